@@ -1,0 +1,1 @@
+// Folder picker, the small buttons of the main window and the sample files.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// Every option that the stamping of one file uses. Each field is the current state of one
+// control of the main window, except colorValue, which lives in the settings store.
+
+enum class StampKind { Date, Time, DateAndTime, CustomText, FileProperty };
+enum class OutputMode { ChosenFolder, SourceFolder };
+
+struct StampSettings {
+    std::optional<StampKind> stampKind; // none when no stamp-kind button is set
+    QDate stampDate;                    // for Date
+    QString stampTime;                  // for Time, as typed
+    QDate dateTimeDate;                 // date part for DateAndTime
+    QString dateTimeTime;               // time part for DateAndTime, as typed
+    QString customText;                 // for CustomText, verbatim
+    int fileDateSource = 0;             // 0 created, 1 modified, 2 accessed
+    QString fileDateLayout = QStringLiteral("Timestamp And Datestamp");
+    int positionIndex = 0;              // 0..10; indices 0 to 7 take an offset
+    QString positionName = QStringLiteral("Top");
+    QString fontName = QStringLiteral("Times-Roman");
+    QString fontSize = QStringLiteral("36"); // as shown, unchecked
+    qint32 colorValue = 255;            // red in the low byte, then green, then blue
+    OutputMode outputMode = OutputMode::ChosenFolder;
+    QString outputFolder;
+    bool showMilliseconds = false;      // stored and restored only; no stamp uses it
+};
+
+// Returns a fresh record on every call, with every field read at that moment. The stamp run
+// reads it again for every file, so a change made during a run applies from the next file.
+class StampSettingsProvider {
+public:
+    virtual ~StampSettingsProvider() = default;
+    virtual StampSettings readStampSettings() const = 0;
+};

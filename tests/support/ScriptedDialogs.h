@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QVariant>
+
+// Stands in for every modal dialog during tests: records what was shown, in order, and hands
+// back the next prepared answer of that kind (a default answer when none was prepared), so a
+// test never blocks. Installs itself on construction and restores the Qt dialogs on
+// destruction.
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "openFiles", "folder", "input", "color", "openFolder"
+        QString text; // message text, prompt, or folder
+        QString title;
+        platform::MessageIcon icon = platform::MessageIcon::None;
+        platform::MessageButtons buttons = platform::MessageButtons::Ok;
+        QString extra; // start folder, filter, default text, initial colour name
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Answers are consumed in order, one queue per kind.
+    void nextMessageAnswer(platform::MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
+    void nextOpenFileNames(const QStringList& names) { m_fileAnswers.enqueue(names); }
+    void nextFolder(const QString& folder) { m_folderAnswers.enqueue(folder); }
+    void nextInput(const std::optional<QString>& text) { m_inputAnswers.enqueue(text); }
+    void nextColor(const std::optional<QColor>& color) { m_colorAnswers.enqueue(color); }
+
+    const QList<Shown>& shown() const { return m_shown; }
+    QList<Shown> shownOfKind(const QString& kind) const;
+    QStringList messageTexts() const;
+    void clear();
+
+    platform::MessageAnswer messageBox(const QString& text, const QString& title,
+                                       platform::MessageIcon icon,
+                                       platform::MessageButtons buttons) override;
+    QStringList openFileNames(const QString& title, const QString& startFolder,
+                              const QString& filter) override;
+    QString browseForFolder(const QString& title, const QString& startFolder) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    std::optional<QColor> chooseColor(const QColor& initial) override;
+    void openFolderWindow(const QString& folder) override;
+
+private:
+    QList<Shown> m_shown;
+    QQueue<platform::MessageAnswer> m_messageAnswers;
+    QQueue<QStringList> m_fileAnswers;
+    QQueue<QString> m_folderAnswers;
+    QQueue<std::optional<QString>> m_inputAnswers;
+    QQueue<std::optional<QColor>> m_colorAnswers;
+};
