@@ -1,0 +1,31 @@
+#include "ErrorReport.h"
+
+#include "ApplicationInfo.h"
+#include "Dialogs.h"
+
+namespace platform {
+
+QString errorReportText(const QString& description, const QString& location,
+                        const QString& objectName, const QString& procedure, int line)
+{
+    return description + QStringLiteral("\r\n") + QStringLiteral("in ") + location +
+           QLatin1Char('.') + objectName + QLatin1Char('.') + procedure + QLatin1Char(' ') +
+           QStringLiteral("at line ") + QString::number(line) + QStringLiteral("\r\r") +
+           QStringLiteral("Please email screenshot of this message to ") + supportAddress();
+}
+
+void showErrorReport(const QString& description, const QString& location,
+                     const QString& objectName, const QString& procedure, int line)
+{
+    dialogs().messageBox(errorReportText(description, location, objectName, procedure, line),
+                         QStringLiteral("Application Error"), MessageIcon::Exclamation,
+                         MessageButtons::Ok);
+}
+
+void showForm1ErrorReport(const QString& description, const QString& procedure, int line)
+{
+    showErrorReport(description, QString::fromLatin1(kWindowLocation), QStringLiteral("Form1"),
+                    procedure, line);
+}
+
+} // namespace platform
