@@ -1,0 +1,304 @@
+#include "AddFolder.h"
+
+#include "FileList.h"
+#include "PathHelpers.h"
+#include "mainwindow/SettingsStore.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "platform/FileAttributes.h"
+#include "platform/WindowPointer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+
+#include <exception>
+
+namespace AddFolder {
+namespace {
+
+// Folders and names of this length or more are left alone, as on Windows.
+constexpr qsizetype kMaxPath = 260;
+// Hidden + system folders (with or without a reparse point) are protected system folders.
+constexpr int kProtectedFolder =
+    platform::AttrDirectory | platform::AttrSystem | platform::AttrHidden;
+constexpr int kProtectedFolderLink = kProtectedFolder | platform::AttrReparsePoint;
+// Hidden + archive files (on Linux: writable dot-files) are not added.
+constexpr int kHiddenArchiveFile = platform::AttrHidden | platform::AttrArchive;
+// While adding the files of one large folder, the window gets a turn every so many names.
+constexpr qsizetype kNamesPerYield = 500;
+
+YieldObserver& observer() {
+    static YieldObserver instance;
+    return instance;
+}
+
+void yieldAt(int step, const QString& folder) {
+    if (observer())
+        observer()(step, folder);
+    QCoreApplication::processEvents();
+}
+
+void reportWalkFailure(const QString& folder, const QString& reason, int step) {
+    platform::showErrorReport(
+        QStringLiteral("Cannot list the sub-folders of \"%1\": %2").arg(folder, reason),
+        QString::fromLatin1(platform::kFolderWalkLocation), QStringLiteral("AddFolder"),
+        QStringLiteral("GetSubDirectories2016"), step);
+}
+
+bool isProtectedFolder(const QString& folder, int attributes) {
+    return !platform::isDriveRoot(folder) &&
+           (attributes == kProtectedFolderLink || attributes == kProtectedFolder);
+}
+
+bool isLink(int attributes) {
+    return attributes & platform::AttrReparsePoint;
+}
+
+bool acceptableFolderName(const QString& name) {
+    return name.size() < kMaxPath && !HasUnsafeCharacters(name) &&
+           !name.contains(QLatin1Char('?')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
+// The walk proper. `chosen` is true only for the caller's own list: a folder the user chose
+// may itself be reached through a link, but below it no link to a folder is ever followed,
+// not even one that replaced a real folder while the walk was running.
+void walk(FolderList& list, bool recurse, bool chosen) {
+    const QChar sep = platform::nativeSeparator();
+    FolderList found;              // the next level: sub-folders of this level's folders, in order
+    const FolderList level = list; // entries may be removed from `list` below
+    for (const QString& folder : level) {
+        if (!filelist::FolderExistsByAttr(folder)) // [108]
+            continue;
+        if (folder.size() >= kMaxPath) // [110]
+            continue;
+        yieldAt(114, folder); // [112] [114]
+
+        platform::PathError failure = platform::PathError::None;
+        QString reason;
+        int failedStep = 0;
+        const platform::AttributeQuery attributes = platform::fileAttributes(folder); // [116]
+        if (!attributes.ok()) {
+            failure = attributes.error;
+            reason = attributes.reason;
+            failedStep = 116;
+        } else {
+            if (isProtectedFolder(folder, attributes.value))
+                continue;
+            if (!chosen && isLink(attributes.value))
+                continue;
+            const platform::FolderListing listing = platform::listFolder(folder); // [118]
+            for (const QString& name : listing.subFolders) {
+                yieldAt(120, folder);
+                if (acceptableFolderName(name))        // [122] to [130]
+                    found.append(folder + name + sep); // [132] [134]
+            }
+            if (!listing.ok()) {
+                failure = listing.error;
+                reason = listing.reason;
+                failedStep = 118;
+            }
+        }
+
+        // [138] A folder that may not be listed, or is gone, leaves the scan quietly: it is
+        // neither searched for files nor passed upward. Any other failure is reported and the
+        // folder stays with the sub-folders found so far.
+        switch (failure) {
+        case platform::PathError::None:
+            break;
+        case platform::PathError::NotFound:
+        case platform::PathError::AccessDenied:
+            if (const qsizetype at = list.indexOf(folder); at >= 0) // [142] to [148]
+                list.removeAt(at);
+            break;
+        case platform::PathError::Other:
+            reportWalkFailure(folder, reason, failedStep);
+            break;
+        }
+    }
+
+    if (recurse && !found.isEmpty()) // [150]
+        walk(found, true, false);
+
+    for (const QString& folder : found) {          // [152]
+        if (!filelist::FolderExistsByAttr(folder)) // [154]
+            continue;
+        yieldAt(156, folder);
+        const platform::AttributeQuery attributes = platform::fileAttributes(folder);
+        if (!attributes.ok() || isLink(attributes.value))
+            continue;
+        if (platform::isDriveRoot(folder) || !isProtectedFolder(folder, attributes.value)) // [158]
+            list.append(folder);                                                           // [160]
+    }
+}
+
+QString pickWithSeam(const QString& prompt, const QString& startFolder) {
+    const QString chosen = platform::dialogs().browseForFolder(prompt, startFolder);
+    return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen);
+}
+
+// Shows the hourglass for the lifetime of the guard. Afterwards the pointer returns to the
+// default, unless other work (a stamp run, an outer scan) still holds the hourglass.
+class HourglassGuard {
+public:
+    explicit HourglassGuard(platform::WindowPointer& pointer)
+        : m_pointer(pointer), m_outerWork(pointer.pointer() == platform::PointerState::Hourglass) {
+        m_pointer.setPointer(platform::PointerState::Hourglass);
+    }
+    ~HourglassGuard() {
+        m_pointer.setPointer(m_outerWork ? platform::PointerState::Hourglass
+                                         : platform::PointerState::Default);
+    }
+    HourglassGuard(const HourglassGuard&) = delete;
+    HourglassGuard& operator=(const HourglassGuard&) = delete;
+
+private:
+    platform::WindowPointer& m_pointer;
+    bool m_outerWork;
+};
+
+} // namespace
+
+void setYieldObserver(YieldObserver newObserver) {
+    observer() = std::move(newObserver);
+}
+
+bool HasUnsafeCharacters(const QString& name) {
+    for (const QChar c : name) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == u'?')
+            return true;
+    }
+    return false;
+}
+
+bool MatchesPattern(const QString& name, const QString& pattern) {
+    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
+        return true;
+    // Greedy match with a single backtrack point: on a mismatch, let the last "*" swallow one
+    // more character and try again.
+    qsizetype n = 0;
+    qsizetype p = 0;
+    qsizetype starAt = -1;
+    qsizetype starMatched = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
+            starAt = p++;
+            starMatched = n;
+        } else if (p < pattern.size() &&
+                   (pattern.at(p) == QLatin1Char('?') ||
+                    pattern.at(p).toCaseFolded() == name.at(n).toCaseFolded())) {
+            ++n;
+            ++p;
+        } else if (starAt >= 0) {
+            p = starAt + 1;
+            n = ++starMatched;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern.at(p) == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+bool FileExistsOnDisk(const QString& path) {
+    return platform::isExistingFile(path);
+}
+
+QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QString* error) {
+    QString base = folder;
+    const QChar sep = platform::nativeSeparator();
+    if (!base.endsWith(sep))
+        base += sep;
+    const platform::FolderListing listing = platform::listFolder(base);
+    if (!listing.ok() && listing.error != platform::PathError::NotFound && error)
+        *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
+    QStringList names;
+    for (const QString& name : listing.others) {
+        if (MatchesPattern(name, pattern) && FileExistsOnDisk(base + name))
+            names.append(name);
+    }
+    return names;
+}
+
+void GetSubDirectories2016(FolderList& list, bool recurse) {
+    walk(list, recurse, true);
+}
+
+void ScanFolderTree(FileList& list, const QString& folder, const QString& pattern,
+                    const QString& procedure) {
+    const QPointer<FileList> target(&list); // the window may go away while events run
+    const QChar sep = platform::nativeSeparator();
+    FolderList folders{folder + sep};                     // [118]
+    GetSubDirectories2016(folders, true);                 // [120]
+    for (const QString& entry : std::as_const(folders)) { // [122]
+        if (!target)
+            return;
+        const QString current = entry.chopped(1); // [124]
+        QString error;
+        const QStringList names = ListMatchingFiles(current, pattern, &error); // [126]
+        if (!error.isEmpty()) {
+            platform::showForm1ErrorReport(error, procedure, 126);
+            continue;
+        }
+        qsizetype sinceYield = 0;
+        for (const QString& name : names) {        // [128]
+            if (name.startsWith(QLatin1Char('~'))) // [130]
+                continue;
+            const QString path = current + sep + name; // [132]
+            const platform::AttributeQuery attributes = platform::fileAttributes(path);
+            if (FileExistsOnDisk(path) && attributes.ok() &&
+                attributes.value != kHiddenArchiveFile) // [136]
+                target->Add(filelist::CollapseBackslashes(path));
+            if (++sinceYield == kNamesPerYield) {
+                sinceYield = 0;
+                yieldAt(136, current);
+                if (!target)
+                    return;
+            }
+        }
+        yieldAt(138, current);
+    }
+}
+
+void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
+                    const FolderPicker& pickFolder) {
+    int step = 100;
+    try {
+        const QString extension =
+            platform::dialogs()
+                .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all files, "
+                                         "txt for all txt files, doc for all doc files, etc.)"),
+                          QString(),
+                          ReadSetting(QStringLiteral("Extension"), QStringLiteral("pdf")))
+                .value_or(QString());
+        if (!extension.isEmpty())
+            WriteSetting(QStringLiteral("Extension"), extension);
+        step = 102;
+        if (extension.isEmpty())
+            return;
+
+        step = 104;
+        const QString prompt = QStringLiteral("Please select folder:");
+        const QString start = ReadSetting(QStringLiteral("LastFolder"), QString());
+        const QString folder = pickFolder ? pickFolder(prompt, start) : pickWithSeam(prompt, start);
+        step = 106;
+        if (folder.isEmpty())
+            return;
+        step = 110;
+        WriteSetting(QStringLiteral("LastFolder"), folder);
+
+        step = 116;
+        const HourglassGuard hourglass(pointer);
+        step = 118;
+        ScanFolderTree(list, folder, QStringLiteral("*.") + extension);
+        step = 140;
+    } catch (const std::exception& failure) {
+        platform::showForm1ErrorReport(QString::fromLocal8Bit(failure.what()),
+                                       QStringLiteral("PushButton3_Click"), step);
+    }
+}
+
+} // namespace AddFolder

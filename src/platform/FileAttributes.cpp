@@ -1,0 +1,249 @@
+#include "FileAttributes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace platform {
+namespace {
+
+// Name order without regard to letter case; names that differ only in case keep a fixed
+// order too, so every listing of an unchanged folder comes out the same.
+void sortNames(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+#ifdef Q_OS_WIN
+
+PathError errorKind(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_NAME:
+        return PathError::NotFound;
+    case ERROR_ACCESS_DENIED:
+        return PathError::AccessDenied;
+    default:
+        return PathError::Other;
+    }
+}
+
+std::wstring wide(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+#else
+
+PathError errorKind(int code) {
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+        return PathError::NotFound;
+    case EACCES:
+    case EPERM:
+        return PathError::AccessDenied;
+    default:
+        return PathError::Other;
+    }
+}
+
+// The last component of a path, trailing separators ignored.
+QString lastComponent(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 0 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end - 1) + 1;
+    return path.mid(start, end - start);
+}
+
+#endif
+
+} // namespace
+
+QChar nativeSeparator() {
+    return QDir::separator();
+}
+
+#ifdef Q_OS_WIN
+
+AttributeQuery fileAttributes(const QString& path) {
+    AttributeQuery result;
+    if (path.isEmpty()) {
+        result.error = PathError::NotFound;
+        return result;
+    }
+    const DWORD value = GetFileAttributesW(wide(path).c_str());
+    if (value == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        result.error = errorKind(code);
+        result.reason = qt_error_string(int(code));
+        return result;
+    }
+    result.value = int(value);
+    return result;
+}
+
+bool isDriveRoot(const QString& folder) {
+    return !folder.isEmpty() && QDir(folder).isRoot();
+}
+
+bool isExistingFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const HANDLE handle =
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_NO_BUFFERING | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
+FolderListing listFolder(const QString& folder) {
+    FolderListing listing;
+    QString pattern = QDir::toNativeSeparators(folder);
+    if (!pattern.endsWith(QLatin1Char('\\')))
+        pattern += QLatin1Char('\\');
+    pattern += QLatin1Char('*');
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileExW(pattern.toStdWString().c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) { // an empty drive root has no entries at all
+            listing.error = errorKind(code);
+            listing.reason = qt_error_string(int(code));
+        }
+        return listing;
+    }
+    do {
+        const QString name = QString::fromWCharArray(data.cFileName);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const bool realFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        (realFolder ? listing.subFolders : listing.others).append(name);
+    } while (FindNextFileW(find, &data));
+    const DWORD code = GetLastError();
+    FindClose(find);
+    if (code != ERROR_NO_MORE_FILES) {
+        listing.error = errorKind(code);
+        listing.reason = qt_error_string(int(code));
+    }
+    sortNames(listing.subFolders);
+    sortNames(listing.others);
+    return listing;
+}
+
+#else
+
+AttributeQuery fileAttributes(const QString& path) {
+    AttributeQuery result;
+    if (path.isEmpty()) {
+        result.error = PathError::NotFound;
+        return result;
+    }
+    // Without its trailing separators, so that a link is described and not what it leads to.
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const QByteArray encoded = QFile::encodeName(trimmed);
+    struct stat own {};
+    if (::lstat(encoded.constData(), &own) != 0) {
+        const int code = errno;
+        result.error = errorKind(code);
+        result.reason = qt_error_string(code);
+        return result;
+    }
+    // A link describes itself as a reparse point; the rest comes from what it leads to
+    // (a broken link counts as an ordinary entry).
+    struct stat target = own;
+    int value = 0;
+    if (S_ISLNK(own.st_mode)) {
+        value |= AttrReparsePoint;
+        if (::stat(encoded.constData(), &target) != 0)
+            target = own;
+    }
+    value |= S_ISDIR(target.st_mode) ? AttrDirectory : AttrArchive;
+    if (!(target.st_mode & S_IWUSR))
+        value |= AttrReadOnly;
+    if (lastComponent(path).startsWith(QLatin1Char('.')))
+        value |= AttrHidden;
+    result.value = value;
+    return result;
+}
+
+bool isDriveRoot(const QString& folder) {
+    return !folder.isEmpty() && std::all_of(folder.cbegin(), folder.cend(),
+                                            [](QChar c) { return c == QLatin1Char('/'); });
+}
+
+bool isExistingFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+FolderListing listFolder(const QString& folder) {
+    FolderListing listing;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir) {
+        const int code = errno;
+        listing.error = errorKind(code);
+        listing.reason = qt_error_string(code);
+        return listing;
+    }
+    QByteArray base = encoded;
+    if (!base.endsWith('/'))
+        base += '/';
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            const int code = errno;
+            if (code != 0) {
+                listing.error = PathError::Other;
+                listing.reason = qt_error_string(code);
+            }
+            break;
+        }
+        const QByteArray raw(entry->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        bool realFolder = false;
+#ifdef _DIRENT_HAVE_D_TYPE
+        if (entry->d_type == DT_DIR) {
+            realFolder = true;
+        } else if (entry->d_type == DT_UNKNOWN) {
+#else
+        {
+#endif
+            struct stat info {};
+            realFolder = ::lstat((base + raw).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        (realFolder ? listing.subFolders : listing.others).append(QFile::decodeName(raw));
+    }
+    ::closedir(dir);
+    sortNames(listing.subFolders);
+    sortNames(listing.others);
+    return listing;
+}
+
+#endif
+
+} // namespace platform
