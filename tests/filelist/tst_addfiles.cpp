@@ -1,0 +1,115 @@
+#include "ScriptedDialogs.h"
+#include "filelist/AddFiles.h"
+#include "filelist/FileList.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList entries(const FileList& list) {
+    QStringList result;
+    for (int i = 1; i <= list.Count(); ++i)
+        result.append(list.ItemText(i));
+    return result;
+}
+
+// `count` names in one folder whose dialog result text is exactly `length` characters long.
+QStringList selectionOfLength(const QString& folder, int count, qsizetype length) {
+    const qsizetype perName = (length - folder.size()) / count - 1; // one NUL before each
+    qsizetype extra = (length - folder.size()) - count * (perName + 1);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        name += QString(perName - name.size() - 4 + (extra > 0 ? 1 : 0), QLatin1Char('x'));
+        if (extra > 0)
+            --extra;
+        paths.append(folder + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+    }
+    return paths;
+}
+
+} // namespace
+
+class TestAddFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void dialogIsShownWithTitleAndFilter() {
+        ScriptedDialogs dialogs;
+        FileList list;
+        AddPdfFiles(list);
+        const auto shown = dialogs.shownOfKind("openFiles");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title,
+                 QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"));
+        QCOMPARE(shown[0].extra, QStringLiteral("PDF Files (*.pdf)"));
+        QCOMPARE(shown[0].text, QString()); // the dialog's own default folder
+        // Cancelled: nothing added, nothing shown.
+        QCOMPARE(list.Count(), 0);
+        QCOMPARE(dialogs.shown().size(), 1);
+    }
+
+    void chosenFilesAreAdded_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("one file, unchanged")
+            << QStringList{"/in//odd/a.txt"} << QStringList{"/in//odd/a.txt"};
+        QTest::newRow("three files in the dialog's order")
+            << QStringList{"/in/c.pdf", "/in/a.pdf", "/in/b.pdf"}
+            << QStringList{"/in/c.pdf", "/in/a.pdf", "/in/b.pdf"};
+        QTest::newRow("drive root, one file") << QStringList{"/a.pdf"} << QStringList{"/a.pdf"};
+        QTest::newRow("drive root, two files collapsed")
+            << QStringList{"/a.pdf", "/b.pdf"} << QStringList{"/a.pdf", "/b.pdf"};
+        QTest::newRow("names in any script")
+            << QStringList{"/Ελληνικά/α.pdf", "/Ελληνικά/中文.pdf"}
+            << QStringList{"/Ελληνικά/α.pdf", "/Ελληνικά/中文.pdf"};
+    }
+    void chosenFilesAreAdded() {
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, added);
+        ScriptedDialogs dialogs;
+        FileList list;
+        list.Add(QStringLiteral("/earlier/one.pdf"));
+        list.Add(QStringLiteral("/in/a.pdf"));
+        dialogs.nextOpenFileNames(chosen);
+        AddPdfFiles(list);
+        QCOMPARE(entries(list), QStringList({"/earlier/one.pdf", "/in/a.pdf"}) + added);
+        QVERIFY(dialogs.messageTexts().isEmpty());
+    }
+
+    // The dialog's result is the folder and the names joined by NUL characters; beyond 30000
+    // characters nothing is added and the user is pointed to "Add All".
+    void tooManyFiles_data() {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("exactly 30000") << selectionOfLength("/data/in", 300, 30000) << false;
+        QTest::newRow("30001") << selectionOfLength("/data/in", 300, 30001) << true;
+        QTest::newRow("one very long path") << QStringList{"/" + QString(30000, 'p')} << true;
+    }
+    void tooManyFiles() {
+        QFETCH(QStringList, chosen);
+        QFETCH(bool, refused);
+        if (chosen.size() > 1)
+            QCOMPARE(SelectionResultLength(chosen), refused ? 30001 : 30000);
+        ScriptedDialogs dialogs;
+        FileList list;
+        list.Add(QStringLiteral("/earlier/one.pdf"));
+        dialogs.nextOpenFileNames(chosen);
+        AddPdfFiles(list);
+        if (!refused) {
+            QCOMPARE(list.Count(), 1 + chosen.size());
+            QVERIFY(dialogs.messageTexts().isEmpty());
+            return;
+        }
+        QCOMPARE(entries(list), QStringList{"/earlier/one.pdf"});
+        const auto messages = dialogs.shownOfKind("message");
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("You've selected too many files to add.\r\r"
+                                                  "Please try adding via the \"Add All\" button."));
+        QCOMPARE(messages[0].title, QString()); // the application title
+        QCOMPARE(messages[0].icon, platform::MessageIcon::None);
+        QCOMPARE(messages[0].buttons, platform::MessageButtons::Ok);
+    }
+};
+
+QTEST_MAIN(TestAddFiles)
+#include "tst_addfiles.moc"
