@@ -2,11 +2,11 @@
 
 #include "filelist/AddFolder.h"
 #include "filelist/FileList.h"
-#include "filelist/PathHelpers.h"
 #include "mainwindow/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
+#include "stamping/PathUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,7 +93,7 @@ void LoadSampleFiles(FileList& list, const QString& programFolder) {
         const QString recorded = unscrambledSetting(ReadSetting(kSnapshotKey, QString()));
         if (!recorded.isEmpty()) {
             for (const QString& path : recorded.split(kPathSeparator)) {
-                if (filelist::FileExistsByDate(path) && !list.ListContains(path))
+                if (FileExistsByDate(path) && !list.ListContains(path))
                     list.Add(path);
             }
         }

@@ -1,10 +1,10 @@
 #include "AddFiles.h"
 
 #include "FileList.h"
-#include "PathHelpers.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
+#include "stamping/PathUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ void AddPdfFiles(FileList& list) {
             step = 136;
             const QString joined = folderOf(path) + sep + nameOf(path);
             step = 140;
-            list.Add(filelist::CollapseBackslashes(joined));
+            list.Add(CollapseBackslashes(joined));
         }
     } catch (const std::exception& failure) {
         platform::showForm1ErrorReport(QString::fromLocal8Bit(failure.what()),

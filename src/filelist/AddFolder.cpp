@@ -1,12 +1,12 @@
 #include "AddFolder.h"
 
 #include "FileList.h"
-#include "PathHelpers.h"
 #include "mainwindow/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
 #include "platform/WindowPointer.h"
+#include "stamping/PathUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +69,7 @@ void walk(FolderList& list, bool recurse, bool chosen) {
     FolderList found;              // the next level: sub-folders of this level's folders, in order
     const FolderList level = list; // entries may be removed from `list` below
     for (const QString& folder : level) {
-        if (!filelist::FolderExistsByAttr(folder)) // [108]
+        if (!FolderExistsByAttr(folder).value_or(false)) // [108]
             continue;
         if (folder.size() >= kMaxPath) // [110]
             continue;
@@ -121,8 +121,8 @@ void walk(FolderList& list, bool recurse, bool chosen) {
     if (recurse && !found.isEmpty()) // [150]
         walk(found, true, false);
 
-    for (const QString& folder : found) {          // [152]
-        if (!filelist::FolderExistsByAttr(folder)) // [154]
+    for (const QString& folder : found) {                // [152]
+        if (!FolderExistsByAttr(folder).value_or(false)) // [154]
             continue;
         yieldAt(156, folder);
         const platform::AttributeQuery attributes = platform::fileAttributes(folder);
@@ -251,7 +251,7 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
             const platform::AttributeQuery attributes = platform::fileAttributes(path);
             if (FileExistsOnDisk(path) && attributes.ok() &&
                 attributes.value != kHiddenArchiveFile) // [136]
-                target->Add(filelist::CollapseBackslashes(path));
+                target->Add(CollapseBackslashes(path));
             if (++sinceYield == kNamesPerYield) {
                 sinceYield = 0;
                 yieldAt(136, current);
