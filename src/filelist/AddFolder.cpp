@@ -33,10 +33,15 @@ YieldObserver& observer() {
     return instance;
 }
 
-void yieldAt(int step, const QString& folder) {
+// Tells the walk to stop early: the list it fills is gone, or its window was closed.
+using StopCheck = std::function<bool()>;
+
+// Lets the window process pending events; returns true when the walk should stop.
+bool yieldAt(int step, const QString& folder, const StopCheck& stop) {
     if (observer())
         observer()(step, folder);
     QCoreApplication::processEvents();
+    return stop && stop();
 }
 
 void reportWalkFailure(const QString& folder, const QString& reason, int step) {
@@ -64,7 +69,7 @@ bool acceptableFolderName(const QString& name) {
 // The walk proper. `chosen` is true only for the caller's own list: a folder the user chose
 // may itself be reached through a link, but below it no link to a folder is ever followed,
 // not even one that replaced a real folder while the walk was running.
-void walk(FolderList& list, bool recurse, bool chosen) {
+void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop) {
     const QChar sep = platform::nativeSeparator();
     FolderList found;              // the next level: sub-folders of this level's folders, in order
     const FolderList level = list; // entries may be removed from `list` below
@@ -73,7 +78,8 @@ void walk(FolderList& list, bool recurse, bool chosen) {
             continue;
         if (folder.size() >= kMaxPath) // [110]
             continue;
-        yieldAt(114, folder); // [112] [114]
+        if (yieldAt(114, folder, stop)) // [112] [114]
+            return;
 
         platform::PathError failure = platform::PathError::None;
         QString reason;
@@ -90,7 +96,8 @@ void walk(FolderList& list, bool recurse, bool chosen) {
                 continue;
             const platform::FolderListing listing = platform::listFolder(folder); // [118]
             for (const QString& name : listing.subFolders) {
-                yieldAt(120, folder);
+                if (yieldAt(120, folder, stop))
+                    return;
                 if (acceptableFolderName(name))        // [122] to [130]
                     found.append(folder + name + sep); // [132] [134]
             }
@@ -119,12 +126,13 @@ void walk(FolderList& list, bool recurse, bool chosen) {
     }
 
     if (recurse && !found.isEmpty()) // [150]
-        walk(found, true, false);
+        walk(found, true, false, stop);
 
     for (const QString& folder : found) {                // [152]
         if (!FolderExistsByAttr(folder).value_or(false)) // [154]
             continue;
-        yieldAt(156, folder);
+        if (yieldAt(156, folder, stop))
+            return;
         const platform::AttributeQuery attributes = platform::fileAttributes(folder);
         if (!attributes.ok() || isLink(attributes.value))
             continue;
@@ -224,17 +232,22 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QSt
 }
 
 void GetSubDirectories2016(FolderList& list, bool recurse) {
-    walk(list, recurse, true);
+    walk(list, recurse, true, {});
 }
 
 void ScanFolderTree(FileList& list, const QString& folder, const QString& pattern,
                     const QString& procedure) {
-    const QPointer<FileList> target(&list); // the window may go away while events run
+    // Events run while the walk goes on: the list may be deleted, or the user may close the
+    // window, which ends the program once the walk returns; either way, stop at once.
+    const QPointer<FileList> target(&list);
+    const bool shown = list.isVisible();
+    const StopCheck stop = [target, shown] { return !target || (shown && !target->isVisible()); };
+
     const QChar sep = platform::nativeSeparator();
     FolderList folders{folder + sep};                     // [118]
-    GetSubDirectories2016(folders, true);                 // [120]
+    walk(folders, true, true, stop);                      // [120]
     for (const QString& entry : std::as_const(folders)) { // [122]
-        if (!target)
+        if (stop())
             return;
         const QString current = entry.chopped(1); // [124]
         QString error;
@@ -254,12 +267,12 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
                 target->Add(CollapseBackslashes(path));
             if (++sinceYield == kNamesPerYield) {
                 sinceYield = 0;
-                yieldAt(136, current);
-                if (!target)
+                if (yieldAt(136, current, stop))
                     return;
             }
         }
-        yieldAt(138, current);
+        if (yieldAt(138, current, stop))
+            return;
     }
 }
 

@@ -246,6 +246,22 @@ private slots:
                  tree.paths({"linkdir/x.pdf", "linkdir/deep/z.pdf", "linkdir/deep/deeper/w.pdf"}));
     }
 
+    // Closing the window ends the walk at once, however large the tree.
+    void closingTheWindowStopsTheWalk() {
+        FolderFixture tree;
+        FileList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int yields = 0;
+        ObserverScope scope([&](int, const QString&) {
+            ++yields;
+            list.close();
+        });
+        AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.*"));
+        QCOMPARE(yields, 1);
+        QCOMPARE(list.Count(), 0);
+    }
+
     void emptyOrMissingFolderAddsNothing() {
         FolderFixture tree;
         QDir().mkpath(tree.path("empty"));
