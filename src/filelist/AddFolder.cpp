@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <exception>
@@ -27,6 +28,7 @@ constexpr int kProtectedFolderLink = kProtectedFolder | platform::AttrReparsePoi
 constexpr int kHiddenArchiveFile = platform::AttrHidden | platform::AttrArchive;
 // While adding the files of one large folder, the window gets a turn every so many names.
 constexpr qsizetype kNamesPerYield = 500;
+constexpr qint64 kMillisecondsPerYield = 10;
 
 YieldObserver& observer() {
     static YieldObserver instance;
@@ -37,10 +39,16 @@ YieldObserver& observer() {
 using StopCheck = std::function<bool()>;
 
 // Lets the window process pending events; returns true when the walk should stop.
+// Events are processed at most every few milliseconds: often enough for a live window, rare
+// enough that a walk over many small folders is not slowed down by the event loop.
 bool yieldAt(int step, const QString& folder, const StopCheck& stop) {
+    static QElapsedTimer sinceEvents;
     if (observer())
         observer()(step, folder);
-    QCoreApplication::processEvents();
+    if (!sinceEvents.isValid() || sinceEvents.hasExpired(kMillisecondsPerYield) || observer()) {
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    }
     return stop && stop();
 }
 
@@ -224,8 +232,10 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QSt
     if (!listing.ok() && listing.error != platform::PathError::NotFound && error)
         *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
     QStringList names;
-    for (const QString& name : listing.others) {
-        if (MatchesPattern(name, pattern) && FileExistsOnDisk(base + name))
+    for (qsizetype i = 0; i < listing.others.size(); ++i) {
+        const QString& name = listing.others.at(i);
+        if (MatchesPattern(name, pattern) &&
+            (listing.othersArePlainFiles.at(i) || FileExistsOnDisk(base + name)))
             names.append(name);
     }
     return names;
@@ -261,9 +271,9 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
             if (name.startsWith(QLatin1Char('~'))) // [130]
                 continue;
             const QString path = current + sep + name; // [132]
+            // [134] [136] The file exists and is not hidden + archive: one look at the file.
             const platform::AttributeQuery attributes = platform::fileAttributes(path);
-            if (FileExistsOnDisk(path) && attributes.ok() &&
-                attributes.value != kHiddenArchiveFile) // [136]
+            if (attributes.ok() && attributes.isFile && attributes.value != kHiddenArchiveFile)
                 target->Add(CollapseBackslashes(path));
             if (++sinceYield == kNamesPerYield) {
                 sinceYield = 0;

@@ -18,12 +18,39 @@ namespace {
 
 // Name order without regard to letter case; names that differ only in case keep a fixed
 // order too, so every listing of an unchanged folder comes out the same.
-void sortNames(QStringList& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+bool nameBefore(const QString& a, const QString& b) {
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
 }
+
+// Collects a listing's entries and hands them over sorted.
+class ListingBuilder {
+public:
+    void add(const QString& name, bool realFolder, bool plainFile) {
+        if (realFolder)
+            m_folders.append(name);
+        else
+            m_others.push_back({name, plainFile});
+    }
+    void finish(FolderListing& listing) {
+        std::sort(m_folders.begin(), m_folders.end(), nameBefore);
+        std::sort(m_others.begin(), m_others.end(),
+                  [](const Other& a, const Other& b) { return nameBefore(a.name, b.name); });
+        listing.subFolders = std::move(m_folders);
+        for (const Other& other : m_others) {
+            listing.others.append(other.name);
+            listing.othersArePlainFiles.append(other.plainFile);
+        }
+    }
+
+private:
+    struct Other {
+        QString name;
+        bool plainFile;
+    };
+    QStringList m_folders;
+    std::vector<Other> m_others;
+};
 
 #ifdef Q_OS_WIN
 
@@ -93,6 +120,7 @@ AttributeQuery fileAttributes(const QString& path) {
         return result;
     }
     result.value = int(value);
+    result.isFile = !(value & FILE_ATTRIBUTE_DIRECTORY) && isExistingFile(path);
     return result;
 }
 
@@ -118,6 +146,7 @@ FolderListing listFolder(const QString& folder) {
     if (!pattern.endsWith(QLatin1Char('\\')))
         pattern += QLatin1Char('\\');
     pattern += QLatin1Char('*');
+    ListingBuilder entries;
     WIN32_FIND_DATAW data;
     const HANDLE find = FindFirstFileExW(pattern.toStdWString().c_str(), FindExInfoBasic, &data,
                                          FindExSearchNameMatch, nullptr, 0);
@@ -133,9 +162,9 @@ FolderListing listFolder(const QString& folder) {
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
-        const bool realFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        (realFolder ? listing.subFolders : listing.others).append(name);
+        const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        entries.add(name, folder && !link, !folder && !link);
     } while (FindNextFileW(find, &data));
     const DWORD code = GetLastError();
     FindClose(find);
@@ -143,8 +172,7 @@ FolderListing listFolder(const QString& folder) {
         listing.error = errorKind(code);
         listing.reason = qt_error_string(int(code));
     }
-    sortNames(listing.subFolders);
-    sortNames(listing.others);
+    entries.finish(listing);
     return listing;
 }
 
@@ -172,11 +200,15 @@ AttributeQuery fileAttributes(const QString& path) {
     // (a broken link counts as an ordinary entry).
     struct stat target = own;
     int value = 0;
+    bool targetKnown = true;
     if (S_ISLNK(own.st_mode)) {
         value |= AttrReparsePoint;
-        if (::stat(encoded.constData(), &target) != 0)
+        if (::stat(encoded.constData(), &target) != 0) {
             target = own;
+            targetKnown = false;
+        }
     }
+    result.isFile = targetKnown && S_ISREG(target.st_mode);
     value |= S_ISDIR(target.st_mode) ? AttrDirectory : AttrArchive;
     if (!(target.st_mode & S_IWUSR))
         value |= AttrReadOnly;
@@ -208,6 +240,7 @@ FolderListing listFolder(const QString& folder) {
         listing.reason = qt_error_string(code);
         return listing;
     }
+    ListingBuilder entries;
     QByteArray base = encoded;
     if (!base.endsWith('/'))
         base += '/';
@@ -226,21 +259,26 @@ FolderListing listFolder(const QString& folder) {
         if (raw == "." || raw == "..")
             continue;
         bool realFolder = false;
+        bool plainFile = false;
 #ifdef _DIRENT_HAVE_D_TYPE
         if (entry->d_type == DT_DIR) {
             realFolder = true;
+        } else if (entry->d_type == DT_REG) {
+            plainFile = true;
         } else if (entry->d_type == DT_UNKNOWN) {
 #else
         {
 #endif
             struct stat info {};
-            realFolder = ::lstat((base + raw).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            if (::lstat((base + raw).constData(), &info) == 0) {
+                realFolder = S_ISDIR(info.st_mode);
+                plainFile = S_ISREG(info.st_mode);
+            }
         }
-        (realFolder ? listing.subFolders : listing.others).append(QFile::decodeName(raw));
+        entries.add(QFile::decodeName(raw), realFolder, plainFile);
     }
     ::closedir(dir);
-    sortNames(listing.subFolders);
-    sortNames(listing.others);
+    entries.finish(listing);
     return listing;
 }
 

@@ -32,6 +32,9 @@ enum class PathError {
 
 struct AttributeQuery {
     int value = 0; // the attribute bits; meaningful only when ok()
+    // True when the path is an existing file the system would open, as isExistingFile()
+    // tells (learnt from the same look at the file).
+    bool isFile = false;
     PathError error = PathError::None;
     QString reason; // the system's description of the failure
     bool ok() const { return error == PathError::None; }
@@ -56,6 +59,9 @@ struct FolderListing {
     QStringList subFolders;
     // Names of every other entry (files, links of any kind, other special entries).
     QStringList others;
+    // For each of `others`: true when the listing itself shows an ordinary file (no link), so
+    // that callers need not look at it again to know it exists as a file.
+    QList<bool> othersArePlainFiles;
     PathError error = PathError::None;
     QString reason;
     bool ok() const { return error == PathError::None; }
