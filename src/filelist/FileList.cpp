@@ -73,6 +73,8 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    // Every pointer move over the list counts (the window's pointer rule), not only drags.
+    viewport()->setMouseTracking(true);
     m_dragPointerFile =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drag.ico"));
 }

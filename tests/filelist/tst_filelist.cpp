@@ -204,9 +204,15 @@ private slots:
         QVERIFY(!list.MouseIsDown());
         QCOMPARE(list.viewport()->cursor().shape(), Qt::ArrowCursor);
 
-        // Without a button held, moving changes nothing.
+        // Without a button held, moving changes nothing but the window's pointer.
+        pointer.setPointer(PointerState::Custom);
         QTest::mouseMove(list.viewport(), entryCentre(list, 1));
         QCOMPARE(entries(list), QStringList({"4", "2", "3", "5", "1", "6"}));
+        QCOMPARE(pointer.pointer(), PointerState::Default);
+        // The hourglass stays while work is in progress.
+        pointer.setPointer(PointerState::Hourglass);
+        QTest::mouseMove(list.viewport(), entryCentre(list, 2));
+        QCOMPARE(pointer.pointer(), PointerState::Hourglass);
     }
 
     void equalTextsNeverSwap() {
