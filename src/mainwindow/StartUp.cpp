@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -114,7 +115,12 @@ void Form_Load(const Form1Controls& ui, const Context& context) {
     }
 
     proc.step(132, [&] { ui.ListView1->setHeaderLabels({QStringLiteral(" PDF File(s)")}); });
-    proc.step(134, [&] { ui.ListView1->setColumnWidth(0, ControlLayout::pixels(7000)); });
+    proc.step(134, [&] {
+        // The column keeps its own width rather than stretching over the list: the user drags
+        // its edge to the right to reveal long names.
+        ui.ListView1->header()->setStretchLastSection(false);
+        ui.ListView1->setColumnWidth(0, ControlLayout::pixels(7000));
+    });
 
     {
         // The size box keeps the text it shows while its list is filled.
