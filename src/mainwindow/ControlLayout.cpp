@@ -75,11 +75,15 @@ QDateEdit* datePicker(QWidget* parent, const char* name, QLocale::FormatType for
     return picker;
 }
 
-void setWidgetBackground(QWidget* widget, const QColor& color) {
+// Option buttons, check boxes and labels take the colour but paint nothing of their own, so
+// they show their frame's face exactly; the window and the frames fill their background.
+void setWidgetBackground(QWidget* widget, const QColor& color, bool fill) {
+    // Buttons paint their background in the Button role, the rest in Window.
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, color);
+    p.setColor(widget->backgroundRole(), color);
     widget->setPalette(p);
-    widget->setAutoFillBackground(true);
+    widget->setAutoFillBackground(fill);
 }
 
 // Option buttons, check boxes, frames and labels of `parent`, and those inside its frames.
@@ -90,9 +94,9 @@ void setControlBackgrounds(QWidget* parent, const QColor& color) {
             continue;
         if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget) ||
             qobject_cast<QLabel*>(widget)) {
-            setWidgetBackground(widget, color);
+            setWidgetBackground(widget, color, false);
         } else if (qobject_cast<QGroupBox*>(widget)) {
-            setWidgetBackground(widget, color);
+            setWidgetBackground(widget, color, true);
             setControlBackgrounds(widget, color);
         }
     }
@@ -109,7 +113,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 }
 
 void setBackground(QWidget* window, const QColor& color) {
-    setWidgetBackground(window, color);
+    setWidgetBackground(window, color, true);
     setControlBackgrounds(window, color);
 }
 
@@ -144,7 +148,9 @@ Form1Controls createControls(QWidget* w) {
     c.Combo4->setEditText(QStringLiteral("Combo4"));
 
     c.Frame7 = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
-    // The label lies partly under the two lists beside it, so it goes in first.
+    // "With" stands between the file-date list and the layout list. The three share their row
+    // a little differently from the Windows design, where the lists covered all but a sliver
+    // of the word: with this font the word and both lists' longest entries show whole.
     c.Label1 =
         place(new QLabel(QStringLiteral("With"), c.Frame7), "Label1", r(4560, 1785, 390, 225));
     c.Option3 = option(c.Frame7, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
@@ -160,8 +166,8 @@ Form1Controls createControls(QWidget* w) {
     c.Text3 = textBox(c.Frame7, "Text3", QStringLiteral("00:00:00:00"), r(4800, 1260, 2055, 375));
     c.PushButton9 = button(c.Frame7, "PushButton9", "?", r(6960, 1260, 600, 345));
     c.Option7 = option(c.Frame7, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
-    c.Combo5 = pickList(c.Frame7, "Combo5", r(3000, 1740, 1725, 345));
-    c.Combo1 = pickList(c.Frame7, "Combo1", r(4800, 1740, 2770, 345));
+    c.Combo5 = pickList(c.Frame7, "Combo5", r(2880, 1740, 1650, 345));
+    c.Combo1 = pickList(c.Frame7, "Combo1", r(4965, 1740, 2745, 345));
     c.Option6 =
         option(c.Frame7, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
     c.Text5 = place(new QPlainTextEdit(c.Frame7), "Text5", r(480, 2610, 6975, 1065));

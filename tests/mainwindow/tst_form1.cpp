@@ -382,9 +382,9 @@ private slots:
             present ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white);
         QVERIFY(expected != QColor(Qt::white) || !present);
         for (const QWidget* w : std::initializer_list<const QWidget*>{
-                 form.get(), ui().Frame7, ui().Frame6, ui().Option3, ui().Option1, ui().Check1,
-                 ui().Label1})
-            QCOMPARE(w->palette().color(QPalette::Window), expected);
+                 form.get(), ui().Frame7, ui().Frame6, ui().Option3, ui().Option4, ui().Option1,
+                 ui().Check1, ui().Label1})
+            QCOMPARE(w->palette().color(w->backgroundRole()), expected); // what it paints
         QCOMPARE(form->styleSheet(), present ? sheet : QString());
     }
 
