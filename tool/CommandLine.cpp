@@ -194,8 +194,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.fontSize = parseFontSize(value());
             continue;
         }
-        if (arg == "-color" || arg == "-colour") {
-            once(haveColour, "-color");
+        if (arg == "-color") {
+            once(haveColour, arg);
             options.colour = parseColour(value());
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "StampOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -32,8 +33,9 @@ const char* pendingTemporaryFile() {
     return gPendingPath;
 }
 
-OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
-    const std::string subject = target_.string();
+OutputFile::OutputFile(const std::string& target)
+    : subject_(target), target_(pathFromUtf8(target)) {
+    const std::string& subject = subject_;
     std::filesystem::path folder = target_.parent_path();
     if (folder.empty()) {
         folder = ".";
@@ -42,11 +44,11 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
     if (!std::filesystem::is_directory(folder, ec)) {
         throw Failure(ExitCode::UnwritableOutput, subject, "the output folder does not exist");
     }
-    const std::string stem = "." + target_.filename().string() + ".cpdf-";
 #ifdef _WIN32
     std::random_device random;
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-        temporary_ = folder / (stem + std::to_string(random()) + ".tmp");
+        temporary_ = folder / (L"." + target_.filename().native() + L".cpdf-" +
+                               std::to_wstring(random()) + L".tmp");
         file_ = _wfopen(temporary_.c_str(), L"wbx");
     }
     if (!file_) {
@@ -54,7 +56,7 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
                       "cannot write in the output folder: " + describeError(errno));
     }
 #else
-    std::string pattern = (folder / (stem + "XXXXXX")).string();
+    std::string pattern = (folder / ("." + target_.filename().native() + ".cpdf-XXXXXX")).native();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         throw Failure(ExitCode::UnwritableOutput, subject,
@@ -74,9 +76,15 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
                       "cannot write the output: " + describeError(error));
     }
 #endif
-    std::string path = temporary_.string();
+    const auto& path = temporary_.native();
     if (path.size() < sizeof gPendingPath) {
+#ifdef _WIN32
+        // The signal handler only needs a best-effort narrow copy.
+        std::string narrow = temporary_.string();
+        std::memcpy(gPendingPath, narrow.c_str(), std::min(narrow.size() + 1, sizeof gPendingPath));
+#else
         std::memcpy(gPendingPath, path.c_str(), path.size() + 1);
+#endif
     }
 }
 
@@ -101,7 +109,7 @@ void OutputFile::discard() noexcept {
 }
 
 void OutputFile::commit() {
-    const std::string subject = target_.string();
+    const std::string& subject = subject_;
     int flushed = std::fflush(file_);
     int error = errno;
     bool failed = flushed != 0 || std::ferror(file_);

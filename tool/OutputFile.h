@@ -4,13 +4,20 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace cpdf {
 
+// Paths arrive as UTF-8 on every platform.
+inline std::filesystem::path pathFromUtf8(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 class OutputFile {
 public:
-    // Creates the temporary file in the output's folder; throws Failure(UnwritableOutput).
-    explicit OutputFile(std::filesystem::path target);
+    // Creates the temporary file in the output's folder (target is UTF-8); throws
+    // Failure(UnwritableOutput).
+    explicit OutputFile(const std::string& target);
     ~OutputFile(); // removes the temporary file unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -23,6 +30,7 @@ public:
 private:
     void discard() noexcept;
 
+    std::string subject_; // the output as given, for messages
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     FILE* file_ = nullptr;

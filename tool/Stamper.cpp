@@ -96,8 +96,13 @@ std::string colourOperator(const std::vector<double>& colour) {
 
 // The stream drawn after the page's own content. It starts by restoring the state saved
 // before that content, so whatever the content left behind (a changed CTM, clipping path,
-// colour, text state) no longer applies. The text state is set explicitly as well, for
-// content that leaves more saved states open than it restores.
+// colour, text state) no longer applies. The page's content is never decoded, so its end is
+// unknown: it may even stop inside a text object. No ET is written before the Q, because on
+// the ordinary page (outside any text object) a stray ET is an error of our own making, while
+// viewers restore the state and start a new text object correctly after such a page anyway.
+// The text state is set explicitly as well, for content that leaves more saved states open
+// than it restores. The stamp is marked as an artifact, so tagged documents keep a clean
+// structure.
 std::string stampContent(const std::string& fontResource, const StampOptions& options,
                          const std::vector<EncodedLine>& lines,
                          const std::vector<Matrix>& matrices) {
@@ -218,7 +223,7 @@ std::tm localNow() {
 
 void checkPaths(const StampOptions& options) {
     std::error_code ec;
-    const fs::path input(options.input), output(options.output);
+    const fs::path input = pathFromUtf8(options.input), output = pathFromUtf8(options.output);
     fs::file_status inputStatus = fs::status(input, ec);
     if (!fs::exists(inputStatus)) {
         throw Failure(ExitCode::UnreadableInput, options.input, "the file does not exist");
@@ -303,7 +308,10 @@ void Stamper::run() {
 
     PageTextContext context;
     context.pageCount = pageCount_;
-    context.fileName = fs::path(input).filename().string();
+    {
+        std::u8string name = pathFromUtf8(input).filename().u8string();
+        context.fileName.assign(name.begin(), name.end());
+    }
     context.now = localNow();
     const double size = options_.fontSize;
 

@@ -320,6 +320,18 @@ private slots:
         }
     }
 
+    void pathsAndNamesInAnyScript() {
+        const QString folder = path(QString::fromUtf8("Ordner ü"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString in = folder + QString::fromUtf8("/Größe.pdf"),
+                      out = folder + QString::fromUtf8("/Größe out.pdf");
+        QFile::remove(in);
+        QVERIFY(QFile::copy(blank, in));
+        Result r = runCpdf(stampArgs("%filename", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(pageTexts(out).value(0).contains(QString::fromUtf8("Größe.pdf")));
+    }
+
     void dateCodesGiveTheCurrentTime() {
         const QString out = path("date.pdf");
         const QDate before = QDate::currentDate();
