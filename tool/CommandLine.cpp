@@ -273,6 +273,7 @@ to OUTPUT. Options may come in any order. INPUT is never changed.
                       %%                a single %
                       %a %A %b %B %d %e %H %I %j %m %M %p %S %T %u %w %Y
                                         the current local date and time, as in strftime
+                                        (names in English)
                     Any other % stays as typed.
   Position (one; default -center), measured on the page as a viewer shows it (crop box,
   rotation taken into account); D is a distance in points, or "X Y":
@@ -300,7 +301,7 @@ to OUTPUT. Options may come in any order. INPUT is never changed.
                     Symbol ZapfDingbats
                     The Latin fonts show the Windows Latin 1 characters (WinAnsiEncoding);
                     Symbol and ZapfDingbats show their own characters.
-  -font-size N      a positive number of points (default 12), e.g. 36 or 7.5
+  -font-size N      a positive number of points (default 12), e.g. 36 or 7.5 (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
                     (black, the default) to 1, or four CMYK values "C M Y K"
   -o OUTPUT         the file to write; it must not be INPUT. It is written to a temporary
@@ -309,6 +310,8 @@ to OUTPUT. Options may come in any order. INPUT is never changed.
 Encrypted files that open without a password keep their encryption. Damaged files that can
 be repaired are stamped, with warnings. Errors are reported on one line:
   cpdf: FILE: reason
+where FILE is the input or output concerned, or the offending argument of a bad command line.
+On any error no output file is left behind, and an existing file of that name is unchanged.
 
 Exit codes:
   0  success (also when a damaged file was repaired)

@@ -12,6 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <unistd.h>
 
 using namespace harness;
@@ -318,6 +323,56 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QVERIFY2(pages[i].contains(expected[i]), qPrintable(pages[i]));
         }
+    }
+
+    // Two pages and a form share one resource dictionary: each page gets the stamp font, the
+    // shared dictionary (still used by the form) stays as it was.
+    void sharedResourcesStayUnchanged() {
+        const QString in = path("shared resources.pdf"), out = path("shared resources out.pdf");
+        {
+            QPDF pdf;
+            pdf.emptyPDF();
+            QPDFObjectHandle resources = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+            QPDFObjectHandle form = pdf.newStream("BT /F1 10 Tf 0 0 Td (form) Tj ET");
+            form.replaceDict(
+                QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] >>"));
+            form.getDict().replaceKey("/Resources", resources);
+            resources.replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+            resources.getKey("/XObject").replaceKey("/Fm1", form);
+            QPDFPageDocumentHelper pages(pdf);
+            for (int i = 0; i < 2; ++i) {
+                QPDFObjectHandle page = pdf.makeIndirectObject(
+                    QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+                page.replaceKey("/Resources", resources);
+                page.replaceKey("/Contents", pdf.newStream("q 1 0 0 1 100 100 cm /Fm1 Do Q"));
+                pages.addPage(QPDFPageObjectHelper(page), false);
+            }
+            QPDFWriter writer(pdf, QFile::encodeName(in).constData());
+            writer.write();
+        }
+        Result r = runCpdf(stampArgs("Stamp", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(out).constData());
+        int pageNumber = 0;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            ++pageNumber;
+            QPDFObjectHandle fonts = page.getAttribute("/Resources", false).getKey("/Font");
+            QVERIFY2(fonts.hasKey("/F1") && fonts.getKeys().size() == 2,
+                     qPrintable(QString("page %1 fonts wrong").arg(pageNumber)));
+            QPDFObjectHandle formResources = page.getAttribute("/Resources", false)
+                                                 .getKey("/XObject")
+                                                 .getKey("/Fm1")
+                                                 .getDict()
+                                                 .getKey("/Resources");
+            QCOMPARE(formResources.getKey("/Font").getKeys().size(), std::size_t(1));
+        }
+        QCOMPARE(pageNumber, 2);
+        const QStringList texts = pageTexts(out);
+        QVERIFY(texts.value(0).contains("Stamp") && texts.value(0).contains("form"));
+        QVERIFY(texts.value(1).contains("Stamp") && texts.value(1).contains("form"));
     }
 
     void pathsAndNamesInAnyScript() {
