@@ -106,7 +106,8 @@ void writeFixture(const QString& path, const QList<FixturePage>& pages) {
     }
     root.replaceKey("/Kids", kids);
     root.replaceKey("/Count", QPDFObjectHandle::newInteger(pages.size()));
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    const QByteArray fileName = QFile::encodeName(path); // the writer keeps the pointer
+    QPDFWriter writer(pdf, fileName.constData());
     writer.setStaticID(true);
     writer.write();
 }

@@ -348,7 +348,8 @@ private slots:
                 page.replaceKey("/Contents", pdf.newStream("q 1 0 0 1 100 100 cm /Fm1 Do Q"));
                 pages.addPage(QPDFPageObjectHelper(page), false);
             }
-            QPDFWriter writer(pdf, QFile::encodeName(in).constData());
+            const QByteArray fileName = QFile::encodeName(in); // the writer keeps the pointer
+            QPDFWriter writer(pdf, fileName.constData());
             writer.write();
         }
         Result r = runCpdf(stampArgs("Stamp", in, out));
