@@ -431,6 +431,15 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    void documentWithoutPagesFails() {
+        const QString in = path("no pages.pdf"), out = path("no pages out.pdf");
+        writeFixture(in, {});
+        Result r = runCpdf(stampArgs("x", in, out));
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains("no pages"), r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
     void folderAsInputIsRefused() {
         Result r = runCpdf(stampArgs("x", dir.path(), path("folder out.pdf")));
         QCOMPARE(r.exitCode, 3);
