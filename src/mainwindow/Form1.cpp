@@ -7,7 +7,11 @@
 #include "SettingsKeys.h"
 #include "StartUp.h"
 #include "actions/ColorSwatch.h"
+#include "actions/FolderPicker.h"
+#include "actions/SampleFiles.h"
 #include "actions/SmallButtons.h"
+#include "filelist/AddFiles.h"
+#include "filelist/AddFolder.h"
 #include "filelist/FileList.h"
 #include "platform/ErrorReport.h"
 
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,6 +37,8 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     m_ui = ControlLayout::createControls(this);
     OptionReactions::connectReactions(m_ui);
+    m_ui.ListView1->setWindowPointer(this);
+    m_ui.ListView1->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
     connectButtons();
     installPointerRule();
 
@@ -42,8 +49,9 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
         m_customPointer = picture;
         setPointer(m_pointer); // a custom pointer already shown takes the new picture
     };
-    // The program carries no sample-files step of its own; when it does, it is passed here.
-    context.sampleFilesStep = {};
+    context.sampleFilesStep = [this] {
+        RecordSampleFiles(QDir::toNativeSeparators(m_programFolder));
+    };
     StartUp::Form_Load(m_ui, context);
 
     centreOnScreen();
@@ -148,11 +156,22 @@ void Form1::centreOnScreen() {
 }
 
 // The list's own buttons: adding files, adding a folder's files, clearing the list and the
-// sample files belong to the file list and are connected here as they are built.
-void Form1::PushButton1_Click() {}
-void Form1::PushButton3_Click() {}
-void Form1::PushButton7_Click() {}
-void Form1::PushButton8_Click() {}
+// sample files belong to the file list.
+void Form1::PushButton1_Click() {
+    AddPdfFiles(*m_ui.ListView1);
+}
+
+void Form1::PushButton3_Click() {
+    AddFolder::AddAllInFolder(*m_ui.ListView1, *this, AddFolder::PickFolder);
+}
+
+void Form1::PushButton7_Click() {
+    m_ui.ListView1->ClearList();
+}
+
+void Form1::PushButton8_Click() {
+    LoadSampleFiles(*m_ui.ListView1, QDir::toNativeSeparators(m_programFolder));
+}
 
 // "Start Stamping": the stamp run is connected here.
 void Form1::PushButton2_Click() {}

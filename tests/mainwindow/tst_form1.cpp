@@ -219,9 +219,11 @@ private slots:
         QCOMPARE(kindInputs(ui()), QStringLiteral("100000"));
         QVERIFY(ui().Frame6->isEnabled());
 
-        // Exactly the restored lists, the size, the folder and the two time boxes were written.
-        const QStringList expected = {"Combo1",   "Combo3", "Combo5",       "Output Folder",
-                                      "Position", "Size",   "Stamp Time 1", "Stamp Time 2"};
+        // Exactly the restored lists, the size, the folder, the two time boxes and the sample
+        // list (empty: there is no Samples folder beside this program) were written.
+        const QStringList expected = {"Combo1",   "Combo3", "Combo5",   "Output Folder",
+                                      "Position", "Size",   "Snapshot", "Stamp Time 1",
+                                      "Stamp Time 2"};
         QCOMPARE(storedKeys(), expected);
         QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Timestamp And Datestamp"));
         QCOMPARE(ReadSetting("Position"), QStringLiteral("0"));
