@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QStringList>
 
-#include <exception>
-
 namespace {
 
 const QString kSnapshotKey = QStringLiteral("Snapshot");
@@ -89,7 +87,8 @@ void RecordSampleFilesOnFirstStart(const QString& programFolder) {
 }
 
 void LoadSampleFiles(FileList& list, const QString& programFolder) {
-    try {
+    // One guarded step: a failure abandons the rest of the load.
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton8_Click")).step(100, [&] {
         const QString recorded = unscrambledSetting(ReadSetting(kSnapshotKey, QString()));
         if (!recorded.isEmpty()) {
             for (const QString& path : recorded.split(kPathSeparator)) {
@@ -105,8 +104,5 @@ void LoadSampleFiles(FileList& list, const QString& programFolder) {
         if (answer == platform::MessageAnswer::Yes)
             platform::dialogs().openFolderWindow(samplesFolder(programFolder) +
                                                  platform::nativeSeparator());
-    } catch (const std::exception& failure) {
-        platform::showForm1ErrorReport(QString::fromLocal8Bit(failure.what()),
-                                       QStringLiteral("PushButton8_Click"), 100);
-    }
+    });
 }

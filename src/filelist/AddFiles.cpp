@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <exception>
-
 namespace {
 
 // The folder of a chosen file as the dialog reports it: no trailing separator, except for a
@@ -45,35 +43,26 @@ qsizetype SelectionResultLength(const QStringList& paths) {
 }
 
 void AddPdfFiles(FileList& list) {
-    int step = 104;
-    try {
-        step = 112;
-        const QStringList chosen = platform::dialogs().openFileNames(
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton1_Click"));
+    QStringList chosen;
+    proc.step(112, [&] {
+        chosen = platform::dialogs().openFileNames(
             QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"), QString(),
             QStringLiteral("PDF Files (*.pdf)"));
-        step = 114;
-        if (chosen.isEmpty())
-            return;
-        if (SelectionResultLength(chosen) > kMaxSelectionResult) {
-            platform::showMessage(QStringLiteral("You've selected too many files to add.\r\r"
-                                                 "Please try adding via the \"Add All\" button."));
-            return;
-        }
-        step = 118;
-        if (chosen.size() == 1) {
-            step = 122;
-            list.Add(QDir::toNativeSeparators(chosen.first()));
-            return;
-        }
-        const QChar sep = platform::nativeSeparator();
-        for (const QString& path : chosen) {
-            step = 136;
-            const QString joined = folderOf(path) + sep + nameOf(path);
-            step = 140;
-            list.Add(CollapseBackslashes(joined));
-        }
-    } catch (const std::exception& failure) {
-        platform::showForm1ErrorReport(QString::fromLocal8Bit(failure.what()),
-                                       QStringLiteral("PushButton1_Click"), step);
+    });
+    if (chosen.isEmpty()) // [114] cancelled
+        return;
+    if (SelectionResultLength(chosen) > kMaxSelectionResult) {
+        platform::showMessage(QStringLiteral("You've selected too many files to add.\r\r"
+                                             "Please try adding via the \"Add All\" button."));
+        return;
+    }
+    if (chosen.size() == 1) { // [118]
+        proc.step(122, [&] { list.Add(QDir::toNativeSeparators(chosen.first())); });
+        return;
+    }
+    const QChar sep = platform::nativeSeparator();
+    for (const QString& path : chosen) { // [134]
+        proc.step(140, [&] { list.Add(CollapseBackslashes(folderOf(path) + sep + nameOf(path))); });
     }
 }

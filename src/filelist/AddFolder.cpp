@@ -13,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include <exception>
-
 namespace AddFolder {
 namespace {
 
@@ -288,40 +286,34 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
 
 void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
                     const FolderPicker& pickFolder) {
-    int step = 100;
-    try {
-        const QString extension =
-            platform::dialogs()
-                .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all files, "
-                                         "txt for all txt files, doc for all doc files, etc.)"),
-                          QString(),
-                          ReadSetting(QStringLiteral("Extension"), QStringLiteral("pdf")))
-                .value_or(QString());
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton3_Click"));
+    QString extension;
+    proc.step(100, [&] {
+        extension = platform::dialogs()
+                        .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all "
+                                                 "files, txt for all txt files, doc for all doc "
+                                                 "files, etc.)"),
+                                  QString(),
+                                  ReadSetting(QStringLiteral("Extension"), QStringLiteral("pdf")))
+                        .value_or(QString());
         if (!extension.isEmpty())
             WriteSetting(QStringLiteral("Extension"), extension);
-        step = 102;
-        if (extension.isEmpty())
-            return;
+    });
+    if (extension.isEmpty()) // [102]
+        return;
 
-        step = 104;
+    QString folder;
+    proc.step(104, [&] {
         const QString prompt = QStringLiteral("Please select folder:");
         const QString start = ReadSetting(QStringLiteral("LastFolder"), QString());
-        const QString folder = pickFolder ? pickFolder(prompt, start) : pickWithSeam(prompt, start);
-        step = 106;
-        if (folder.isEmpty())
-            return;
-        step = 110;
-        WriteSetting(QStringLiteral("LastFolder"), folder);
+        folder = pickFolder ? pickFolder(prompt, start) : pickWithSeam(prompt, start);
+    });
+    if (folder.isEmpty()) // [106]
+        return;
+    proc.step(110, [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
 
-        step = 116;
-        const HourglassGuard hourglass(pointer);
-        step = 118;
-        ScanFolderTree(list, folder, QStringLiteral("*.") + extension);
-        step = 140;
-    } catch (const std::exception& failure) {
-        platform::showForm1ErrorReport(QString::fromLocal8Bit(failure.what()),
-                                       QStringLiteral("PushButton3_Click"), step);
-    }
+    const HourglassGuard hourglass(pointer); // [116] to [140]
+    proc.step(118, [&] { ScanFolderTree(list, folder, QStringLiteral("*.") + extension); });
 }
 
 } // namespace AddFolder

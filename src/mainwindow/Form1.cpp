@@ -166,7 +166,9 @@ void Form1::PushButton3_Click() {
 }
 
 void Form1::PushButton7_Click() {
-    m_ui.ListView1->ClearList();
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton7_Click")).step(100, [this] {
+        m_ui.ListView1->ClearList();
+    });
 }
 
 void Form1::PushButton8_Click() {

@@ -221,9 +221,9 @@ private slots:
 
         // Exactly the restored lists, the size, the folder, the two time boxes and the sample
         // list (empty: there is no Samples folder beside this program) were written.
-        const QStringList expected = {"Combo1",   "Combo3", "Combo5",   "Output Folder",
-                                      "Position", "Size",   "Snapshot", "Stamp Time 1",
-                                      "Stamp Time 2"};
+        const QStringList expected = {"Combo1",        "Combo3",       "Combo5",
+                                      "Output Folder", "Position",     "Size",
+                                      "Snapshot",      "Stamp Time 1", "Stamp Time 2"};
         QCOMPARE(storedKeys(), expected);
         QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Timestamp And Datestamp"));
         QCOMPARE(ReadSetting("Position"), QStringLiteral("0"));
