@@ -25,15 +25,24 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Texts keep the carriage returns of the program's messages; Qt's labels show a line break
+// only for a line feed.
+QString shownText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 class QtDialogs final : public Dialogs {
 public:
     MessageAnswer messageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons) override
     {
         const bool yesNo = buttons == MessageButtons::YesNo;
-        QMessageBox box(toQtIcon(icon), title.isEmpty() ? applicationTitle() : title, text,
+        QMessageBox box(toQtIcon(icon), title.isEmpty() ? applicationTitle() : title,
+                        shownText(text),
                         yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
                         QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText); // a file name like "<b>.pdf" shows as it is
         const int answer = box.exec();
         if (!yesNo)
             return MessageAnswer::Ok;
@@ -58,8 +67,8 @@ public:
     {
         bool ok = false;
         const QString text = QInputDialog::getText(
-            QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title, prompt,
-            QLineEdit::Normal, defaultText, &ok);
+            QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title,
+            shownText(prompt), QLineEdit::Normal, defaultText, &ok);
         if (!ok)
             return std::nullopt;
         return text;
