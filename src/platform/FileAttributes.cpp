@@ -4,8 +4,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 #ifdef Q_OS_WIN
+#define NOMINMAX
 #include <windows.h>
 #else
 #include <cerrno>
@@ -162,9 +164,9 @@ FolderListing listFolder(const QString& folder) {
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
-        const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-        entries.add(name, folder && !link, !folder && !link);
+        const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        const bool isLink = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        entries.add(name, isFolder && !isLink, !isFolder && !isLink);
     } while (FindNextFileW(find, &data));
     const DWORD code = GetLastError();
     FindClose(find);
