@@ -262,6 +262,31 @@ private slots:
         QCOMPARE(list.Count(), 0);
     }
 
+    // A folder whose path (with its trailing separator) reaches 260 characters is scanned for
+    // its own files but not descended into; one character shorter, it is.
+    void longFolderPathsAreNotDescended() {
+        QTemporaryDir dir;
+        const QString parent =
+            dir.path() + "/" + QString(110, QLatin1Char('a')) + "/" + QString(110, 'b');
+        const qsizetype room = 259 - (parent.size() + 1) - 1; // name length for 259 in all
+        QVERIFY(room > 1);
+        const QString shorter = parent + "/" + QString(room, 's');
+        const QString longer = parent + "/" + QString(room + 1, 'z');
+        QCOMPARE(shorter.size() + 1, 259);
+        QCOMPARE(longer.size() + 1, 260);
+        for (const QString& folder : {shorter, longer}) {
+            QVERIFY(QDir().mkpath(folder + "/sub"));
+            for (const QString& file : {folder + "/own.pdf", folder + "/sub/below.pdf"}) {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        }
+        FileList list;
+        AddFolder::ScanFolderTree(list, dir.path(), QStringLiteral("*.pdf"));
+        QCOMPARE(entries(list), QStringList({shorter + "/own.pdf", longer + "/own.pdf",
+                                             shorter + "/sub/below.pdf"}));
+    }
+
     void emptyOrMissingFolderAddsNothing() {
         FolderFixture tree;
         QDir().mkpath(tree.path("empty"));
