@@ -1,0 +1,25 @@
+#include "OutputPath.h"
+
+#include "PathUtils.h"
+
+#include <QDir>
+
+QString StampedFileName(const QString& fileName) {
+    const QString stem = WithoutExtension(fileName);
+    if (stem == fileName)
+        return fileName + QStringLiteral("_Stamped");
+    return stem + QStringLiteral("_Stamped.") + fileName.mid(stem.size() + 1);
+}
+
+QString StampedOutputPath(const QString& inputPath, const StampSettings& settings) {
+    const QString input = QDir::toNativeSeparators(inputPath);
+    const QString name = FileNamePart(input);
+    if (name.isEmpty())
+        return QString();
+    const QString folder = settings.outputMode == OutputMode::SourceFolder
+                               ? FolderPart(input)
+                               : QDir::toNativeSeparators(settings.outputFolder);
+    if (folder.isEmpty())
+        return settings.outputMode == OutputMode::SourceFolder ? StampedFileName(name) : QString();
+    return CollapseBackslashes(folder + QDir::separator() + StampedFileName(name));
+}
