@@ -87,11 +87,12 @@ void ForceDelete(const QString& path) {
     if (!info.isSymLink()) {
         // Windows refuses to remove a read-only file; clearing the flag first is what a forced
         // deletion means there.
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
-                                        QFileDevice::WriteUser);
+        const QFileDevice::Permissions original = QFile::permissions(path);
+        QFile::setPermissions(path, original | QFileDevice::WriteOwner | QFileDevice::WriteUser);
         if (file.remove())
             return;
         reason = file.errorString();
+        QFile::setPermissions(path, original); // still there: leave it as it was
     }
     throw FileOperationError(
         QStringLiteral("Cannot delete \"%1\": %2.").arg(path, reason).toStdString());

@@ -59,8 +59,8 @@ private slots:
         QTest::newRow("blanks at the ends") << "en_US"
                                             << "  14:05:09 " << true;
         // What must fail.
-        QTest::newRow("design text, four fields") << "en_US"
-                                                  << "00:00:00:00" << false;
+        QTest::newRow("four fields, the boxes' initial text") << "en_US"
+                                                              << "00:00:00:00" << false;
         QTest::newRow("hour 25") << "en_US"
                                  << "25:00:00" << false;
         QTest::newRow("hour 24") << "en_US"
