@@ -76,6 +76,7 @@ private slots:
     void missingToolFailsEveryFile_data();
     void missingToolFailsEveryFile();
     void twoProgramInstancesAtOnce();
+    void windowClosingDuringARun();
 
 private:
     // Copies corpus files into the input folder under new names.
@@ -511,6 +512,28 @@ void TestStampRun::twoProgramInstancesAtOnce() {
         QVERIFY(pdfText(QDir(work.filePath(out)).filePath("f6_Stamped.pdf")).contains("Instance"));
     }
     QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// Closing the window mid-run ends the run where it is: no further file, no closing message,
+// and the run's folder with the tool is gone.
+void TestStampRun::windowClosingDuringARun() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("minimal-document.pdf", "c.pdf")};
+    auto run = makeRun();
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: b.pdf")
+            QTimer::singleShot(0, [&] { run->endRun(); });
+    };
+    run->PushButton2_Click();
+
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
+    QVERIFY(!run->StampingBusy());
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    // Once closing, a click does nothing.
+    run->PushButton2_Click();
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStampRun)
