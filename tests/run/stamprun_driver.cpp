@@ -4,6 +4,8 @@
 //
 //   stamprun_driver --output-folder FOLDER [--text TEXT] FILE...
 //   stamprun_driver --source-folder [--text TEXT] FILE...
+//
+// --quit-at-file N asks the application to quit as file N starts, as closing the window does.
 
 #include "RunSeams.h"
 
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +53,7 @@ int main(int argc, char* argv[]) {
     settings.record.fontSize = QStringLiteral("36");
     settings.record.colorValue = 255;
 
+    int quitAtFile = 0;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--output-folder") && i + 1 < args.size()) {
@@ -57,6 +61,8 @@ int main(int argc, char* argv[]) {
             settings.record.outputFolder = args[++i];
         } else if (args[i] == QLatin1String("--source-folder")) {
             settings.record.outputMode = OutputMode::SourceFolder;
+        } else if (args[i] == QLatin1String("--quit-at-file") && i + 1 < args.size()) {
+            quitAtFile = args[++i].toInt();
         } else if (args[i] == QLatin1String("--text") && i + 1 < args.size()) {
             settings.record.customText = args[++i];
         } else {
@@ -68,6 +74,11 @@ int main(int argc, char* argv[]) {
     platform::setDialogs(&dialogs);
     RecordingProgress progress;
     RecordingPointer pointer;
+    int filesStarted = 0;
+    progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.isValue && e.value > 0 && ++filesStarted == quitAtFile)
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    };
     StampRun run(files, settings, progress, pointer, nullptr);
     run.PushButton2_Click();
     platform::setDialogs(nullptr);

@@ -77,6 +77,7 @@ private slots:
     void missingToolFailsEveryFile();
     void twoProgramInstancesAtOnce();
     void windowClosingDuringARun();
+    void programQuittingDuringARun();
 
 private:
     // Copies corpus files into the input folder under new names.
@@ -534,6 +535,22 @@ void TestStampRun::windowClosingDuringARun() {
     // Once closing, a click does nothing.
     run->PushButton2_Click();
     QVERIFY(m_dialogs->messageTexts().isEmpty());
+}
+
+// The application quitting mid-run (which ends every event loop, the run's wait included)
+// stops the tool and the run, and leaves nothing of the run in the temp folder.
+void TestStampRun::programQuittingDuringARun() {
+    const QStringList files{input("pdflatex-4-pages.pdf", "a.pdf"),
+                            input("pdflatex-4-pages.pdf", "b.pdf"),
+                            input("pdflatex-4-pages.pdf", "c.pdf")};
+    QProcess driver;
+    driver.start(QStringLiteral(STAMPRUN_DRIVER),
+                 QStringList{"--output-folder", m_out, "--quit-at-file", "2"} + files);
+    QVERIFY(driver.waitForFinished(300000));
+    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(driver.readAllStandardOutput(), QByteArray()); // no closing message
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStampRun)
