@@ -96,6 +96,8 @@ private:
 };
 
 void TestStampRun::init() {
+    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
+             "set VELATRIX_CORPUS to the folder of test PDFs");
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
     QDir work(m_work->path());
