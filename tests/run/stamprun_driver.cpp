@@ -80,7 +80,12 @@ int main(int argc, char* argv[]) {
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     };
     StampRun run(files, settings, progress, pointer, nullptr);
-    run.PushButton2_Click();
+    // The click arrives from the running event loop, as a button's does in the window.
+    QTimer::singleShot(0, &app, [&] {
+        run.PushButton2_Click();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
     platform::setDialogs(nullptr);
     return dialogs.messages == QStringList{QStringLiteral("Done.")} ? 0 : 1;
 }
