@@ -1,0 +1,68 @@
+#include "SmallButtons.h"
+
+#include "ColorSwatch.h"
+#include "FolderPicker.h"
+#include "mainwindow/SettingsKeys.h"
+#include "mainwindow/SettingsStore.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+#include <optional>
+
+namespace SmallButtons {
+
+const char* const kTimeFormatNote =
+    "This feature will stamp in military time but unfortunately, can't stamp in AM/PM time.";
+const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at ";
+
+void ChooseOutputFolder(QLineEdit& outputFolderBox) {
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton4_Click"));
+    QString folder;
+    proc.step(100, [&] {
+        folder = AddFolder::PickFolder(QStringLiteral("Please select folder:"),
+                                       settings::readKey(settings::key::LastFolderDot));
+    });
+    bool cancelled = true;
+    proc.step(102, [&] { cancelled = folder.isEmpty(); });
+    if (cancelled)
+        return;
+    proc.step(104, [&] { WriteSetting(settings::key::LastFolderDot, folder); });
+    bool addSeparator = false;
+    proc.step(106, [&] { addSeparator = !folder.endsWith(QDir::separator()); });
+    if (addSeparator)
+        proc.step(108, [&] { outputFolderBox.setText(folder + QDir::separator()); });
+    else
+        proc.step(110, [&] { outputFolderBox.setText(folder); });
+}
+
+void ShowTimeFormatNote() {
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton6_Click")).step(100, [] {
+        platform::showMessage(QString::fromLatin1(kTimeFormatNote));
+    });
+}
+
+void ChangeStampColor(ColorSwatch& swatch) {
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton10_Click"));
+    QColor initial;
+    std::optional<QColor> chosen;
+    proc.step(100, [&] { initial = colorFromValue(swatch.colorValue()); });
+    proc.step(102, [&] { chosen = platform::dialogs().chooseColor(initial); });
+    proc.step(104, [&] {
+        if (chosen && chosen->isValid())
+            swatch.setColorValue(valueFromColor(*chosen));
+    });
+    proc.step(106,
+              [&] { WriteSetting(settings::key::Color, QString::number(swatch.colorValue())); });
+}
+
+void ShowContactNote() {
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton11_Click")).step(100, [] {
+        platform::showMessage(QString::fromLatin1(kContactNoteLead) + platform::contactPage());
+    });
+}
+
+} // namespace SmallButtons
