@@ -10,6 +10,7 @@
 #include "actions/SmallButtons.h"
 #include "filelist/FileList.h"
 #include "platform/ErrorReport.h"
+#include "stamping/StampRun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -32,6 +33,15 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     m_ui = ControlLayout::createControls(this);
     OptionReactions::connectReactions(m_ui);
+    m_stampRun = std::make_unique<StampRun>(*m_ui.ListView1, *this, *m_ui.ProgressBar1, *this,
+                                            [this](TimeBox box) {
+                                                if (box == TimeBox::Text2)
+                                                    focusText2();
+                                                else
+                                                    focusText3();
+                                            });
+    // Closing mid-run ends the tool and removes the run's folder before the program ends.
+    connect(this, &Form1::closing, this, [this] { m_stampRun->endRun(); });
     connectButtons();
     installPointerRule();
 
@@ -155,7 +165,9 @@ void Form1::PushButton7_Click() {}
 void Form1::PushButton8_Click() {}
 
 // "Start Stamping": the stamp run is connected here.
-void Form1::PushButton2_Click() {}
+void Form1::PushButton2_Click() {
+    m_stampRun->PushButton2_Click();
+}
 
 void Form1::PushButton4_Click() {
     SmallButtons::ChooseOutputFolder(*m_ui.Text1);

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QTime>
 
-#include <exception>
+#include <utility>
 
 namespace {
 
@@ -94,15 +94,7 @@ void StampRun::endRun() {
 }
 
 template <typename Step> bool StampRun::guarded(int step, Step&& action) {
-    try {
-        action();
-        return true;
-    } catch (const std::exception& e) {
-        platform::showForm1ErrorReport(QString::fromLocal8Bit(e.what()), kProcedure, step);
-    } catch (...) {
-        platform::showForm1ErrorReport(QStringLiteral("Unexpected error"), kProcedure, step);
-    }
-    return false;
+    return platform::GuardedProcedure::onForm1(kProcedure).step(step, std::forward<Step>(action));
 }
 
 void StampRun::PushButton2_Click() {
