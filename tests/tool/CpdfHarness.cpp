@@ -1,0 +1,206 @@
+#include "CpdfHarness.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <stdexcept>
+
+namespace harness {
+
+Result runProgram(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    Result result;
+    if (!process.waitForStarted(30000)) {
+        result.err = "could not start " + program.toUtf8();
+        return result;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = "timed out";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+Result runCpdf(const QStringList& args) {
+    return runProgram(QStringLiteral(CPDF_PATH), args);
+}
+
+QString corpusDir() {
+    QString dir = qEnvironmentVariable("VELATRIX_CORPUS");
+    return dir.isEmpty() ? QStringLiteral("/work/shared/corpus") : dir;
+}
+
+namespace {
+
+QPDFObjectHandle boxArray(const Rect& r) {
+    QPDFObjectHandle a = QPDFObjectHandle::newArray();
+    for (double v : {r.llx, r.lly, r.urx, r.ury}) {
+        a.appendItem(QPDFObjectHandle::newReal(v, 3));
+    }
+    return a;
+}
+
+} // namespace
+
+void writeFixture(const QString& path, const QList<FixturePage>& pages) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    QPDFObjectHandle helvetica = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                "/Encoding /WinAnsiEncoding >>"));
+    QPDFObjectHandle courier = pdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"));
+    QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+    for (const FixturePage& spec : pages) {
+        QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+        fonts.replaceKey("/F1", helvetica);
+        if (!spec.extraFontName.isEmpty()) {
+            fonts.replaceKey(spec.extraFontName.toStdString(), courier);
+        }
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/Font", fonts);
+
+        QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+        page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        page.replaceKey("/MediaBox", boxArray(spec.mediaBox));
+        if (spec.cropBox) {
+            page.replaceKey("/CropBox", boxArray(*spec.cropBox));
+        }
+        page.replaceKey("/Contents", pdf.newStream(spec.content.toStdString()));
+        page = pdf.makeIndirectObject(page);
+
+        if (spec.rotateInherited || spec.resourcesInherited) {
+            QPDFObjectHandle node = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+            node.replaceKey("/Kids", QPDFObjectHandle::newArray({page}));
+            node.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+            node.replaceKey("/Parent", root);
+            (spec.rotateInherited ? node : page)
+                .replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+            (spec.resourcesInherited ? node : page).replaceKey("/Resources", resources);
+            page.replaceKey("/Parent", node);
+            kids.appendItem(node);
+        } else {
+            if (spec.rotate != 0) {
+                page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+            }
+            page.replaceKey("/Resources", resources);
+            page.replaceKey("/Parent", root);
+            kids.appendItem(page);
+        }
+    }
+    root.replaceKey("/Kids", kids);
+    root.replaceKey("/Count", QPDFObjectHandle::newInteger(pages.size()));
+    const QByteArray fileName = QFile::encodeName(path); // the writer keeps the pointer
+    QPDFWriter writer(pdf, fileName.constData());
+    writer.setStaticID(true);
+    writer.write();
+}
+
+QImage renderPage(const QString& pdf, int page, const QString& workDir) {
+    const QString prefix = workDir + QStringLiteral("/render");
+    QFile::remove(prefix + QStringLiteral(".ppm"));
+    Result r = runProgram(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-cropbox"), QStringLiteral("-r"), QStringLiteral("72"),
+                           QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                           QString::number(page), QStringLiteral("-singlefile"), pdf, prefix});
+    if (r.exitCode != 0) {
+        return {};
+    }
+    return QImage(prefix + QStringLiteral(".ppm"));
+}
+
+std::optional<QRectF> inkBox(const QImage& original, const std::function<bool(QRgb)>& matches) {
+    const QImage image = original.convertToFormat(QImage::Format_RGB32);
+    int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (matches(line[x])) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    if (maxX < 0) {
+        return std::nullopt;
+    }
+    const double h = image.height();
+    return QRectF(QPointF(minX, h - (maxY + 1)), QPointF(maxX + 1, h - minY));
+}
+
+bool isStampRed(QRgb pixel) {
+    return qRed(pixel) > 160 && qGreen(pixel) < 110 && qBlue(pixel) < 110;
+}
+
+QList<QList<Word>> wordsByPage(const QString& pdf) {
+    Result r = runProgram(QStringLiteral("pdftotext"),
+                          {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<QList<Word>> pages;
+    QXmlStreamReader xml(r.out);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("page")) {
+            pages.append(QList<Word>());
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            auto a = xml.attributes();
+            Word w;
+            w.box = QRectF(QPointF(a.value("xMin").toDouble(), a.value("yMin").toDouble()),
+                           QPointF(a.value("xMax").toDouble(), a.value("yMax").toDouble()));
+            w.text = xml.readElementText();
+            pages.last().append(w);
+        }
+    }
+    return pages;
+}
+
+QStringList pageTexts(const QString& pdf) {
+    Result r =
+        runProgram(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QStringList pages = QString::fromUtf8(r.out).split(QChar('\f'));
+    // Every page ends with a form feed, so the last piece is always empty.
+    if (!pages.isEmpty()) {
+        pages.removeLast();
+    }
+    return pages;
+}
+
+int pageCount(const QString& pdf) {
+    Result r = runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), pdf});
+    bool ok = false;
+    int n = QString::fromUtf8(r.out).trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+QByteArray fileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+} // namespace harness

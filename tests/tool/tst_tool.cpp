@@ -1,0 +1,564 @@
+// The tool's command line, text handling, colours, input errors and output safety, through
+// the real build/cpdf.
+
+#include "CpdfHarness.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <unistd.h>
+
+using namespace harness;
+
+class TestTool : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString blank;      // one Letter page with a little text
+    QString threePages; // three Letter pages
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    static QStringList stampArgs(const QString& text, const QString& input, const QString& output) {
+        return {"-add-text", text,     "-top",  "50",  "-font", "Helvetica", "-font-size",
+                "24",        "-color", "1 0 0", input, "-o",    output};
+    }
+
+    static QByteArray writeFile(const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(bytes);
+        }
+        return bytes;
+    }
+
+    static QByteArray readFile(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Temporary files of the output (".NAME.cpdf-XXXXXX") left in a folder.
+    static QStringList leftovers(const QString& folder) {
+        return QDir(folder).entryList({"*.cpdf-*"}, QDir::Files | QDir::Hidden);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        blank = path("blank.pdf");
+        FixturePage page;
+        page.content = "BT /F1 12 Tf 72 400 Td (Body text) Tj ET";
+        writeFixture(blank, {page});
+        threePages = path("three pages.pdf");
+        writeFixture(threePages, {page, page, page});
+    }
+
+    void helpDocumentsOptionsAndExitCodes() {
+        Result r = runCpdf({"-help"});
+        QCOMPARE(r.exitCode, 0);
+        const QString help = QString::fromUtf8(r.out);
+        for (const char* option : {"-add-text",
+                                   "-top",
+                                   "-topleft",
+                                   "-topright",
+                                   "-left",
+                                   "-bottomleft",
+                                   "-bottom",
+                                   "-bottomright",
+                                   "-right",
+                                   "-diagonal",
+                                   "-reverse-diagonal",
+                                   "-center",
+                                   "-font",
+                                   "-font-size",
+                                   "-color",
+                                   "-o",
+                                   "%Page",
+                                   "%EndPage",
+                                   "%roman",
+                                   "%Roman",
+                                   "%filename",
+                                   "ZapfDingbats",
+                                   "Helvetica-BoldOblique"}) {
+            QVERIFY2(help.contains(option), option);
+        }
+        for (int code = 0; code <= 5; ++code) {
+            QVERIFY2(help.contains(QRegularExpression(QString("\\n\\s+%1\\s+\\w").arg(code))),
+                     qPrintable(QString("exit code %1 not documented").arg(code)));
+        }
+        QVERIFY(r.err.isEmpty());
+    }
+
+    void versionNamesTheTool() {
+        Result r = runCpdf({"-version"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith("cpdf "));
+    }
+
+    void badCommandLineNamesTheArgument_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("named");
+        const QString in = "IN", out = "OUT"; // replaced by real paths
+        QTest::newRow("nothing") << QStringList{} << "-add-text";
+        QTest::newRow("unknown option")
+            << QStringList{"-add-text", "x", "-frobnicate", in, "-o", out} << "-frobnicate";
+        QTest::newRow("unknown font")
+            << QStringList{"-add-text", "x", "-font", "Arial", in, "-o", out} << "Arial";
+        QTest::newRow("size zero")
+            << QStringList{"-add-text", "x", "-font-size", "0", in, "-o", out} << "-font-size";
+        QTest::newRow("size not a number")
+            << QStringList{"-add-text", "x", "-font-size", "big", in, "-o", out} << "big";
+        QTest::newRow("colour out of range")
+            << QStringList{"-add-text", "x", "-color", "2 0 0", in, "-o", out} << "-color";
+        QTest::newRow("colour with two values")
+            << QStringList{"-add-text", "x", "-color", "1 0", in, "-o", out} << "-color";
+        QTest::newRow("distance not a number")
+            << QStringList{"-add-text", "x", "-top", "abc", in, "-o", out} << "-top";
+        QTest::newRow("distance missing")
+            << QStringList{"-add-text", "x", in, "-o", out, "-bottom"} << "-bottom";
+        QTest::newRow("two positions")
+            << QStringList{"-add-text", "x", "-top", "5", "-center", in, "-o", out} << "-center";
+        QTest::newRow("text twice")
+            << QStringList{"-add-text", "x", "-add-text", "y", in, "-o", out} << "-add-text";
+        QTest::newRow("empty text") << QStringList{"-add-text", "", in, "-o", out} << "-add-text";
+        QTest::newRow("two inputs")
+            << QStringList{"-add-text", "x", in, "second.pdf", "-o", out} << "second.pdf";
+        QTest::newRow("no output") << QStringList{"-add-text", "x", in} << "-o";
+        QTest::newRow("no input") << QStringList{"-add-text", "x", "-o", out} << "input";
+        QTest::newRow("no text") << QStringList{in, "-o", out} << "-add-text";
+        QTest::newRow("exponent") << QStringList{"-add-text", "x",  "-font-size", "1e3",
+                                                 in,          "-o", out}
+                                  << "1e3";
+    }
+    void badCommandLineNamesTheArgument() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, named);
+        const QString out = path("bad-args.pdf");
+        args.replaceInStrings(QRegularExpression("^IN$"), blank);
+        args.replaceInStrings(QRegularExpression("^OUT$"), out);
+        Result r = runCpdf(args);
+        QCOMPARE(r.exitCode, 2);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.startsWith("cpdf: ") && err.count('\n') == 1, qPrintable(err));
+        QVERIFY2(err.contains(named), qPrintable(err));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The command lines the stamp run builds, and the other documented forms, in any order.
+    void acceptedCommandLines_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("as the stamp run passes them") << QStringList{
+            "-add-text", "8/31/2021", "-topleft", "50", "-font", "Helvetica", "-font-size",
+            "36",        "-color",    "1 0 0",    "IN", "-o",    "OUT"};
+        QTest::newRow("centre without distance") << QStringList{
+            "-add-text", "8/31/2021", "-center", "-font", "Times-Roman", "-font-size",
+            "12",        "-color",    "0 0 1",   "IN",    "-o",          "OUT"};
+        QTest::newRow("output and input first") << QStringList{
+            "-o", "OUT", "IN", "-color", "0.5", "-bottomright", "10 20", "-add-text", "x"};
+        QTest::newRow("fractional size and CMYK") << QStringList{
+            "IN", "-font-size", "7.5", "-color", "0 1 1 0", "-add-text", "x", "-o", "OUT"};
+        QTest::newRow("decimal comma in the size")
+            << QStringList{"-add-text", "x", "-font-size", "10,5", "IN", "-o", "OUT"};
+        QTest::newRow("defaults") << QStringList{"-add-text", "x", "IN", "-o", "OUT"};
+        QTest::newRow("text with quotes and leading blanks") << QStringList{
+            "-add-text", "  \"quoted\" -o text  ", "-reverse-diagonal", "IN", "-o", "OUT"};
+    }
+    void acceptedCommandLines() {
+        QFETCH(QStringList, args);
+        const QString out = path("accepted out.pdf");
+        QFile::remove(out);
+        args.replaceInStrings(QRegularExpression("^IN$"), blank);
+        args.replaceInStrings(QRegularExpression("^OUT$"), out);
+        Result r = runCpdf(args);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(r.err.isEmpty());
+        QCOMPARE(pageCount(out), 1);
+    }
+
+    void numbersInTheContentUseAPoint() {
+        const QString out = path("locale.pdf");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "de_DE.UTF-8");
+        env.insert("LANG", "de_DE.UTF-8");
+        process.setProcessEnvironment(env);
+        process.start(CPDF_PATH_FOR_TESTS, {"-add-text", "x", "-font-size", "7.5", "-color",
+                                            "0.5 0.25 0", "-top", "12.5", blank, "-o", out});
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitCode(), 0);
+        Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
+        QVERIFY(qdf.out.contains(" 7.5 Tf"));
+        QVERIFY(qdf.out.contains("0.5 0.25 0 rg"));
+        QVERIFY(!qdf.out.contains("7,5"));
+    }
+
+    void colourForms_data() {
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<int>("red");
+        QTest::addColumn<int>("green");
+        QTest::addColumn<int>("blue");
+        QTest::newRow("RGB red") << "1 0 0" << 255 << 0 << 0;
+        QTest::newRow("RGB blue") << "0 0 1" << 0 << 0 << 255;
+        QTest::newRow("RGB with fractions") << "0.3 0.7 0.1" << 77 << 179 << 26;
+        QTest::newRow("grey") << "0.5" << 128 << 128 << 128;
+        // Poppler shows process colours as printed ink looks, not as pure RGB.
+        QTest::newRow("CMYK cyan") << "1 0 0 0" << 0 << 173 << 239;
+        QTest::newRow("CMYK black") << "0 0 0 1" << 35 << 31 << 32;
+    }
+    void colourForms() {
+        QFETCH(QString, colour);
+        QFETCH(int, red);
+        QFETCH(int, green);
+        QFETCH(int, blue);
+        FixturePage page; // nothing but the stamp on it
+        const QString in = path("empty page.pdf");
+        writeFixture(in, {page});
+        const QString out = path("colour.pdf");
+        Result r = runCpdf({"-add-text", "HHHH", "-center", "-font", "Helvetica-Bold", "-font-size",
+                            "72", "-color", colour, in, "-o", out});
+        QCOMPARE(r.exitCode, 0);
+        QImage image = renderPage(out, 1, dir.path()).convertToFormat(QImage::Format_RGB32);
+        int matching = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - red) < 30 && std::abs(qGreen(p) - green) < 30 &&
+                    std::abs(qBlue(p) - blue) < 30) {
+                    ++matching;
+                }
+            }
+        }
+        QVERIFY2(matching > 2000,
+                 qPrintable(QString("only %1 pixels in the colour").arg(matching)));
+    }
+
+    void charactersOfEachEncodingShow_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Helvetica, WinAnsi")
+            << "Helvetica" << QString::fromUtf8("Größe € é ½ Œ „Zitat“ – ™");
+        QTest::newRow("Times-Roman, WinAnsi")
+            << "Times-Roman" << QString::fromUtf8("Ærø Ñandú ¿qué? ß");
+        QTest::newRow("Courier-BoldOblique, WinAnsi")
+            << "Courier-BoldOblique" << QString::fromUtf8("Š ž Ÿ … •");
+        QTest::newRow("Symbol") << "Symbol" << QString::fromUtf8("αβγ ∑ ∞ 12");
+        QTest::newRow("ZapfDingbats") << "ZapfDingbats" << QString::fromUtf8("✓✈★");
+    }
+    void charactersOfEachEncodingShow() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QString out = path("chars.pdf");
+        Result r = runCpdf({"-add-text", text, "-bottom", "40", "-font", font, "-font-size", "14",
+                            blank, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(pageTexts(out).value(0).contains(text), qPrintable(pageTexts(out).value(0)));
+    }
+
+    void characterTheFontCannotShowFailsTheFile_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("CJK in Helvetica")
+            << "Helvetica" << QString::fromUtf8("Datum 中") << QString::fromUtf8("\"中\" (U+4E2D)");
+        QTest::newRow("Greek in Times") << "Times-Roman" << QString::fromUtf8("α") << "U+03B1";
+        QTest::newRow("digit in ZapfDingbats") << "ZapfDingbats"
+                                               << "1"
+                                               << "U+0031";
+        QTest::newRow("letter in Symbol") << "Symbol"
+                                          << "a"
+                                          << "U+0061";
+        QTest::newRow("tab") << "Courier"
+                             << "a\tb"
+                             << "U+0009";
+        QTest::newRow("in a later line")
+            << "Helvetica" << QString::fromUtf8("fine\nnot fine: ✓") << "U+2713";
+    }
+    void characterTheFontCannotShowFailsTheFile() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        const QString out = path("unshowable.pdf");
+        Result r = runCpdf({"-add-text", text, "-top", "50", "-font", font, blank, "-o", out});
+        QCOMPARE(r.exitCode, 5);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.startsWith("cpdf: " + blank + ": ") && err.contains(named) &&
+                     err.contains(font),
+                 qPrintable(err));
+        QVERIFY(!QFile::exists(out));
+        QVERIFY(leftovers(dir.path()).isEmpty());
+    }
+
+    void codesArePerPage_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("page of pages")
+            << "%Page of %EndPage" << QStringList{"1 of 3", "2 of 3", "3 of 3"};
+        QTest::newRow("roman numerals")
+            << "%roman-%Roman" << QStringList{"i-I", "ii-II", "iii-III"};
+        QTest::newRow("file name")
+            << "%filename p%Page"
+            << QStringList{"three pages.pdf p1", "three pages.pdf p2", "three pages.pdf p3"};
+        QTest::newRow("percent signs")
+            << "%%Page 100% %q %"
+            << QStringList{"%Page 100% %q %", "%Page 100% %q %", "%Page 100% %q %"};
+    }
+    void codesArePerPage() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        const QString out = path("codes.pdf");
+        Result r = runCpdf(stampArgs(text, threePages, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QStringList pages = pageTexts(out);
+        QCOMPARE(pages.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(pages[i].contains(expected[i]), qPrintable(pages[i]));
+        }
+    }
+
+    // Two pages and a form share one resource dictionary: each page gets the stamp font, the
+    // shared dictionary (still used by the form) stays as it was.
+    void sharedResourcesStayUnchanged() {
+        const QString in = path("shared resources.pdf"), out = path("shared resources out.pdf");
+        {
+            QPDF pdf;
+            pdf.emptyPDF();
+            QPDFObjectHandle resources = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+            QPDFObjectHandle form = pdf.newStream("BT /F1 10 Tf 0 0 Td (form) Tj ET");
+            form.replaceDict(
+                QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] >>"));
+            form.getDict().replaceKey("/Resources", resources);
+            resources.replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+            resources.getKey("/XObject").replaceKey("/Fm1", form);
+            QPDFPageDocumentHelper pages(pdf);
+            for (int i = 0; i < 2; ++i) {
+                QPDFObjectHandle page = pdf.makeIndirectObject(
+                    QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+                page.replaceKey("/Resources", resources);
+                page.replaceKey("/Contents", pdf.newStream("q 1 0 0 1 100 100 cm /Fm1 Do Q"));
+                pages.addPage(QPDFPageObjectHelper(page), false);
+            }
+            const QByteArray fileName = QFile::encodeName(in); // the writer keeps the pointer
+            QPDFWriter writer(pdf, fileName.constData());
+            writer.write();
+        }
+        Result r = runCpdf(stampArgs("Stamp", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(out).constData());
+        int pageNumber = 0;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            ++pageNumber;
+            QPDFObjectHandle fonts = page.getAttribute("/Resources", false).getKey("/Font");
+            QVERIFY2(fonts.hasKey("/F1") && fonts.getKeys().size() == 2,
+                     qPrintable(QString("page %1 fonts wrong").arg(pageNumber)));
+            QPDFObjectHandle formResources = page.getAttribute("/Resources", false)
+                                                 .getKey("/XObject")
+                                                 .getKey("/Fm1")
+                                                 .getDict()
+                                                 .getKey("/Resources");
+            QCOMPARE(formResources.getKey("/Font").getKeys().size(), std::size_t(1));
+        }
+        QCOMPARE(pageNumber, 2);
+        const QStringList texts = pageTexts(out);
+        QVERIFY(texts.value(0).contains("Stamp") && texts.value(0).contains("form"));
+        QVERIFY(texts.value(1).contains("Stamp") && texts.value(1).contains("form"));
+    }
+
+    void pathsAndNamesInAnyScript() {
+        const QString folder = path(QString::fromUtf8("Ordner ü"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString in = folder + QString::fromUtf8("/Größe.pdf"),
+                      out = folder + QString::fromUtf8("/Größe out.pdf");
+        QFile::remove(in);
+        QVERIFY(QFile::copy(blank, in));
+        Result r = runCpdf(stampArgs("%filename", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(pageTexts(out).value(0).contains(QString::fromUtf8("Größe.pdf")));
+    }
+
+    void dateCodesGiveTheCurrentTime() {
+        const QString out = path("date.pdf");
+        const QDate before = QDate::currentDate();
+        QStringList args =
+            stampArgs("%Y-%m-%d %H:%M:%S %a %b %j %u %w %e %p %I %T %A %B", blank, out);
+        args[args.indexOf("-font-size") + 1] = "8";
+        Result r = runCpdf(args);
+        QCOMPARE(r.exitCode, 0);
+        const QDate after = QDate::currentDate();
+        const QString text = pageTexts(out).value(0);
+        QVERIFY2(text.contains(before.toString("yyyy-MM-dd")) ||
+                     text.contains(after.toString("yyyy-MM-dd")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(
+                     "\\d\\d:\\d\\d:\\d\\d (Mon|Tue|Wed|Thu|Fri|Sat|Sun) "
+                     "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d\\d [1-7] "
+                     "[0-6] +\\d+ (AM|PM) \\d\\d \\d\\d:\\d\\d:\\d\\d \\w+day \\w+")),
+                 qPrintable(text));
+    }
+
+    void inputThatCannotBeRead_data() {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "does not exist";
+        QTest::newRow("not a PDF") << QByteArray("Just some text, no PDF at all.\n") << "not a PDF";
+        QTest::newRow("empty file") << QByteArray("\0", 0) << "not a PDF";
+        QTest::newRow("header only") << QByteArray("%PDF-1.7\n%%EOF\n") << "not a PDF";
+    }
+    void inputThatCannotBeRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString in = path("unreadable.pdf"), out = path("unreadable out.pdf");
+        QFile::remove(in);
+        if (QTest::currentDataTag() != QLatin1String("missing")) {
+            writeFile(in, bytes);
+        }
+        Result r = runCpdf(stampArgs("x", in, out));
+        QCOMPARE(r.exitCode, 3);
+        const QString err = QString::fromUtf8(r.err).trimmed().split('\n').last();
+        QVERIFY2(err.startsWith("cpdf: " + in + ": ") && err.contains(reason), qPrintable(err));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void documentWithoutPagesFails() {
+        const QString in = path("no pages.pdf"), out = path("no pages out.pdf");
+        writeFixture(in, {});
+        Result r = runCpdf(stampArgs("x", in, out));
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains("no pages"), r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void folderAsInputIsRefused() {
+        Result r = runCpdf(stampArgs("x", dir.path(), path("folder out.pdf")));
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY(r.err.contains("folder"));
+    }
+
+    void encryptionWithoutUserPasswordIsKept() {
+        const QString in = path("owner-only.pdf"), out = path("owner-only out.pdf");
+        Result enc = runProgram("qpdf", {"--encrypt", "", "owner-secret", "256", "--", blank, in});
+        QCOMPARE(enc.exitCode, 0);
+        Result r = runCpdf(stampArgs("Stamped", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        Result show = runProgram("qpdf", {"--show-encryption", out});
+        QVERIFY2(show.out.contains("R = 6") && !show.out.contains("not encrypted"),
+                 show.out.constData());
+        QVERIFY(pageTexts(out).value(0).contains("Stamped"));
+    }
+
+    void userPasswordIsNeeded() {
+        const QString in = path("user-password.pdf"), out = path("user-password out.pdf");
+        Result enc = runProgram(
+            "qpdf", {"--encrypt", "user-secret", "owner-secret", "256", "--", blank, in});
+        QCOMPARE(enc.exitCode, 0);
+        Result r = runCpdf(stampArgs("x", in, out));
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.contains("password is needed"), r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void outputThatCannotBeWritten_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "no such folder/out.pdf"
+                                        << "folder does not exist";
+        QTest::newRow("folder is a file") << "blank.pdf/out.pdf"
+                                          << "folder does not exist";
+        QTest::newRow("output is a folder") << "."
+                                            << "is a folder";
+        QTest::newRow("output is the input") << "blank.pdf"
+                                             << "is the input file itself";
+        QTest::newRow("input spelled differently") << "./sub/../blank.pdf"
+                                                   << "is the input file itself";
+        QTest::newRow("link to the input") << "link.pdf"
+                                           << "is the input file itself";
+        QTest::newRow("hard link to the input") << "hard.pdf"
+                                                << "is the input file itself";
+    }
+    void outputThatCannotBeWritten() {
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
+        QDir(dir.path()).mkpath("sub");
+        QFile::remove(path("link.pdf"));
+        QFile::link(blank, path("link.pdf"));
+        QFile::remove(path("hard.pdf"));
+        QCOMPARE(::link(QFile::encodeName(blank).constData(),
+                        QFile::encodeName(path("hard.pdf")).constData()),
+                 0);
+        const QByteArray before = fileSha256(blank);
+        const QString out = dir.path() + "/" + output;
+        Result r = runCpdf(stampArgs("x", blank, out));
+        QCOMPARE(r.exitCode, 4);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.startsWith("cpdf: " + out + ": ") && err.contains(reason), qPrintable(err));
+        QCOMPARE(fileSha256(blank), before);
+        QVERIFY(leftovers(dir.path()).isEmpty());
+    }
+
+    void unwritableFolder() {
+        if (::geteuid() == 0) {
+            QSKIP("permissions do not stop root");
+        }
+        const QString folder = path("read-only");
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Result r = runCpdf(stampArgs("x", blank, folder + "/out.pdf"));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        QCOMPARE(r.exitCode, 4);
+        QVERIFY(r.err.contains("cannot write"));
+    }
+
+    // A failed stamp leaves an existing file of the output's name exactly as it was and no
+    // temporary file; a successful one replaces it.
+    void existingOutputKeptOnFailure_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("text the font cannot show") << QString::fromUtf8("中") << "blank.pdf" << 5;
+        QTest::newRow("input not a PDF") << "x"
+                                         << "notes.txt" << 3;
+        QTest::newRow("missing input") << "x"
+                                       << "gone.pdf" << 3;
+        QTest::newRow("success replaces it") << "x"
+                                             << "blank.pdf" << 0;
+    }
+    void existingOutputKeptOnFailure() {
+        QFETCH(QString, text);
+        QFETCH(QString, input);
+        QFETCH(int, exitCode);
+        writeFile(path("notes.txt"), "not a pdf\n");
+        const QString out = path("existing.pdf");
+        const QByteArray old = writeFile(out, "an older result that must survive a failed stamp\n");
+        Result r = runCpdf(stampArgs(text, path(input), out));
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode == 0) {
+            QCOMPARE(pageCount(out), 1);
+        } else {
+            QCOMPARE(readFile(out), old);
+        }
+        QVERIFY(leftovers(dir.path()).isEmpty());
+    }
+
+    void stampedFileHasOrdinaryPermissions() {
+        const QString out = path("permissions.pdf");
+        QFile::remove(out);
+        QCOMPARE(runCpdf(stampArgs("x", blank, out)).exitCode, 0);
+        QVERIFY(QFileInfo(out).permissions() & QFileDevice::ReadGroup);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTool)
+#include "tst_tool.moc"

@@ -1,0 +1,326 @@
+#include "StampOptions.h"
+
+#include <qpdf/QPDF.hh>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#ifndef CPDF_VERSION
+#define CPDF_VERSION "unknown"
+#endif
+
+namespace cpdf {
+namespace {
+
+struct PositionOption {
+    std::string_view name;
+    Position position;
+    bool takesDistance;
+};
+
+constexpr PositionOption kPositions[] = {
+    {"-top", Position::Top, true},
+    {"-topleft", Position::TopLeft, true},
+    {"-topright", Position::TopRight, true},
+    {"-left", Position::Left, true},
+    {"-bottomleft", Position::BottomLeft, true},
+    {"-bottom", Position::Bottom, true},
+    {"-bottomright", Position::BottomRight, true},
+    {"-right", Position::Right, true},
+    {"-diagonal", Position::Diagonal, false},
+    {"-reverse-diagonal", Position::ReverseDiagonal, false},
+    {"-center", Position::Center, false},
+};
+
+[[noreturn]] void usage(const std::string& argument, const std::string& reason) {
+    throw Failure(ExitCode::BadCommandLine, argument,
+                  reason + " (run \"cpdf -help\" for the accepted arguments)");
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// One number in the C locale: optional sign, digits, optional point and digits.
+std::optional<double> parseNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) {
+            return std::nullopt; // no exponents, no "inf" or "nan"
+        }
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Numbers separated by blanks, as in "1 0 0" or "20 30".
+std::optional<std::vector<double>> parseNumbers(std::string_view text) {
+    std::vector<double> values;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i])) {
+            ++i;
+        }
+        std::size_t start = i;
+        while (i < text.size() && !isBlank(text[i])) {
+            ++i;
+        }
+        if (i > start) {
+            auto value = parseNumber(text.substr(start, i - start));
+            if (!value) {
+                return std::nullopt;
+            }
+            values.push_back(*value);
+        }
+    }
+    return values;
+}
+
+Offset parseOffset(const std::string& option, const std::string& value, Position position) {
+    auto numbers = parseNumbers(value);
+    if (!numbers || numbers->empty() || numbers->size() > 2) {
+        usage(option,
+              "needs a distance in points, or two distances \"X Y\", not \"" + value + "\"");
+    }
+    if (numbers->size() == 2) {
+        return {(*numbers)[0], (*numbers)[1]};
+    }
+    double d = numbers->front();
+    switch (position) {
+    case Position::Top:
+    case Position::Bottom:
+        return {0, d};
+    case Position::Left:
+    case Position::Right:
+        return {d, 0};
+    default:
+        return {d, d};
+    }
+}
+
+double parseFontSize(const std::string& value) {
+    std::string text = value;
+    // A size typed with a decimal comma ("10,5") means the same as with a point.
+    if (text.find(',') != std::string::npos && text.find('.') == std::string::npos) {
+        text[text.find(',')] = '.';
+    }
+    auto numbers = parseNumbers(text);
+    if (!numbers || numbers->size() != 1 || numbers->front() <= 0) {
+        usage("-font-size", "needs a positive number, not \"" + value + "\"");
+    }
+    return numbers->front();
+}
+
+std::vector<double> parseColour(const std::string& value) {
+    auto numbers = parseNumbers(value);
+    if (!numbers || (numbers->size() != 1 && numbers->size() != 3 && numbers->size() != 4)) {
+        usage("-color",
+              "needs \"R G B\", one grey value or four CMYK values, not \"" + value + "\"");
+    }
+    for (double n : *numbers) {
+        if (n < 0 || n > 1) {
+            usage("-color", "values must lie between 0 and 1, not \"" + value + "\"");
+        }
+    }
+    return *numbers;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine result;
+    for (const std::string& arg : args) {
+        if (arg == "-help" || arg == "--help" || arg == "-h") {
+            result.request = Request::Help;
+            return result;
+        }
+    }
+    for (const std::string& arg : args) {
+        if (arg == "-version" || arg == "--version") {
+            result.request = Request::Version;
+            return result;
+        }
+    }
+
+    StampOptions& options = result.options;
+    bool haveText = false, havePosition = false, haveFont = false, haveSize = false,
+         haveColour = false, haveInput = false, haveOutput = false;
+    auto once = [](bool& seen, const std::string& option) {
+        if (seen) {
+            usage(option, "is given more than once");
+        }
+        seen = true;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                usage(arg, "needs a value");
+            }
+            return args[++i];
+        };
+
+        if (arg == "-add-text") {
+            once(haveText, arg);
+            options.text = value();
+            if (options.text.empty()) {
+                usage(arg, "the text is empty");
+            }
+            continue;
+        }
+        if (arg == "-font") {
+            once(haveFont, arg);
+            const std::string& name = value();
+            options.font = findStandardFont(name);
+            if (!options.font) {
+                usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+            }
+            continue;
+        }
+        if (arg == "-font-size") {
+            once(haveSize, arg);
+            options.fontSize = parseFontSize(value());
+            continue;
+        }
+        if (arg == "-color") {
+            once(haveColour, arg);
+            options.colour = parseColour(value());
+            continue;
+        }
+        if (arg == "-o") {
+            once(haveOutput, arg);
+            options.output = value();
+            if (options.output.empty()) {
+                usage(arg, "the output path is empty");
+            }
+            continue;
+        }
+        bool isPosition = false;
+        for (const PositionOption& p : kPositions) {
+            if (arg == p.name) {
+                if (havePosition) {
+                    usage(arg, "only one position can be given");
+                }
+                havePosition = true;
+                options.position = p.position;
+                if (p.takesDistance) {
+                    options.offset = parseOffset(arg, value(), p.position);
+                }
+                isPosition = true;
+                break;
+            }
+        }
+        if (isPosition) {
+            continue;
+        }
+        if (arg.size() > 1 && arg.front() == '-') {
+            usage(arg, "unknown option");
+        }
+        if (haveInput) {
+            usage(arg, "unexpected argument: the input file is already \"" + options.input + "\"");
+        }
+        if (arg.empty()) {
+            usage("\"\"", "the input path is empty");
+        }
+        haveInput = true;
+        options.input = arg;
+    }
+
+    if (!haveText) {
+        usage("-add-text", "is missing: give the text to stamp");
+    }
+    if (!haveInput) {
+        usage("input", "is missing: give the PDF file to stamp");
+    }
+    if (!haveOutput) {
+        usage("-o", "is missing: give the output file");
+    }
+    if (!options.font) {
+        options.font = findStandardFont("Times-Roman");
+    }
+    return result;
+}
+
+std::string versionText() {
+    return std::string("cpdf ") + CPDF_VERSION + " (Velatrix PDF stamping tool, qpdf " +
+           QPDF::QPDFVersion() + ")\n";
+}
+
+std::string helpText() {
+    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME] [-font-size N] [-color C] INPUT -o OUTPUT
+       cpdf -help | -version
+
+Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
+to OUTPUT. Options may come in any order. INPUT is never changed.
+
+  -add-text TEXT    the text to stamp (UTF-8). A line break, or the two characters \n,
+                    starts a new line. Codes replaced on each page:
+                      %Page %EndPage    this page's number, the number of pages
+                      %roman %Roman     this page's number in small / capital roman numerals
+                      %filename         the input's file name
+                      %%                a single %
+                      %a %A %b %B %d %e %H %I %j %m %M %p %S %T %u %w %Y
+                                        the current local date and time, as in strftime
+                                        (names in English)
+                    Any other % stays as typed.
+  Position (one; default -center), measured on the page as a viewer shows it (crop box,
+  rotation taken into account); D is a distance in points, or "X Y":
+    -top D          centre of the first baseline D below the top centre
+    -topleft D      left end of the first baseline D down and D in from the top left
+    -topright D     right end of the first baseline D down and D in from the top right
+    -left D         D in from the middle of the left edge, centred vertically
+    -right D        D in from the middle of the right edge, centred vertically
+    -bottomleft D   left end of the last baseline D up and D in from the bottom left
+    -bottom D       centre of the last baseline D above the bottom centre
+    -bottomright D  right end of the last baseline D up and D in from the bottom right
+    -diagonal       from bottom left to top right, along the page diagonal, centred
+    -reverse-diagonal
+                    from top left to bottom right, along the page diagonal, centred
+    -center         centred on the page
+                    With "X Y", corners take X in from the side and Y in from the top or
+                    bottom; -top and -bottom take Y inwards and shift right by X; -left and
+                    -right take X inwards and shift up by Y.
+                    Lines are justified towards the anchored side; top positions grow
+                    downwards, bottom positions upwards, the others stay centred.
+  -font NAME        one of the 14 standard PDF fonts (default Times-Roman):
+                    Times-Roman Times-Bold Times-Italic Times-BoldItalic
+                    Helvetica Helvetica-Bold Helvetica-Oblique Helvetica-BoldOblique
+                    Courier Courier-Bold Courier-Oblique Courier-BoldOblique
+                    Symbol ZapfDingbats
+                    The Latin fonts show the Windows Latin 1 characters (WinAnsiEncoding);
+                    Symbol and ZapfDingbats show their own characters.
+  -font-size N      a positive number of points (default 12), e.g. 36 or 7.5 (7,5 also)
+  -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
+                    (black, the default) to 1, or four CMYK values "C M Y K"
+  -o OUTPUT         the file to write; it must not be INPUT. It is written to a temporary
+                    file in the same folder and renamed into place only when complete.
+
+Encrypted files that open without a password keep their encryption. Damaged files that can
+be repaired are stamped, with warnings. Errors are reported on one line:
+  cpdf: FILE: reason
+where FILE is the input or output concerned, or the offending argument of a bad command line.
+On any error no output file is left behind, and an existing file of that name is unchanged.
+
+Exit codes:
+  0  success (also when a damaged file was repaired)
+  1  unexpected internal error
+  2  bad command line
+  3  the input cannot be read (missing, not a PDF, needs a password, no pages)
+  4  the output cannot be written (or names the input itself)
+  5  the text holds a character the font cannot show
+)";
+}
+
+} // namespace cpdf

@@ -1,0 +1,59 @@
+#pragma once
+
+// Where the stamp goes on a page, computed on the page as a viewer shows it and mapped back
+// into the page's default user space.
+
+#include "StampOptions.h"
+
+#include <string>
+#include <vector>
+
+namespace cpdf {
+
+// A PDF transformation [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+// first, then second.
+Matrix concatenate(const Matrix& first, const Matrix& second);
+
+struct Box {
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    double width() const { return urx - llx; }
+    double height() const { return ury - lly; }
+};
+
+// The visible area of a page in default user space (crop box within the media box) and its
+// clockwise /Rotate, one of 0, 90, 180, 270.
+struct PageFrame {
+    Box box;
+    int rotate = 0;
+
+    double visibleWidth() const { return rotate % 180 == 0 ? box.width() : box.height(); }
+    double visibleHeight() const { return rotate % 180 == 0 ? box.height() : box.width(); }
+    // Maps the upright view (origin at its bottom left, y up) into default user space.
+    Matrix viewToUser() const;
+};
+
+// Normalises any /Rotate value: multiples of 90 modulo 360; anything else counts as 0.
+int normaliseRotation(long long rotate);
+
+// Extent of one line in points.
+struct LineExtent {
+    double width = 0;
+    bool hasInk = false;
+    double inkBottom = 0; // relative to the baseline
+    double inkTop = 0;
+};
+
+// Text matrices (font size not included) for each line, in default user space.
+std::vector<Matrix> placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines,
+                               double fontSize, double capHeight, Position position, Offset offset);
+
+double lineSpacing(double fontSize);
+
+// A number for a content stream: C locale, no exponent, at most five decimals.
+std::string formatNumber(double value);
+
+} // namespace cpdf

@@ -1,0 +1,84 @@
+#pragma once
+
+// What one run of the tool is asked to do, and the errors it reports.
+
+#include "StandardFontMetrics.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cpdf {
+
+// Process exit codes; -help lists them.
+enum class ExitCode : int {
+    Success = 0,
+    Internal = 1,         // an unexpected fault inside the tool
+    BadCommandLine = 2,   // unknown option, missing or malformed value
+    UnreadableInput = 3,  // missing, not a PDF, needs a password, damaged beyond repair
+    UnwritableOutput = 4, // the output cannot be written (or would replace the input)
+    TextNotShowable = 5,  // the text holds a character the chosen font cannot show
+};
+
+// A failure that ends the run: the exit code, what it concerns (a file or an argument) and a
+// plain-English reason. The tool prints it as "cpdf: SUBJECT: REASON".
+class Failure : public std::runtime_error {
+public:
+    Failure(ExitCode code, std::string subject, const std::string& reason)
+        : std::runtime_error(reason), code_(code), subject_(std::move(subject)) {}
+    ExitCode code() const { return code_; }
+    const std::string& subject() const { return subject_; }
+
+private:
+    ExitCode code_;
+    std::string subject_;
+};
+
+enum class Position {
+    Top,
+    TopLeft,
+    TopRight,
+    Left,
+    BottomLeft,
+    Bottom,
+    BottomRight,
+    Right,
+    Diagonal,
+    ReverseDiagonal,
+    Center,
+};
+
+// Distances of a position option. For corner positions both are inward from the corner; for
+// -top/-bottom y is inward and x shifts right from the centre; for -left/-right x is inward
+// and y shifts up from the middle.
+struct Offset {
+    double x = 0;
+    double y = 0;
+};
+
+struct StampOptions {
+    std::string text; // UTF-8, before the % codes are replaced
+    Position position = Position::Center;
+    Offset offset;
+    const StandardFont* font = nullptr; // never null after parsing
+    double fontSize = 12;
+    std::vector<double> colour{0}; // 1 (grey), 3 (RGB) or 4 (CMYK) components in 0..1
+    std::string input;
+    std::string output;
+};
+
+enum class Request { Stamp, Help, Version };
+
+struct CommandLine {
+    Request request = Request::Stamp;
+    StampOptions options;
+};
+
+// Reads the arguments after the program name; throws Failure(BadCommandLine) naming the
+// offending argument.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+std::string helpText();
+std::string versionText();
+
+} // namespace cpdf
