@@ -14,6 +14,7 @@
 #include "filelist/AddFolder.h"
 #include "filelist/FileList.h"
 #include "platform/ErrorReport.h"
+#include "stamping/StampRun.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,6 +40,15 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     OptionReactions::connectReactions(m_ui);
     m_ui.ListView1->setWindowPointer(this);
     m_ui.ListView1->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
+    m_stampRun = std::make_unique<StampRun>(*m_ui.ListView1, *this, *m_ui.ProgressBar1, *this,
+                                            [this](TimeBox box) {
+                                                if (box == TimeBox::Text2)
+                                                    focusText2();
+                                                else
+                                                    focusText3();
+                                            });
+    // Closing mid-run ends the tool and removes the run's folder before the program ends.
+    connect(this, &Form1::closing, this, [this] { m_stampRun->endRun(); });
     connectButtons();
     installPointerRule();
 
@@ -176,7 +186,9 @@ void Form1::PushButton8_Click() {
 }
 
 // "Start Stamping": the stamp run is connected here.
-void Form1::PushButton2_Click() {}
+void Form1::PushButton2_Click() {
+    m_stampRun->PushButton2_Click();
+}
 
 void Form1::PushButton4_Click() {
     SmallButtons::ChooseOutputFolder(*m_ui.Text1);

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class PointerRule;
+class StampRun;
 
 // The program's one window. It creates its controls, runs its start-up sequence, and wires each
 // control to the reaction that lives in its subsystem; it keeps no logic of its own.
@@ -75,4 +77,5 @@ private:
     platform::PointerState m_pointer = platform::PointerState::Default;
     std::optional<QCursor> m_customPointer; // the hand picture; none means the arrow
     PointerRule* m_pointerRule = nullptr;
+    std::unique_ptr<StampRun> m_stampRun; // "Start Stamping"
 };

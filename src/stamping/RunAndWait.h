@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ProgressDisplay;
+class QEventLoop;
+class QProcess;
+
+// Starts one program with an argument list (never through a shell), keeps the window
+// responsive while it runs by serving the event loop, animates a progress bar when the
+// program takes long, and returns the moment the program ends.
+
+// Added to the error number when the program cannot be started at all, so such a result is
+// always below zero.
+inline constexpr int kStartFailureBase = -2147221504;
+// Error numbers of a start failure: the program is missing, not executable, or other.
+inline constexpr int kStartErrorNotFound = 53;
+inline constexpr int kStartErrorDenied = 70;
+inline constexpr int kStartErrorOther = 5;
+
+// Polls before the waiting text appears, and polls between two steps of the bar.
+inline constexpr int kWaitingTextPoll = 50;
+inline constexpr int kBarStepPolls = 150;
+
+struct RunAndWaitResult {
+    // The program's exit code, or kStartFailureBase plus the error number when it could not be
+    // started.
+    int exitCode = 0;
+    bool started = false;
+    bool crashed = false;   // ended by a signal (or killed) rather than by returning
+    bool abandoned = false; // ended early because the program is closing
+    QString firstStderrLine;
+    QString standardError; // what the program wrote on its error channel (the first 64 KiB)
+    QString startError;    // why it could not be started
+};
+
+struct RunAndWaitOptions {
+    // Pause between two polls; tests shorten it so that the waiting text and the bar steps
+    // come within milliseconds rather than seconds.
+    int pollIntervalMs = 100;
+};
+
+// Lets the owner of a run end the program that is running right now, for instance when the
+// window closes in the middle of a run. Once ended it stays ended: RunAndWait starts nothing
+// more through it.
+class ToolProcessControl {
+public:
+    // Kills the running program (if any) and makes the current and every later RunAndWait
+    // return at once.
+    void endRunningTool();
+    bool ended() const { return m_ended; }
+
+private:
+    friend RunAndWaitResult RunAndWait(const QString&, const QStringList&, std::optional<int>,
+                                       ProgressDisplay*, const QString&, int, int,
+                                       ToolProcessControl*, const RunAndWaitOptions&);
+    QProcess* m_process = nullptr;
+    QEventLoop* m_loop = nullptr;
+    bool m_ended = false;
+};
+
+// Window style as passed by callers: 0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal
+// without focus, 5 shown, 6 minimised without focus; missing or out of range means 6. It
+// matters on Windows only; elsewhere a console program has no window of its own.
+int NormaliseWindowStyle(std::optional<int> style);
+
+// Rounds to the nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
+int RoundHalfEven(double value);
+
+// The bar value shown at poll k (k >= 50, k - 50 a multiple of 150) for a file whose share of
+// the bar starts at progressValue: one step of a tenth of a file's share every 150 polls,
+// never past the file's share less one step, and never above 100.
+double WaitingBarValue(int k, int progressValue, int fileCount);
+
+// The text shown from poll 50 on: the progress text, ", " when it is not empty,
+// "Please wait.. " and k - 50.
+QString WaitingText(const QString& progressText, int k);
+
+// Runs `program` with `arguments` and waits for it. With a progress bar, the bar text becomes
+// the waiting text from poll 50 on and the value steps as WaitingBarValue says; at the end the
+// bar text is restored to progressText ("Progress Bar" when that is empty). A program that
+// cannot be started returns at once with a result below zero and leaves the bar untouched.
+RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments,
+                            std::optional<int> windowStyle, ProgressDisplay* progressBar,
+                            const QString& progressText, int progressValue, int fileCount,
+                            ToolProcessControl* control = nullptr,
+                            const RunAndWaitOptions& options = {});

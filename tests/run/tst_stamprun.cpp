@@ -1,0 +1,559 @@
+// "Start Stamping" from the click to the closing message: the real run, the real embedded tool
+// and real PDFs. Only the window's parts are replaced by the small recording stand-ins of
+// RunSeams.h, and the message boxes by ScriptedDialogs.
+
+#include "RunSeams.h"
+#include "ScriptedDialogs.h"
+
+#include "stamping/StampRun.h"
+#include "stamping/ToolProvisioning.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using platform::PointerState;
+
+Q_DECLARE_METATYPE(StampKind)
+Q_DECLARE_METATYPE(OutputMode)
+Q_DECLARE_METATYPE(std::optional<TimeBox>)
+
+namespace {
+
+QString corpus(const QString& name) {
+    return QDir(qEnvironmentVariable("VELATRIX_CORPUS")).filePath(name);
+}
+
+// The text a PDF shows, as a reader extracts it.
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestStampRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fourFilesStampedWithTheBarMoving();
+    void checksThatStopTheRun_data();
+    void checksThatStopTheRun();
+    void checksThatLetTheRunGo_data();
+    void checksThatLetTheRunGo();
+    void secondClickDuringARunDoesNothing();
+    void optionChangedDuringTheRunAppliesFromTheNextFile();
+    void filesThatCannotBeStampedAreListed();
+    void longFailureListIsCut();
+    void failedStampTextSkipsTheFile();
+    void olderReadOnlyResultIsReplaced();
+    void tempFolderIsLeftCleanAndPlantedToolNeverRuns();
+    void missingToolFailsEveryFile_data();
+    void missingToolFailsEveryFile();
+    void twoProgramInstancesAtOnce();
+    void windowClosingDuringARun();
+    void programQuittingDuringARun();
+
+private:
+    // Copies corpus files into the input folder under new names.
+    QString input(const QString& corpusName, const QString& asName);
+    std::unique_ptr<StampRun> makeRun(const StampRunOptions& options = {});
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    QString m_in, m_out, m_temp;
+    QByteArray m_oldTemp;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    PlainFileSource m_files;
+    PlainSettings m_settings;
+    RecordingProgress m_progress;
+    RecordingPointer m_pointer;
+    QList<TimeBox> m_focus;
+};
+
+void TestStampRun::init() {
+    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
+             "set VELATRIX_CORPUS to the folder of test PDFs");
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    QDir work(m_work->path());
+    QVERIFY(work.mkdir("in") && work.mkdir("out") && work.mkdir("temp"));
+    m_in = work.filePath("in");
+    m_out = work.filePath("out");
+    m_temp = work.filePath("temp");
+    // The run's private folder goes into TEMP; a folder of the test's own shows what is left.
+    m_oldTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(m_temp));
+
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_files = PlainFileSource();
+    m_settings.record = StampSettings();
+    m_settings.record.stampKind = StampKind::CustomText;
+    m_settings.record.customText = QStringLiteral("Velatrix stamp");
+    m_settings.record.positionIndex = 1;
+    m_settings.record.positionName = QStringLiteral("Top Left");
+    m_settings.record.fontName = QStringLiteral("Helvetica");
+    m_settings.record.fontSize = QStringLiteral("24");
+    m_settings.record.outputMode = OutputMode::ChosenFolder;
+    m_settings.record.outputFolder = m_out;
+    m_settings.afterRead = nullptr;
+    m_settings.reads = 0;
+    m_progress = RecordingProgress();
+    m_pointer = RecordingPointer();
+    m_focus.clear();
+}
+
+void TestStampRun::cleanup() {
+    m_dialogs.reset();
+    qputenv("TEMP", m_oldTemp);
+    m_work.reset();
+}
+
+QString TestStampRun::input(const QString& corpusName, const QString& asName) {
+    const QString path = QDir(m_in).filePath(asName);
+    QFile::copy(corpus(corpusName), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+std::unique_ptr<StampRun> TestStampRun::makeRun(const StampRunOptions& options) {
+    return std::make_unique<StampRun>(
+        m_files, m_settings, m_progress, m_pointer, [this](TimeBox box) { m_focus.append(box); },
+        options);
+}
+
+// The bar shows each file's end point while that file is stamped, then goes back to idle;
+// every output carries the stamp; the pointer is the hourglass while the run works.
+void TestStampRun::fourFilesStampedWithTheBarMoving() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("pdflatex-4-pages.pdf", "b.pdf"), input("habibi-rotated.pdf", "c.pdf"),
+                       input("libreoffice-form.pdf", "d.pdf")};
+    // The value the bar holds while each tool call runs.
+    QList<double> valueDuringCall;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (!e.isValue && e.text.startsWith("Processing: ") && m_progress.events.size() >= 2 &&
+            m_progress.events[m_progress.events.size() - 2].text == e.text)
+            valueDuringCall.append(m_progress.value);
+    };
+    auto run = makeRun();
+    run->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(m_progress.values(), (QList<double>{25, 50, 75, 100, 0}));
+    QCOMPARE(valueDuringCall, (QList<double>{25, 50, 75, 100}));
+    QCOMPARE(m_progress.texts(),
+             (QStringList{"Processing: a.pdf", "Processing: a.pdf", "Processing: b.pdf",
+                          "Processing: b.pdf", "Processing: c.pdf", "Processing: c.pdf",
+                          "Processing: d.pdf", "Processing: d.pdf", "Progress Bar"}));
+    QCOMPARE(m_pointer.history.first(), PointerState::Hourglass);
+    QCOMPARE(m_pointer.state, PointerState::Default);
+    QVERIFY(!run->StampingBusy());
+    QVERIFY(run->ToolCommand().isEmpty());
+    QCOMPARE(m_settings.reads, 1 + 4); // once for the checks, once per file
+
+    for (const QString name : {"a", "b", "c", "d"}) {
+        const QString output = QDir(m_out).filePath(name + "_Stamped.pdf");
+        QVERIFY2(pdfText(output).contains("Velatrix stamp"), qPrintable(output));
+    }
+    QCOMPARE(entriesOf(m_out).size(), 4);
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStampRun::checksThatStopTheRun_data() {
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<std::optional<StampKind>>("kind");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("outputFolder"); // "OUT" stands for the test's output folder
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<std::optional<TimeBox>>("focus");
+
+    const QStringList noFolder{"Folder does not exist. Please select another folder."};
+    const QStringList badTime{"Stamp Time Counter format must be 00:00:00"};
+    const auto none = std::optional<TimeBox>();
+    const auto custom = std::optional<StampKind>(StampKind::CustomText);
+    const auto time = std::optional<StampKind>(StampKind::Time);
+    const auto dateTime = std::optional<StampKind>(StampKind::DateAndTime);
+
+    QTest::newRow("empty list") << true << custom << ""
+                                << "OUT" << QStringList{"No files added."} << none;
+    QTest::newRow("chosen folder missing") << false << custom << ""
+                                           << "/no/such/folder" << noFolder << none;
+    QTest::newRow("chosen folder empty") << false << custom << ""
+                                         << "" << noFolder << none;
+    QTest::newRow("time with four fields") << false << time << "00:00:00:00"
+                                           << "OUT" << badTime << std::optional(TimeBox::Text2);
+    QTest::newRow("hour 25") << false << time << "25:00:00"
+                             << "OUT" << badTime << std::optional(TimeBox::Text2);
+    QTest::newRow("date and time, hour 25") << false << dateTime << "25:00:00"
+                                            << "OUT" << badTime << std::optional(TimeBox::Text3);
+    QTest::newRow("no stamp kind") << false << std::optional<StampKind>() << ""
+                                   << "OUT" << QStringList{} << none;
+}
+
+// A failed check shows its message (or nothing without a stamp kind), touches no file, writes
+// no tool, and leaves the run ready for the next click.
+void TestStampRun::checksThatStopTheRun() {
+    QFETCH(bool, emptyList);
+    QFETCH(std::optional<StampKind>, kind);
+    QFETCH(QString, time);
+    QFETCH(QString, outputFolder);
+    QFETCH(QStringList, messages);
+    QFETCH(std::optional<TimeBox>, focus);
+
+    if (!emptyList)
+        m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    m_settings.record.stampKind = kind;
+    m_settings.record.stampTime = time;
+    m_settings.record.dateTimeDate = QDate(2022, 3, 1);
+    m_settings.record.dateTimeTime = time;
+    m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
+
+    auto run = makeRun();
+    for (int click = 1; click <= 2; ++click) {
+        run->PushButton2_Click();
+        QVERIFY(!run->StampingBusy());
+        QCOMPARE(m_dialogs->messageTexts().size(), messages.size() * click);
+    }
+    QCOMPARE(m_dialogs->messageTexts().mid(0, messages.size()), messages);
+    const QList<TimeBox> expectedFocus = focus ? QList<TimeBox>{*focus, *focus} : QList<TimeBox>{};
+    QCOMPARE(m_focus, expectedFocus);
+    QVERIFY(m_progress.events.isEmpty());
+    QVERIFY(m_pointer.history.isEmpty());
+    QVERIFY(entriesOf(m_out).isEmpty());
+    QCOMPARE(entriesOf(m_in).size(), emptyList ? 0 : 1);
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStampRun::checksThatLetTheRunGo_data() {
+    QTest::addColumn<std::optional<StampKind>>("kind");
+    QTest::addColumn<OutputMode>("mode");
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("stamp"); // what the result shows
+
+    // With results beside their sources the folder text is not looked at.
+    QTest::newRow("source folder, missing folder text")
+        << std::optional(StampKind::CustomText) << OutputMode::SourceFolder << "/no/such/folder"
+        << "Velatrix stamp";
+    QTest::newRow("good time") << std::optional(StampKind::Time) << OutputMode::ChosenFolder
+                               << "OUT"
+                               << "14:05:09";
+    QTest::newRow("good date and time")
+        << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "08:00:00";
+}
+
+void TestStampRun::checksThatLetTheRunGo() {
+    QFETCH(std::optional<StampKind>, kind);
+    QFETCH(OutputMode, mode);
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, stamp);
+
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    m_settings.record.stampKind = kind;
+    m_settings.record.stampTime = "14:05:09";
+    m_settings.record.dateTimeDate = QDate(2022, 3, 1);
+    m_settings.record.dateTimeTime = "08:00:00";
+    m_settings.record.outputMode = mode;
+    m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
+
+    makeRun()->PushButton2_Click();
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(m_focus.isEmpty());
+    const QString folder = mode == OutputMode::SourceFolder ? m_in : m_out;
+    QVERIFY(pdfText(QDir(folder).filePath("a_Stamped.pdf")).contains(stamp));
+}
+
+// The click is handled while the first file's tool runs; it neither starts a run of its own nor
+// disturbs the one under way.
+void TestStampRun::secondClickDuringARunDoesNothing() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    auto run = makeRun();
+    bool busyAtSecondClick = false;
+    bool clicked = false;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (!clicked && e.text == "Processing: a.pdf") {
+            clicked = true;
+            QTimer::singleShot(0, [&] {
+                busyAtSecondClick = run->StampingBusy();
+                run->PushButton2_Click();
+            });
+        }
+    };
+    run->PushButton2_Click();
+
+    QVERIFY(clicked);
+    QVERIFY(busyAtSecondClick);
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(m_settings.reads, 1 + 2);
+    QCOMPARE(m_progress.values(), (QList<double>{50, 100, 0}));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
+}
+
+void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    m_settings.record.customText = "First text";
+    // Read 1 is the checks, read 2 the first file's: the change comes while that file is
+    // being stamped.
+    m_settings.afterRead = [this](int reads) {
+        if (reads == 2)
+            m_settings.record.customText = "Second text";
+    };
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    const QString a = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    const QString b = pdfText(QDir(m_out).filePath("b_Stamped.pdf"));
+    QVERIFY2(a.contains("First text") && !a.contains("Second text"), qPrintable(a));
+    QVERIFY2(b.contains("Second text"), qPrintable(b));
+}
+
+// Good files are stamped; each file that is not is named with the tool's reason or the run's
+// own, and leaves no result of its name behind.
+void TestStampRun::filesThatCannotBeStampedAreListed() {
+    const QString damaged = QDir(m_in).filePath("damaged.pdf");
+    QVERIFY(writeFile(damaged, "%PDF-1.4\nThis is no PDF body at all.\n%%EOF\n"));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"), QDir(m_in).filePath("missing.pdf"),
+                       damaged, input("libreoffice-writer-password.pdf", "locked.pdf"),
+                       input("unreadablemetadata.pdf", "recoverable.pdf")};
+    // Results of an earlier run: a failed file's is removed, a missing file's is kept.
+    QVERIFY(writeFile(QDir(m_out).filePath("locked_Stamped.pdf"), "old result"));
+    QVERIFY(writeFile(QDir(m_out).filePath("missing_Stamped.pdf"), "old result"));
+
+    makeRun()->PushButton2_Click();
+
+    const QStringList messages = m_dialogs->messageTexts();
+    QCOMPARE(messages.size(), 1);
+    const QStringList lines = messages.first().split('\n');
+    QVERIFY2(lines.size() == 5, qPrintable(messages.first()));
+    QCOMPARE(lines[0], "Done.");
+    QCOMPARE(lines[1], "3 of 5 files could not be stamped:");
+    QCOMPARE(lines[2], "missing.pdf: file not found");
+    QVERIFY2(lines[3].startsWith("damaged.pdf: ") && lines[3].size() > 20, qPrintable(lines[3]));
+    QVERIFY2(lines[4].startsWith("locked.pdf: ") &&
+                 lines[4].contains("password", Qt::CaseInsensitive),
+             qPrintable(lines[4]));
+    // The closing message names the file once; the tool's own "cpdf: PATH:" prefix is gone.
+    QVERIFY(!messages.first().contains(m_in));
+
+    QCOMPARE(entriesOf(m_out),
+             (QStringList{"a_Stamped.pdf", "missing_Stamped.pdf", "recoverable_Stamped.pdf"}));
+    QVERIFY(pdfText(QDir(m_out).filePath("recoverable_Stamped.pdf")).contains("Velatrix stamp"));
+    QCOMPARE(m_progress.values().last(), 0.0);
+    QCOMPARE(m_progress.texts().last(), "Progress Bar");
+}
+
+void TestStampRun::longFailureListIsCut() {
+    for (int i = 1; i <= 12; ++i)
+        m_files.entries.append(QDir(m_in).filePath(QStringLiteral("gone%1.pdf").arg(i)));
+    makeRun()->PushButton2_Click();
+
+    QStringList expected{"Done.", "12 of 12 files could not be stamped:"};
+    for (int i = 1; i <= 10; ++i)
+        expected.append(QStringLiteral("gone%1.pdf: file not found").arg(i));
+    expected.append("and 2 more");
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{expected.join('\n')});
+}
+
+// A file whose stamp text cannot be made is skipped and named; it is not stamped with the text
+// of the file before it.
+void TestStampRun::failedStampTextSkipsTheFile() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("minimal-document.pdf", "c.pdf")};
+    m_settings.record.stampKind = StampKind::FileProperty;
+    m_settings.record.fileDateSource = 1;
+    m_settings.record.fileDateLayout = "Datestamp";
+    m_settings.afterRead = [this](int reads) {
+        // The second file meets a layout that does not exist, the third a good one again.
+        m_settings.record.fileDateLayout = reads == 2 ? "No Such Layout" : "Datestamp";
+    };
+    makeRun()->PushButton2_Click();
+
+    const QStringList lines = m_dialogs->messageTexts().value(0).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], "1 of 3 files could not be stamped:");
+    QVERIFY2(lines[2].startsWith("b.pdf: ") && lines[2].size() > 8, qPrintable(lines[2]));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.pdf"}));
+}
+
+void TestStampRun::olderReadOnlyResultIsReplaced() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    QVERIFY(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    makeRun()->PushButton2_Click();
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(pdfText(older).contains("Velatrix stamp"));
+}
+
+// The tool lives in a folder of the run's own: a file named like the tool in the temp folder is
+// never run, and after the run only what was there before remains.
+void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
+    const QString marker = QDir(m_work->path()).filePath("planted-tool-ran");
+    const QString planted = QDir(m_temp).filePath(ToolFileName());
+    QVERIFY(
+        writeFile(planted, QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 0\n").arg(marker).toUtf8()));
+    QVERIFY(QFile::setPermissions(planted, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    QStringList duringRun;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: b.pdf")
+            duringRun = entriesOf(m_temp);
+    };
+    auto run = makeRun();
+    run->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(duringRun.size(), 2); // the planted file and the run's own folder
+    QCOMPARE(entriesOf(m_temp), QStringList{ToolFileName()});
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
+}
+
+void TestStampRun::missingToolFailsEveryFile_data() {
+    QTest::addColumn<QString>("resourcePrefix");
+    QTest::addColumn<bool>("unwritableTemp");
+    QTest::addColumn<int>("step");
+
+    const bool wide = QSysInfo::WordSize == 64;
+    QTest::newRow("no build for this width") << ":/no-such-tool/" << false << (wide ? 118 : 122);
+    QTest::newRow("temp folder cannot be written") << ":/tool/" << true << (wide ? 120 : 124);
+}
+
+// Without a tool the user sees the error report for the step that failed, then every file
+// named with the reason; no file is touched.
+void TestStampRun::missingToolFailsEveryFile() {
+    QFETCH(QString, resourcePrefix);
+    QFETCH(bool, unwritableTemp);
+    QFETCH(int, step);
+
+    if (unwritableTemp) {
+        const QString plain = QDir(m_temp).filePath("plain-file");
+        QVERIFY(writeFile(plain, ""));
+        qputenv("TEMP", QFile::encodeName(plain + "/temp"));
+    }
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    StampRunOptions options;
+    options.toolResourcePrefix = resourcePrefix;
+    makeRun(options)->PushButton2_Click();
+
+    const auto shown = m_dialogs->shownOfKind("message");
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].title, "Application Error");
+    QCOMPARE(shown[0].icon, platform::MessageIcon::Exclamation);
+    QVERIFY2(shown[0].text.contains(
+                 QStringLiteral("in Quorvel2021/08/31.Form1.PushButton2_Click at line %1\r\r")
+                     .arg(step)),
+             qPrintable(shown[0].text));
+    const QString reason = shown[0].text.section("\r\n", 0, 0);
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(shown[1].text, QStringList({"Done.", "2 of 2 files could not be stamped:",
+                                         "a.pdf: " + reason, "b.pdf: " + reason})
+                                .join('\n'));
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    QCOMPARE(m_pointer.state, PointerState::Default);
+}
+
+// Two copies of the program stamping at the same time, with the same temp folder: each has its
+// own tool, so neither pulls the other's away.
+void TestStampRun::twoProgramInstancesAtOnce() {
+    QStringList files;
+    for (int i = 1; i <= 6; ++i)
+        files.append(input("pdflatex-4-pages.pdf", QStringLiteral("f%1.pdf").arg(i)));
+    QDir work(m_work->path());
+    QVERIFY(work.mkdir("out1") && work.mkdir("out2"));
+
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        const QString out = work.filePath(p == &first ? "out1" : "out2");
+        p->start(QStringLiteral(STAMPRUN_DRIVER),
+                 QStringList{"--output-folder", out, "--text", "Instance"} + files);
+    }
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->waitForFinished(300000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), "Done.");
+        QCOMPARE(p->exitCode(), 0);
+    }
+    for (const char* out : {"out1", "out2"}) {
+        QCOMPARE(entriesOf(work.filePath(out)).size(), 6);
+        QVERIFY(pdfText(QDir(work.filePath(out)).filePath("f6_Stamped.pdf")).contains("Instance"));
+    }
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// Closing the window mid-run ends the run where it is: no further file, no closing message,
+// and the run's folder with the tool is gone.
+void TestStampRun::windowClosingDuringARun() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("minimal-document.pdf", "c.pdf")};
+    auto run = makeRun();
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: b.pdf")
+            QTimer::singleShot(0, [&] { run->endRun(); });
+    };
+    run->PushButton2_Click();
+
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
+    QVERIFY(!run->StampingBusy());
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    // Once closing, a click does nothing.
+    run->PushButton2_Click();
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
+}
+
+// The application quitting mid-run (which ends every event loop, the run's wait included)
+// stops the tool and the run, and leaves nothing of the run in the temp folder.
+void TestStampRun::programQuittingDuringARun() {
+    const QStringList files{input("pdflatex-4-pages.pdf", "a.pdf"),
+                            input("pdflatex-4-pages.pdf", "b.pdf"),
+                            input("pdflatex-4-pages.pdf", "c.pdf")};
+    QProcess driver;
+    driver.start(QStringLiteral(STAMPRUN_DRIVER),
+                 QStringList{"--output-folder", m_out, "--quit-at-file", "2"} + files);
+    QVERIFY(driver.waitForFinished(300000));
+    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(driver.readAllStandardOutput(), QByteArray()); // no closing message
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStampRun)
+#include "tst_stamprun.moc"

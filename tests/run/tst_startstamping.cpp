@@ -1,0 +1,157 @@
+// "Start Stamping" in the real window: files in its list, options set on its controls, a click
+// on the button, and what the user gets: stamped files, the bar back at rest, the closing
+// message, the focus in the time box that needs fixing, and a clean temp folder when the
+// window closes mid-run.
+
+#include "ScriptedDialogs.h"
+
+#include "filelist/FileList.h"
+#include "mainwindow/Form1.h"
+#include "mainwindow/ProgressBar.h"
+#include "stamping/ToolProvisioning.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString corpus(const QString& name) {
+    return QDir(qEnvironmentVariable("VELATRIX_CORPUS")).filePath(name);
+}
+
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace
+
+class TestStartStamping : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void clickStampsTheListedFiles();
+    void badTimeMovesTheFocusIntoItsBox();
+    void closingTheWindowMidRun();
+
+private:
+    QString input(const QString& corpusName, const QString& asName);
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    QString m_in, m_out, m_temp;
+    QByteArray m_oldTemp;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<Form1> m_window;
+};
+
+void TestStartStamping::init() {
+    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
+             "set VELATRIX_CORPUS to the folder of test PDFs");
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    QDir work(m_work->path());
+    QVERIFY(work.mkdir("in") && work.mkdir("out") && work.mkdir("temp") && work.mkdir("program"));
+    m_in = work.filePath("in");
+    m_out = work.filePath("out");
+    m_temp = work.filePath("temp");
+    m_oldTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(m_temp));
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_window = std::make_unique<Form1>(work.filePath("program"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    const Form1Controls& c = m_window->controls();
+    c.Option6->click();
+    c.Text5->setPlainText("Window stamp");
+    c.Option1->click();
+    c.Text1->setText(m_out);
+    m_dialogs->clear();
+}
+
+void TestStartStamping::cleanup() {
+    m_window.reset();
+    m_dialogs.reset();
+    qputenv("TEMP", m_oldTemp);
+    m_work.reset();
+}
+
+QString TestStartStamping::input(const QString& corpusName, const QString& asName) {
+    const QString path = QDir(m_in).filePath(asName);
+    QFile::copy(corpus(corpusName), path);
+    return path;
+}
+
+void TestStartStamping::clickStampsTheListedFiles() {
+    const Form1Controls& c = m_window->controls();
+    c.ListView1->Add(input("minimal-document.pdf", "a.pdf"));
+    c.ListView1->Add(input("pdflatex-4-pages.pdf", "b.pdf"));
+    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped.pdf")).contains("Window stamp"));
+    QVERIFY(pdfText(QDir(m_out).filePath("b_Stamped.pdf")).contains("Window stamp"));
+    QCOMPARE(c.ProgressBar1->progressValue(), 0.0);
+    QCOMPARE(c.ProgressBar1->progressText(), "Progress Bar");
+    QCOMPARE(m_window->pointer(), platform::PointerState::Default);
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStartStamping::badTimeMovesTheFocusIntoItsBox() {
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const Form1Controls& c = m_window->controls();
+    c.ListView1->Add(input("minimal-document.pdf", "a.pdf"));
+    c.Option4->click();
+    c.Text2->setText("25:00:00");
+    c.PushButton2->setFocus();
+    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stamp Time Counter format must be 00:00:00"});
+    QTRY_COMPARE(QApplication::focusWidget(), c.Text2);
+    QVERIFY(entriesOf(m_out).isEmpty());
+}
+
+// The window closing while the second file is under way: the run stops, no message appears,
+// and the tool's folder is gone.
+void TestStartStamping::closingTheWindowMidRun() {
+    const Form1Controls& c = m_window->controls();
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        c.ListView1->Add(input("pdflatex-4-pages.pdf", name));
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (c.ProgressBar1->progressText().startsWith("Processing: b.pdf")) {
+            watch.stop();
+            m_window->close();
+        }
+    });
+    watch.start();
+    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+QTEST_MAIN(TestStartStamping)
+#include "tst_startstamping.moc"
