@@ -45,7 +45,7 @@ for round in $(seq 1 "$rounds"); do
     start=$(now_ms)
     found=$(find "$work/tree" -type f -iname '*.pdf' ! -name '~*' | wc -l)
     find_ms=$(( $(now_ms) - start ))
-    echo "round $round: scan $scan_ms ms ($scan, process included), find $find_ms ms ($found files)"
+    echo "round $round: scan $scan_ms ms with process start (driver: $scan), find $find_ms ms ($found files)"
     scan_times+=("$scan_ms")
     find_times+=("$find_ms")
 done
