@@ -20,6 +20,7 @@
 namespace {
 
 constexpr qsizetype kStandardErrorLimit = 64 * 1024;
+constexpr int kTerminateGraceMs = 2000;
 
 int startErrorNumber(const QString& program) {
     const QFileInfo info(program);
@@ -53,12 +54,30 @@ WORD showCommand(int style) {
 
 } // namespace
 
+namespace {
+
+// Ends a program that is still running. The tool removes its half-written output when asked
+// to terminate, so it gets that chance first; a forced kill would leave the temporary file
+// in the output folder. Windows has no such request for console programs.
+void stopProgram(QProcess& process) {
+#ifndef Q_OS_WIN
+    process.terminate();
+    if (process.waitForFinished(kTerminateGraceMs))
+        return;
+#endif
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+} // namespace
+
 void ToolProcessControl::endRunningTool() {
     m_ended = true;
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        m_process->kill();
+    // The wait below leaves its loop and stops the program itself.
     if (m_loop)
         m_loop->quit();
+    else if (m_process && m_process->state() != QProcess::NotRunning)
+        stopProgram(*m_process);
 }
 
 int NormaliseWindowStyle(std::optional<int> style) {
@@ -157,8 +176,7 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     if (process.state() != QProcess::NotRunning) {
         // The loop was left while the program still ran: the application is quitting (which
         // ends every event loop) or the owner ended the run. Nothing may outlive the window.
-        process.kill();
-        process.waitForFinished(-1);
+        stopProgram(process);
         result.abandoned = true;
         if (control)
             control->m_ended = true;

@@ -551,7 +551,12 @@ void TestStampRun::programQuittingDuringARun() {
     QVERIFY(driver.waitForFinished(300000));
     QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(driver.readAllStandardOutput(), QByteArray()); // no closing message
-    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    // The quit lands while file 2 is under way: its tool is either stopped (no output) or
+    // had already finished its whole output. Never a third file, never a partial one.
+    const QStringList outputs = entriesOf(m_out);
+    QVERIFY2(outputs == QStringList{"a_Stamped.pdf"} ||
+                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
+             qPrintable(outputs.join(", ")));
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 

@@ -149,7 +149,12 @@ void TestStartStamping::closingTheWindowMidRun() {
     QTest::mouseClick(c.PushButton2, Qt::LeftButton);
 
     QVERIFY(m_dialogs->messageTexts().isEmpty());
-    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    // The close lands while b.pdf is under way: its tool is stopped (no output) or had
+    // already written its whole output. Never c.pdf, never a partial file.
+    const QStringList outputs = entriesOf(m_out);
+    QVERIFY2(outputs == QStringList{"a_Stamped.pdf"} ||
+                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
+             qPrintable(outputs.join(", ")));
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
