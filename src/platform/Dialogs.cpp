@@ -32,6 +32,18 @@ QString shownText(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
+// Filter patterns such as "*.pdf" must match names in any letter case ("REPORT.PDF" is a PDF
+// file too), as they do in the dialogs of Windows and macOS. The desktop dialogs of other
+// systems (GTK's in particular) compare the pattern letter for letter, so there the program
+// uses Qt's own dialog, which ignores letter case and shows the filter text as given.
+QFileDialog::Options openFileOptions() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return {};
+#else
+    return QFileDialog::DontUseNativeDialog;
+#endif
+}
+
 class QtDialogs final : public Dialogs {
 public:
     MessageAnswer messageBox(const QString& text, const QString& title, MessageIcon icon,
@@ -53,7 +65,7 @@ public:
                               const QString& filter) override
     {
         return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, startFolder,
-                                             filter);
+                                             filter, nullptr, openFileOptions());
     }
 
     QString browseForFolder(const QString& title, const QString& startFolder) override

@@ -2,7 +2,16 @@
 #include "filelist/AddFiles.h"
 #include "filelist/FileList.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -74,6 +83,72 @@ private slots:
         AddPdfFiles(list);
         QCOMPARE(entries(list), QStringList({"/earlier/one.pdf", "/in/a.pdf"}) + added);
         QVERIFY(dialogs.messageTexts().isEmpty());
+    }
+
+    // The program's own open-file dialog, driven as a user would: "*.pdf" shows PDF files
+    // whatever the letter case of their names, the filter reads exactly as given, several
+    // files can be chosen, and the chosen files come back as full paths.
+    void qtDialogShowsPdfFilesInAnyLetterCase() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* name : {"a.pdf", "X.PDF", "c.Pdf", "notes.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString title =
+            QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
+        const QString filter = QStringLiteral("PDF Files (*.pdf)");
+
+        QStringList shownNames;
+        QStringList nameFilters;
+        QString shownTitle;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        bool ownDialog = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex folder = model ? model->index(dir.path()) : QModelIndex();
+            // The folder is read in the background; wait until the three PDFs show.
+            if (model && model->rowCount(folder) < 3 && !waited.hasExpired(5000))
+                return;
+            poll.stop();
+            for (int row = 0; model && row < model->rowCount(folder); ++row)
+                shownNames.append(model->fileName(model->index(row, 0, folder)));
+            nameFilters = dialog->nameFilters();
+            shownTitle = dialog->windowTitle();
+            mode = dialog->fileMode();
+            ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!nameEdit) {
+                dialog->reject();
+                return;
+            }
+            nameEdit->setText(QStringLiteral("\"X.PDF\" \"a.pdf\""));
+            static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+        });
+        poll.start();
+        QStringList chosen = platform::dialogs().openFileNames(title, dir.path(), filter);
+        poll.stop();
+
+        shownNames.sort();
+        QCOMPARE(shownNames, QStringList({"X.PDF", "a.pdf", "c.Pdf"}));
+        QCOMPARE(nameFilters, QStringList{filter});
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(mode, QFileDialog::ExistingFiles);
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+        // The desktop's own dialog here (GTK's) would compare "*.pdf" letter for letter.
+        QVERIFY(ownDialog);
+#else
+        Q_UNUSED(ownDialog);
+#endif
+        chosen.sort();
+        QCOMPARE(chosen, QStringList({dir.filePath("X.PDF"), dir.filePath("a.pdf")}));
     }
 
     // The dialog's result is the folder and the names joined by NUL characters; beyond 30000
