@@ -2,6 +2,7 @@
 // and real PDFs. Only the window's parts are replaced by the small recording stand-ins of
 // RunSeams.h, and the message boxes by ScriptedDialogs.
 
+#include "RunFixtures.h"
 #include "RunSeams.h"
 #include "ScriptedDialogs.h"
 
@@ -24,35 +25,6 @@ using platform::PointerState;
 Q_DECLARE_METATYPE(StampKind)
 Q_DECLARE_METATYPE(OutputMode)
 Q_DECLARE_METATYPE(std::optional<TimeBox>)
-
-namespace {
-
-QString corpus(const QString& name) {
-    return QDir(qEnvironmentVariable("VELATRIX_CORPUS")).filePath(name);
-}
-
-// The text a PDF shows, as a reader extracts it.
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(content) == content.size();
-}
-
-} // namespace
 
 class TestStampRun : public QObject {
     Q_OBJECT
