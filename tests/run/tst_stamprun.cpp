@@ -224,31 +224,57 @@ void TestStampRun::checksThatLetTheRunGo_data() {
     QTest::addColumn<std::optional<StampKind>>("kind");
     QTest::addColumn<OutputMode>("mode");
     QTest::addColumn<QString>("outputFolder");
-    QTest::addColumn<QString>("stamp"); // what the result shows
+    QTest::addColumn<QString>("stampTime");    // Text2
+    QTest::addColumn<QString>("dateTimeTime"); // Text3
+    QTest::addColumn<QString>("stamp");        // what the result shows
 
     // With results beside their sources the folder text is not looked at.
     QTest::newRow("source folder, missing folder text")
         << std::optional(StampKind::CustomText) << OutputMode::SourceFolder << "/no/such/folder"
+        << "14:05:09"
+        << "08:00:00"
         << "Velatrix stamp";
     QTest::newRow("good time") << std::optional(StampKind::Time) << OutputMode::ChosenFolder
                                << "OUT"
+                               << "14:05:09"
+                               << "08:00:00"
                                << "14:05:09";
     QTest::newRow("good date and time")
         << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "14:05:09"
+        << "08:00:00"
         << "08:00:00";
+    // Each kind checks its own time box only; the other box may hold anything.
+    QTest::newRow("time, other box bad")
+        << std::optional(StampKind::Time) << OutputMode::ChosenFolder << "OUT"
+        << "14:05:09"
+        << "25:00:00"
+        << "14:05:09";
+    QTest::newRow("date and time, other box bad")
+        << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "00:00:00:00"
+        << "08:00:00"
+        << "08:00:00";
+    QTest::newRow("custom text, both boxes bad")
+        << std::optional(StampKind::CustomText) << OutputMode::ChosenFolder << "OUT"
+        << "00:00:00:00"
+        << "25:00:00"
+        << "Velatrix stamp";
 }
 
 void TestStampRun::checksThatLetTheRunGo() {
     QFETCH(std::optional<StampKind>, kind);
     QFETCH(OutputMode, mode);
     QFETCH(QString, outputFolder);
+    QFETCH(QString, stampTime);
+    QFETCH(QString, dateTimeTime);
     QFETCH(QString, stamp);
 
     m_files.entries = {input("minimal-document.pdf", "a.pdf")};
     m_settings.record.stampKind = kind;
-    m_settings.record.stampTime = "14:05:09";
+    m_settings.record.stampTime = stampTime;
     m_settings.record.dateTimeDate = QDate(2022, 3, 1);
-    m_settings.record.dateTimeTime = "08:00:00";
+    m_settings.record.dateTimeTime = dateTimeTime;
     m_settings.record.outputMode = mode;
     m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
 
