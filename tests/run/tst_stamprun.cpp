@@ -40,6 +40,7 @@ private slots:
     void checksThatLetTheRunGo();
     void secondClickDuringARunDoesNothing();
     void optionChangedDuringTheRunAppliesFromTheNextFile();
+    void laterFileOfTheSameNameReplacesTheResult();
     void filesThatCannotBeStampedAreListed();
     void longFailureListIsCut();
     void failedStampTextSkipsTheFile();
@@ -329,6 +330,26 @@ void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
     const QString b = pdfText(QDir(m_out).filePath("b_Stamped.pdf"));
     QVERIFY2(a.contains("First text") && !a.contains("Second text"), qPrintable(a));
     QVERIFY2(b.contains("Second text"), qPrintable(b));
+}
+
+// With one chosen folder, two sources of the same name share one result: the later file
+// replaces the earlier one's. The same file listed twice is stamped twice.
+void TestStampRun::laterFileOfTheSameNameReplacesTheResult() {
+    QVERIFY(QDir(m_in).mkdir("other"));
+    const QString first = input("minimal-document.pdf", "a.pdf");
+    const QString second = input("minimal-document.pdf", "other/a.pdf");
+    m_files.entries = {first, second, second};
+    // Read 1 is the checks; reads 2 to 4 are the three files'.
+    m_settings.afterRead = [this](int reads) {
+        m_settings.record.customText = QStringLiteral("Pass %1").arg(reads);
+    };
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    const QString text = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    QVERIFY2(text.contains("Pass 3") && !text.contains("Pass 2") && !text.contains("Pass 1"),
+             qPrintable(text));
 }
 
 // Good files are stamped; each file that is not is named with the tool's reason or the run's
