@@ -1,6 +1,8 @@
 // Putting the embedded PDF tool into a private folder for a run: which build, where, with
 // which rights, and what happens when the build or the folder is missing.
 
+#include "RunFixtures.h"
+
 #include "stamping/ToolProvisioning.h"
 
 #include <QDir>
@@ -33,11 +35,6 @@ private:
     bool m_had;
     QByteArray m_old;
 };
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 // Read, write and run for the owner; nothing for the group or others.
 bool isOwnerOnly(QFileDevice::Permissions permissions) {

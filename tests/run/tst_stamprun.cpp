@@ -2,6 +2,7 @@
 // and real PDFs. Only the window's parts are replaced by the small recording stand-ins of
 // RunSeams.h, and the message boxes by ScriptedDialogs.
 
+#include "RunFixtures.h"
 #include "RunSeams.h"
 #include "ScriptedDialogs.h"
 
@@ -25,35 +26,6 @@ Q_DECLARE_METATYPE(StampKind)
 Q_DECLARE_METATYPE(OutputMode)
 Q_DECLARE_METATYPE(std::optional<TimeBox>)
 
-namespace {
-
-QString corpus(const QString& name) {
-    return QDir(qEnvironmentVariable("VELATRIX_CORPUS")).filePath(name);
-}
-
-// The text a PDF shows, as a reader extracts it.
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(content) == content.size();
-}
-
-} // namespace
-
 class TestStampRun : public QObject {
     Q_OBJECT
 
@@ -68,6 +40,7 @@ private slots:
     void checksThatLetTheRunGo();
     void secondClickDuringARunDoesNothing();
     void optionChangedDuringTheRunAppliesFromTheNextFile();
+    void laterFileOfTheSameNameReplacesTheResult();
     void filesThatCannotBeStampedAreListed();
     void longFailureListIsCut();
     void failedStampTextSkipsTheFile();
@@ -252,31 +225,57 @@ void TestStampRun::checksThatLetTheRunGo_data() {
     QTest::addColumn<std::optional<StampKind>>("kind");
     QTest::addColumn<OutputMode>("mode");
     QTest::addColumn<QString>("outputFolder");
-    QTest::addColumn<QString>("stamp"); // what the result shows
+    QTest::addColumn<QString>("stampTime");    // Text2
+    QTest::addColumn<QString>("dateTimeTime"); // Text3
+    QTest::addColumn<QString>("stamp");        // what the result shows
 
     // With results beside their sources the folder text is not looked at.
     QTest::newRow("source folder, missing folder text")
         << std::optional(StampKind::CustomText) << OutputMode::SourceFolder << "/no/such/folder"
+        << "14:05:09"
+        << "08:00:00"
         << "Velatrix stamp";
     QTest::newRow("good time") << std::optional(StampKind::Time) << OutputMode::ChosenFolder
                                << "OUT"
+                               << "14:05:09"
+                               << "08:00:00"
                                << "14:05:09";
     QTest::newRow("good date and time")
         << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "14:05:09"
+        << "08:00:00"
         << "08:00:00";
+    // Each kind checks its own time box only; the other box may hold anything.
+    QTest::newRow("time, other box bad")
+        << std::optional(StampKind::Time) << OutputMode::ChosenFolder << "OUT"
+        << "14:05:09"
+        << "25:00:00"
+        << "14:05:09";
+    QTest::newRow("date and time, other box bad")
+        << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "00:00:00:00"
+        << "08:00:00"
+        << "08:00:00";
+    QTest::newRow("custom text, both boxes bad")
+        << std::optional(StampKind::CustomText) << OutputMode::ChosenFolder << "OUT"
+        << "00:00:00:00"
+        << "25:00:00"
+        << "Velatrix stamp";
 }
 
 void TestStampRun::checksThatLetTheRunGo() {
     QFETCH(std::optional<StampKind>, kind);
     QFETCH(OutputMode, mode);
     QFETCH(QString, outputFolder);
+    QFETCH(QString, stampTime);
+    QFETCH(QString, dateTimeTime);
     QFETCH(QString, stamp);
 
     m_files.entries = {input("minimal-document.pdf", "a.pdf")};
     m_settings.record.stampKind = kind;
-    m_settings.record.stampTime = "14:05:09";
+    m_settings.record.stampTime = stampTime;
     m_settings.record.dateTimeDate = QDate(2022, 3, 1);
-    m_settings.record.dateTimeTime = "08:00:00";
+    m_settings.record.dateTimeTime = dateTimeTime;
     m_settings.record.outputMode = mode;
     m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
 
@@ -331,6 +330,26 @@ void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
     const QString b = pdfText(QDir(m_out).filePath("b_Stamped.pdf"));
     QVERIFY2(a.contains("First text") && !a.contains("Second text"), qPrintable(a));
     QVERIFY2(b.contains("Second text"), qPrintable(b));
+}
+
+// With one chosen folder, two sources of the same name share one result: the later file
+// replaces the earlier one's. The same file listed twice is stamped twice.
+void TestStampRun::laterFileOfTheSameNameReplacesTheResult() {
+    QVERIFY(QDir(m_in).mkdir("other"));
+    const QString first = input("minimal-document.pdf", "a.pdf");
+    const QString second = input("minimal-document.pdf", "other/a.pdf");
+    m_files.entries = {first, second, second};
+    // Read 1 is the checks; reads 2 to 4 are the three files'.
+    m_settings.afterRead = [this](int reads) {
+        m_settings.record.customText = QStringLiteral("Pass %1").arg(reads);
+    };
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    const QString text = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    QVERIFY2(text.contains("Pass 3") && !text.contains("Pass 2") && !text.contains("Pass 1"),
+             qPrintable(text));
 }
 
 // Good files are stamped; each file that is not is named with the tool's reason or the run's

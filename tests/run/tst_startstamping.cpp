@@ -3,6 +3,7 @@
 // message, the focus in the time box that needs fixing, and a clean temp folder when the
 // window closes mid-run.
 
+#include "RunFixtures.h"
 #include "ScriptedDialogs.h"
 
 #include "filelist/FileList.h"
@@ -15,33 +16,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-QString corpus(const QString& name) {
-    return QDir(qEnvironmentVariable("VELATRIX_CORPUS")).filePath(name);
-}
-
-QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-q"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QStringList entriesOf(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-} // namespace
 
 class TestStartStamping : public QObject {
     Q_OBJECT
