@@ -176,6 +176,33 @@ private slots:
         QCOMPARE(control->geometry(), pixels);
     }
 
+    // The file-property row holds a list, the word "With" and another list side by side: each
+    // must be wide enough for its longest text, none may cover another, and all stay inside
+    // the frame.
+    void fileDateRowShowsEverythingWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file date list, \"Date Accessed\"") << "Combo5";
+        QTest::newRow("the word between the lists") << "Label1";
+        QTest::newRow("layout list, \"Timestamp And Datestamp\"") << "Combo1";
+    }
+    void fileDateRowShowsEverythingWhole() {
+        QFETCH(QString, name);
+        start();
+        auto* control = form->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QVERIFY2(
+            control->width() >= control->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(control->width()).arg(control->sizeHint().width())));
+        QVERIFY(ui().Frame7->contentsRect().contains(control->geometry()));
+        for (const QWidget* other : std::initializer_list<const QWidget*>{
+                 ui().Option7, ui().Combo5, ui().Label1, ui().Combo1}) {
+            if (other != control)
+                QVERIFY2(!other->geometry().intersects(control->geometry()),
+                         qPrintable(other->objectName()));
+        }
+    }
+
     void fixedListsInTheirOrder() {
         start();
         QCOMPARE(ui().Combo2->count(), 11);
