@@ -145,6 +145,8 @@ Form1Controls createControls(QWidget* w) {
     c.Combo4 = pickList(c.Frame3, "Combo4", r(240, 300, 3360, 345));
     c.Combo4->setEditable(true);
     c.Combo4->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
+    // The size is what the user types: no completing "7" to "70" from the list.
+    c.Combo4->setCompleter(nullptr);
     c.Combo4->setEditText(QStringLiteral("Combo4"));
 
     c.Frame7 = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));

@@ -372,12 +372,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::newRow("beyond the list") << "100";
         QTest::newRow("not a number") << "abc";
+        // Sizes 70 to 72 start with it: the box must not complete the typing to one of them.
+        QTest::newRow("below the list, a listed size's first digit") << "7";
     }
     void sizeComesBackAsTyped() {
         QFETCH(QString, typed);
         start();
+        // Typed as a user types: into the focused box of the active window, then leaving it.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ui().Combo4->lineEdit()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(ui().Combo4->lineEdit()->hasFocus());
         ui().Combo4->lineEdit()->selectAll();
         QTest::keyClicks(ui().Combo4->lineEdit(), typed);
+        QTest::keyClick(ui().Combo4->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(ui().Combo4->currentText(), typed);
         QCOMPARE(ReadSetting("Size"), typed);
         QCOMPARE(form->readStampSettings().fontSize, typed);
         start();
