@@ -145,12 +145,15 @@ Form1Controls createControls(QWidget* w) {
     c.Combo4 = pickList(c.Frame3, "Combo4", r(240, 300, 3360, 345));
     c.Combo4->setEditable(true);
     c.Combo4->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
+    // The size is what the user types: no completing "7" to "70" from the list.
+    c.Combo4->setCompleter(nullptr);
     c.Combo4->setEditText(QStringLiteral("Combo4"));
 
     c.Frame7 = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
     // "With" stands between the file-date list and the layout list. The three share their row
     // a little differently from the Windows design, where the lists covered all but a sliver
-    // of the word: with this font the word and both lists' longest entries show whole.
+    // of the word: the lists keep their designed widths, which their longest entries need,
+    // and move apart just enough for the word to show between them.
     c.Label1 =
         place(new QLabel(QStringLiteral("With"), c.Frame7), "Label1", r(4560, 1785, 390, 225));
     c.Option3 = option(c.Frame7, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
@@ -166,8 +169,8 @@ Form1Controls createControls(QWidget* w) {
     c.Text3 = textBox(c.Frame7, "Text3", QStringLiteral("00:00:00:00"), r(4800, 1260, 2055, 375));
     c.PushButton9 = button(c.Frame7, "PushButton9", "?", r(6960, 1260, 600, 345));
     c.Option7 = option(c.Frame7, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
-    c.Combo5 = pickList(c.Frame7, "Combo5", r(2880, 1740, 1650, 345));
-    c.Combo1 = pickList(c.Frame7, "Combo1", r(4965, 1740, 2745, 345));
+    c.Combo5 = pickList(c.Frame7, "Combo5", r(2820, 1740, 1725, 345));
+    c.Combo1 = pickList(c.Frame7, "Combo1", r(4980, 1740, 2770, 345));
     c.Option6 =
         option(c.Frame7, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
     c.Text5 = place(new QPlainTextEdit(c.Frame7), "Text5", r(480, 2610, 6975, 1065));

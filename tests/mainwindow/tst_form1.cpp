@@ -176,6 +176,33 @@ private slots:
         QCOMPARE(control->geometry(), pixels);
     }
 
+    // The file-property row holds a list, the word "With" and another list side by side: each
+    // must be wide enough for its longest text, none may cover another, and all stay inside
+    // the frame.
+    void fileDateRowShowsEverythingWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file date list, \"Date Accessed\"") << "Combo5";
+        QTest::newRow("the word between the lists") << "Label1";
+        QTest::newRow("layout list, \"Timestamp And Datestamp\"") << "Combo1";
+    }
+    void fileDateRowShowsEverythingWhole() {
+        QFETCH(QString, name);
+        start();
+        auto* control = form->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QVERIFY2(
+            control->width() >= control->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(control->width()).arg(control->sizeHint().width())));
+        QVERIFY(ui().Frame7->contentsRect().contains(control->geometry()));
+        for (const QWidget* other : std::initializer_list<const QWidget*>{
+                 ui().Option7, ui().Combo5, ui().Label1, ui().Combo1}) {
+            if (other != control)
+                QVERIFY2(!other->geometry().intersects(control->geometry()),
+                         qPrintable(other->objectName()));
+        }
+    }
+
     void fixedListsInTheirOrder() {
         start();
         QCOMPARE(ui().Combo2->count(), 11);
@@ -345,12 +372,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::newRow("beyond the list") << "100";
         QTest::newRow("not a number") << "abc";
+        // Sizes 70 to 72 start with it: the box must not complete the typing to one of them.
+        QTest::newRow("below the list, a listed size's first digit") << "7";
     }
     void sizeComesBackAsTyped() {
         QFETCH(QString, typed);
         start();
+        // Typed as a user types: into the focused box of the active window, then leaving it.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ui().Combo4->lineEdit()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(ui().Combo4->lineEdit()->hasFocus());
         ui().Combo4->lineEdit()->selectAll();
         QTest::keyClicks(ui().Combo4->lineEdit(), typed);
+        QTest::keyClick(ui().Combo4->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(ui().Combo4->currentText(), typed);
         QCOMPARE(ReadSetting("Size"), typed);
         QCOMPARE(form->readStampSettings().fontSize, typed);
         start();
