@@ -263,7 +263,9 @@ std::string helpText() {
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
-to OUTPUT. Options may come in any order. INPUT is never changed.
+to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
+the page's own content leaves behind (a scale, a colour, saves left open or restored too
+often), the text keeps its place, size and colour.
 
   -add-text TEXT    the text to stamp (UTF-8). A line break, or the two characters \n,
                     starts a new line. Codes replaced on each page:

@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 #include "OutputFile.h"
+#include "SaveDepth.h"
 #include "StampText.h"
 
 #include <qpdf/QPDF.hh>
@@ -94,19 +95,23 @@ std::string colourOperator(const std::vector<double>& colour) {
     }
 }
 
-// The stream drawn after the page's own content. It starts by restoring the state saved
-// before that content, so whatever the content left behind (a changed CTM, clipping path,
-// colour, text state) no longer applies. The page's content is never decoded, so its end is
-// unknown: it may even stop inside a text object. No ET is written before the Q, because on
-// the ordinary page (outside any text object) a stray ET is an error of our own making, while
-// viewers restore the state and start a new text object correctly after such a page anyway.
-// The text state is set explicitly as well, for content that leaves more saved states open
-// than it restores. The stamp is marked as an artifact, so tagged documents keep a clean
-// structure.
+// The stream drawn after the page's own content. It starts by restoring, with `closings` Q
+// operators, the state saved before that content, so whatever the content left behind (a
+// changed CTM, clipping path, colour, text state) no longer applies. The content may even stop
+// inside a text object. No ET is written before the Q, because on the ordinary page (outside
+// any text object) a stray ET is an error of our own making, while viewers restore the state
+// and start a new text object correctly after such a page anyway. The text state is set
+// explicitly as well, for content whose saves could not be counted and that leaves more saved
+// states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
+// clean structure.
 std::string stampContent(const std::string& fontResource, const StampOptions& options,
-                         const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices) {
-    std::string s = "\nQ\n/Artifact BMC\nq\nBT\n";
+                         const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices,
+                         long long closings) {
+    std::string s = "\n";
+    for (long long i = 0; i < closings; ++i) {
+        s += "Q\n";
+    }
+    s += "/Artifact BMC\nq\nBT\n";
     s += fontResource + " " + formatNumber(options.fontSize) + " Tf\n";
     s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
     s += colourOperator(options.colour) + "\n";
@@ -122,6 +127,80 @@ std::string stampContent(const std::string& fontResource, const StampOptions& op
     s += "ET\nQ\nEMC\n";
     return s;
 }
+
+// How many saves to put before a page's content and how many restores after it, so that the
+// stamp starts from the state the page began with.
+struct Wrapping {
+    long long saves = 1;
+    long long closings = 1;
+};
+
+// Counts the q/Q balance of the page's content streams as they are decoded, chunk by chunk.
+// A stream shared by several pages is read once. Content that cannot be decoded or counted
+// with confidence gets the plain wrapping (one q before, one Q after), which is right for
+// every page that keeps its own saves and restores balanced.
+class SaveDepthScanner {
+public:
+    Wrapping wrappingFor(QPDFPageObjectHelper& page) {
+        QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+        std::vector<QPDFObjectHandle> streams;
+        if (contents.isStream()) {
+            streams.push_back(contents);
+        } else if (contents.isArray()) {
+            streams = contents.getArrayAsVector();
+        } else if (!contents.isNull()) {
+            return {};
+        }
+        SaveDepth depth;
+        for (QPDFObjectHandle& stream : streams) {
+            std::optional<SaveDepth> part = scan(stream);
+            if (!part) {
+                return {};
+            }
+            depth = depth.then(*part);
+        }
+        // Beyond any sensible nesting: not worth thousands of operators.
+        constexpr long long kLimit = 10000;
+        const long long saves = 1 - depth.lowest, closings = depth.final - depth.lowest + 1;
+        if (saves > kLimit || closings > kLimit) {
+            return {};
+        }
+        return {saves, closings};
+    }
+
+private:
+    std::optional<SaveDepth> scan(QPDFObjectHandle& stream) {
+        if (!stream.isStream()) {
+            return std::nullopt;
+        }
+        const QPDFObjGen id = stream.getObjGen();
+        auto cached = scanned_.find(id);
+        if (cached != scanned_.end()) {
+            return cached->second;
+        }
+        std::optional<SaveDepth> result;
+        try {
+            SaveDepthCounter counter;
+            bool decoded = false;
+            // Lossless filters only; warnings are left to the writer, which copies the raw
+            // stream anyway.
+            if (stream.pipeStreamData(&counter, &decoded, 0, qpdf_dl_specialized, true) &&
+                decoded) {
+                result = counter.result();
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            result = std::nullopt;
+        }
+        if (id.isIndirect()) {
+            scanned_.emplace(id, result);
+        }
+        return result;
+    }
+
+    std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
+};
 
 // A resource name not yet used in this font dictionary.
 std::string freeFontName(QPDFObjectHandle fonts) {
@@ -301,10 +380,12 @@ void Stamper::run() {
     }
     fontDictionary = pdf.makeIndirectObject(fontDictionary);
 
-    // One shared stream saves the graphics state before each page's content; stamp streams
-    // are shared between pages whose stamp is identical.
-    QPDFObjectHandle saveState = pdf.newStream("q\n");
+    // Before each page's content a stream saves the graphics state (once, or more often for
+    // content that restores more states than it saves); it is shared by all pages that need
+    // the same number. Stamp streams are shared between pages whose stamp is identical.
+    std::map<long long, QPDFObjectHandle> saveStreams;
     std::map<std::string, QPDFObjectHandle> stampStreams;
+    SaveDepthScanner scanner;
 
     PageTextContext context;
     context.pageCount = pageCount_;
@@ -350,14 +431,24 @@ void Stamper::run() {
             resources.replaceKey("/Font", fonts);
             page.getObjectHandle().replaceKey("/Resources", resources);
 
-            std::string content = stampContent(fontResource, options_, lines, matrices);
+            const Wrapping wrapping = scanner.wrappingFor(page);
+            std::string content =
+                stampContent(fontResource, options_, lines, matrices, wrapping.closings);
             auto cached = stampStreams.find(content);
             if (cached == stampStreams.end()) {
                 cached = stampStreams.emplace(content, pdf.newStream(content)).first;
             }
-            // New streams around the existing ones: the page's content is copied, never
-            // decoded or rewritten.
-            page.addPageContents(saveState, true);
+            auto saves = saveStreams.find(wrapping.saves);
+            if (saves == saveStreams.end()) {
+                std::string q;
+                for (long long i = 0; i < wrapping.saves; ++i) {
+                    q += "q\n";
+                }
+                saves = saveStreams.emplace(wrapping.saves, pdf.newStream(q)).first;
+            }
+            // New streams around the existing ones: the page's content is only read to count
+            // its saves and restores, and is copied to the output as it is, never rewritten.
+            page.addPageContents(saves->second, true);
             page.addPageContents(cached->second, false);
         }
     } catch (const Failure&) {

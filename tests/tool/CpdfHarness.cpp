@@ -66,6 +66,7 @@ void writeFixture(const QString& path, const QList<FixturePage>& pages) {
     QPDFObjectHandle courier = pdf.makeIndirectObject(
         QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"));
     QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+    QPDFObjectHandle previousContents;
     for (const FixturePage& spec : pages) {
         QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
         fonts.replaceKey("/F1", helvetica);
@@ -81,7 +82,18 @@ void writeFixture(const QString& path, const QList<FixturePage>& pages) {
         if (spec.cropBox) {
             page.replaceKey("/CropBox", boxArray(*spec.cropBox));
         }
-        page.replaceKey("/Contents", pdf.newStream(spec.content.toStdString()));
+        QPDFObjectHandle contents = pdf.newStream(spec.content.toStdString());
+        if (!spec.moreContent.isEmpty()) {
+            contents = QPDFObjectHandle::newArray({contents});
+            for (const QByteArray& more : spec.moreContent) {
+                contents.appendItem(pdf.newStream(more.toStdString()));
+            }
+        }
+        if (spec.sharesContent && previousContents.isInitialized()) {
+            contents = previousContents;
+        }
+        previousContents = contents;
+        page.replaceKey("/Contents", contents);
         page = pdf.makeIndirectObject(page);
 
         if (spec.rotateInherited || spec.resourcesInherited) {

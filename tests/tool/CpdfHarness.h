@@ -38,6 +38,8 @@ struct FixturePage {
     int rotate = 0;
     bool rotateInherited = false; // /Rotate sits on an intermediate /Pages node
     QByteArray content;
+    QList<QByteArray> moreContent;   // further content streams: /Contents becomes an array
+    bool sharesContent = false;      // uses the content stream objects of the page before it
     bool resourcesInherited = false; // /Resources sits on the intermediate /Pages node
     QByteArray extraFontName;        // another font resource name on the page, e.g. "/VxStamp"
 };

@@ -236,6 +236,28 @@ private slots:
             << false << QByteArray();
         QTest::newRow("unmatched save after a scale")
             << QByteArray("q 3 0 0 3 0 0 cm 0 0 1 rg 10 10 40 40 re f") << false << QByteArray();
+        // Saves and restores left unbalanced after the state has changed: the stamp is
+        // drawn after restoring as many states as the content left open.
+        QTest::newRow("scale, then a save never restored")
+            << QByteArray("2 0 0 2 0 0 cm q 0 0 1 rg 10 10 40 40 re f") << false << QByteArray();
+        QTest::newRow("restore without a save, then a scale")
+            << QByteArray("Q 2 0 0 2 0 0 cm 0 0 1 rg 10 10 40 40 re f") << false << QByteArray();
+        QTest::newRow("extra restore after a scale, then another scale")
+            << QByteArray("q 2 0 0 2 0 0 cm Q Q 3 0 0 3 0 0 cm q q Q 0 0 1 rg 10 10 40 40 re f")
+            << false << QByteArray();
+        // Bytes that look like q and Q but are not operators must not count.
+        QTest::newRow("q and Q inside strings, names and dictionaries")
+            << QByteArray("2 0 0 2 0 0 cm q /Span <</Q (Q) /ActualText (q\\\\)>> BDC BT /F1 12 "
+                          "Tf 20 20 Td (Q Q \\) Q \\( (q) Q) Tj [(Q) -100 (q)] TJ <51 20 51> "
+                          "Tj ET EMC 0 0 1 rg 10 10 40 40 re f")
+            << false << QByteArray();
+        QTest::newRow("q and Q inside comments")
+            << QByteArray("2 0 0 2 0 0 cm q % Q Q Q\r0 0 1 rg % Q\n10 10 40 40 re f % Q") << false
+            << QByteArray();
+        QTest::newRow("q and Q inside inline image data")
+            << QByteArray("2 0 0 2 0 0 cm q 0 0 1 rg 10 10 40 40 re f q 20 0 0 20 100 100 cm "
+                          "BI /W 8 /H 1 /BPC 8 /CS /G ID Q Q EIQ\nEI Q")
+            << false << QByteArray();
         QTest::newRow("font resource named like the stamp's")
             << QByteArray("0 0 1 rg 10 10 40 40 re f BT /VxStamp 40 Tf 3 0 0 3 0 0 Tm (x) Tj ET")
             << false << QByteArray("/VxStamp");
@@ -263,6 +285,56 @@ private slots:
         if (content.contains(" re f")) {
             QVERIFY2(blue.has_value(), "the page's own drawing is gone");
         }
+        QCOMPARE(runProgram("qpdf", {"--check", out}).exitCode, 0);
+    }
+
+    // Saves and restores are counted over all of a page's content streams together, and a
+    // content stream shared by several pages serves each of them. Each page is a list of its
+    // content streams; an empty list shares the streams of the page before.
+    void unbalancedSavesAcrossStreamsAndPages_data() {
+        QTest::addColumn<QList<QByteArrayList>>("pages");
+        QTest::newRow("saves in one stream, a restore in the next")
+            << QList<QByteArrayList>{{"2 0 0 2 0 0 cm q q", "Q 0 0 1 rg 10 10 40 40 re f"}};
+        QTest::newRow("a restore without a save in a later stream") << QList<QByteArrayList>{
+            {"q 0 0 1 rg 10 10 40 40 re f Q", "Q 2 0 0 2 0 0 cm", "q 3 0 0 3 0 0 cm"}};
+        QTest::newRow("shared content streams with different balances")
+            << QList<QByteArrayList>{{"Q 2 0 0 2 0 0 cm 0 0 1 rg 10 10 40 40 re f"},
+                                     {},
+                                     {"2 0 0 2 0 0 cm q 0 0 1 rg 10 10 40 40 re f"},
+                                     {},
+                                     {"0 0 1 rg 10 10 40 40 re f"}};
+    }
+    void unbalancedSavesAcrossStreamsAndPages() {
+        QFETCH(QList<QByteArrayList>, pages);
+        QList<FixturePage> fixture;
+        for (const QByteArrayList& streams : pages) {
+            FixturePage page;
+            page.sharesContent = streams.isEmpty();
+            if (!streams.isEmpty()) {
+                page.content = streams.first();
+                page.moreContent = streams.mid(1);
+            }
+            fixture.append(page);
+        }
+        const QString input = dir.filePath("streams.pdf");
+        writeFixture(input, fixture);
+        const QString out = stamp(input, {"-top", "50"});
+        QVERIFY(!out.isEmpty());
+        QStringList failures;
+        for (int i = 0; i < fixture.size(); ++i) {
+            const QString problem = mismatch(out, i + 1, expectedInk("-top", 0, 50, 612, 792));
+            if (!problem.isEmpty()) {
+                failures << QString("page %1: %2").arg(i + 1).arg(problem);
+            }
+            auto blue = inkBox(renderPage(out, i + 1, dir.path()), [](QRgb p) {
+                return qBlue(p) > 160 && qRed(p) < 100 && qGreen(p) < 100;
+            });
+            if (!blue) {
+                failures << QString("page %1: the page's own drawing is gone").arg(i + 1);
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
+        QCOMPARE(runProgram("qpdf", {"--check", out}).exitCode, 0);
     }
 
     // Several lines: top positions grow downwards from the first baseline, bottom positions
