@@ -1,3 +1,4 @@
+#include "FileListEntries.h"
 #include "ScriptedDialogs.h"
 #include "actions/SampleFiles.h"
 #include "filelist/FileList.h"
@@ -11,13 +12,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList entries(const FileList& list) {
-    QStringList result;
-    for (int i = 1; i <= list.Count(); ++i)
-        result.append(list.ItemText(i));
-    return result;
-}
 
 const QString kQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so "

@@ -1,5 +1,7 @@
 #include "stamping/FileDates.h"
 
+#include "FileTimes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,16 +9,6 @@
 #include <ctime>
 
 namespace {
-
-bool MakeFile(const QString& path, const QDateTime& modified, const QDateTime& accessed) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("%PDF-1.4\n");
-    file.flush();
-    return file.setFileTime(modified, QFileDevice::FileModificationTime) &&
-           file.setFileTime(accessed, QFileDevice::FileAccessTime);
-}
 
 // Optional texts compared as plain text, so that a failure shows both values.
 QString Shown(const std::optional<QString>& text) {
@@ -82,8 +74,8 @@ private slots:
         QFETCH(QString, name);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        QVERIFY(MakeFile(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
-                         QDateTime(QDate(2021, 9, 1), QTime(10, 20, 30))));
+        QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
+                                  QDateTime(QDate(2021, 9, 1), QTime(10, 20, 30))));
         const QLocale de(QStringLiteral("de_DE"));
         QCOMPARE(Shown(FileModifiedText(path, de)), QStringLiteral("31.08.2021 15:04:05"));
         QCOMPARE(Shown(FileAccessedText(path, de)), QStringLiteral("01.09.2021 10:20:30"));
@@ -96,7 +88,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("utc.pdf"));
         const QDateTime utc(QDate(2021, 8, 31), QTime(13, 4, 5), Qt::UTC);
-        QVERIFY(MakeFile(path, utc, utc));
+        QVERIFY(MakeFileWithTimes(path, utc, utc));
         QCOMPARE(Shown(FileModifiedText(path, QLocale(QStringLiteral("de_DE")))),
                  QStringLiteral("31.08.2021 15:04:05"));
     }
@@ -105,7 +97,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("midnight.pdf"));
         const QDateTime midnight(QDate(2021, 8, 31), QTime(0, 0));
-        QVERIFY(MakeFile(path, midnight, midnight));
+        QVERIFY(MakeFileWithTimes(path, midnight, midnight));
         QCOMPARE(Shown(FileModifiedText(path, QLocale(QStringLiteral("en_US")))),
                  QStringLiteral("8/31/2021"));
     }
@@ -114,8 +106,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Ελλάδα.pdf"));
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-        QVERIFY(MakeFile(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
-                         QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5))));
+        QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
+                                  QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5))));
         const QDateTime after = QDateTime::currentDateTime().addSecs(2);
         const std::optional<QDateTime> created = FileLocalTime(path, FileDateKind::Created);
         if (!created) {
@@ -152,8 +144,8 @@ private slots:
             QSKIP("Only checked where no time locale is configured.");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.pdf"));
-        QVERIFY(MakeFile(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
-                         QDateTime(QDate(2021, 8, 31), QTime(15, 4, 6))));
+        QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
+                                  QDateTime(QDate(2021, 8, 31), QTime(15, 4, 6))));
         QCOMPARE(Shown(FileModifiedText(path)), QStringLiteral("08/31/2021 15:04:05"));
         QCOMPARE(Shown(FileAccessedText(path)), QStringLiteral("08/31/2021 15:04:06"));
         QCOMPARE(ShortDateText(QDate(2021, 8, 31)), QStringLiteral("08/31/2021"));

@@ -1,22 +1,13 @@
 #include "stamping/FileDates.h"
 #include "stamping/StampText.h"
 
+#include "FileTimes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// Makes a file whose last-write and last-access times are the given local times.
-bool MakeFileWithTimes(const QString& path, const QDateTime& modified, const QDateTime& accessed) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("%PDF-1.4\n");
-    file.flush();
-    return file.setFileTime(modified, QFileDevice::FileModificationTime) &&
-           file.setFileTime(accessed, QFileDevice::FileAccessTime);
-}
 
 StampSettings FilePropertySettings(int source, const QString& layout) {
     StampSettings settings;

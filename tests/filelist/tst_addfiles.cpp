@@ -1,3 +1,4 @@
+#include "FileListEntries.h"
 #include "ScriptedDialogs.h"
 #include "filelist/AddFiles.h"
 #include "filelist/FileList.h"
@@ -14,13 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-QStringList entries(const FileList& list) {
-    QStringList result;
-    for (int i = 1; i <= list.Count(); ++i)
-        result.append(list.ItemText(i));
-    return result;
-}
 
 // `count` names in one folder whose dialog result text is exactly `length` characters long.
 QStringList selectionOfLength(const QString& folder, int count, qsizetype length) {

@@ -1,3 +1,4 @@
+#include "FileListEntries.h"
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
 #include "filelist/FileList.h"
@@ -12,13 +13,6 @@
 using platform::PointerState;
 
 namespace {
-
-QStringList entries(const FileList& list) {
-    QStringList result;
-    for (int i = 1; i <= list.Count(); ++i)
-        result.append(list.ItemText(i));
-    return result;
-}
 
 // The centre of entry `position` (1-based) in viewport coordinates.
 QPoint entryCentre(FileList& list, int position) {

@@ -1,3 +1,4 @@
+#include "FileListEntries.h"
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
 #include "filelist/AddFolder.h"
@@ -10,13 +11,6 @@
 using platform::PointerState;
 
 namespace {
-
-QStringList entries(const FileList& list) {
-    QStringList result;
-    for (int i = 1; i <= list.Count(); ++i)
-        result.append(list.ItemText(i));
-    return result;
-}
 
 // Removes the observer however a test ends.
 struct ObserverScope {
