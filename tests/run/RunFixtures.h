@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A file of the test PDF folder (VELATRIX_CORPUS).
 inline QString corpus(const QString& name) {
@@ -36,3 +37,30 @@ inline bool writeFile(const QString& path, const QByteArray& content) {
         return false;
     return file.write(content) == content.size();
 }
+
+// A work folder with in/, out/ and temp/ below it, and TEMP pointed at temp/ while the
+// object lives: the run puts its private folder there, so a test sees exactly what a run
+// leaves behind.
+class RunFolders {
+public:
+    RunFolders() : m_oldTemp(qgetenv("TEMP")) {
+        const QDir root(m_work.path());
+        m_ok = m_work.isValid() && root.mkdir(QStringLiteral("in")) &&
+               root.mkdir(QStringLiteral("out")) && root.mkdir(QStringLiteral("temp"));
+        qputenv("TEMP", QFile::encodeName(temp()));
+    }
+    ~RunFolders() { qputenv("TEMP", m_oldTemp); }
+    RunFolders(const RunFolders&) = delete;
+    RunFolders& operator=(const RunFolders&) = delete;
+
+    bool isValid() const { return m_ok; }
+    QString root() const { return m_work.path(); }
+    QString in() const { return QDir(root()).filePath(QStringLiteral("in")); }
+    QString out() const { return QDir(root()).filePath(QStringLiteral("out")); }
+    QString temp() const { return QDir(root()).filePath(QStringLiteral("temp")); }
+
+private:
+    QTemporaryDir m_work;
+    QByteArray m_oldTemp;
+    bool m_ok = false;
+};

@@ -57,9 +57,8 @@ private:
     QString input(const QString& corpusName, const QString& asName);
     std::unique_ptr<StampRun> makeRun(const StampRunOptions& options = {});
 
-    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<RunFolders> m_folders;
     QString m_in, m_out, m_temp;
-    QByteArray m_oldTemp;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     PlainFileSource m_files;
     PlainSettings m_settings;
@@ -71,16 +70,11 @@ private:
 void TestStampRun::init() {
     QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
              "set VELATRIX_CORPUS to the folder of test PDFs");
-    m_work = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_work->isValid());
-    QDir work(m_work->path());
-    QVERIFY(work.mkdir("in") && work.mkdir("out") && work.mkdir("temp"));
-    m_in = work.filePath("in");
-    m_out = work.filePath("out");
-    m_temp = work.filePath("temp");
-    // The run's private folder goes into TEMP; a folder of the test's own shows what is left.
-    m_oldTemp = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(m_temp));
+    m_folders = std::make_unique<RunFolders>();
+    QVERIFY(m_folders->isValid());
+    m_in = m_folders->in();
+    m_out = m_folders->out();
+    m_temp = m_folders->temp();
 
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_files = PlainFileSource();
@@ -102,8 +96,7 @@ void TestStampRun::init() {
 
 void TestStampRun::cleanup() {
     m_dialogs.reset();
-    qputenv("TEMP", m_oldTemp);
-    m_work.reset();
+    m_folders.reset();
 }
 
 QString TestStampRun::input(const QString& corpusName, const QString& asName) {
@@ -435,7 +428,7 @@ void TestStampRun::olderReadOnlyResultIsReplaced() {
 // The tool lives in a folder of the run's own: a file named like the tool in the temp folder is
 // never run, and after the run only what was there before remains.
 void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
-    const QString marker = QDir(m_work->path()).filePath("planted-tool-ran");
+    const QString marker = QDir(m_folders->root()).filePath("planted-tool-ran");
     const QString planted = QDir(m_temp).filePath(ToolFileName());
     QVERIFY(
         writeFile(planted, QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 0\n").arg(marker).toUtf8()));
@@ -514,7 +507,7 @@ void TestStampRun::twoProgramInstancesAtOnce() {
     QStringList files;
     for (int i = 1; i <= 6; ++i)
         files.append(input("pdflatex-4-pages.pdf", QStringLiteral("f%1.pdf").arg(i)));
-    QDir work(m_work->path());
+    QDir work(m_folders->root());
     QVERIFY(work.mkdir("out1") && work.mkdir("out2"));
 
     QProcess first, second;

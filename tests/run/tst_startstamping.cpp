@@ -35,9 +35,8 @@ private slots:
 private:
     QString input(const QString& corpusName, const QString& asName);
 
-    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<RunFolders> m_folders;
     QString m_in, m_out, m_temp;
-    QByteArray m_oldTemp;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<Form1> m_window;
 };
@@ -45,15 +44,13 @@ private:
 void TestStartStamping::init() {
     QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
              "set VELATRIX_CORPUS to the folder of test PDFs");
-    m_work = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_work->isValid());
-    QDir work(m_work->path());
-    QVERIFY(work.mkdir("in") && work.mkdir("out") && work.mkdir("temp") && work.mkdir("program"));
-    m_in = work.filePath("in");
-    m_out = work.filePath("out");
-    m_temp = work.filePath("temp");
-    m_oldTemp = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(m_temp));
+    m_folders = std::make_unique<RunFolders>();
+    QVERIFY(m_folders->isValid());
+    QDir work(m_folders->root());
+    QVERIFY(work.mkdir("program"));
+    m_in = m_folders->in();
+    m_out = m_folders->out();
+    m_temp = m_folders->temp();
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_window = std::make_unique<Form1>(work.filePath("program"));
     m_window->show();
@@ -70,8 +67,7 @@ void TestStartStamping::init() {
 void TestStartStamping::cleanup() {
     m_window.reset();
     m_dialogs.reset();
-    qputenv("TEMP", m_oldTemp);
-    m_work.reset();
+    m_folders.reset();
 }
 
 QString TestStartStamping::input(const QString& corpusName, const QString& asName) {
