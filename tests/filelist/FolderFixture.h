@@ -98,6 +98,14 @@ public:
         };
     }
 
+    // pdfOrder() without the files below alpha/, for walks that lose that folder on the way.
+    static QStringList pdfOrderWithoutAlpha() {
+        QStringList order = pdfOrder();
+        order.removeIf(
+            [](const QString& path) { return path.startsWith(QLatin1String("alpha/")); });
+        return order;
+    }
+
     // Every file that "*.*" adds: the above plus the other extensions, in the same order.
     static QStringList allOrder() {
         return {

@@ -188,10 +188,7 @@ private slots:
         FileList list;
         AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.pdf"));
 
-        QStringList expected = FolderFixture::pdfOrder();
-        for (const char* gone : {"alpha/x.pdf", "alpha/deep/z.pdf", "alpha/deep/deeper/w.pdf"})
-            expected.removeAll(gone);
-        QCOMPARE(entries(list), tree.paths(expected));
+        QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
         const QStringList messages = dialogs.messageTexts();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith("Cannot list the sub-folders of \"" + deep + "\": "),
@@ -216,10 +213,7 @@ private slots:
         });
         FileList list;
         AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.pdf"));
-        QStringList expected = FolderFixture::pdfOrder();
-        for (const char* gone : {"alpha/x.pdf", "alpha/deep/z.pdf", "alpha/deep/deeper/w.pdf"})
-            expected.removeAll(gone);
-        QCOMPARE(entries(list), tree.paths(expected));
+        QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
         // alpha and the two folders below it were walked before the change; each is reported.
         const QStringList messages = dialogs.messageTexts();
         QCOMPARE(messages.size(), 3);
