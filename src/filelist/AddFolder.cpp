@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 
 namespace AddFolder {
@@ -35,6 +36,10 @@ YieldObserver& observer() {
 
 // Tells the walk to stop early: the list it fills is gone, or its window was closed.
 using StopCheck = std::function<bool()>;
+
+// The files each walked folder held when the walk listed it, so that the scan for files
+// need not list the folder a second time.
+using Listings = QHash<QString, platform::FolderListing>;
 
 // Lets the window process pending events; returns true when the walk should stop.
 // Events are processed at most every few milliseconds: often enough for a live window, rare
@@ -72,10 +77,21 @@ bool acceptableFolderName(const QString& name) {
            name != QLatin1String("..");
 }
 
+// Lists `folder` once, letting the window process events while a long listing is read.
+// `stopped` tells whether the walk was told to stop meanwhile.
+platform::FolderListing listWithYields(const QString& folder, const StopCheck& stop,
+                                       bool& stopped) {
+    stopped = false;
+    return platform::listFolder(folder, [&] {
+        stopped = yieldAt(118, folder, stop);
+        return !stopped;
+    });
+}
+
 // The walk proper. `chosen` is true only for the caller's own list: a folder the user chose
 // may itself be reached through a link, but below it no link to a folder is ever followed,
 // not even one that replaced a real folder while the walk was running.
-void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop) {
+void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop, Listings* listings) {
     const QChar sep = platform::nativeSeparator();
     FolderList found;              // the next level: sub-folders of this level's folders, in order
     const FolderList level = list; // entries may be removed from `list` below
@@ -100,17 +116,26 @@ void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop) {
                 continue;
             if (!chosen && isLink(attributes.value))
                 continue;
-            const platform::FolderListing listing = platform::listFolder(folder); // [118]
-            for (const QString& name : listing.subFolders) {
+            bool stopped = false;
+            platform::FolderListing listing = listWithYields(folder, stop, stopped); // [118]
+            if (stopped)
+                return;
+            for (const QString& name : std::as_const(listing.subFolders)) {
                 if (yieldAt(120, folder, stop))
                     return;
-                if (acceptableFolderName(name))        // [122] to [130]
+                // [122] to [130] Kernel file systems (processes, devices) hold no documents
+                // and are never descended into.
+                if (acceptableFolderName(name) && !platform::isPseudoFileSystem(folder + name))
                     found.append(folder + name + sep); // [132] [134]
             }
             if (!listing.ok()) {
                 failure = listing.error;
                 reason = listing.reason;
                 failedStep = 118;
+            }
+            if (listings) {
+                listing.subFolders.clear();
+                listings->insert(folder, std::move(listing));
             }
         }
 
@@ -132,7 +157,7 @@ void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop) {
     }
 
     if (recurse && !found.isEmpty()) // [150]
-        walk(found, true, false, stop);
+        walk(found, true, false, stop, listings);
 
     for (const QString& folder : found) {                // [152]
         if (!FolderExistsByAttr(folder).value_or(false)) // [154]
@@ -221,14 +246,12 @@ bool FileExistsOnDisk(const QString& path) {
     return platform::isExistingFile(path);
 }
 
-QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QString* error) {
-    QString base = folder;
-    const QChar sep = platform::nativeSeparator();
-    if (!base.endsWith(sep))
-        base += sep;
-    const platform::FolderListing listing = platform::listFolder(base);
-    if (!listing.ok() && listing.error != platform::PathError::NotFound && error)
-        *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
+namespace {
+
+// The names of `listing` (of the folder `base`, ending in the separator) that match `pattern`
+// and are files.
+QStringList matchingNames(const platform::FolderListing& listing, const QString& base,
+                          const QString& pattern) {
     QStringList names;
     for (qsizetype i = 0; i < listing.others.size(); ++i) {
         const QString& name = listing.others.at(i);
@@ -239,8 +262,23 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QSt
     return names;
 }
 
+QString withSeparator(const QString& folder) {
+    const QChar sep = platform::nativeSeparator();
+    return folder.endsWith(sep) ? folder : folder + sep;
+}
+
+} // namespace
+
+QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QString* error) {
+    const QString base = withSeparator(folder);
+    const platform::FolderListing listing = platform::listFolder(base);
+    if (!listing.ok() && listing.error != platform::PathError::NotFound && error)
+        *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
+    return matchingNames(listing, base, pattern);
+}
+
 void GetSubDirectories2016(FolderList& list, bool recurse) {
-    walk(list, recurse, true, {});
+    walk(list, recurse, true, {}, nullptr);
 }
 
 void ScanFolderTree(FileList& list, const QString& folder, const QString& pattern,
@@ -248,21 +286,32 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
     // Events run while the walk goes on: the list may be deleted, or the user may close the
     // window, which ends the program once the walk returns; either way, stop at once.
     const QPointer<FileList> target(&list);
-    const bool shown = list.isVisible();
-    const StopCheck stop = [target, shown] { return !target || (shown && !target->isVisible()); };
+    const int generation = list.hideGeneration();
+    const StopCheck stop = [target, generation] {
+        return !target || target->hideGeneration() != generation;
+    };
 
     const QChar sep = platform::nativeSeparator();
-    FolderList folders{folder + sep};                     // [118]
-    walk(folders, true, true, stop);                      // [120]
+    FolderList folders{folder + sep}; // [118]
+    Listings listings;
+    walk(folders, true, true, stop, &listings);           // [120]
     for (const QString& entry : std::as_const(folders)) { // [122]
         if (stop())
             return;
         const QString current = entry.chopped(1); // [124]
-        QString error;
-        const QStringList names = ListMatchingFiles(current, pattern, &error); // [126]
-        if (!error.isEmpty()) {
-            platform::showForm1ErrorReport(error, procedure, 126);
-            continue;
+        QStringList names;
+        if (const auto listed = listings.find(entry); listed != listings.end()) {
+            // [126] Listed by the walk already; a failure there has been dealt with.
+            names = matchingNames(*listed, entry, pattern);
+            listings.erase(listed);
+        } else {
+            // A folder the walk did not list (a protected folder chosen directly).
+            QString error;
+            names = ListMatchingFiles(current, pattern, &error); // [126]
+            if (!error.isEmpty()) {
+                platform::showForm1ErrorReport(error, procedure, 126);
+                continue;
+            }
         }
         qsizetype sinceYield = 0;
         for (const QString& name : names) {        // [128]

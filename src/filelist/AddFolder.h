@@ -17,9 +17,12 @@ class WindowPointer;
 // The walk visits a folder tree in level order (the folder itself, then its sub-folders, then
 // theirs, ...), sub-folders of one parent in name order. It leaves out sub-folders whose names
 // hold control characters or "?", hidden + system folders, folders it may not or can no longer
-// list (silently), and it never follows a link to a folder, so a tree with link loops is
-// walked once. Files whose names begin with "~" and hidden + archive files are not added. The
-// window stays responsive: the walk lets it process pending events at fixed points.
+// list (silently), folders of the kernel's own file systems (/proc, /sys, /dev), and it never
+// follows a link to a folder, so a tree with link loops is walked once. Files whose names
+// begin with "~" and hidden + archive files are not added. Each folder is listed once, for its
+// sub-folders and its files together. The window stays responsive: the walk lets it process
+// pending events at fixed points and while it reads a long listing. The walk stops as soon as
+// the list is deleted or its window closes (the list is hidden).
 namespace AddFolder {
 
 // Folder paths, each ending in the native separator.
@@ -66,7 +69,8 @@ void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
                     const FolderPicker& pickFolder = {});
 
 // Called at every point where the walk lets the window process events, with the step and the
-// folder at hand (step 114: a folder about to be listed for its sub-folders). Lets tests change
+// folder at hand (step 114: a folder about to be listed; step 118: inside that listing, once
+// it is open and then every platform::kEntriesPerProgress entries). Lets tests change
 // the disk at an exact point of the walk; nullptr removes it.
 using YieldObserver = std::function<void(int step, const QString& folder)>;
 void setYieldObserver(YieldObserver observer);

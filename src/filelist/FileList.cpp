@@ -12,14 +12,9 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
-
-// The pointer rows (screen pixels from the top edge) above and below which dragging an entry
-// scrolls the list: above the first, the entry over the hovered one is brought into view;
-// from the second on, the one below it.
-constexpr qreal kScrollUpBelowRow = 305;
-constexpr qreal kScrollDownFromRow = 365;
 
 // Drop actions in order of preference. A move is never accepted: the source would delete
 // the files it believes we took.
@@ -138,7 +133,8 @@ void FileList::mousePressEvent(QMouseEvent* event) {
     m_mouseIsDown = true;
     if (!itemAt(event->position().toPoint())) {
         // A press on empty space keeps the selection: a double-click there still removes the
-        // selected entry.
+        // selected entry. It drags nothing, though: moving on from there reorders nothing.
+        m_draggedItem = QPersistentModelIndex();
         setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
@@ -171,18 +167,43 @@ void FileList::mouseMoveEvent(QMouseEvent* event) {
         return;
     dragged->setText(0, hover->text(0));
     hover->setText(0, draggedText);
-    setCurrentItem(hover);
+    {
+        // Selecting the entry must not scroll it into view on its own: scrolling is the
+        // auto-scroll's alone, one row at a time.
+        const bool scrollToCurrent = hasAutoScroll();
+        setAutoScroll(false);
+        setCurrentItem(hover);
+        setAutoScroll(scrollToCurrent);
+    }
     m_draggedItem = QPersistentModelIndex(indexFromItem(hover));
 
-    const int position = indexOfTopLevelItem(hover) + 1;
-    const qreal screenRow = event->globalPosition().y();
-    if (screenRow < kScrollUpBelowRow) {
-        if (position >= 2)
-            scrollToItem(topLevelItem(position - 2));
-    } else if (screenRow >= kScrollDownFromRow) {
-        if (position + 1 <= Count())
-            scrollToItem(topLevelItem(position));
+    autoScroll(indexOfTopLevelItem(hover) + 1, event->globalPosition().y());
+}
+
+void FileList::autoScroll(int hoveredPosition, qreal screenY) {
+    // The bands are the list's first and last visible row, wherever the window stands on the
+    // screen: dragging onto either brings the next entry beyond it into view by one row.
+    const QRect hoveredRect = visualItemRect(topLevelItem(hoveredPosition - 1));
+    const int rowHeight = hoveredRect.height();
+    const qreal top = viewport()->mapToGlobal(QPoint(0, 0)).y();
+    const qreal bottom = top + viewport()->height();
+    int neighbour = 0; // the entry to bring into view, 1-based; 0 for none
+    int direction = 0;
+    if (screenY < top + rowHeight && hoveredPosition >= 2) {
+        neighbour = hoveredPosition - 1;
+        direction = -1;
+    } else if (screenY >= bottom - rowHeight && hoveredPosition + 1 <= Count()) {
+        neighbour = hoveredPosition + 1;
+        direction = 1;
     }
+    if (neighbour == 0)
+        return;
+    const QRect neighbourRect = visualItemRect(topLevelItem(neighbour - 1));
+    if (viewport()->rect().contains(neighbourRect))
+        return; // already in full view
+    QScrollBar* bar = verticalScrollBar();
+    const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : rowHeight;
+    bar->setValue(bar->value() + direction * step);
 }
 
 void FileList::mouseReleaseEvent(QMouseEvent* event) {
@@ -209,7 +230,7 @@ void FileList::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void FileList::dropEvent(QDropEvent* event) {
-    const QStringList paths = DroppedFilePaths(event->mimeData());
+    const QList<DroppedPath> paths = DroppedFilePaths(event->mimeData());
     if (!acceptFileDrag(event))
         return;
     // The drop is acknowledged at once so the file manager is not kept waiting; the paths
@@ -224,10 +245,22 @@ void FileList::processPendingDrops() {
         return;
     const QPointer<FileList> self(this); // folder walks let events run; the window may close
     m_addingDrops = true;
-    while (self && !m_pendingDrops.isEmpty()) {
-        const QStringList paths = m_pendingDrops.takeFirst();
+    const int generation = m_hideGeneration;
+    while (self && m_hideGeneration == generation && !m_pendingDrops.isEmpty()) {
+        const QList<DroppedPath> paths = m_pendingDrops.takeFirst();
         AddDroppedPaths(*this, paths);
     }
-    if (self)
+    if (self) {
+        if (m_hideGeneration != generation)
+            m_pendingDrops.clear(); // the window closed: the rest of the drops is dropped too
         m_addingDrops = false;
+    }
+}
+
+void FileList::hideEvent(QHideEvent* event) {
+    // The system hides a minimised window's widgets too (spontaneously); that is no reason to
+    // stop work.
+    if (!event->spontaneous())
+        ++m_hideGeneration;
+    QTreeWidget::hideEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DropFiles.h"
 #include "stamping/FileSource.h"
 
 #include <QPersistentModelIndex>
@@ -48,6 +49,10 @@ public:
     // True between a mouse press in the list and its release.
     bool MouseIsDown() const { return m_mouseIsDown; }
 
+    // Counts the times the list was hidden by the program (its window closed); a folder walk
+    // that fills the list stops when the count changes under it. Minimising is not hiding.
+    int hideGeneration() const { return m_hideGeneration; }
+
     // The width of the column when the window opens: 7000 twips.
     static constexpr int kColumnWidthPixels = 467;
 
@@ -60,10 +65,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool workInProgress() const;
     void itemClicked();
+    // After a swap: scrolls one row when the pointer is on the first or last visible row.
+    void autoScroll(int hoveredPosition, qreal screenY);
     void processPendingDrops();
 
     platform::WindowPointer* m_windowPointer = nullptr;
@@ -73,6 +81,7 @@ private:
     // others are removed and becomes invalid when its own entry goes, so a reorder after that
     // does nothing.
     QPersistentModelIndex m_draggedItem;
-    QList<QStringList> m_pendingDrops;
+    int m_hideGeneration = 0;
+    QList<QList<DroppedPath>> m_pendingDrops;
     bool m_addingDrops = false;
 };

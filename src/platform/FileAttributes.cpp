@@ -14,6 +14,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/vfs.h>
+#endif
 
 namespace platform {
 namespace {
@@ -142,7 +145,7 @@ bool isExistingFile(const QString& path) {
     return true;
 }
 
-FolderListing listFolder(const QString& folder) {
+FolderListing listFolder(const QString& folder, const ListingProgress& progress) {
     FolderListing listing;
     QString pattern = QDir::toNativeSeparators(folder);
     if (!pattern.endsWith(QLatin1Char('\\')))
@@ -160,7 +163,16 @@ FolderListing listFolder(const QString& folder) {
         }
         return listing;
     }
+    if (progress && !progress()) {
+        FindClose(find);
+        return listing;
+    }
+    qsizetype read = 0;
     do {
+        if (++read % kEntriesPerProgress == 0 && progress && !progress()) {
+            SetLastError(ERROR_NO_MORE_FILES);
+            break;
+        }
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
@@ -176,6 +188,10 @@ FolderListing listFolder(const QString& folder) {
     }
     entries.finish(listing);
     return listing;
+}
+
+bool isPseudoFileSystem(const QString&) {
+    return false;
 }
 
 #else
@@ -232,7 +248,7 @@ bool isExistingFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-FolderListing listFolder(const QString& folder) {
+FolderListing listFolder(const QString& folder, const ListingProgress& progress) {
     FolderListing listing;
     const QByteArray encoded = QFile::encodeName(folder);
     DIR* dir = ::opendir(encoded.constData());
@@ -246,17 +262,22 @@ FolderListing listFolder(const QString& folder) {
     QByteArray base = encoded;
     if (!base.endsWith('/'))
         base += '/';
-    for (;;) {
+    bool goOn = !progress || progress();
+    for (qsizetype read = 1; goOn; ++read) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
+            // A folder can fail while it is read as well as when it is opened (it was removed,
+            // access was withdrawn on a network share): the same failure, the same handling.
             const int code = errno;
             if (code != 0) {
-                listing.error = PathError::Other;
+                listing.error = errorKind(code);
                 listing.reason = qt_error_string(code);
             }
             break;
         }
+        if (read % kEntriesPerProgress == 0 && progress)
+            goOn = progress();
         const QByteArray raw(entry->d_name);
         if (raw == "." || raw == "..")
             continue;
@@ -282,6 +303,45 @@ FolderListing listFolder(const QString& folder) {
     ::closedir(dir);
     entries.finish(listing);
     return listing;
+}
+
+bool isPseudoFileSystem(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    for (const QLatin1String top :
+         {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")}) {
+        if (clean == top || clean.startsWith(top + QLatin1Char('/')))
+            return true;
+    }
+#ifdef Q_OS_LINUX
+    // The same file systems mounted elsewhere, told by their type. devtmpfs shares its type
+    // with every tmpfs and is recognised by its usual place only.
+    constexpr unsigned long kPseudoTypes[] = {
+        0x9fa0,     // proc
+        0x62656572, // sysfs
+        0x1cd1,     // devpts
+        0x27e0eb,   // cgroup
+        0x63677270, // cgroup2
+        0x64626720, // debugfs
+        0x74726163, // tracefs
+        0x73636673, // securityfs
+        0xcafe4a11, // bpf
+        0x6165676c, // pstore
+        0x62656570, // configfs
+        0xf97cff8c, // selinuxfs
+        0x65735543, // fusectl
+        0x19800202, // mqueue
+        0x42494e4d, // binfmt_misc
+        0xde5e81e4, // efivarfs
+        0x6e736673, // nsfs
+    };
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) == 0) {
+        const auto type = static_cast<unsigned long>(info.f_type);
+        return std::find(std::begin(kPseudoTypes), std::end(kPseudoTypes), type) !=
+               std::end(kPseudoTypes);
+    }
+#endif
+    return false;
 }
 
 #endif

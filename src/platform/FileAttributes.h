@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // File attributes and folder listings in the form the folder walk works with.
 //
 // On Windows these are the real attribute bits. Elsewhere they are derived from the file
@@ -67,10 +69,22 @@ struct FolderListing {
     bool ok() const { return error == PathError::None; }
 };
 
+// Called while a folder is being listed: once when the folder has been opened, then after
+// every kEntriesPerProgress entries read. Returning false ends the listing early (with what
+// was read so far, and no error).
+using ListingProgress = std::function<bool()>;
+inline constexpr qsizetype kEntriesPerProgress = 1000;
+
 // Lists the entries of `folder` ("." and ".." left out), each group in name order without
-// regard to letter case, as Windows lists a folder. On failure the lists hold what was read
-// before the failure.
-FolderListing listFolder(const QString& folder);
+// regard to letter case, as Windows lists a folder. A failure while reading is described like
+// a failure to open (a folder that vanished is "not found", a refusal "access denied"). On
+// failure the lists hold what was read before the failure.
+FolderListing listFolder(const QString& folder, const ListingProgress& progress = {});
+
+// True when `folder` lies on a file system that the kernel makes up rather than stores
+// (/proc, /sys, /dev and the like): walking it lists processes and devices, not documents,
+// and can block or fail at every step.
+bool isPseudoFileSystem(const QString& folder);
 
 // The native separator as a character ('/' here, '\' on Windows).
 QChar nativeSeparator();

@@ -1,12 +1,14 @@
 #include "FileListEntries.h"
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
+#include "filelist/DropFiles.h"
 #include "filelist/FileList.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -253,32 +255,45 @@ private slots:
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
     }
 
-    // After a swap the list scrolls when the pointer is above screen row 305 (to show the
-    // entry over the hovered one) or at row 365 and below (the entry under it).
+    // After a swap the list scrolls by exactly one row when the pointer is on the first
+    // visible row (to show the entry above) or on the last, even a partly shown one (to show
+    // the entry below), wherever the list stands on the screen.
     void autoScrollRows_data() {
-        QTest::addColumn<qreal>("screenRow");
-        QTest::addColumn<QString>("where"); // the hovered entry: "top", "bottom", "first", "last"
-        QTest::addColumn<int>("scrollChange"); // -1 up, 0 none, +1 down
-        QTest::newRow("304 at the top row") << 304.0 << "top" << -1;
-        QTest::newRow("305 at the top row") << 305.0 << "top" << 0;
-        QTest::newRow("364 at the bottom row") << 364.0 << "bottom" << 0;
-        QTest::newRow("365 at the bottom row") << 365.0 << "bottom" << 1;
-        QTest::newRow("304 on the first entry") << 304.0 << "first" << 0;
-        QTest::newRow("365 on the last entry") << 365.0 << "last" << 0;
-        QTest::newRow("365 at the top row") << 365.0 << "top" << 0; // the entry below shows
-        QTest::newRow("304 at the bottom row") << 304.0 << "bottom" << 0;
+        QTest::addColumn<int>("screenTop");    // where the list's window stands
+        QTest::addColumn<bool>("partialRow");  // the bottom row is only partly shown
+        QTest::addColumn<QString>("where");    // the hovered entry: "top", "bottom", "middle",
+                                               // "first", "last"
+        QTest::addColumn<int>("rowsScrolled"); // -1 up, 0 none, +1 down
+        for (const int screenTop : {0, 300}) {
+            for (const bool partial : {false, true}) {
+                const QByteArray at =
+                    QByteArray::number(screenTop) + (partial ? " partial row" : " whole rows");
+                QTest::newRow("top row, " + at) << screenTop << partial << "top" << -1;
+                QTest::newRow("bottom row, " + at) << screenTop << partial << "bottom" << 1;
+                QTest::newRow("middle row, " + at) << screenTop << partial << "middle" << 0;
+                QTest::newRow("first entry, " + at) << screenTop << partial << "first" << 0;
+                QTest::newRow("last entry, " + at) << screenTop << partial << "last" << 0;
+            }
+        }
     }
     void autoScrollRows() {
-        QFETCH(qreal, screenRow);
+        QFETCH(int, screenTop);
+        QFETCH(bool, partialRow);
         QFETCH(QString, where);
-        QFETCH(int, scrollChange);
+        QFETCH(int, rowsScrolled);
         FileList list;
-        list.resize(300, 150);
         for (int i = 1; i <= 40; ++i)
             list.Add(QStringLiteral("entry %1").arg(i));
+        list.resize(300, 150);
+        list.move(100, screenTop);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QScrollBar* bar = list.verticalScrollBar();
+        // Whole rows fill the viewport exactly, or the last one shows half.
+        const int rowHeight = list.visualItemRect(list.topLevelItem(0)).height();
+        const int rows = list.viewport()->height() / rowHeight;
+        list.resize(300, list.height() - list.viewport()->height() + rows * rowHeight +
+                             (partialRow ? rowHeight / 2 : 0));
+        QApplication::processEvents();
 
         if (where == QLatin1String("first"))
             list.scrollToTop();
@@ -287,31 +302,47 @@ private slots:
         else
             list.scrollToItem(list.topLevelItem(19), QAbstractItemView::PositionAtTop);
         QApplication::processEvents();
-        // The hovered entry and a visible neighbour to drag from.
-        const int top = list.indexOfTopLevelItem(list.itemAt(5, 5)) + 1;
-        const int bottom =
-            list.indexOfTopLevelItem(list.itemAt(5, list.viewport()->height() - 5)) + 1;
+        const auto topEntry = [&] { return list.indexOfTopLevelItem(list.itemAt(5, 1)) + 1; };
+        const int top = topEntry();
+        // The last visible entry; at the end of the list the rows may stop short of the edge.
+        QTreeWidgetItem* lastShown = list.itemAt(5, list.viewport()->height() - 1);
+        const int bottom = lastShown ? list.indexOfTopLevelItem(lastShown) + 1 : list.Count();
+        QVERIFY(bottom - top >= 3);
         int hovered = top;
         int from = top + 1;
         if (where == QLatin1String("bottom") || where == QLatin1String("last")) {
             hovered = bottom;
             from = bottom - 1;
+        } else if (where == QLatin1String("middle")) {
+            hovered = (top + bottom) / 2;
+            from = hovered + 1;
         }
-        QVERIFY(bottom - top >= 2);
-        const int before = bar->value();
 
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, from));
-        moveWithButton(list, entryCentre(list, hovered), screenRow);
+        const QPoint at = entryCentre(list, hovered);
+        moveWithButton(list, at, list.viewport()->mapToGlobal(at).y());
         QCOMPARE(list.ItemText(hovered), QStringLiteral("entry %1").arg(from)); // swapped
-        const int after = bar->value();
-        QCOMPARE(after > before ? 1 : after < before ? -1 : 0, scrollChange);
-        if (scrollChange < 0)
-            QVERIFY(list.viewport()->rect().contains(
-                list.visualItemRect(list.topLevelItem(hovered - 2)).topLeft()));
-        if (scrollChange > 0)
-            QVERIFY(list.viewport()->rect().contains(
-                list.visualItemRect(list.topLevelItem(hovered)).bottomLeft()));
+        QCOMPARE(topEntry() - top, rowsScrolled);
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, hovered));
+    }
+
+    // A press on empty space ends the drag of the entry clicked before: moving on over the
+    // entries with the button held reorders nothing.
+    void pressOnEmptySpaceDragsNothing() {
+        FileList list;
+        list.resize(520, 229);
+        for (const char* text : {"1", "2", "3"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
+        const QPoint below = entryCentre(list, 3) + QPoint(0, 60);
+        QVERIFY(!list.itemAt(below));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseMove(list.viewport(), entryCentre(list, 3));
+        QTest::mouseMove(list.viewport(), entryCentre(list, 2));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 2));
+        QCOMPARE(entries(list), QStringList({"1", "2", "3"}));
     }
 
     // Without a swap there is never any scrolling.
@@ -374,6 +405,77 @@ private slots:
         QVERIFY(deliver(list, drop));
         QCOMPARE(drop.dropAction(), Qt::CopyAction);
         QTRY_COMPARE(list.Count(), 1);
+    }
+
+    // The paths of a text/uri-list as file managers send it: local hosts, comments, blank lines.
+    void droppedFilePaths_data() {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QStringList>("paths"); // empty: the drop is refused
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const QStringList one = {"/tmp/a b.pdf"};
+        QTest::newRow("no host") << QByteArray("file:///tmp/a%20b.pdf\r\n") << one;
+        QTest::newRow("localhost") << QByteArray("file://localhost/tmp/a%20b.pdf\r\n") << one;
+        QTest::newRow("LOCALHOST") << QByteArray("file://LOCALHOST/tmp/a%20b.pdf") << one;
+        QTest::newRow("this computer") << "file://" + host + "/tmp/a%20b.pdf\r\n" << one;
+        QTest::newRow("another computer")
+            << QByteArray("file://elsewhere.example/tmp/a.pdf\r\n") << QStringList{};
+        QTest::newRow("comment lines")
+            << QByteArray("# dragged from a file manager\r\nfile:///tmp/a%20b.pdf\r\n#end\r\n")
+            << one;
+        QTest::newRow("blank lines and bare line feeds")
+            << QByteArray("\nfile:///tmp/x.pdf\n\n  \nfile:///tmp/y.pdf")
+            << QStringList{"/tmp/x.pdf", "/tmp/y.pdf"};
+        QTest::newRow("non-ASCII") << QByteArray("file:///tmp/%CE%94.pdf")
+                                   << QStringList{QString::fromUtf8("/tmp/\u0394.pdf")};
+        QTest::newRow("only comments") << QByteArray("# nothing\r\n") << QStringList{};
+        QTest::newRow("web address among files")
+            << QByteArray("file:///tmp/x.pdf\r\nhttps://example.com/a.pdf\r\n") << QStringList{};
+    }
+    void droppedFilePaths() {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QStringList, paths);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QStringList found;
+        for (const DroppedPath& dropped : DroppedFilePaths(&data)) {
+            QVERIFY(dropped.problem.isEmpty());
+            found.append(dropped.path);
+        }
+        QCOMPARE(found, paths);
+    }
+
+    // A folder dropped as file://localhost/... is a folder of this computer: its tree is added.
+    void dropOfFolderThroughLocalhostAddsItsTree() {
+        FolderFixture tree;
+        FileList list;
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "# a comment\r\nfile://localhost" +
+                         QUrl::fromLocalFile(tree.path("alpha")).toEncoded(QUrl::RemoveScheme) +
+                         "\r\n");
+        QVERIFY(dragAndDrop(list, &data));
+        QTRY_COMPARE(entries(list), tree.paths({"alpha/x.pdf", "alpha/y.txt", "alpha/deep/z.pdf",
+                                                "alpha/deep/deeper/w.pdf"}));
+    }
+
+    // A name that is not valid UTF-8 cannot be handled: it is reported, with replacement
+    // characters, and skipped; the rest of the drop arrives.
+    void dropOfNameThatIsNotUtf8IsReported() {
+        FolderFixture tree;
+        ScriptedDialogs dialogs;
+        FileList list;
+        const QByteArray folder = QUrl::fromLocalFile(tree.root()).toEncoded();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     folder + "/bad%FFname.pdf\r\n" + folder + "/a.pdf\r\n");
+        QVERIFY(dragAndDrop(list, &data));
+        QTRY_COMPARE(entries(list), QStringList{tree.path("a.pdf")});
+        const QStringList messages = dialogs.messageTexts();
+        QCOMPARE(messages.size(), 1);
+        const QString shown = tree.path(QString::fromUtf8("bad\uFFFDname.pdf"));
+        QVERIFY2(
+            messages[0].startsWith("Cannot examine \"" + shown + "\": the name is not valid UTF-8"),
+            qPrintable(messages[0]));
     }
 
     // Dropped files are added as given, folders expanded in place with every file of their

@@ -4,9 +4,14 @@
 #include "filelist/AddFolder.h"
 #include "filelist/FileList.h"
 #include "mainwindow/SettingsStore.h"
+#include "platform/FileAttributes.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::PointerState;
 
@@ -199,13 +204,14 @@ private slots:
         QCOMPARE(dialogs.shown()[0].title, QStringLiteral("Application Error"));
     }
 
-    // A folder that cannot be listed for its files is reported for the button and skipped.
-    void unreadableFolderOfFilesIsReportedAndSkipped() {
+    // Each folder is listed once, for its sub-folders and its files together: a folder that
+    // becomes unreadable after the walk listed it is not listed again (nothing to report), and
+    // its files, no longer reachable, are not added.
+    void folderUnreadableAfterTheWalkIsNotListedAgain() {
         FolderFixture tree;
         ScriptedDialogs dialogs;
-        const QString beta = tree.path("beta");
         ObserverScope scope([&](int step, const QString& folder) {
-            // Right after the root's files, before beta's files are listed.
+            // Right after the root's files, before alpha's files are added.
             if (step != 138 || folder != tree.root())
                 return;
             QVERIFY(QDir(tree.path("alpha")).removeRecursively());
@@ -214,16 +220,93 @@ private slots:
         FileList list;
         AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.pdf"));
         QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
-        // alpha and the two folders below it were walked before the change; each is reported.
-        const QStringList messages = dialogs.messageTexts();
-        QCOMPARE(messages.size(), 3);
-        QVERIFY2(
-            messages[0].startsWith("Cannot list the files of \"" + tree.path("alpha") + "\": "),
-            qPrintable(messages[0]));
-        QVERIFY2(
-            messages[0].contains("\r\nin Quorvel2021/08/31.Form1.PushButton3_Click at line 126"),
-            qPrintable(messages[0]));
+        QVERIFY(dialogs.messageTexts().isEmpty());
     }
+
+    // A long listing lets the window process events while it is read (once the folder is
+    // open, then every so many entries), and every folder is read exactly once.
+    void longListingYieldsAndIsReadOnce() {
+        QTemporaryDir dir;
+        const qsizetype files = 2 * platform::kEntriesPerProgress + 500;
+        for (qsizetype i = 0; i < files; ++i) {
+            QFile f(dir.filePath(QStringLiteral("f%1.pdf").arg(i, 5, 10, QLatin1Char('0'))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkpath("sub"));
+        QHash<QString, int> listingYields;
+        ObserverScope scope([&](int step, const QString& folder) {
+            if (step == 118)
+                ++listingYields[folder];
+        });
+        FileList list;
+        AddFolder::ScanFolderTree(list, dir.path(), QStringLiteral("*.pdf"));
+        QCOMPARE(list.Count(), int(files));
+        QCOMPARE(listingYields.value(dir.path() + "/"), 1 + int(files + 1) / 1000);
+        QCOMPARE(listingYields.value(dir.path() + "/sub/"), 1);
+        QCOMPARE(listingYields.size(), 2);
+    }
+
+    // Closing the window inside a long listing ends the walk there.
+    void closingTheWindowInsideAListingStopsIt() {
+        QTemporaryDir dir;
+        for (qsizetype i = 0; i < 2 * platform::kEntriesPerProgress; ++i) {
+            QFile f(dir.filePath(QStringLiteral("f%1.pdf").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        FileList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int listingYields = 0;
+        ObserverScope scope([&](int step, const QString&) {
+            if (step == 118 && ++listingYields == 2)
+                list.close();
+        });
+        AddFolder::ScanFolderTree(list, dir.path(), QStringLiteral("*.*"));
+        QCOMPARE(listingYields, 2);
+        QCOMPARE(list.Count(), 0);
+    }
+
+#ifdef Q_OS_LINUX
+    // A folder that fails while it is read is handled like one that fails to open: a refusal
+    // is "access denied", which the walk leaves out quietly. Here a folder opened by root is
+    // read after the process gave up root: the system then refuses the reading itself.
+    void refusalWhileReadingIsAccessDenied() {
+        if (::geteuid() != 0)
+            QSKIP("needs root, to give it up between opening and reading");
+        const QString folder = QStringLiteral("/proc/%1/map_files").arg(::getpid());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            bool opened = false;
+            const platform::FolderListing listing = platform::listFolder(folder, [&] {
+                if (!opened) {
+                    opened = true;
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                        ::_exit(3);
+                }
+                return true;
+            });
+            ::_exit(!opened ? 4 : listing.error == platform::PathError::AccessDenied ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // The kernel's own file systems are never descended into.
+    void pseudoFileSystemsAreNotDescended() {
+        AddFolder::FolderList folders{QStringLiteral("/")};
+        AddFolder::GetSubDirectories2016(folders, false);
+        QVERIFY(folders.contains(QStringLiteral("/usr/")));
+        for (const char* pseudo : {"/proc/", "/sys/", "/dev/"})
+            QVERIFY2(!folders.contains(QLatin1String(pseudo)), pseudo);
+        QVERIFY(platform::isPseudoFileSystem(QStringLiteral("/proc/self")));
+        QVERIFY(platform::isPseudoFileSystem(QStringLiteral("/dev")));
+        QVERIFY(!platform::isPseudoFileSystem(QDir::tempPath()));
+        QVERIFY(!platform::isPseudoFileSystem(QStringLiteral("/devices")));
+    }
+#endif
 
     // The chosen folder itself may be reached through a link; links below it are not followed.
     void chosenFolderThroughLinkIsScanned() {

@@ -129,6 +129,31 @@ private slots:
         QCOMPARE(entries(), tree.paths({"a.pdf", "beta/gamma/g.PDF", "notes.txt"}));
         QCOMPARE(list().viewport()->cursor().shape(), Qt::ArrowCursor);
     }
+
+    // Closing the window while a drop of several folders is being walked ends the walk and
+    // the rest of the drop: the later folders are never walked.
+    void closingDuringADropOfFoldersStopsEveryWalk() {
+        FolderFixture tree;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(tree.path("alpha")),
+                      QUrl::fromLocalFile(tree.path("beta")),
+                      QUrl::fromLocalFile(tree.path("中文"))});
+        QStringList walked;
+        AddFolder::setYieldObserver([&](int, const QString& folder) {
+            walked.append(folder);
+            form->close();
+        });
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(list().viewport(), &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list().viewport(), &drop);
+        QTRY_VERIFY(!walked.isEmpty());
+        QTest::qWait(50); // what would still run after the close
+        AddFolder::setYieldObserver(nullptr);
+        QCOMPARE(walked, QStringList{tree.path("alpha/")});
+        QCOMPARE(list().Count(), 0);
+    }
 };
 
 QTEST_MAIN(TestForm1List)
