@@ -9,6 +9,7 @@
 #include "platform/ErrorReport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <optional>
@@ -23,8 +24,13 @@ void ChooseOutputFolder(QLineEdit& outputFolderBox) {
     const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton4_Click"));
     QString folder;
     proc.step(100, [&] {
-        folder = AddFolder::PickFolder(QStringLiteral("Please select folder:"),
-                                       settings::readKey(settings::key::LastFolderDot));
+        // The folder the box shows is where the user expects to start; the folder picked
+        // last time is the fallback when the box names no folder.
+        const QString shown = outputFolderBox.text();
+        const QString start = !shown.isEmpty() && QFileInfo(shown).isDir()
+                                  ? shown
+                                  : settings::readKey(settings::key::LastFolderDot);
+        folder = AddFolder::PickFolder(QStringLiteral("Please select folder:"), start);
     });
     bool cancelled = true;
     proc.step(102, [&] { cancelled = folder.isEmpty(); });

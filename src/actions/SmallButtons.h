@@ -8,8 +8,8 @@ class QLineEdit;
 // reaction goes on with the next step.
 namespace SmallButtons {
 
-// "..." (PushButton4_Click): picks the output folder, starting at the folder last picked here
-// ("LastFolderDot"); remembers the pick and puts it, with one trailing separator, into the
+// "..." (PushButton4_Click): picks the output folder, starting at the folder the box shows
+// (or, when it names no folder, at the folder last picked here, "LastFolderDot"); remembers the pick and puts it, with one trailing separator, into the
 // output-folder box, whose own reaction stores it. Cancel changes nothing.
 void ChooseOutputFolder(QLineEdit& outputFolderBox);
 

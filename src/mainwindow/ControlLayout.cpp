@@ -174,6 +174,9 @@ Form1Controls createControls(QWidget* w) {
     c.Option6 =
         option(c.Frame7, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
     c.Text5 = place(new QPlainTextEdit(c.Frame7), "Text5", r(480, 2610, 6975, 1065));
+    // Tab and Shift+Tab move on to the next control, as in every other box: a typed tab would
+    // reach the stamp as a character no font can show. Enter still starts a new line.
+    c.Text5->setTabChangesFocus(true);
 
     c.Frame9 = frame(w, "Frame9", "Save Option", r(8040, 3980, 7800, 1815));
     c.Option1 = option(c.Frame9, "Option1", "Save results to this folder:", r(240, 300, 3615, 255));
@@ -191,6 +194,7 @@ Form1Controls createControls(QWidget* w) {
     c.Frame8 = frame(w, "Frame8", "Time Option", r(240, 10080, 2640, 825));
     c.Check1 = place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.Frame8), "Check1",
                      r(240, 330, 2055, 285));
+    c.Check1->setFocusPolicy(Qt::NoFocus); // out of sight: the keyboard must not get lost there
 
     setBackground(w, Qt::white);
     return c;

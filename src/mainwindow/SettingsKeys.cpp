@@ -4,6 +4,7 @@
 #include "platform/ErrorReport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -55,7 +56,7 @@ const std::vector<KeyInfo>& keyTable() {
         {key::Size, F::Text, QStringLiteral("36")},
         {key::Position, F::ListIndex, 0},
         {key::Color, F::ColourValue, 255},
-        {key::OutputFolder, F::FolderPath, QVariant(), &desktopFolderWithSeparator},
+        {key::OutputFolder, F::FolderPath, QVariant(), &defaultOutputFolder},
         {key::StampTime1, F::Text, QString()},
         {key::StampTime2, F::Text, QString()},
         {key::Text5, F::Text, QString()},
@@ -80,11 +81,11 @@ QString readKey(const QString& name) {
     return ReadSetting(name, defaultOf(name));
 }
 
-QString desktopFolderWithSeparator() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
-        throw platform::StepError(QStringLiteral("The desktop folder could not be found."));
-    QString path = QDir::toNativeSeparators(desktop);
+QString defaultOutputFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString path = QDir::toNativeSeparators(folder);
     if (!path.endsWith(QDir::separator()))
         path += QDir::separator();
     return path;

@@ -64,9 +64,9 @@ QVariant defaultOf(const QString& name);
 // ReadSetting(name, defaultOf(name)).
 QString readKey(const QString& name);
 
-// The desktop folder followed by a separator: the default output folder. Throws
-// platform::StepError when the desktop folder cannot be found.
-QString desktopFolderWithSeparator();
+// The default output folder, followed by a separator: the desktop folder when it exists, the
+// home folder otherwise (a new account may have no desktop folder at all).
+QString defaultOutputFolder();
 
 // Conversions of stored texts. Each throws platform::StepError naming the key and the text
 // when the text does not have the form asked for.

@@ -5,6 +5,7 @@
 #include "OptionReactions.h"
 #include "PointerRule.h"
 #include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "Skin.h"
 #include "actions/ColorSwatch.h"
 #include "filelist/FileList.h"
@@ -140,9 +141,16 @@ void Form_Load(const Form1Controls& ui, const Context& context) {
 
     fillList(proc, 144, ui.Combo2, FixedLists::positions());
     proc.step(166, [&] { restoreIndex(ui.Combo2, key::Position); });
-    proc.step(168, [&] {
+    const bool colourRead = proc.step(168, [&] {
         ui.Picture2->setColorValue(settings::toColourValue(key::Color, readKey(key::Color)));
     });
+    if (!colourRead) {
+        // The swatch keeps its colour; storing it makes the stored colour usable again, so
+        // that runs are not refused for a colour the window does not show.
+        proc.step(168, [&] {
+            WriteSetting(key::Color, QString::number(ui.Picture2->colorValue()));
+        });
+    }
     proc.step(170, [&] { ui.Text1->setText(readKey(key::OutputFolder)); });
 
     bool firstSaveMode = true;
@@ -220,15 +228,14 @@ void Form_Load(const Form1Controls& ui, const Context& context) {
     // The enabling of the stamp kinds holds for the selected kind from the start, also when the
     // restore selected the button the design already selects (which raises no reaction). A
     // list whose stored value could not be restored shows its first entry rather than none,
-    // so that a stamp never goes out without a position, font, file date or layout.
+    // so that a stamp never goes out without a position, font, file date or layout. The entry
+    // shown is stored (by the list's own reaction), so the bad value is reported once only.
     proc.step(256, [&] {
         if (const auto kind = OptionReactions::selectedStampKind(ui))
             OptionReactions::applyStampKindEnabling(ui, *kind);
         for (QComboBox* list : {ui.Combo2, ui.Combo3, ui.Combo5, ui.Combo1}) {
-            if (list->currentIndex() < 0 && list->count() > 0) {
-                const QSignalBlocker quiet(list);
+            if (list->currentIndex() < 0 && list->count() > 0)
                 list->setCurrentIndex(0);
-            }
         }
     });
 }

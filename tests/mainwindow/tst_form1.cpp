@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -51,9 +53,10 @@ QStringList storedKeys() {
     return keys;
 }
 
-QString desktopDefault() {
-    return QDir::toNativeSeparators(
-               QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)) +
+// The default output folder: the desktop folder where there is one, the home folder otherwise.
+QString defaultFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QDir::toNativeSeparators(QFileInfo(desktop).isDir() ? desktop : QDir::homePath()) +
            QDir::separator();
 }
 
@@ -224,7 +227,7 @@ private slots:
         QVERIFY2(dialogs->shown().isEmpty(), qPrintable(dialogs->messageTexts().join("\n")));
         QVERIFY(ui().Option3->isChecked());
         QVERIFY(ui().Option1->isChecked());
-        QCOMPARE(ui().Text1->text(), desktopDefault());
+        QCOMPARE(ui().Text1->text(), defaultFolder());
         QCOMPARE(ui().Combo4->currentText(), QStringLiteral("36"));
         QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Top"));
         QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Times-Roman"));
@@ -255,7 +258,7 @@ private slots:
         QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Timestamp And Datestamp"));
         QCOMPARE(ReadSetting("Position"), QStringLiteral("0"));
         QCOMPARE(ReadSetting("Size"), QStringLiteral("36"));
-        QCOMPARE(ReadSetting("Output Folder"), desktopDefault());
+        QCOMPARE(ReadSetting("Output Folder"), defaultFolder());
     }
 
     void restartRestoresTimeKindAndSourceFolder() {
@@ -293,35 +296,27 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("badValue");
         QTest::addColumn<int>("line");
-        QTest::addColumn<bool>("badValueKept"); // nothing rewrote the bad value
-        QTest::newRow("position outside the list") << "Position"
-                                                   << "25" << 166 << true;
-        QTest::newRow("position not a number") << "Position"
-                                               << "abc" << 166 << true;
-        QTest::newRow("colour not a number") << "Color"
-                                             << "red" << 168 << true;
-        QTest::newRow("colour beyond 32 bits") << "Color"
-                                               << "4294967296" << 168 << true;
-        QTest::newRow("background type") << "Background Type"
-                                         << "x" << 172 << true;
-        QTest::newRow("stamp kind flag") << "Option4"
-                                         << "maybe" << 180 << true;
-        QTest::newRow("check box state") << "Check1"
-                                         << "7" << 188 << true;
-        QTest::newRow("file date outside") << "Combo5"
-                                           << "3" << 204 << true;
-        QTest::newRow("layout matches nothing") << "Combo1"
-                                                << "Sideways" << 214 << true;
-        QTest::newRow("save mode flag") << "Option8"
-                                        << "yes" << 216 << false;
-        QTest::newRow("font outside") << "Combo3"
-                                      << "-1" << 254 << true;
+        // What the store holds afterwards: "(bad)" the bad value untouched, "(any)" rewritten
+        // by a later reaction, else the value the window shows in its place.
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("position outside the list") << "Position" << "25" << 166 << "0";
+        QTest::newRow("position not a number") << "Position" << "abc" << 166 << "0";
+        QTest::newRow("colour not a number") << "Color" << "red" << 168 << "255";
+        QTest::newRow("colour beyond 32 bits") << "Color" << "4294967296" << 168 << "255";
+        QTest::newRow("background type") << "Background Type" << "x" << 172 << "(bad)";
+        QTest::newRow("stamp kind flag") << "Option4" << "maybe" << 180 << "(bad)";
+        QTest::newRow("check box state") << "Check1" << "7" << 188 << "(bad)";
+        QTest::newRow("file date outside") << "Combo5" << "3" << 204 << "0";
+        QTest::newRow("layout matches nothing")
+            << "Combo1" << "Sideways" << 214 << "Timestamp And Datestamp";
+        QTest::newRow("save mode flag") << "Option8" << "yes" << 216 << "(any)";
+        QTest::newRow("font outside") << "Combo3" << "-1" << 254 << "0";
     }
     void oneBadStoredValueCostsOneReport() {
         QFETCH(QString, key);
         QFETCH(QString, badValue);
         QFETCH(int, line);
-        QFETCH(bool, badValueKept);
+        QFETCH(QString, storedAfter);
         const QList<QPair<QString, QString>> good = {
             {"Position", "9"},       {"Color", "65280"},   {"Option3", "False"},
             {"Option4", "True"},     {"Check1", "1"},      {"Combo5", "2"},
@@ -364,8 +359,19 @@ private slots:
         QVERIFY(!ui().Frame6->isEnabled());
         QCOMPARE(ui().Combo4->currentText(), QStringLiteral("48"));
         QCOMPARE(ui().Text1->text(), QStringLiteral("/srv/out/"));
-        if (badValueKept)
+        if (storedAfter == QLatin1String("(bad)"))
             QCOMPARE(ReadSetting(key), badValue);
+        else if (storedAfter != QLatin1String("(any)"))
+            QCOMPARE(ReadSetting(key), storedAfter);
+
+        // A value shown in place of a bad one was stored: the next start has nothing to report,
+        // and the colour the swatch shows is the colour a run uses.
+        if (storedAfter == QLatin1String("(bad)") || storedAfter == QLatin1String("(any)"))
+            return;
+        dialogs->clear();
+        start();
+        QVERIFY2(dialogs->shown().isEmpty(), qPrintable(dialogs->messageTexts().join("\n")));
+        QCOMPARE(form->readStampSettings().colorValue, ui().Picture2->colorValue());
     }
 
     void sizeComesBackAsTyped_data() {
@@ -576,7 +582,7 @@ private slots:
         const auto asked = dialogs->shownOfKind(QStringLiteral("folder"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].title, QStringLiteral("Please select folder:"));
-        QCOMPARE(asked[0].extra, QString()); // nothing remembered yet
+        QCOMPARE(asked[0].extra, before); // the folder the box shows
         QVERIFY(errorReports().isEmpty());
         QCOMPARE(ReadSetting("LastFolderDot", QStringLiteral("(missing)")), lastFolderDot);
         const QString expectedText = outputFolder.isEmpty() ? before : outputFolder;
@@ -584,13 +590,50 @@ private slots:
         QCOMPARE(ReadSetting("Output Folder"), expectedText);
         QVERIFY(ui().Option1->isChecked());
 
-        // The next "..." opens at the folder picked this time.
+        // The next "..." opens at the folder the box shows now.
         dialogs->nextFolder(QString());
         QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
         const auto again = dialogs->shownOfKind(QStringLiteral("folder"));
-        QCOMPARE(again.last().extra,
-                 lastFolderDot == QLatin1String("(missing)") ? QString() : lastFolderDot);
+        QCOMPARE(again.last().extra, expectedText);
         QCOMPARE(ui().Text1->text(), expectedText);
+    }
+
+    // A box that names no folder: "..." opens at the folder picked last time.
+    void outputFolderButtonWithoutAFolderInTheBox() {
+        QTemporaryDir tmp;
+        WriteSetting(QStringLiteral("LastFolderDot"), tmp.path());
+        WriteSetting(QStringLiteral("Output Folder"), tmp.path() + "/gone/");
+        start();
+        dialogs->nextFolder(QString());
+        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+        QCOMPARE(dialogs->shownOfKind(QStringLiteral("folder")).value(0).extra, tmp.path());
+    }
+
+    // The default output folder exists: the desktop folder where there is one, the home
+    // folder of an account without one.
+    void defaultOutputFolderExists_data() {
+        QTest::addColumn<bool>("desktopExists");
+        QTest::newRow("with a desktop folder") << true;
+        QTest::newRow("without a desktop folder") << false;
+    }
+    void defaultOutputFolderExists() {
+        QFETCH(bool, desktopExists);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        if (desktopExists)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        start();
+        const QString shown = ui().Text1->text();
+        qputenv("HOME", oldHome);
+        if (!oldConfig.isNull())
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(shown, QDir::toNativeSeparators(desktopExists ? home.filePath("Desktop")
+                                                               : home.path()) +
+                            QDir::separator());
+        QVERIFY(QFileInfo(shown).isDir());
     }
 
     void changeColor_data() {
@@ -743,6 +786,36 @@ private slots:
         QCOMPARE(closing.count(), 1);
         QVERIFY(!form->isVisible());
         QVERIFY(dialogs->shown().isEmpty());
+    }
+
+    // Tab and Shift+Tab leave the custom text box (no tab character is typed); Enter still
+    // starts a new line. The hidden "Show Milliseconds" box never takes the focus.
+    void keyboardFocusMovesThroughTheControls() {
+        start();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::mouseClick(ui().Option6, Qt::LeftButton);
+        ui().Text5->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(ui().Text5->hasFocus());
+        QTest::keyClicks(ui().Text5, QStringLiteral("one"));
+        QTest::keyClick(ui().Text5, Qt::Key_Return);
+        QTest::keyClicks(ui().Text5, QStringLiteral("two"));
+        QTest::keyClick(ui().Text5, Qt::Key_Tab);
+        QCOMPARE(ui().Text5->toPlainText(), QStringLiteral("one\ntwo"));
+        QVERIFY(!ui().Text5->hasFocus());
+        ui().Text5->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ui().Text5, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(ui().Text5->toPlainText(), QStringLiteral("one\ntwo"));
+        QVERIFY(!ui().Text5->hasFocus());
+
+        // Round the whole focus chain: never onto the box outside the window.
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(ui().Text5));
+        QVERIFY(!reached.contains(ui().Check1));
     }
 
     void timeBoxesTakeTheFocus() {
