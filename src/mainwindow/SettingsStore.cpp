@@ -8,19 +8,19 @@ namespace {
 
 const QString kSection = QStringLiteral("Velatrix");
 
-std::unique_ptr<QSettings> openStore()
-{
+std::unique_ptr<QSettings> openStore() {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program "
-                                    "Settings\\Brevanta"),
-                     QSettings::NativeFormat);
+    return std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program "
+                       "Settings\\Brevanta"),
+        QSettings::NativeFormat);
 #else
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevanta"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("Brevanta"));
 #endif
 }
 
-QString defaultAsText(const QVariant& value)
-{
+QString defaultAsText(const QVariant& value) {
     if (!value.isValid())
         return QString();
     if (value.typeId() == QMetaType::Bool)
@@ -30,8 +30,7 @@ QString defaultAsText(const QVariant& value)
 
 } // namespace
 
-QString ReadSetting(const QString& key, const QVariant& defaultValue)
-{
+QString ReadSetting(const QString& key, const QVariant& defaultValue) {
     const auto store = openStore();
     store->sync(); // pick up what another running copy wrote since we last looked
     store->beginGroup(kSection);
@@ -40,8 +39,7 @@ QString ReadSetting(const QString& key, const QVariant& defaultValue)
     return store->value(key).toString();
 }
 
-void WriteSetting(const QString& key, const QString& text)
-{
+void WriteSetting(const QString& key, const QString& text) {
     const auto store = openStore();
     store->beginGroup(kSection);
     store->setValue(key, text);
@@ -49,4 +47,6 @@ void WriteSetting(const QString& key, const QString& text)
     store->sync();
 }
 
-QString SettingsLocation() { return openStore()->fileName(); }
+QString SettingsLocation() {
+    return openStore()->fileName();
+}

@@ -147,9 +147,8 @@ void Form_Load(const Form1Controls& ui, const Context& context) {
     if (!colourRead) {
         // The swatch keeps its colour; storing it makes the stored colour usable again, so
         // that runs are not refused for a colour the window does not show.
-        proc.step(168, [&] {
-            WriteSetting(key::Color, QString::number(ui.Picture2->colorValue()));
-        });
+        proc.step(168,
+                  [&] { WriteSetting(key::Color, QString::number(ui.Picture2->colorValue())); });
     }
     proc.step(170, [&] { ui.Text1->setText(readKey(key::OutputFolder)); });
 

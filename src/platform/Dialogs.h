@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QMessageBox;
+class QWidget;
 
 // The one seam for modal interaction. The program shows real Qt dialogs; tests install a
 // scripted implementation that records what was shown and hands back prepared answers, so
@@ -35,6 +39,12 @@ public:
     // Opens a folder window in the desktop's file manager.
     virtual void openFolderWindow(const QString& folder) = 0;
 };
+
+// The message box that the Qt dialogs show, ready to be shown: at least as wide as its title
+// and a sensible minimum, its text selectable, web addresses in it as links.
+std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString& title,
+                                              MessageIcon icon, MessageButtons buttons,
+                                              QWidget* parent);
 
 // The dialogs in use: the Qt ones unless a test installed others.
 Dialogs& dialogs();

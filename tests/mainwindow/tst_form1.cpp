@@ -299,18 +299,28 @@ private slots:
         // What the store holds afterwards: "(bad)" the bad value untouched, "(any)" rewritten
         // by a later reaction, else the value the window shows in its place.
         QTest::addColumn<QString>("storedAfter");
-        QTest::newRow("position outside the list") << "Position" << "25" << 166 << "0";
-        QTest::newRow("position not a number") << "Position" << "abc" << 166 << "0";
-        QTest::newRow("colour not a number") << "Color" << "red" << 168 << "255";
-        QTest::newRow("colour beyond 32 bits") << "Color" << "4294967296" << 168 << "255";
-        QTest::newRow("background type") << "Background Type" << "x" << 172 << "(bad)";
-        QTest::newRow("stamp kind flag") << "Option4" << "maybe" << 180 << "(bad)";
-        QTest::newRow("check box state") << "Check1" << "7" << 188 << "(bad)";
-        QTest::newRow("file date outside") << "Combo5" << "3" << 204 << "0";
-        QTest::newRow("layout matches nothing")
-            << "Combo1" << "Sideways" << 214 << "Timestamp And Datestamp";
-        QTest::newRow("save mode flag") << "Option8" << "yes" << 216 << "(any)";
-        QTest::newRow("font outside") << "Combo3" << "-1" << 254 << "0";
+        QTest::newRow("position outside the list") << "Position"
+                                                   << "25" << 166 << "0";
+        QTest::newRow("position not a number") << "Position"
+                                               << "abc" << 166 << "0";
+        QTest::newRow("colour not a number") << "Color"
+                                             << "red" << 168 << "255";
+        QTest::newRow("colour beyond 32 bits") << "Color"
+                                               << "4294967296" << 168 << "255";
+        QTest::newRow("background type") << "Background Type"
+                                         << "x" << 172 << "(bad)";
+        QTest::newRow("stamp kind flag") << "Option4"
+                                         << "maybe" << 180 << "(bad)";
+        QTest::newRow("check box state") << "Check1"
+                                         << "7" << 188 << "(bad)";
+        QTest::newRow("file date outside") << "Combo5"
+                                           << "3" << 204 << "0";
+        QTest::newRow("layout matches nothing") << "Combo1"
+                                                << "Sideways" << 214 << "Timestamp And Datestamp";
+        QTest::newRow("save mode flag") << "Option8"
+                                        << "yes" << 216 << "(any)";
+        QTest::newRow("font outside") << "Combo3"
+                                      << "-1" << 254 << "0";
     }
     void oneBadStoredValueCostsOneReport() {
         QFETCH(QString, key);
@@ -630,9 +640,9 @@ private slots:
         qputenv("HOME", oldHome);
         if (!oldConfig.isNull())
             qputenv("XDG_CONFIG_HOME", oldConfig);
-        QCOMPARE(shown, QDir::toNativeSeparators(desktopExists ? home.filePath("Desktop")
-                                                               : home.path()) +
-                            QDir::separator());
+        QCOMPARE(shown,
+                 QDir::toNativeSeparators(desktopExists ? home.filePath("Desktop") : home.path()) +
+                     QDir::separator());
         QVERIFY(QFileInfo(shown).isDir());
     }
 

@@ -6,10 +6,13 @@
 #include "mainwindow/SettingsKeys.h"
 #include "mainwindow/SettingsStore.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +32,45 @@ private slots:
                                       "in Quorvel2021/08/31.Form1.PushButton2_Click at line 132"
                                       "\r\rPlease email screenshot of this message to ") +
                            platform::supportAddress());
+    }
+
+    // The message boxes the program shows: never narrower than their title or a sensible
+    // minimum, text selectable, web addresses as links, every other character as typed.
+    void messageBoxes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shownAs"); // part of the label's rich text
+        QTest::newRow("short text, long title")
+            << "Done."
+            << "Application Error: a title much longer than the message"
+            << "Done.";
+        QTest::newRow("address as a link")
+            << "Questions? Please contact Team Brevanta at " + platform::contactPage() << ""
+            << "<a href=\"" + platform::contactPage() + "\">";
+        QTest::newRow("markup shows as typed") << "Cannot read \"<b>.pdf\"\r\rnext line"
+                                               << ""
+                                               << "&quot;&lt;b&gt;.pdf&quot;<br><br>next";
+    }
+    void messageBoxes() {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(QString, shownAs);
+        const auto box = platform::createMessageBox(text, title, platform::MessageIcon::None,
+                                                    platform::MessageButtons::Ok, nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QFontMetrics metrics(box->font());
+        QVERIFY(box->width() >= metrics.averageCharWidth() * 40);
+        QVERIFY(box->width() > metrics.horizontalAdvance(box->windowTitle()));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        QVERIFY2(label->text().contains(shownAs), qPrintable(label->text()));
+        // The whole address stays on one line.
+        if (text.contains(platform::contactPage()))
+            QVERIFY(label->width() > metrics.horizontalAdvance(platform::contactPage()));
+        box->close();
     }
 
     // A failed step shows one report with its own number; the steps after it still run.
