@@ -11,9 +11,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A file of the test PDF folder (VELATRIX_CORPUS).
+// A real-world PDF kept with the tests (tests/data/corpus).
 inline QString corpus(const QString& name) {
-    return QDir(qEnvironmentVariable("VELATRIX_CORPUS")).filePath(name);
+    return QDir(QStringLiteral(VELATRIX_TEST_DATA "/corpus")).filePath(name);
 }
 
 // The text a PDF shows, as a reader extracts it; empty when it cannot be read.
@@ -36,6 +36,20 @@ inline bool writeFile(const QString& path, const QByteArray& content) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(content) == content.size();
+}
+
+// A copy of a test PDF whose cross-reference offset points nowhere: readers rebuild it from
+// the objects, with warnings.
+inline bool writeRecoverablePdf(const QString& path, const QString& corpusName) {
+    QFile source(corpus(corpusName));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray content = source.readAll();
+    const qsizetype at = content.lastIndexOf("startxref");
+    if (at < 0)
+        return false;
+    content.truncate(at);
+    return writeFile(path, content + "startxref\n7\n%%EOF\n");
 }
 
 // A work folder with in/, out/ and temp/ below it, and TEMP pointed at temp/ while the

@@ -68,8 +68,7 @@ private:
 };
 
 void TestStampRun::init() {
-    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
-             "set VELATRIX_CORPUS to the folder of test PDFs");
+    QVERIFY(QFileInfo::exists(corpus("minimal-document.pdf")));
     m_folders = std::make_unique<RunFolders>();
     QVERIFY(m_folders->isValid());
     m_in = m_folders->in();
@@ -350,9 +349,11 @@ void TestStampRun::laterFileOfTheSameNameReplacesTheResult() {
 void TestStampRun::filesThatCannotBeStampedAreListed() {
     const QString damaged = QDir(m_in).filePath("damaged.pdf");
     QVERIFY(writeFile(damaged, "%PDF-1.4\nThis is no PDF body at all.\n%%EOF\n"));
+    const QString recoverable = QDir(m_in).filePath("recoverable.pdf");
+    QVERIFY(writeRecoverablePdf(recoverable, "pdflatex-4-pages.pdf"));
     m_files.entries = {input("minimal-document.pdf", "a.pdf"), QDir(m_in).filePath("missing.pdf"),
                        damaged, input("libreoffice-writer-password.pdf", "locked.pdf"),
-                       input("unreadablemetadata.pdf", "recoverable.pdf")};
+                       recoverable};
     // Results of an earlier run: a failed file's is removed, a missing file's is kept.
     QVERIFY(writeFile(QDir(m_out).filePath("locked_Stamped.pdf"), "old result"));
     QVERIFY(writeFile(QDir(m_out).filePath("missing_Stamped.pdf"), "old result"));

@@ -42,8 +42,7 @@ private:
 };
 
 void TestStartStamping::init() {
-    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
-             "set VELATRIX_CORPUS to the folder of test PDFs");
+    QVERIFY(QFileInfo::exists(corpus("minimal-document.pdf")));
     m_folders = std::make_unique<RunFolders>();
     QVERIFY(m_folders->isValid());
     QDir work(m_folders->root());
