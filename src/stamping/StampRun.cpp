@@ -242,7 +242,8 @@ void StampRun::PushButton2_Click() {
     // 112
     guarded(112, [this] { m_pointer.setPointer(platform::PointerState::Hourglass); });
 
-    if (provideTool())
+    const bool provided = provideTool();
+    if (provided)
         stampFiles();
 
     const bool closing = m_control.ended();
@@ -257,7 +258,7 @@ void StampRun::PushButton2_Click() {
         // 210
         guarded(210, [this] { m_progress.setProgressText(QStringLiteral("Progress Bar")); });
         // 212: nothing to sum up when the tool could not be provided; its message was shown.
-        if (m_tool.failedStep() == 0)
+        if (provided)
             guarded(212, [this] {
                 platform::showMessage(StampSummary(m_fileCount, m_failures, m_renamed));
             });
