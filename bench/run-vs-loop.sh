@@ -5,26 +5,27 @@
 # machine load; the medians and their ratio come last. Target: run <= 1.10 x loop.
 #
 #   bench/run-vs-loop.sh            (after ./test or a build into build/)
-#   COUNT=50 ROUNDS=5 SAMPLE=pdflatex-4-pages.pdf bench/run-vs-loop.sh
+#   COUNT=50 ROUNDS=5 bench/run-vs-loop.sh path/to/sample.pdf
+#
+# The sample is the PDF given as argument, by default tests/data/corpus/minimal-document.pdf.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD:-build}
 count=${COUNT:-200}
 rounds=${ROUNDS:-3}
-corpus=${VELATRIX_CORPUS:-$(cd .. && pwd)/shared/corpus}
-sample=${SAMPLE:-minimal-document.pdf}
+sample=${1:-tests/data/corpus/minimal-document.pdf}
 
 for program in "$build/cpdf" "$build/stamprun_driver"; do
     [ -x "$program" ] || { echo "missing $program: build first (./test or cmake --build build)" >&2; exit 1; }
 done
-[ -f "$corpus/$sample" ] || { echo "missing $corpus/$sample (set VELATRIX_CORPUS)" >&2; exit 1; }
+[ -f "$sample" ] || { echo "missing $sample" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in" "$work/run" "$work/loop" "$work/temp"
 for i in $(seq 1 "$count"); do
-    cp "$corpus/$sample" "$work/in/f$i.pdf"
+    cp "$sample" "$work/in/f$i.pdf"
 done
 files=("$work/in"/f*.pdf)
 export TEMP="$work/temp"
@@ -52,7 +53,7 @@ seconds() { # command... ; prints the wall time in seconds
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "$count x $sample, $rounds rounds"
+echo "$count x ${sample##*/}, $rounds rounds"
 printf '%-6s %10s %10s\n' round loop run
 loops=() runs=()
 for r in $(seq 1 "$rounds"); do

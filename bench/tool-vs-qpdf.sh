@@ -2,17 +2,22 @@
 # Compares the stamping tool with a plain qpdf rewrite of the same files, side by side:
 # median wall time over several runs (process start included) and peak resident memory.
 #
-#   bench/tool-vs-qpdf.sh            # uses build/cpdf; build it first (not a sanitizer build)
-#   RUNS=11 CPDF=/path/to/cpdf bench/tool-vs-qpdf.sh
+#   bench/tool-vs-qpdf.sh LARGE.pdf [SMALL.pdf]
+#   RUNS=11 CPDF=/path/to/cpdf bench/tool-vs-qpdf.sh LARGE.pdf
+#
+# Uses build/cpdf; build it first (not a sanitizer build). LARGE is a long document (the
+# figures in bench/README.md are for GeoTopo-komprimiert.pdf of the py-pdf sample files);
+# without it only the small-file case runs. SMALL defaults to
+# tests/data/corpus/minimal-document.pdf.
 #
 # Needs qpdf and GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cpdf=${CPDF:-$root/build/cpdf}
-corpus=${VELATRIX_CORPUS:-$root/../shared/corpus}
 runs=${RUNS:-7}
-small=${SMALL_FILE:-minimal-document.pdf}
+large=${1:-}
+small=${2:-$root/tests/data/corpus/minimal-document.pdf}
 
 for need in "$cpdf" /usr/bin/time "$(command -v qpdf || true)"; do
     if [ -z "$need" ] || [ ! -x "$need" ]; then
@@ -24,22 +29,34 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The cases: one list of input files each.
-large="$corpus/GeoTopo-komprimiert.pdf"
-echo "$large" > "$work/book.list"
-# Nine copies under their own names, so that every page keeps its own content and images
-# (the same file named twice would share them).
-copies=()
-for i in $(seq 1 9); do
-    cp "$large" "$work/copy$i.pdf"
-    copies+=("$work/copy$i.pdf")
+for input in "$large" "$small"; do
+    if [ -n "$input" ] && [ ! -f "$input" ]; then
+        echo "missing: $input" >&2
+        exit 1
+    fi
 done
-qpdf --empty --pages "${copies[@]}" -- "$work/huge.pdf"
-rm "${copies[@]}"
-echo "$work/huge.pdf" > "$work/huge.list"
+
+# The cases: one list of input files each.
+cases=small
+if [ -n "$large" ]; then
+    cases="book huge small"
+    echo "$large" > "$work/book.list"
+    # Nine copies under their own names, so that every page keeps its own content and images
+    # (the same file named twice would share them).
+    copies=()
+    for i in $(seq 1 9); do
+        cp "$large" "$work/copy$i.pdf"
+        copies+=("$work/copy$i.pdf")
+    done
+    qpdf --empty --pages "${copies[@]}" -- "$work/huge.pdf"
+    rm "${copies[@]}"
+    echo "$work/huge.pdf" > "$work/huge.list"
+else
+    echo "no large PDF given (first argument): only the small-file case runs"
+fi
 mkdir "$work/small"
 for i in $(seq 1 200); do
-    cp "$corpus/$small" "$work/small/$i.pdf"
+    cp "$small" "$work/small/$i.pdf"
     echo "$work/small/$i.pdf"
 done > "$work/small.list"
 
@@ -84,7 +101,7 @@ peak_kb() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf '%-28s %10s %10s %7s %10s %10s %7s  %s\n' case "cpdf ms" "qpdf ms" time "cpdf KB" "qpdf KB" memory targets
-for case in book huge small; do
+for case in $cases; do
     list="$work/$case.list"
     : > "$work/t.stamp"
     : > "$work/t.rewrite"
@@ -99,9 +116,9 @@ for case in book huge small; do
     m_stamp=$(peak_kb stamp "$list")
     m_rewrite=$(peak_kb rewrite "$list")
     case $case in
-        book) label="GeoTopo (117 pages)" targets="time <= 1.25, memory <= 1.5" ;;
-        huge) label="GeoTopo x9 ($(qpdf --show-npages "$work/huge.pdf") pages)" targets="time <= 1.25, memory <= 1.5" ;;
-        small) label="200 x $small" targets="time <= 1.5, memory <= 1.5" ;;
+        book) label="${large##*/} ($(qpdf --show-npages "$large") pages)" targets="time <= 1.25, memory <= 1.5" ;;
+        huge) label="the same x9 ($(qpdf --show-npages "$work/huge.pdf") pages)" targets="time <= 1.25, memory <= 1.5" ;;
+        small) label="200 x ${small##*/}" targets="time <= 1.5, memory <= 1.5" ;;
     esac
     awk -v l="$label" -v ts="$t_stamp" -v tr="$t_rewrite" -v ms="$m_stamp" -v mr="$m_rewrite" -v tg="$targets" \
         'BEGIN { printf "%-28s %10.1f %10.1f %6.2fx %10d %10d %6.2fx  %s\n", l, ts / 1000, tr / 1000, ts / tr, ms, mr, ms / mr, tg }'

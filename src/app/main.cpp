@@ -1,10 +1,12 @@
 #include "mainwindow/Form1.h"
+#include "stamping/ToolProvisioning.h"
 
 #include <QApplication>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Tool folders of earlier runs whose program was killed before it could remove them.
+    RemoveStaleToolFolders();
     Form1 window;
     window.show();
     return app.exec();

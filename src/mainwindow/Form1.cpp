@@ -41,11 +41,13 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     m_ui.ListView1->setWindowPointer(this);
     m_ui.ListView1->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
     m_stampRun = std::make_unique<StampRun>(*m_ui.ListView1, *this, *m_ui.ProgressBar1, *this,
-                                            [this](TimeBox box) {
-                                                if (box == TimeBox::Text2)
+                                            [this](CheckedBox box) {
+                                                if (box == CheckedBox::Text2)
                                                     focusText2();
-                                                else
+                                                else if (box == CheckedBox::Text3)
                                                     focusText3();
+                                                else
+                                                    m_ui.Combo4->setFocus(Qt::OtherFocusReason);
                                             });
     // Closing mid-run ends the tool and removes the run's folder before the program ends.
     connect(this, &Form1::closing, this, [this] { m_stampRun->endRun(); });

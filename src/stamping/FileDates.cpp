@@ -74,6 +74,20 @@ QString WithSeconds(const QString& format) {
     return result;
 }
 
+// CLDR's day period letter 'B' ("Bh:mm" in zh_TW: 下午3:04) is no pattern letter of Qt's, which
+// would print a literal "B" and a 24-hour hour; the locale's AM/PM text stands in its place.
+QString WithDayPeriodAsAmPm(const QString& format) {
+    QString result = format;
+    qsizetype shift = 0;
+    ForEachPatternChar(format, [&](qsizetype i, QChar ch) {
+        if (ch != QLatin1Char('B'))
+            return;
+        result.replace(i + shift, 1, QStringLiteral("AP"));
+        ++shift;
+    });
+    return result;
+}
+
 std::optional<QString> FileTimeText(const QString& path, FileDateKind kind, const QLocale& locale) {
     const std::optional<QDateTime> time = FileLocalTime(path, kind);
     if (!time)
@@ -92,7 +106,7 @@ QString ShortDateFormat(const QLocale& locale) {
 QString GeneralTimeFormat(const QLocale& locale) {
     if (IsBareC(locale))
         return QStringLiteral("HH:mm:ss");
-    return WithSeconds(locale.timeFormat(QLocale::ShortFormat));
+    return WithSeconds(WithDayPeriodAsAmPm(locale.timeFormat(QLocale::ShortFormat)));
 }
 
 QString ShortDateText(const QDate& date, const QLocale& locale) {

@@ -23,3 +23,10 @@ QString StampedOutputPath(const QString& inputPath, const StampSettings& setting
         return settings.outputMode == OutputMode::SourceFolder ? StampedFileName(name) : QString();
     return CollapseBackslashes(folder + QDir::separator() + StampedFileName(name));
 }
+
+QString NumberedOutputPath(const QString& outputPath, int number) {
+    const QString folder = FolderPart(outputPath);
+    const QString name = outputPath.mid(folder.size());
+    const QString stem = WithoutExtension(name);
+    return folder + stem + QStringLiteral(" (%1)").arg(number) + name.mid(stem.size());
+}

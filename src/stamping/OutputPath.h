@@ -20,3 +20,7 @@ QString StampedFileName(const QString& fileName);
 // file (it ends in a separator) or the chosen output folder is empty. An input without a folder
 // part, with SourceFolder, gives the stamped name alone (beside it, in the same folder).
 QString StampedOutputPath(const QString& inputPath, const StampSettings& settings);
+
+// `outputPath` with " (N)" before the extension of its file name: "/out/a_Stamped.pdf" and 2
+// give "/out/a_Stamped (2).pdf"; a name without an extension gets it at its end.
+QString NumberedOutputPath(const QString& outputPath, int number);

@@ -151,13 +151,28 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     QTimer poll;
     poll.setInterval(std::max(options.pollIntervalMs, 0));
     int k = 0;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    // The waiting display ends with the program, even while a dialog's own event loop keeps
+    // this wait from returning.
+    bool displayEnded = false;
+    const auto endWaitingDisplay = [&] {
+        poll.stop();
+        if (displayEnded || !progressBar)
+            return;
+        displayEnded = true;
+        progressBar->setProgressText(progressText.isEmpty() ? QStringLiteral("Progress Bar")
+                                                            : progressText);
+    };
+    QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        endWaitingDisplay();
+        loop.quit();
+    });
     QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
         ++k;
         if (!progressBar || k < kWaitingTextPoll)
             return;
         progressBar->setProgressText(WaitingText(progressText, k));
-        if ((k - kWaitingTextPoll) % kBarStepPolls == 0)
+        // The program may have ended while the text was shown (a dialog opened from it).
+        if (!displayEnded && (k - kWaitingTextPoll) % kBarStepPolls == 0)
             progressBar->setProgressValue(WaitingBarValue(k, progressValue, fileCount));
     });
     if (control) {
@@ -168,6 +183,7 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     if (process.state() != QProcess::NotRunning)
         loop.exec();
     poll.stop();
+    QObject::disconnect(&process, &QProcess::finished, &loop, nullptr);
     if (control) {
         control->m_process = nullptr;
         control->m_loop = nullptr;
@@ -193,8 +209,6 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     if (result.firstStderrLine.endsWith(QLatin1Char('\r')))
         result.firstStderrLine.chop(1);
 
-    if (progressBar)
-        progressBar->setProgressText(progressText.isEmpty() ? QStringLiteral("Progress Bar")
-                                                            : progressText);
+    endWaitingDisplay();
     return result;
 }

@@ -9,6 +9,7 @@
 #include "platform/WindowPointer.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -19,18 +20,22 @@
 //
 // The run reaches the window only through small interfaces (the file list, the
 // settings, the progress bar, the pointer, the dialogs of platform::dialogs()
-// and a callback that moves the focus into a time box), so it runs the same
-// with or without a window. It waits for each tool call in a nested event loop,
+// and a callback that moves the focus into a box whose value failed a check),
+// so it runs the same with or without a window. It waits for each tool call in a nested event loop,
 // so the window stays usable during a run.
 //
 // Each step carries a fixed number; an unexpected failure of a step is shown in
 // the error report ("Form1.PushButton2_Click", "at line" and the step), and the
 // run goes on with the next step. A file whose input, stamp text, arguments or
 // tool call fails is counted and named in the closing message; it is never
-// stamped with values left over from an earlier file.
+// stamped with values left over from an earlier file, and an earlier result of
+// it stays as it was (the tool replaces its output only when it succeeds).
+// Within one run no result overwrites another: a result name already written
+// gets a number ("report_Stamped (2).pdf"), and the closing message says so.
 
-// The time box that a failed time check puts the focus into.
-enum class TimeBox { Text2, Text3 };
+// The box that a failed check before the run puts the focus into: the time box
+// of Time (Text2) or of Date & Time (Text3), or the font size.
+enum class CheckedBox { Text2, Text3, FontSize };
 
 struct StampRunOptions {
     // Where the tool builds are found among the resources (":/tool/101",
@@ -39,18 +44,37 @@ struct StampRunOptions {
     RunAndWaitOptions runAndWait;
 };
 
-// A file that could not be stamped: its file name and the reason, as the
-// closing message shows them.
+// A file that could not be stamped: its file name, the reason, and its folder
+// (shown where two failed files share a name).
 struct StampFailure {
     QString fileName;
     QString reason;
+    QString folder;
 };
 
-// The closing message of a run over `fileCount` files: "Done." alone when
-// nothing failed, otherwise "Done.", "N of M files could not be stamped:", up
-// to ten "name: reason" lines and "and K more" for the rest. Lines are
-// separated by "\n".
-QString StampSummary(int fileCount, const QList<StampFailure>& failures);
+// A file stamped under a numbered result name, because an earlier file of the
+// run had already been given its result name.
+struct StampRenamed {
+    QString fileName;
+    QString folder;
+    QString resultName; // "report_Stamped (2).pdf"
+};
+
+// The closing message of a run over `fileCount` files. It starts with "Done."
+// only when every file was stamped; otherwise its first line is "N of M files
+// could not be stamped:", followed by one line per reason in the order first
+// met: "name: reason" for one file, "K files: reason (a.pdf, b.pdf, ...)" for
+// several (five names at most, then "and J more"); ten reasons at most, then
+// "and K more" files. A failed file whose name another failed file shares is
+// shown with its folder: "a.pdf (/in/other)". Numbered results follow, each as
+// "name (folder): saved as result name", ten at most. Lines are separated by
+// "\n".
+QString StampSummary(int fileCount, const QList<StampFailure>& failures,
+                     const QList<StampRenamed>& renamed = {});
+
+// A font size the PDF tool takes: a number greater than 0 ("36", "7.5", "7,5"),
+// blanks at its ends ignored.
+bool IsUsableFontSize(const QString& text);
 
 // The reason to show for a tool call that did not produce `outputPath`.
 QString ToolFailureReason(const RunAndWaitResult& result, const QString& inputPath);
@@ -59,7 +83,7 @@ class StampRun {
 public:
     StampRun(const FileSource& files, const StampSettingsProvider& settings,
              ProgressDisplay& progress, platform::WindowPointer& pointer,
-             std::function<void(TimeBox)> focusTimeBox, StampRunOptions options = {});
+             std::function<void(CheckedBox)> focusBox, StampRunOptions options = {});
     ~StampRun();
     StampRun(const StampRun&) = delete;
     StampRun& operator=(const StampRun&) = delete;
@@ -83,10 +107,14 @@ public:
     // worked on and those that failed.
     int lastFileCount() const { return m_fileCount; }
     const QList<StampFailure>& lastFailures() const { return m_failures; }
+    const QList<StampRenamed>& lastRenamed() const { return m_renamed; }
 
 private:
+    bool settingsPassChecks(const StampSettings& settings, bool haveSettings);
+    bool provideTool();
     void stampFiles();
-    void stampOne(int index, const QString& provisionFailure);
+    void stampOne(int index);
+    QString unusedOutputPath(const QString& output) const;
     void fail(const QString& inputPath, int index, const QString& reason);
     template <typename Step> bool guarded(int step, Step&& action);
 
@@ -94,7 +122,7 @@ private:
     const StampSettingsProvider& m_settings;
     ProgressDisplay& m_progress;
     platform::WindowPointer& m_pointer;
-    std::function<void(TimeBox)> m_focusTimeBox;
+    std::function<void(CheckedBox)> m_focusBox;
     StampRunOptions m_options;
 
     bool m_busy = false;
@@ -103,4 +131,6 @@ private:
     QString m_toolCommand;
     int m_fileCount = 0;
     QList<StampFailure> m_failures;
+    QList<StampRenamed> m_renamed;
+    QSet<QString> m_writtenOutputs; // result paths written in this run
 };

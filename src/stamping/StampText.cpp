@@ -58,21 +58,19 @@ StampTextResult FileDateStamp(const StampSettings& settings, const QString& inpu
                           .arg(QLatin1String(what[settings.fileDateSource])));
     }
 
-    // The general date text with its time always present, so that a file written at midnight
-    // still has a time piece; otherwise the same text as the file date shows.
-    const QString full = ShortDateText(time->date(), locale) + QLatin1Char(' ') +
-                         GeneralTimeText(time->time(), locale);
-    const QStringList pieces = full.split(QLatin1Char(' '));
-    const QString datePiece = pieces.value(0);
-    const QString timePiece = pieces.value(1);
+    // The date part and the time part are made apart and each kept whole: a locale's date or
+    // time may hold blanks of its own ("2021. 08. 31.", "3:04:05 PM", "下午3:04:05"). The time
+    // is always present, so a file written at midnight still stamps a time.
+    const QString datePart = ShortDateText(time->date(), locale);
+    const QString timePart = GeneralTimeText(time->time(), locale);
     const QString& layout = settings.fileDateLayout;
     if (layout == QLatin1String("Timestamp"))
-        return Ok(timePiece);
+        return Ok(timePart);
     if (layout == QLatin1String("Datestamp"))
-        return Ok(datePiece);
+        return Ok(datePart);
     if (layout == QLatin1String("Timestamp And Datestamp"))
-        return Ok(timePiece + QLatin1Char(' ') + datePiece);
-    return Ok(datePiece + QLatin1Char(' ') + timePiece);
+        return Ok(timePart + QLatin1Char(' ') + datePart);
+    return Ok(datePart + QLatin1Char(' ') + timePart);
 }
 
 } // namespace

@@ -27,12 +27,12 @@ struct StampTextResult {
 // - Time: the time box's text, unchanged;
 // - DateAndTime: the second date as for Date, one blank, the second time box's text unchanged;
 // - CustomText: the custom text, unchanged (it may be empty or hold line breaks);
-// - FileProperty: the file's created, modified or accessed time ("8/31/2021 3:04:05 PM"), split
-//   at every blank into pieces; "Datestamp" takes piece 1, "Timestamp" piece 2, "Timestamp And
-//   Datestamp" piece 2, a blank and piece 1, "Datestamp And Timestamp" the reverse. Pieces after
-//   the second are dropped, so an AM/PM designator is lost: 8/31/2021 3:04:05 PM stamps as
-//   "3:04:05" with "Timestamp". A file written at exactly midnight still has its time piece
-//   ("00:00:00" in de_DE), although its file date text shows the date alone.
+// - FileProperty: the file's created, modified or accessed time: the date part as for Date and
+//   the time part with its seconds ("3:04:05 PM"), each whole, AM/PM and any blanks inside
+//   kept; "Datestamp" takes the date part, "Timestamp" the time part, "Timestamp And
+//   Datestamp" the time part, a blank and the date part, "Datestamp And Timestamp" the
+//   reverse. A file written at exactly midnight still has its time part ("00:00:00" in de_DE,
+//   "12:00:00 AM" in en_US), although its file date text shows the date alone.
 // Fails, with the reason, when no kind is chosen, the date is not set, the file's time is not
 // available, or the date source or layout is not one of the known ones. A failed composition
 // never falls back to an earlier file's text. The two-argument form uses QLocale::system().

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -11,7 +12,8 @@ class QTemporaryDir;
 // temp folder and readable by the user alone, runs it from there and removes the directory
 // when the run ends. Nothing outside that directory is ever run, so a file planted in a shared
 // temp folder under the tool's name is ignored, and two copies of the program running at once
-// each use their own tool.
+// each use their own tool. The directory is named "velatrix-PID-XXXXXX" after the program's
+// process, so one left behind by a program that was killed is recognised and removed later.
 
 // The word size of this program, "64" or "32"; the embedded tool is built with the same size.
 QString ProcessorAddressWidth();
@@ -23,9 +25,18 @@ QString ToolResourcePath(const QString& width,
 // "cpdf.exe" on Windows, "cpdf" elsewhere.
 QString ToolFileName();
 
-// The folder the run's directory goes into: the TEMP variable when it is set, otherwise the
-// system temp folder.
-QString ToolTempFolder();
+// The folders a run's directory may go into, in the order they are tried: the TEMP variable
+// when it is set, the system temp folder, the user's runtime folder and the user's cache
+// folder. A folder that cannot be written, or from which the tool cannot be started (mounted
+// noexec, for instance), gives way to the next.
+QStringList ToolTempFolders();
+
+// Removes the run directories in `folder` that belong to this user and whose program no
+// longer runs. Directories of running programs, of other users, and anything else are left
+// alone. Returns how many were removed.
+int RemoveStaleToolFolders(const QString& folder);
+// The same for every folder of ToolTempFolders(); for the program's start.
+void RemoveStaleToolFolders();
 
 // The private directory of one run and the tool file inside it. Deleting the object (or
 // calling remove()) deletes the directory with everything in it.
@@ -41,7 +52,8 @@ public:
     QString toolPath() const { return m_toolPath; }
     // The directory made for the run; empty when none was made.
     QString directory() const;
-    // The step that failed (114 to 124) and why; 0 and empty when nothing failed.
+    // The step that failed (114 to 124) and why; 0 and empty when nothing failed. When no
+    // folder would do, the reason names every folder tried and what went wrong there.
     int failedStep() const { return m_failedStep; }
     QString error() const { return m_error; }
 
@@ -58,7 +70,9 @@ private:
 
 // Steps 114 to 124 of a run: asks for the address width (114), picks the build of that width
 // (116), reads it whole from the resources (118 for 64-bit, 122 for 32-bit) and writes it,
-// executable and owner-only, into a fresh private directory in the temp folder (120 or 124).
-// On failure `tool` holds the step and the reason and no directory is left behind.
+// executable and owner-only, into a fresh private directory in the first of ToolTempFolders()
+// where it can be written and started (120 or 124; the start is checked by asking the tool for
+// its version). Stale run directories in each folder tried are removed first. On failure
+// `tool` holds the step and the reason and no directory is left behind.
 void ProvisionTool(ProvisionedTool& tool,
                    const QString& resourcePrefix = QStringLiteral(":/tool/"));

@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("C") << "C" << afternoon << "08/31/2021 15:04:05";
         // The hour-minute separator is the locale's.
         QTest::newRow("fi_FI dots") << "fi_FI" << afternoon << "31.8.2021 15.04.05";
+        // zh_TW's time form puts a day period before the hour; it reads as the AM/PM text.
+        QTest::newRow("zh_TW afternoon") << "zh_TW" << afternoon << "2021/8/31 下午3:04:05";
         QTest::newRow("en_US morning")
             << "en_US" << QDateTime(QDate(2022, 3, 1), QTime(8, 0)) << "3/1/2022 8:00:00 AM";
         QTest::newRow("en_US midnight: date alone")

@@ -132,6 +132,12 @@ private slots:
         QTest::newRow("date and time, en_US")
             << "en_US" << dateAndTime << QDate(2022, 3, 1) << "08:00:00"
             << "3/1/2022 08:00:00";
+        QTest::newRow("date and time, hu_HU date with blanks")
+            << "hu_HU" << dateAndTime << QDate(2022, 3, 1) << "08:00:00"
+            << "2022. 03. 01. 08:00:00";
+        QTest::newRow("date and time, ko_KR, AM/PM time as typed")
+            << "ko_KR" << dateAndTime << QDate(2022, 3, 1) << "3:04:05 PM"
+            << "2022. 3. 1. 3:04:05 PM";
         QTest::newRow("time as typed, blanks kept")
             << "de_DE" << dateAndTime << QDate(2022, 3, 1) << " 8:00 "
             << "01.03.2022  8:00 ";
@@ -181,32 +187,51 @@ private slots:
         QCOMPARE(result.text, text);
     }
 
+    // Every layout in locales whose date or time holds blanks, dots, AM/PM before or after the
+    // time: the date part and the time part each come whole, in the layout's order.
     void fileProperty_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("expected");
-        // The file was last written on 31 August 2021 at 15:04:05 and last read on
-        // 1 September 2021 at 10:20:30 (local time).
-        QTest::newRow("de_DE date and time") << "de_DE" << 1 << "Datestamp And Timestamp"
-                                             << "31.08.2021 15:04:05";
-        QTest::newRow("de_DE time and date") << "de_DE" << 1 << "Timestamp And Datestamp"
-                                             << "15:04:05 31.08.2021";
-        QTest::newRow("de_DE time") << "de_DE" << 1 << "Timestamp"
-                                    << "15:04:05";
-        QTest::newRow("de_DE date") << "de_DE" << 1 << "Datestamp"
-                                    << "31.08.2021";
-        // The third piece, PM, is dropped.
-        QTest::newRow("en_US time loses PM") << "en_US" << 1 << "Timestamp"
-                                             << "3:04:05";
-        QTest::newRow("en_US date and time") << "en_US" << 1 << "Datestamp And Timestamp"
-                                             << "8/31/2021 3:04:05";
-        QTest::newRow("en_US accessed, AM dropped") << "en_US" << 2 << "Timestamp And Datestamp"
-                                                    << "10:20:30 9/1/2021";
+        // The file was last written on 31 August 2021 at 15:04:05 (local time).
+        struct Parts {
+            const char* locale;
+            QString date;
+            QString time;
+        };
+        const QList<Parts> parts{
+            {"de_DE", "31.08.2021", "15:04:05"},
+            {"en_US", "8/31/2021", "3:04:05 PM"},
+            {"en_AU", "31/8/2021", "3:04:05 PM"},
+            {"en_CA", "2021-08-31", "3:04:05 P.M."},
+            {"en_IN", "31/08/2021", "3:04:05 PM"},
+            {"hi_IN", "31/8/2021", "3:04:05 PM"},
+            {"hu_HU", "2021. 08. 31.", "15:04:05"},
+            {"fr_CA", "2021-08-31", "15 h 04:05"},
+            {"ko_KR", "2021. 8. 31.", "오후 3:04:05"},
+            {"sk_SK", "31. 8. 2021", "15:04:05"},
+            {"hr_HR", "31. 08. 2021.", "15:04:05"},
+            {"sl_SI", "31. 08. 2021", "15:04:05"},
+            {"bg_BG", "31.08.2021 г.", "15:04:05 ч."},
+            {"el_GR", "31/8/2021", "3:04:05 Μ.Μ."},
+            {"zh_TW", "2021/8/31", "下午3:04:05"},
+            {"ja_JP", "2021/08/31", "15:04:05"},
+        };
+        for (const Parts& p : parts) {
+            const auto row = [&](const char* layout, const QString& expected) {
+                QTest::addRow("%s, %s", p.locale, layout) << p.locale << 1 << layout << expected;
+            };
+            row("Datestamp", p.date);
+            row("Timestamp", p.time);
+            row("Datestamp And Timestamp", p.date + ' ' + p.time);
+            row("Timestamp And Datestamp", p.time + ' ' + p.date);
+        }
+        // Last read on 1 September 2021 at 10:20:30.
+        QTest::newRow("en_US accessed") << "en_US" << 2 << "Timestamp And Datestamp"
+                                        << "10:20:30 AM 9/1/2021";
         QTest::newRow("en_GB accessed") << "en_GB" << 2 << "Datestamp"
                                         << "01/09/2021";
-        QTest::newRow("ja_JP") << "ja_JP" << 1 << "Timestamp And Datestamp"
-                               << "15:04:05 2021/08/31";
     }
     void fileProperty() {
         QFETCH(QString, locale);
@@ -238,9 +263,13 @@ private slots:
         QTest::newRow("de_DE time") << "de_DE"
                                     << "Timestamp"
                                     << "00:00:00";
-        QTest::newRow("en_US time and date") << "en_US"
-                                             << "Timestamp And Datestamp"
-                                             << "12:00:00 8/31/2021";
+        QTest::newRow("en_US time and date, AM kept") << "en_US"
+                                                      << "Timestamp And Datestamp"
+                                                      << "12:00:00 AM 8/31/2021";
+        QTest::newRow("zh_TW date and time, AM before the time")
+            << "zh_TW"
+            << "Datestamp And Timestamp"
+            << "2021/8/31 上午12:00:00";
     }
     void filePropertyAtMidnight() {
         QFETCH(QString, locale);
@@ -251,8 +280,7 @@ private slots:
         const QDateTime midnight(QDate(2021, 8, 31), QTime(0, 0));
         QVERIFY(MakeFileWithTimes(path, midnight, midnight));
         QCOMPARE(FileModifiedText(path, QLocale(locale)).value_or(QStringLiteral("<none>")),
-                 locale == QLatin1String("de_DE") ? QStringLiteral("31.08.2021")
-                                                  : QStringLiteral("8/31/2021"));
+                 ShortDateText(midnight.date(), QLocale(locale)));
         const StampTextResult result =
             ComposeStampText(FilePropertySettings(1, layout), path, QLocale(locale));
         QVERIFY2(result.ok, qPrintable(result.error));

@@ -7,6 +7,7 @@
 #include "stamping/RunAndWait.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ private slots:
     void returnsWhenTheProgramEndsNotAtThePoll();
     void waitingTextAndBarSteps_data();
     void waitingTextAndBarSteps();
+    void waitingDisplayEndsWithTheProgramUnderADialog();
     void endRunningToolStopsTheWait();
     void windowStyle_data();
     void windowStyle();
@@ -196,6 +198,48 @@ void TestRunAndWait::waitingTextAndBarSteps() {
     QCOMPARE(bar.events.last().isValue, false);
     QCOMPARE(bar.events.last().text,
              progressText.isEmpty() ? QStringLiteral("Progress Bar") : progressText);
+}
+
+// A dialog opened during a call runs its own event loop, so the wait cannot return until the
+// dialog closes; the bar still stops counting and shows the file's text the moment the
+// program ends.
+void TestRunAndWait::waitingDisplayEndsWithTheProgramUnderADialog() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString release = dir.filePath(QStringLiteral("release"));
+    const QString progressText = QStringLiteral("Processing: a.pdf");
+
+    RecordingProgress bar;
+    bool dialogShown = false;
+    QString textWhenDialogCloses;
+    qsizetype eventsWhenDialogCloses = 0;
+    bar.onChange = [&](const RecordingProgress::Event& e) {
+        if (dialogShown || e.isValue || !e.text.endsWith(QStringLiteral("Please wait.. 0")))
+            return;
+        dialogShown = true;
+        QFile(release).open(QIODevice::WriteOnly); // the program may end now
+        QEventLoop dialog;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &dialog, [&] {
+            if (bar.text == progressText)
+                dialog.quit();
+        });
+        check.start(5);
+        QTimer::singleShot(10000, &dialog, &QEventLoop::quit);
+        dialog.exec();
+        textWhenDialogCloses = bar.text;
+        eventsWhenDialogCloses = bar.events.size();
+    };
+    RunAndWaitOptions options;
+    options.pollIntervalMs = 1;
+    const RunAndWaitResult result =
+        RunAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", release}, 0, &bar, progressText, 50,
+                   2, nullptr, options);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(dialogShown);
+    QCOMPARE(textWhenDialogCloses, progressText);
+    // Nothing more once the dialog is gone: the bar was restored once, under the dialog.
+    QCOMPARE(bar.events.size(), eventsWhenDialogCloses);
 }
 
 // The window closing during a call ends the program and the wait; nothing more starts.

@@ -24,7 +24,7 @@ using platform::PointerState;
 
 Q_DECLARE_METATYPE(StampKind)
 Q_DECLARE_METATYPE(OutputMode)
-Q_DECLARE_METATYPE(std::optional<TimeBox>)
+Q_DECLARE_METATYPE(std::optional<CheckedBox>)
 
 class TestStampRun : public QObject {
     Q_OBJECT
@@ -40,14 +40,16 @@ private slots:
     void checksThatLetTheRunGo();
     void secondClickDuringARunDoesNothing();
     void optionChangedDuringTheRunAppliesFromTheNextFile();
-    void laterFileOfTheSameNameReplacesTheResult();
+    void sameNamedResultsAreKeptApart();
     void filesThatCannotBeStampedAreListed();
-    void longFailureListIsCut();
+    void failuresWithOneReasonAreMerged();
+    void crashedToolLeavesNothingBehind();
     void failedStampTextSkipsTheFile();
     void olderReadOnlyResultIsReplaced();
     void tempFolderIsLeftCleanAndPlantedToolNeverRuns();
-    void missingToolFailsEveryFile_data();
-    void missingToolFailsEveryFile();
+    void unusableTempFallsBack();
+    void missingToolStopsAfterOneMessage_data();
+    void missingToolStopsAfterOneMessage();
     void twoProgramInstancesAtOnce();
     void windowClosingDuringARun();
     void programQuittingDuringARun();
@@ -64,12 +66,11 @@ private:
     PlainSettings m_settings;
     RecordingProgress m_progress;
     RecordingPointer m_pointer;
-    QList<TimeBox> m_focus;
+    QList<CheckedBox> m_focus;
 };
 
 void TestStampRun::init() {
-    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
-             "set VELATRIX_CORPUS to the folder of test PDFs");
+    QVERIFY(QFileInfo::exists(corpus("minimal-document.pdf")));
     m_folders = std::make_unique<RunFolders>();
     QVERIFY(m_folders->isValid());
     m_in = m_folders->in();
@@ -108,7 +109,7 @@ QString TestStampRun::input(const QString& corpusName, const QString& asName) {
 
 std::unique_ptr<StampRun> TestStampRun::makeRun(const StampRunOptions& options) {
     return std::make_unique<StampRun>(
-        m_files, m_settings, m_progress, m_pointer, [this](TimeBox box) { m_focus.append(box); },
+        m_files, m_settings, m_progress, m_pointer, [this](CheckedBox box) { m_focus.append(box); },
         options);
 }
 
@@ -154,30 +155,53 @@ void TestStampRun::checksThatStopTheRun_data() {
     QTest::addColumn<std::optional<StampKind>>("kind");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("outputFolder"); // "OUT" stands for the test's output folder
+    QTest::addColumn<QString>("fontSize");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<std::optional<TimeBox>>("focus");
+    QTest::addColumn<std::optional<CheckedBox>>("focus");
 
     const QStringList noFolder{"Folder does not exist. Please select another folder."};
     const QStringList badTime{"Stamp Time Counter format must be 00:00:00"};
-    const auto none = std::optional<TimeBox>();
+    const auto none = std::optional<CheckedBox>();
     const auto custom = std::optional<StampKind>(StampKind::CustomText);
     const auto time = std::optional<StampKind>(StampKind::Time);
     const auto dateTime = std::optional<StampKind>(StampKind::DateAndTime);
 
+    const auto fontSize = std::optional(CheckedBox::FontSize);
+
     QTest::newRow("empty list") << true << custom << ""
-                                << "OUT" << QStringList{"No files added."} << none;
+                                << "OUT"
+                                << "24" << QStringList{"No files added."} << none;
     QTest::newRow("chosen folder missing") << false << custom << ""
-                                           << "/no/such/folder" << noFolder << none;
+                                           << "/no/such/folder"
+                                           << "24" << noFolder << none;
     QTest::newRow("chosen folder empty") << false << custom << ""
-                                         << "" << noFolder << none;
+                                         << ""
+                                         << "24" << noFolder << none;
     QTest::newRow("time with four fields") << false << time << "00:00:00:00"
-                                           << "OUT" << badTime << std::optional(TimeBox::Text2);
+                                           << "OUT"
+                                           << "24" << badTime << std::optional(CheckedBox::Text2);
     QTest::newRow("hour 25") << false << time << "25:00:00"
-                             << "OUT" << badTime << std::optional(TimeBox::Text2);
+                             << "OUT"
+                             << "24" << badTime << std::optional(CheckedBox::Text2);
     QTest::newRow("date and time, hour 25") << false << dateTime << "25:00:00"
-                                            << "OUT" << badTime << std::optional(TimeBox::Text3);
+                                            << "OUT"
+                                            << "24" << badTime << std::optional(CheckedBox::Text3);
     QTest::newRow("no stamp kind") << false << std::optional<StampKind>() << ""
-                                   << "OUT" << QStringList{} << none;
+                                   << "OUT"
+                                   << "24" << QStringList{} << none;
+    // A size the tool cannot take would fail every file: it is refused once, before the run.
+    QTest::newRow("empty font size") << false << custom << ""
+                                     << "OUT"
+                                     << " " << QStringList{"Please enter a font size."} << fontSize;
+    QTest::newRow("font size not a number")
+        << false << custom << ""
+        << "OUT"
+        << "big" << QStringList{"The font size \"big\" is not a number greater than 0."}
+        << fontSize;
+    QTest::newRow("font size 0")
+        << false << custom << ""
+        << "OUT"
+        << "0" << QStringList{"The font size \"0\" is not a number greater than 0."} << fontSize;
 }
 
 // A failed check shows its message (or nothing without a stamp kind), touches no file, writes
@@ -187,8 +211,9 @@ void TestStampRun::checksThatStopTheRun() {
     QFETCH(std::optional<StampKind>, kind);
     QFETCH(QString, time);
     QFETCH(QString, outputFolder);
+    QFETCH(QString, fontSize);
     QFETCH(QStringList, messages);
-    QFETCH(std::optional<TimeBox>, focus);
+    QFETCH(std::optional<CheckedBox>, focus);
 
     if (!emptyList)
         m_files.entries = {input("minimal-document.pdf", "a.pdf")};
@@ -197,6 +222,7 @@ void TestStampRun::checksThatStopTheRun() {
     m_settings.record.dateTimeDate = QDate(2022, 3, 1);
     m_settings.record.dateTimeTime = time;
     m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
+    m_settings.record.fontSize = fontSize;
 
     auto run = makeRun();
     for (int click = 1; click <= 2; ++click) {
@@ -205,7 +231,8 @@ void TestStampRun::checksThatStopTheRun() {
         QCOMPARE(m_dialogs->messageTexts().size(), messages.size() * click);
     }
     QCOMPARE(m_dialogs->messageTexts().mid(0, messages.size()), messages);
-    const QList<TimeBox> expectedFocus = focus ? QList<TimeBox>{*focus, *focus} : QList<TimeBox>{};
+    const QList<CheckedBox> expectedFocus =
+        focus ? QList<CheckedBox>{*focus, *focus} : QList<CheckedBox>{};
     QCOMPARE(m_focus, expectedFocus);
     QVERIFY(m_progress.events.isEmpty());
     QVERIFY(m_pointer.history.isEmpty());
@@ -325,24 +352,36 @@ void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
     QVERIFY2(b.contains("Second text"), qPrintable(b));
 }
 
-// With one chosen folder, two sources of the same name share one result: the later file
-// replaces the earlier one's. The same file listed twice is stamped twice.
-void TestStampRun::laterFileOfTheSameNameReplacesTheResult() {
+// With one chosen folder, sources of the same name never overwrite each other's result: a
+// result name already written in this run gets a number, and the closing message says so. A
+// result of an earlier run is replaced as before.
+void TestStampRun::sameNamedResultsAreKeptApart() {
     QVERIFY(QDir(m_in).mkdir("other"));
     const QString first = input("minimal-document.pdf", "a.pdf");
     const QString second = input("minimal-document.pdf", "other/a.pdf");
     m_files.entries = {first, second, second};
+    QVERIFY(writeFile(QDir(m_out).filePath("a_Stamped (2).pdf"), "an earlier run's result"));
     // Read 1 is the checks; reads 2 to 4 are the three files'.
     m_settings.afterRead = [this](int reads) {
         m_settings.record.customText = QStringLiteral("Pass %1").arg(reads);
     };
     makeRun()->PushButton2_Click();
 
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
-    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
-    const QString text = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
-    QVERIFY2(text.contains("Pass 3") && !text.contains("Pass 2") && !text.contains("Pass 1"),
-             qPrintable(text));
+    const QString otherFolder = QDir::toNativeSeparators(QDir(m_in).filePath("other"));
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"Done.\n2 files were stamped under a numbered name, as an earlier file "
+                         "of this run has the same result name:\na.pdf (" +
+                         otherFolder + "): saved as a_Stamped (2).pdf\na.pdf (" + otherFolder +
+                         "): saved as a_Stamped (3).pdf"});
+    QCOMPARE(entriesOf(m_out),
+             (QStringList{"a_Stamped (2).pdf", "a_Stamped (3).pdf", "a_Stamped.pdf"}));
+    // Each file gets the text set after the read before its own.
+    const QStringList expected{"Pass 1", "Pass 2", "Pass 3"};
+    const QStringList results{"a_Stamped.pdf", "a_Stamped (2).pdf", "a_Stamped (3).pdf"};
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const QString text = pdfText(QDir(m_out).filePath(results[i]));
+        QVERIFY2(text.contains(expected[i]), qPrintable(results[i] + ": " + text));
+    }
 }
 
 // Good files are stamped; each file that is not is named with the tool's reason or the run's
@@ -350,10 +389,12 @@ void TestStampRun::laterFileOfTheSameNameReplacesTheResult() {
 void TestStampRun::filesThatCannotBeStampedAreListed() {
     const QString damaged = QDir(m_in).filePath("damaged.pdf");
     QVERIFY(writeFile(damaged, "%PDF-1.4\nThis is no PDF body at all.\n%%EOF\n"));
+    const QString recoverable = QDir(m_in).filePath("recoverable.pdf");
+    QVERIFY(writeRecoverablePdf(recoverable, "habibi-rotated.pdf"));
     m_files.entries = {input("minimal-document.pdf", "a.pdf"), QDir(m_in).filePath("missing.pdf"),
                        damaged, input("libreoffice-writer-password.pdf", "locked.pdf"),
-                       input("unreadablemetadata.pdf", "recoverable.pdf")};
-    // Results of an earlier run: a failed file's is removed, a missing file's is kept.
+                       recoverable};
+    // Results of an earlier run stay as they were when their file fails.
     QVERIFY(writeFile(QDir(m_out).filePath("locked_Stamped.pdf"), "old result"));
     QVERIFY(writeFile(QDir(m_out).filePath("missing_Stamped.pdf"), "old result"));
 
@@ -362,34 +403,53 @@ void TestStampRun::filesThatCannotBeStampedAreListed() {
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
     const QStringList lines = messages.first().split('\n');
-    QVERIFY2(lines.size() == 5, qPrintable(messages.first()));
-    QCOMPARE(lines[0], "Done.");
-    QCOMPARE(lines[1], "3 of 5 files could not be stamped:");
-    QCOMPARE(lines[2], "missing.pdf: file not found");
-    QVERIFY2(lines[3].startsWith("damaged.pdf: ") && lines[3].size() > 20, qPrintable(lines[3]));
-    QVERIFY2(lines[4].startsWith("locked.pdf: ") &&
-                 lines[4].contains("password", Qt::CaseInsensitive),
-             qPrintable(lines[4]));
+    QVERIFY2(lines.size() == 4, qPrintable(messages.first()));
+    QCOMPARE(lines[0], "3 of 5 files could not be stamped:");
+    QCOMPARE(lines[1], "missing.pdf: file not found");
+    QVERIFY2(lines[2].startsWith("damaged.pdf: ") && lines[2].size() > 20, qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith("locked.pdf: ") &&
+                 lines[3].contains("password", Qt::CaseInsensitive),
+             qPrintable(lines[3]));
     // The closing message names the file once; the tool's own "cpdf: PATH:" prefix is gone.
     QVERIFY(!messages.first().contains(m_in));
 
-    QCOMPARE(entriesOf(m_out),
-             (QStringList{"a_Stamped.pdf", "missing_Stamped.pdf", "recoverable_Stamped.pdf"}));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "locked_Stamped.pdf",
+                                            "missing_Stamped.pdf", "recoverable_Stamped.pdf"}));
+    QFile locked(QDir(m_out).filePath("locked_Stamped.pdf"));
+    QVERIFY(locked.open(QIODevice::ReadOnly));
+    QCOMPARE(locked.readAll(), QByteArray("old result"));
     QVERIFY(pdfText(QDir(m_out).filePath("recoverable_Stamped.pdf")).contains("Velatrix stamp"));
     QCOMPARE(m_progress.values().last(), 0.0);
     QCOMPARE(m_progress.texts().last(), "Progress Bar");
 }
 
-void TestStampRun::longFailureListIsCut() {
+void TestStampRun::failuresWithOneReasonAreMerged() {
     for (int i = 1; i <= 12; ++i)
         m_files.entries.append(QDir(m_in).filePath(QStringLiteral("gone%1.pdf").arg(i)));
     makeRun()->PushButton2_Click();
 
-    QStringList expected{"Done.", "12 of 12 files could not be stamped:"};
-    for (int i = 1; i <= 10; ++i)
-        expected.append(QStringLiteral("gone%1.pdf: file not found").arg(i));
-    expected.append("and 2 more");
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{expected.join('\n')});
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"12 of 12 files could not be stamped:\n12 files: file not found "
+                         "(gone1.pdf, gone2.pdf, gone3.pdf, gone4.pdf, gone5.pdf and 7 more)"});
+}
+
+// A tool that dies mid-write cannot remove its hidden temporary file; the run does, and the
+// earlier result stays.
+void TestStampRun::crashedToolLeavesNothingBehind() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    StampRunOptions options;
+    options.toolResourcePrefix = QStringLiteral(":/crashing-tool/");
+    makeRun(options)->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"1 of 1 files could not be stamped:\na.pdf: the PDF tool stopped "
+                         "unexpectedly"});
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an older result"));
 }
 
 // A file whose stamp text cannot be made is skipped and named; it is not stamped with the text
@@ -408,9 +468,9 @@ void TestStampRun::failedStampTextSkipsTheFile() {
     makeRun()->PushButton2_Click();
 
     const QStringList lines = m_dialogs->messageTexts().value(0).split('\n');
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], "1 of 3 files could not be stamped:");
-    QVERIFY2(lines[2].startsWith("b.pdf: ") && lines[2].size() > 8, qPrintable(lines[2]));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "1 of 3 files could not be stamped:");
+    QVERIFY2(lines[1].startsWith("b.pdf: ") && lines[1].size() > 8, qPrintable(lines[1]));
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.pdf"}));
 }
 
@@ -451,54 +511,67 @@ void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
 }
 
-void TestStampRun::missingToolFailsEveryFile_data() {
+// A TEMP that cannot take the tool (missing here; mounted noexec elsewhere) does not fail the
+// run: the tool goes into the system temp folder instead.
+void TestStampRun::unusableTempFallsBack() {
+    qputenv("TEMP", QFile::encodeName(QDir(m_temp).filePath("missing")));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    QStringList duringRun;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: a.pdf")
+            duringRun = entriesOf(m_folders->fallback("tmpdir"));
+    };
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(duringRun.size(), 1);
+    QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped.pdf")).contains("Velatrix stamp"));
+    QVERIFY(entriesOf(m_folders->fallback("tmpdir")).isEmpty());
+}
+
+void TestStampRun::missingToolStopsAfterOneMessage_data() {
     QTest::addColumn<QString>("resourcePrefix");
-    QTest::addColumn<bool>("unwritableTemp");
     QTest::addColumn<int>("step");
 
     const bool wide = QSysInfo::WordSize == 64;
-    QTest::newRow("no build for this width") << ":/no-such-tool/" << false << (wide ? 118 : 122);
-    QTest::newRow("temp folder cannot be written") << ":/tool/" << true << (wide ? 120 : 124);
+    QTest::newRow("no build for this width") << ":/no-such-tool/" << (wide ? 118 : 122);
+    QTest::newRow("tool cannot be started anywhere") << ":/unstartable-tool/" << (wide ? 120 : 124);
 }
 
-// Without a tool the user sees the error report for the step that failed, then every file
-// named with the reason; no file is touched.
-void TestStampRun::missingToolFailsEveryFile() {
+// Without a tool the user sees one error report for the step that failed, and the run stops
+// there: no list of files that all failed for the same reason, and no file is touched.
+void TestStampRun::missingToolStopsAfterOneMessage() {
     QFETCH(QString, resourcePrefix);
-    QFETCH(bool, unwritableTemp);
     QFETCH(int, step);
 
-    if (unwritableTemp) {
-        const QString plain = QDir(m_temp).filePath("plain-file");
-        QVERIFY(writeFile(plain, ""));
-        qputenv("TEMP", QFile::encodeName(plain + "/temp"));
-    }
     m_files.entries = {input("minimal-document.pdf", "a.pdf"),
                        input("minimal-document.pdf", "b.pdf")};
     const QString older = QDir(m_out).filePath("a_Stamped.pdf");
     QVERIFY(writeFile(older, "an older result"));
     StampRunOptions options;
     options.toolResourcePrefix = resourcePrefix;
-    makeRun(options)->PushButton2_Click();
+    auto run = makeRun(options);
+    run->PushButton2_Click();
 
     const auto shown = m_dialogs->shownOfKind("message");
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, "Application Error");
     QCOMPARE(shown[0].icon, platform::MessageIcon::Exclamation);
     QVERIFY2(shown[0].text.contains(
                  QStringLiteral("in Quorvel2021/08/31.Form1.PushButton2_Click at line %1\r\r")
                      .arg(step)),
              qPrintable(shown[0].text));
-    const QString reason = shown[0].text.section("\r\n", 0, 0);
-    QVERIFY(!reason.isEmpty());
-    QCOMPARE(shown[1].text, QStringList({"Done.", "2 of 2 files could not be stamped:",
-                                         "a.pdf: " + reason, "b.pdf: " + reason})
-                                .join('\n'));
+    QVERIFY(!shown[0].text.section("\r\n", 0, 0).isEmpty());
     QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
     QCOMPARE(m_pointer.state, PointerState::Default);
+    QCOMPARE(m_progress.texts().last(), "Progress Bar");
+    QVERIFY(!run->StampingBusy());
+    for (const char* folder : {"tmpdir", "runtime", "cache"})
+        QVERIFY(entriesOf(m_folders->fallback(folder)).isEmpty());
+    QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
 // Two copies of the program stamping at the same time, with the same temp folder: each has its
@@ -530,11 +603,13 @@ void TestStampRun::twoProgramInstancesAtOnce() {
 }
 
 // Closing the window mid-run ends the run where it is: no further file, no closing message,
-// and the run's folder with the tool is gone.
+// and the run's folder with the tool is gone. Earlier results of the files not stamped stay.
 void TestStampRun::windowClosingDuringARun() {
     m_files.entries = {input("minimal-document.pdf", "a.pdf"),
                        input("minimal-document.pdf", "b.pdf"),
                        input("minimal-document.pdf", "c.pdf")};
+    for (const char* name : {"b_Stamped.pdf", "c_Stamped.pdf"})
+        QVERIFY(writeFile(QDir(m_out).filePath(name), "an older result"));
     auto run = makeRun();
     m_progress.onChange = [&](const RecordingProgress::Event& e) {
         if (e.text == "Processing: b.pdf")
@@ -544,7 +619,12 @@ void TestStampRun::windowClosingDuringARun() {
 
     QVERIFY(m_dialogs->messageTexts().isEmpty());
     QVERIFY(!run->StampingBusy());
-    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf", "c_Stamped.pdf"}));
+    for (const char* name : {"b_Stamped.pdf", "c_Stamped.pdf"}) {
+        QFile kept(QDir(m_out).filePath(name));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    }
     QVERIFY(entriesOf(m_temp).isEmpty());
     // Once closing, a click does nothing.
     run->PushButton2_Click();

@@ -12,6 +12,7 @@
 #include "stamping/ToolProvisioning.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -30,6 +31,7 @@ private slots:
     void cleanup();
     void clickStampsTheListedFiles();
     void badTimeMovesTheFocusIntoItsBox();
+    void badFontSizeMovesTheFocusIntoItsBox();
     void closingTheWindowMidRun();
 
 private:
@@ -42,8 +44,7 @@ private:
 };
 
 void TestStartStamping::init() {
-    QVERIFY2(QFileInfo::exists(corpus("minimal-document.pdf")),
-             "set VELATRIX_CORPUS to the folder of test PDFs");
+    QVERIFY(QFileInfo::exists(corpus("minimal-document.pdf")));
     m_folders = std::make_unique<RunFolders>();
     QVERIFY(m_folders->isValid());
     QDir work(m_folders->root());
@@ -61,6 +62,7 @@ void TestStartStamping::init() {
     c.Text5->setPlainText("Window stamp");
     c.Option1->click();
     c.Text1->setText(m_out);
+    c.Combo4->setEditText("24"); // a test may have left a bad size in the stored settings
     m_dialogs->clear();
 }
 
@@ -106,6 +108,21 @@ void TestStartStamping::badTimeMovesTheFocusIntoItsBox() {
     QVERIFY(entriesOf(m_out).isEmpty());
 }
 
+void TestStartStamping::badFontSizeMovesTheFocusIntoItsBox() {
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const Form1Controls& c = m_window->controls();
+    c.ListView1->Add(input("minimal-document.pdf", "a.pdf"));
+    c.Combo4->setEditText("big");
+    c.PushButton2->setFocus();
+    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"The font size \"big\" is not a number greater than 0."});
+    QTRY_COMPARE(QApplication::focusWidget(), c.Combo4);
+    QVERIFY(entriesOf(m_out).isEmpty());
+}
+
 // The window closing while the second file is under way: the run stops, no message appears,
 // and the tool's folder is gone.
 void TestStartStamping::closingTheWindowMidRun() {
@@ -123,7 +140,7 @@ void TestStartStamping::closingTheWindowMidRun() {
     watch.start();
     QTest::mouseClick(c.PushButton2, Qt::LeftButton);
 
-    QVERIFY(m_dialogs->messageTexts().isEmpty());
+    QVERIFY2(m_dialogs->messageTexts().isEmpty(), qPrintable(m_dialogs->messageTexts().join('|')));
     // The close lands while b.pdf is under way: its tool is stopped (no output) or had
     // already written its whole output. Never c.pdf, never a partial file.
     const QStringList outputs = entriesOf(m_out);

@@ -40,8 +40,7 @@ Result runCpdf(const QStringList& args) {
 }
 
 QString corpusDir() {
-    QString dir = qEnvironmentVariable("VELATRIX_CORPUS");
-    return dir.isEmpty() ? QStringLiteral("/work/shared/corpus") : dir;
+    return qEnvironmentVariable("VELATRIX_CORPUS");
 }
 
 namespace {

@@ -25,6 +25,7 @@ struct Result {
 Result runCpdf(const QStringList& args);
 Result runProgram(const QString& program, const QStringList& args);
 
+// The folder of real-world PDFs named by VELATRIX_CORPUS; empty when the variable is not set.
 QString corpusDir();
 
 struct Rect {

@@ -63,11 +63,14 @@ class TestCorpus : public QObject {
 private slots:
     void everyFileStampsOrFailsCleanly_data() {
         QTest::addColumn<QString>("input");
+        if (corpusDir().isEmpty()) {
+            QSKIP("the run over a folder of real-world PDFs did not run: set VELATRIX_CORPUS "
+                  "to such a folder to run it");
+        }
         const QDir corpus(corpusDir());
         const QStringList files = corpus.entryList({"*.pdf"}, QDir::Files, QDir::Name);
-        if (files.isEmpty()) {
-            QSKIP("the corpus folder is missing (VELATRIX_CORPUS)");
-        }
+        QVERIFY2(!files.isEmpty(),
+                 qPrintable("VELATRIX_CORPUS holds no PDF files: " + corpus.absolutePath()));
         for (const QString& name : files) {
             QTest::newRow(qPrintable(name)) << corpus.filePath(name);
         }
