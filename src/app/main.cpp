@@ -1,5 +1,5 @@
-#include "mainwindow/Form1.h"
-#include "stamping/ToolProvisioning.h"
+#include "gui/window/Form1.h"
+#include "core/stamping/ToolProvisioning.h"
 
 #include <QApplication>
 

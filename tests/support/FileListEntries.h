@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/FileList.h"
+#include "gui/filelist/FileList.h"
 
 #include <QStringList>
 

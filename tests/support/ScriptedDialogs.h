@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dialogs.h"
+#include "core/ui/Dialogs.h"
 
 #include <QList>
 #include <QQueue>

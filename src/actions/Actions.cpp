@@ -1,1 +1,0 @@
-// Folder picker, the small buttons of the main window and the sample files.

@@ -1,0 +1,127 @@
+#include "core/files/PathUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QChar Separator() {
+    return QDir::separator();
+}
+
+void LetWindowProcessEvents() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+QString CollapsePairs(QString text) {
+    const QString pair(2, Separator());
+    return text.replace(pair, QString(Separator()));
+}
+
+} // namespace
+
+bool FileExistsByDate(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.lastModified().isValid();
+}
+
+std::optional<bool> FolderExistsByAttr(const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return info.isDir();
+}
+
+QString FileNamePart(const QString& path) {
+    return path.mid(path.lastIndexOf(Separator()) + 1);
+}
+
+QString FolderPart(const QString& path) {
+    return path.left(path.lastIndexOf(Separator()) + 1);
+}
+
+QString WithoutExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 1 ? fileName.left(dot) : fileName;
+}
+
+QString ExtensionPart(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= 1 ? path.mid(dot + 1) : path;
+}
+
+void DeleteQuietly(const QString& path) noexcept {
+    try {
+        LetWindowProcessEvents();
+        if (path.isEmpty() || QFile::remove(path))
+            return;
+        ForceDelete(path);
+    } catch (...) {
+        // Removing an older result is a courtesy; whatever stops it must not stop the caller.
+    }
+}
+
+void ForceDelete(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        throw FileOperationError(QStringLiteral("Cannot delete \"%1\": the file does not exist.")
+                                     .arg(path)
+                                     .toStdString());
+    if (info.isDir() && !info.isSymLink())
+        throw FileOperationError(
+            QStringLiteral("Cannot delete \"%1\": it is a folder.").arg(path).toStdString());
+
+    QFile file(path);
+    if (file.remove())
+        return;
+    QString reason = file.errorString();
+    if (!info.isSymLink()) {
+        // Windows refuses to remove a read-only file; clearing the flag first is what a forced
+        // deletion means there.
+        const QFileDevice::Permissions original = QFile::permissions(path);
+        QFile::setPermissions(path, original | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        if (file.remove())
+            return;
+        reason = file.errorString();
+        QFile::setPermissions(path, original); // still there: leave it as it was
+    }
+    throw FileOperationError(
+        QStringLiteral("Cannot delete \"%1\": %2.").arg(path, reason).toStdString());
+}
+
+void SaveBytes(const QByteArray& bytes, const QString& path) {
+    LetWindowProcessEvents();
+    QSaveFile file(path);
+    // A folder we may not create files in, but whose existing file we may write, still works.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileOperationError(
+            QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()).toStdString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileOperationError(
+            QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()).toStdString());
+}
+
+QString CollapseBackslashes(const QString& path) {
+    const QChar separator = Separator();
+    if (path.isEmpty() || path.at(0) != separator)
+        return CollapsePairs(path);
+    qsizetype restStart = 1;
+    while (restStart < path.size() && path.at(restStart) == separator)
+        ++restStart;
+#ifdef Q_OS_WIN
+    const QString lead(2, separator);
+#else
+    const QString lead(1, separator);
+#endif
+    return lead + CollapsePairs(path.mid(restStart));
+}

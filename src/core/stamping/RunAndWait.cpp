@@ -1,0 +1,214 @@
+#include "core/stamping/RunAndWait.h"
+
+#include "core/ui/ProgressDisplay.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX // keep std::min and std::max usable
+#endif
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr qsizetype kStandardErrorLimit = 64 * 1024;
+constexpr int kTerminateGraceMs = 2000;
+
+int startErrorNumber(const QString& program) {
+    const QFileInfo info(program);
+    if (!info.exists())
+        return kStartErrorNotFound;
+    if (!info.isExecutable() || info.isDir())
+        return kStartErrorDenied;
+    return kStartErrorOther;
+}
+
+#ifdef Q_OS_WIN
+WORD showCommand(int style) {
+    switch (style) {
+    case 0:
+        return SW_HIDE;
+    case 1:
+        return SW_SHOWNORMAL;
+    case 2:
+        return SW_SHOWMINIMIZED;
+    case 3:
+        return SW_SHOWMAXIMIZED;
+    case 4:
+        return SW_SHOWNOACTIVATE;
+    case 5:
+        return SW_SHOW;
+    default:
+        return SW_SHOWMINNOACTIVE;
+    }
+}
+#endif
+
+} // namespace
+
+namespace {
+
+// Ends a program that is still running. The tool removes its half-written output when asked
+// to terminate, so it gets that chance first; a forced kill would leave the temporary file
+// in the output folder. Windows has no such request for console programs.
+void stopProgram(QProcess& process) {
+#ifndef Q_OS_WIN
+    process.terminate();
+    if (process.waitForFinished(kTerminateGraceMs))
+        return;
+#endif
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+} // namespace
+
+void ToolProcessControl::endRunningTool() {
+    m_ended = true;
+    // The wait below leaves its loop and stops the program itself.
+    if (m_loop)
+        m_loop->quit();
+    else if (m_process && m_process->state() != QProcess::NotRunning)
+        stopProgram(*m_process);
+}
+
+int NormaliseWindowStyle(std::optional<int> style) {
+    if (!style || *style < 0 || *style > 6)
+        return 6;
+    return *style;
+}
+
+int RoundHalfEven(double value) {
+    // nearbyint rounds in the current mode, which is round-to-nearest-even unless changed.
+    return static_cast<int>(std::nearbyint(value));
+}
+
+double WaitingBarValue(int k, int progressValue, int fileCount) {
+    const int files = std::max(fileCount, 1);
+    const int step = RoundHalfEven(100.0 / files / 10.0);
+    const int cap = RoundHalfEven(100.0 / files + progressValue - step);
+    const double v =
+        static_cast<double>((k - kWaitingTextPoll) / kBarStepPolls) * step + progressValue;
+    return std::min(v >= cap ? static_cast<double>(cap) : v, 100.0);
+}
+
+QString WaitingText(const QString& progressText, int k) {
+    QString text = progressText;
+    if (!text.isEmpty())
+        text += QStringLiteral(", ");
+    return text + QStringLiteral("Please wait.. ") + QString::number(k - kWaitingTextPoll);
+}
+
+RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments,
+                            std::optional<int> windowStyle, ProgressDisplay* progressBar,
+                            const QString& progressText, int progressValue, int fileCount,
+                            ToolProcessControl* control, const RunAndWaitOptions& options) {
+    RunAndWaitResult result;
+    const int style = NormaliseWindowStyle(windowStyle);
+    if (control && control->ended()) {
+        result.abandoned = true;
+        result.exitCode = kStartFailureBase + kStartErrorOther;
+        result.startError = QStringLiteral("the program is closing");
+        return result;
+    }
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+    process.setCreateProcessArgumentsModifier([style](QProcess::CreateProcessArguments* args) {
+        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        args->startupInfo->wShowWindow = showCommand(style);
+        if (style == 0)
+            args->flags |= CREATE_NO_WINDOW;
+    });
+#else
+    Q_UNUSED(style);
+#endif
+
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.exitCode = kStartFailureBase + startErrorNumber(program);
+        result.startError = process.errorString();
+        return result;
+    }
+    result.started = true;
+
+    // The wait is a nested event loop: the window goes on repainting and reacting while the
+    // program runs, and the loop ends as soon as the program does. A timer counts the polls
+    // that drive the waiting text and the bar.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(std::max(options.pollIntervalMs, 0));
+    int k = 0;
+    // The waiting display ends with the program, even while a dialog's own event loop keeps
+    // this wait from returning.
+    bool displayEnded = false;
+    const auto endWaitingDisplay = [&] {
+        poll.stop();
+        if (displayEnded || !progressBar)
+            return;
+        displayEnded = true;
+        progressBar->setProgressText(progressText.isEmpty() ? QStringLiteral("Progress Bar")
+                                                            : progressText);
+    };
+    QObject::connect(&process, &QProcess::finished, &loop, [&] {
+        endWaitingDisplay();
+        loop.quit();
+    });
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        ++k;
+        if (!progressBar || k < kWaitingTextPoll)
+            return;
+        progressBar->setProgressText(WaitingText(progressText, k));
+        // The program may have ended while the text was shown (a dialog opened from it).
+        if (!displayEnded && (k - kWaitingTextPoll) % kBarStepPolls == 0)
+            progressBar->setProgressValue(WaitingBarValue(k, progressValue, fileCount));
+    });
+    if (control) {
+        control->m_process = &process;
+        control->m_loop = &loop;
+    }
+    poll.start();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    poll.stop();
+    QObject::disconnect(&process, &QProcess::finished, &loop, nullptr);
+    if (control) {
+        control->m_process = nullptr;
+        control->m_loop = nullptr;
+    }
+
+    if (process.state() != QProcess::NotRunning) {
+        // The loop was left while the program still ran: the application is quitting (which
+        // ends every event loop) or the owner ended the run. Nothing may outlive the window.
+        stopProgram(process);
+        result.abandoned = true;
+        if (control)
+            control->m_ended = true;
+    }
+    if (control && control->ended())
+        result.abandoned = true;
+
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    const QByteArray err = process.readAllStandardError().left(kStandardErrorLimit);
+    result.standardError = QString::fromLocal8Bit(err);
+    const qsizetype end = result.standardError.indexOf(QLatin1Char('\n'));
+    result.firstStderrLine = result.standardError.left(end < 0 ? result.standardError.size() : end);
+    if (result.firstStderrLine.endsWith(QLatin1Char('\r')))
+        result.firstStderrLine.chop(1);
+
+    endWaitingDisplay();
+    return result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/stamping/StampSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+// The PDF tool's command line for one file.
+
+// The position option's keyword from the position's shown name: every blank removed, then
+// lower-cased, then trimmed. "Top Left" gives "topleft", "Reverse-Diagonal" gives
+// "reverse-diagonal".
+QString PositionKeyword(const QString& positionName);
+
+// The tool's arguments for one file, each one list element that the tool receives unchanged
+// (no shell, no quoting, no re-parsing: quotes, blanks at the ends and line breaks in the stamp
+// text, the font name or the paths reach the tool as they are). In order:
+//   -add-text TEXT -KEYWORD [50] -font FONT -font-size SIZE -color "R G B" INPUT -o OUTPUT
+// where 50, the offset from the named edge or corner, follows only positions with an index
+// below 8 (the eight edge and corner positions), and the size is passed as shown, unchecked.
+QStringList ToolArguments(const QString& stampText, const StampSettings& settings,
+                          const QString& inputPath, const QString& outputPath);
+
+// The same arguments as one line of text, for logs and the command-line display:
+//   ` -add-text "TEXT"  -topleft 50  -font "Helvetica"  -font-size 36  -color "1 0 0" "IN" -o
+//   "OUT"`
+// (a leading blank, two blanks before each option after the text). Nothing inside the double
+// quotes is escaped, so a text holding a double quote does not read back as one piece: the
+// line is for people to read; the tool gets ToolArguments().
+QString ToolArgumentText(const QString& stampText, const StampSettings& settings,
+                         const QString& inputPath, const QString& outputPath);

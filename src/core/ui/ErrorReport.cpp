@@ -1,0 +1,44 @@
+#include "core/ui/ErrorReport.h"
+
+#include "core/ui/ApplicationInfo.h"
+#include "core/ui/Dialogs.h"
+
+namespace platform {
+
+QString errorReportText(const QString& description, const QString& location,
+                        const QString& objectName, const QString& procedure, int line) {
+    return description + QStringLiteral("\r\n") + QStringLiteral("in ") + location +
+           QLatin1Char('.') + objectName + QLatin1Char('.') + procedure + QLatin1Char(' ') +
+           QStringLiteral("at line ") + QString::number(line) + QStringLiteral("\r\r") +
+           QStringLiteral("Please email screenshot of this message to ") + supportAddress();
+}
+
+void showErrorReport(const QString& description, const QString& location, const QString& objectName,
+                     const QString& procedure, int line) {
+    dialogs().messageBox(errorReportText(description, location, objectName, procedure, line),
+                         QStringLiteral("Application Error"), MessageIcon::Exclamation,
+                         MessageButtons::Ok);
+}
+
+void showForm1ErrorReport(const QString& description, const QString& procedure, int line) {
+    showErrorReport(description, QString::fromLatin1(kWindowLocation), QStringLiteral("Form1"),
+                    procedure, line);
+}
+
+StepError::StepError(const QString& description)
+    : std::runtime_error(description.toStdString()), m_description(description) {}
+
+GuardedProcedure::GuardedProcedure(QString location, QString objectName, QString procedure)
+    : m_location(std::move(location)), m_objectName(std::move(objectName)),
+      m_procedure(std::move(procedure)) {}
+
+GuardedProcedure GuardedProcedure::onForm1(const QString& procedure) {
+    return GuardedProcedure(QString::fromLatin1(kWindowLocation), QStringLiteral("Form1"),
+                            procedure);
+}
+
+void GuardedProcedure::report(int line, const QString& description) const {
+    showErrorReport(description, m_location, m_objectName, m_procedure, line);
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "gui/actions/SampleFiles.h"
+
+#include "gui/filelist/AddFolder.h"
+#include "gui/filelist/FileList.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/Dialogs.h"
+#include "core/ui/ErrorReport.h"
+#include "core/files/FileAttributes.h"
+#include "core/files/PathUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+
+namespace {
+
+const QString kSnapshotKey = QStringLiteral("Snapshot");
+const QChar kPathSeparator = QLatin1Char('|');
+// Scrambling a long list lets the window take a turn every so many characters.
+constexpr qsizetype kCharactersPerYield = 256;
+
+QString samplesFolder(const QString& programFolder) {
+    const QChar sep = platform::nativeSeparator();
+    return programFolder.endsWith(sep) ? programFolder + QStringLiteral("Samples")
+                                       : programFolder + sep + QStringLiteral("Samples");
+}
+
+template <typename Combine>
+QByteArray walkWithKey(const QByteArray& text, const QByteArray& key, Combine combine) {
+    if (key.isEmpty())
+        return text;
+    QByteArray result(text.size(), Qt::Uninitialized);
+    qsizetype p = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i % kCharactersPerYield == kCharactersPerYield - 1)
+            QCoreApplication::processEvents();
+        const int a = static_cast<unsigned char>(text.at(i));
+        const int b = static_cast<unsigned char>(key.at(p));
+        p = (p + 1) % key.size();
+        result[i] = static_cast<char>(combine(a, b));
+    }
+    return result;
+}
+
+// The stored form: the sample list as UTF-8 (so paths in any script survive), scrambled, each
+// 8-bit code kept as the character of that code.
+QString scrambledSetting(const QString& list) {
+    return QString::fromLatin1(ScrambleText(list.toUtf8(), kSampleKey));
+}
+
+QString unscrambledSetting(const QString& stored) {
+    return QString::fromUtf8(UnscrambleText(stored.toLatin1(), kSampleKey));
+}
+
+} // namespace
+
+QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
+    return walkWithKey(text, key, [](int a, int b) {
+        const int x = a + b;
+        return x > 255 ? x - 255 : x;
+    });
+}
+
+QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
+    return walkWithKey(text, key, [](int a, int b) {
+        const int y = a - b;
+        return y < 1 ? y + 255 : y;
+    });
+}
+
+QString SampleProgramFolder() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+void RecordSampleFiles(const QString& programFolder) {
+    const QString folder = samplesFolder(programFolder);
+    const QChar sep = platform::nativeSeparator();
+    QStringList paths;
+    for (const QString& name : AddFolder::ListMatchingFiles(folder, QStringLiteral("*.*")))
+        paths.append(folder + sep + name);
+    WriteSetting(kSnapshotKey, scrambledSetting(paths.join(kPathSeparator)));
+}
+
+void RecordSampleFilesOnFirstStart(const QString& programFolder) {
+    if (ReadSetting(kSnapshotKey, QString()).isEmpty())
+        RecordSampleFiles(programFolder);
+}
+
+void LoadSampleFiles(FileList& list, const QString& programFolder) {
+    // One guarded step: a failure abandons the rest of the load.
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton8_Click")).step(100, [&] {
+        const QString recorded = unscrambledSetting(ReadSetting(kSnapshotKey, QString()));
+        if (!recorded.isEmpty()) {
+            for (const QString& path : recorded.split(kPathSeparator)) {
+                if (FileExistsByDate(path) && !list.ListContains(path))
+                    list.Add(path);
+            }
+        }
+        const platform::MessageAnswer answer = platform::dialogs().messageBox(
+            QStringLiteral("Would you like this software to open the folder where these sample "
+                           "files are stored (so that you can view them before working with "
+                           "them)?"),
+            QString(), platform::MessageIcon::None, platform::MessageButtons::YesNo);
+        if (answer == platform::MessageAnswer::Yes)
+            platform::dialogs().openFolderWindow(samplesFolder(programFolder) +
+                                                 platform::nativeSeparator());
+    });
+}

@@ -1,0 +1,74 @@
+#include "gui/actions/SmallButtons.h"
+
+#include "gui/actions/ColorSwatch.h"
+#include "gui/actions/FolderPicker.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/ApplicationInfo.h"
+#include "core/ui/Dialogs.h"
+#include "core/ui/ErrorReport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <optional>
+
+namespace SmallButtons {
+
+const char* const kTimeFormatNote =
+    "This feature will stamp in military time but unfortunately, can't stamp in AM/PM time.";
+const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at ";
+
+void ChooseOutputFolder(QLineEdit& outputFolderBox) {
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton4_Click"));
+    QString folder;
+    proc.step(100, [&] {
+        // The folder the box shows is where the user expects to start; the folder picked
+        // last time is the fallback when the box names no folder.
+        const QString shown = outputFolderBox.text();
+        const QString start = !shown.isEmpty() && QFileInfo(shown).isDir()
+                                  ? shown
+                                  : settings::readKey(settings::key::LastFolderDot);
+        folder = AddFolder::PickFolder(QStringLiteral("Please select folder:"), start);
+    });
+    bool cancelled = true;
+    proc.step(102, [&] { cancelled = folder.isEmpty(); });
+    if (cancelled)
+        return;
+    proc.step(104, [&] { WriteSetting(settings::key::LastFolderDot, folder); });
+    bool addSeparator = false;
+    proc.step(106, [&] { addSeparator = !folder.endsWith(QDir::separator()); });
+    if (addSeparator)
+        proc.step(108, [&] { outputFolderBox.setText(folder + QDir::separator()); });
+    else
+        proc.step(110, [&] { outputFolderBox.setText(folder); });
+}
+
+void ShowTimeFormatNote() {
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton6_Click")).step(100, [] {
+        platform::showMessage(QString::fromLatin1(kTimeFormatNote));
+    });
+}
+
+void ChangeStampColor(ColorSwatch& swatch) {
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton10_Click"));
+    QColor initial;
+    std::optional<QColor> chosen;
+    proc.step(100, [&] { initial = colorFromValue(swatch.colorValue()); });
+    proc.step(102, [&] { chosen = platform::dialogs().chooseColor(initial); });
+    proc.step(104, [&] {
+        if (chosen && chosen->isValid())
+            swatch.setColorValue(valueFromColor(*chosen));
+    });
+    proc.step(106,
+              [&] { WriteSetting(settings::key::Color, QString::number(swatch.colorValue())); });
+}
+
+void ShowContactNote() {
+    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton11_Click")).step(100, [] {
+        platform::showMessage(QString::fromLatin1(kContactNoteLead) + platform::contactPage());
+    });
+}
+
+} // namespace SmallButtons

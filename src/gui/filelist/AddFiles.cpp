@@ -1,0 +1,68 @@
+#include "gui/filelist/AddFiles.h"
+
+#include "gui/filelist/FileList.h"
+#include "core/ui/Dialogs.h"
+#include "core/ui/ErrorReport.h"
+#include "core/files/FileAttributes.h"
+#include "core/files/PathUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// The folder of a chosen file as the dialog reports it: no trailing separator, except for a
+// drive root.
+QString folderOf(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).path());
+}
+
+QString nameOf(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+qsizetype SelectionResultLength(const QStringList& paths) {
+    if (paths.size() == 1)
+        return paths.first().size();
+    qsizetype length = 0;
+    QString previousFolder;
+    for (const QString& path : paths) {
+        const QString folder = folderOf(path);
+        // The dialog names the folder once; a file from another folder (only a replacement
+        // dialog can give one) counts with its own folder.
+        if (folder != previousFolder) {
+            length += folder.size() + (previousFolder.isNull() ? 0 : 1);
+            previousFolder = folder;
+        }
+        length += 1 + nameOf(path).size();
+    }
+    return length;
+}
+
+void AddPdfFiles(FileList& list) {
+    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton1_Click"));
+    QStringList chosen;
+    proc.step(112, [&] {
+        chosen = platform::dialogs().openFileNames(
+            QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"), QString(),
+            QStringLiteral("PDF Files (*.pdf)"));
+    });
+    if (chosen.isEmpty()) // [114] cancelled
+        return;
+    if (SelectionResultLength(chosen) > kMaxSelectionResult) {
+        platform::showMessage(QStringLiteral("You've selected too many files to add.\r\r"
+                                             "Please try adding via the \"Add All\" button."));
+        return;
+    }
+    if (chosen.size() == 1) { // [118]
+        proc.step(122, [&] { list.Add(QDir::toNativeSeparators(chosen.first())); });
+        return;
+    }
+    const QChar sep = platform::nativeSeparator();
+    for (const QString& path : chosen) { // [134]
+        proc.step(140, [&] { list.Add(CollapseBackslashes(folderOf(path) + sep + nameOf(path))); });
+    }
+}

@@ -1,0 +1,96 @@
+#include "gui/filelist/DropFiles.h"
+
+#include "gui/filelist/AddFolder.h"
+#include "gui/filelist/FileList.h"
+#include "core/ui/ErrorReport.h"
+#include "core/files/FileAttributes.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+const QString kDropProcedure = QStringLiteral("ListView1_OLEDragDrop");
+const QString kUriList = QStringLiteral("text/uri-list");
+
+bool isThisComputer(const QString& host) {
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
+// The path of a local "file:" address; nothing when the address is anything else.
+std::optional<DroppedPath> localPath(QUrl url) {
+    if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0 ||
+        !isThisComputer(url.host()))
+        return std::nullopt;
+    url.setHost(QString());
+    DroppedPath dropped;
+#ifndef Q_OS_WIN
+    // File names are bytes here; the program works with UTF-8 names only.
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = strict(bytes);
+    if (strict.hasError()) {
+        dropped.path = QString::fromUtf8(bytes);
+        dropped.problem = QStringLiteral("the name is not valid UTF-8");
+        return dropped;
+    }
+#endif
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return std::nullopt;
+    dropped.path = QDir::toNativeSeparators(path);
+    return dropped;
+}
+
+} // namespace
+
+QList<DroppedPath> DroppedFilePaths(const QMimeData* data) {
+    if (!data || !data->hasFormat(kUriList))
+        return {};
+    QList<DroppedPath> paths;
+    const QList<QByteArray> lines = data->data(kUriList).split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const std::optional<DroppedPath> path = localPath(QUrl::fromEncoded(line));
+        if (!path)
+            return {};
+        paths.append(*path);
+    }
+    return paths;
+}
+
+void AddDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
+    const QPointer<FileList> target(&list);
+    const int generation = list.hideGeneration();
+    for (const DroppedPath& dropped : paths) {
+        if (!target || target->hideGeneration() != generation)
+            return;
+        const QString& path = dropped.path;
+        if (!dropped.problem.isEmpty()) {
+            platform::showForm1ErrorReport(
+                QStringLiteral("Cannot examine \"%1\": %2").arg(path, dropped.problem),
+                kDropProcedure, 0);
+            continue;
+        }
+        const platform::AttributeQuery attributes = platform::fileAttributes(path);
+        if (attributes.ok() && (attributes.value & platform::AttrDirectory)) {
+            AddFolder::ScanFolderTree(*target, path, QStringLiteral("*.*"), kDropProcedure);
+        } else if (attributes.ok() || attributes.error == platform::PathError::NotFound) {
+            target->Add(path);
+        } else {
+            platform::showForm1ErrorReport(
+                QStringLiteral("Cannot examine \"%1\": %2").arg(path, attributes.reason),
+                kDropProcedure, 0);
+        }
+    }
+}

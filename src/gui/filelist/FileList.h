@@ -1,0 +1,87 @@
+#pragma once
+
+#include "gui/filelist/DropFiles.h"
+#include "core/files/FileSource.h"
+
+#include <QPersistentModelIndex>
+#include <QTreeWidget>
+
+namespace platform {
+class WindowPointer;
+}
+
+// The ordered list of input entries shown in the main window (ListView1). Entries are plain
+// texts (normally full paths), numbered 1 to Count() in insertion order; no validation, no
+// duplicate check, no sorting.
+//
+// The user removes the selected entry with a double-click or the Delete key, and reorders
+// entries by dragging with a mouse button held down: the dragged text swaps places with the
+// text under the pointer at every move, so it travels with the pointer while the other entries
+// stay where they are. Removal and clearing are refused while the window shows the hourglass
+// (work in progress). Files and folders dropped from a file manager are added (folders with
+// their whole tree), in the order of the drop.
+class FileList : public QTreeWidget, public FileSource {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    void Add(const QString& text);
+    int Count() const override;
+    QString ItemText(int index) const override;
+    // True when some entry equals `text` exactly, letter case included.
+    bool ListContains(const QString& text) const;
+
+    // The main window's pointer: removal and clearing consult it, and a pointer move over the
+    // list puts it back to the default unless it shows the hourglass. Not owned; may be null.
+    void setWindowPointer(platform::WindowPointer* pointer) { m_windowPointer = pointer; }
+
+    // Removes the selected entry. Does nothing while the hourglass shows, or when no entry is
+    // selected. Returns whether an entry was removed.
+    bool RemoveSelected();
+    // "Clear List": removes every entry unless the hourglass shows. Returns whether it did.
+    bool ClearList();
+
+    // The picture of the pointer while dragging an entry: "drag.ico" beside the program. When
+    // it is missing or unreadable the pointer stays the arrow.
+    QString dragPointerFile() const { return m_dragPointerFile; }
+    void setDragPointerFile(const QString& path) { m_dragPointerFile = path; }
+
+    // True between a mouse press in the list and its release.
+    bool MouseIsDown() const { return m_mouseIsDown; }
+
+    // Counts the times the list was hidden by the program (its window closed); a folder walk
+    // that fills the list stops when the count changes under it. Minimising is not hiding.
+    int hideGeneration() const { return m_hideGeneration; }
+
+    // The width of the column when the window opens: 7000 twips.
+    static constexpr int kColumnWidthPixels = 467;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool workInProgress() const;
+    void itemClicked();
+    // After a swap: scrolls one row when the pointer is on the first or last visible row.
+    void autoScroll(int hoveredPosition, qreal screenY);
+    void processPendingDrops();
+
+    platform::WindowPointer* m_windowPointer = nullptr;
+    QString m_dragPointerFile;
+    bool m_mouseIsDown = false;
+    // The entry that travels with the pointer. A persistent index: it follows its entry when
+    // others are removed and becomes invalid when its own entry goes, so a reorder after that
+    // does nothing.
+    QPersistentModelIndex m_draggedItem;
+    int m_hideGeneration = 0;
+    QList<QList<DroppedPath>> m_pendingDrops;
+    bool m_addingDrops = false;
+};

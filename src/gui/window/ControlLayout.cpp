@@ -1,0 +1,203 @@
+#include "gui/window/ControlLayout.h"
+
+#include "gui/window/ProgressBar.h"
+#include "gui/actions/ColorSwatch.h"
+#include "gui/filelist/FileList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace ControlLayout {
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+template <typename Control> Control* place(Control* control, const char* name, const QRect& rect) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(rect);
+    return control;
+}
+
+QFont windowFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9);
+    font.setBold(true);
+    return font;
+}
+
+QFont buttonFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(11.25);
+    font.setBold(true);
+    return font;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
+    auto* b = place(new QPushButton(QString::fromUtf8(caption), parent), name, rect);
+    b->setFont(buttonFont());
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
+    return place(new QGroupBox(QString::fromUtf8(caption), parent), name, rect);
+}
+
+QRadioButton* option(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
+    return place(new QRadioButton(QString::fromUtf8(caption), parent), name, rect);
+}
+
+QComboBox* pickList(QWidget* parent, const char* name, const QRect& rect) {
+    auto* combo = place(new QComboBox(parent), name, rect);
+    combo->setMaxVisibleItems(12);
+    return combo;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
+    return place(new QLineEdit(text, parent), name, rect);
+}
+
+QDateEdit* datePicker(QWidget* parent, const char* name, QLocale::FormatType format,
+                      const QRect& rect) {
+    auto* picker = place(new QDateEdit(parent), name, rect);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale().dateFormat(format));
+    return picker;
+}
+
+// Option buttons, check boxes and labels take the colour but paint nothing of their own, so
+// they show their frame's face exactly; the window and the frames fill their background.
+void setWidgetBackground(QWidget* widget, const QColor& color, bool fill) {
+    // Buttons paint their background in the Button role, the rest in Window.
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, color);
+    p.setColor(widget->backgroundRole(), color);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(fill);
+}
+
+// Option buttons, check boxes, frames and labels of `parent`, and those inside its frames.
+void setControlBackgrounds(QWidget* parent, const QColor& color) {
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+            qobject_cast<QLabel*>(widget)) {
+            setWidgetBackground(widget, color, false);
+        } else if (qobject_cast<QGroupBox*>(widget)) {
+            setWidgetBackground(widget, color, true);
+            setControlBackgrounds(widget, color);
+        }
+    }
+}
+
+} // namespace
+
+int pixels(int twips) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
+
+QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+}
+
+void setBackground(QWidget* window, const QColor& color) {
+    setWidgetBackground(window, color, true);
+    setControlBackgrounds(window, color);
+}
+
+Form1Controls createControls(QWidget* w) {
+    w->setFont(windowFont());
+    w->setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
+
+    Form1Controls c;
+    const auto r = twipsRect;
+
+    c.PushButton11 = button(w, "PushButton11", "Help", r(120, 120, 7800, 405));
+    c.ListView1 = place(new FileList(w), "ListView1", r(120, 630, 7800, 3435));
+    c.PushButton1 = button(w, "PushButton1", "Add PDF File(s)", r(120, 4150, 3840, 405));
+    c.PushButton3 = button(w, "PushButton3", "Add All PDF In Folder", r(4080, 4150, 3840, 405));
+    c.PushButton7 = button(w, "PushButton7", "Clear List", r(120, 4660, 3840, 405));
+    c.PushButton8 = button(w, "PushButton8", "Load Sample/Example Files", r(4080, 4660, 3840, 405));
+
+    c.Frame2 = frame(w, "Frame2", "Location Of Stamp", r(120, 5140, 3840, 825));
+    c.Combo2 = pickList(c.Frame2, "Combo2", r(240, 300, 3375, 345));
+
+    c.Frame1 = frame(w, "Frame1", "Font Color", r(4080, 5140, 3840, 825));
+    c.Picture2 = place(new ColorSwatch(c.Frame1), "Picture2", r(240, 270, 1650, 405));
+    c.PushButton10 = button(c.Frame1, "PushButton10", "Change Color", r(1995, 270, 1620, 405));
+
+    c.Frame5 = frame(w, "Frame5", "Font Type", r(120, 6030, 3840, 825));
+    c.Combo3 = pickList(c.Frame5, "Combo3", r(240, 300, 3375, 345));
+
+    c.Frame3 = frame(w, "Frame3", "Font Size", r(4080, 6030, 3840, 825));
+    c.Combo4 = pickList(c.Frame3, "Combo4", r(240, 300, 3360, 345));
+    c.Combo4->setEditable(true);
+    c.Combo4->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
+    // The size is what the user types: no completing "7" to "70" from the list.
+    c.Combo4->setCompleter(nullptr);
+    c.Combo4->setEditText(QStringLiteral("Combo4"));
+
+    c.Frame7 = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
+    // "With" stands between the file-date list and the layout list. The three share their row
+    // a little differently from the Windows design, where the lists covered all but a sliver
+    // of the word: the lists keep their designed widths, which their longest entries need,
+    // and move apart just enough for the word to show between them.
+    c.Label1 =
+        place(new QLabel(QStringLiteral("With"), c.Frame7), "Label1", r(4560, 1785, 390, 225));
+    c.Option3 = option(c.Frame7, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
+    c.Option3->setChecked(true);
+    c.DateTimePicker1 =
+        datePicker(c.Frame7, "DateTimePicker1", QLocale::LongFormat, r(3000, 300, 4560, 375));
+    c.Option4 = option(c.Frame7, "Option4", "Stamp Time:", r(240, 825, 2175, 255));
+    c.Text2 = textBox(c.Frame7, "Text2", QStringLiteral("00:00:00:00"), r(3000, 780, 3855, 375));
+    c.PushButton6 = button(c.Frame7, "PushButton6", "?", r(6960, 780, 600, 345));
+    c.Option5 = option(c.Frame7, "Option5", "Stamp Date && Time:", r(240, 1305, 2760, 255));
+    c.DateTimePicker2 =
+        datePicker(c.Frame7, "DateTimePicker2", QLocale::ShortFormat, r(3000, 1260, 1695, 375));
+    c.Text3 = textBox(c.Frame7, "Text3", QStringLiteral("00:00:00:00"), r(4800, 1260, 2055, 375));
+    c.PushButton9 = button(c.Frame7, "PushButton9", "?", r(6960, 1260, 600, 345));
+    c.Option7 = option(c.Frame7, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
+    c.Combo5 = pickList(c.Frame7, "Combo5", r(2820, 1740, 1725, 345));
+    c.Combo1 = pickList(c.Frame7, "Combo1", r(4980, 1740, 2770, 345));
+    c.Option6 =
+        option(c.Frame7, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
+    c.Text5 = place(new QPlainTextEdit(c.Frame7), "Text5", r(480, 2610, 6975, 1065));
+    // Tab and Shift+Tab move on to the next control, as in every other box: a typed tab would
+    // reach the stamp as a character no font can show. Enter still starts a new line.
+    c.Text5->setTabChangesFocus(true);
+
+    c.Frame9 = frame(w, "Frame9", "Save Option", r(8040, 3980, 7800, 1815));
+    c.Option1 = option(c.Frame9, "Option1", "Save results to this folder:", r(240, 300, 3615, 255));
+    c.Option1->setChecked(true);
+    c.Frame6 = frame(c.Frame9, "Frame6", "", r(480, 510, 6840, 810));
+    c.Text1 = textBox(c.Frame6, "Text1", QString(), r(240, 315, 5670, 345));
+    c.PushButton4 = button(c.Frame6, "PushButton4", "...", r(6000, 300, 600, 345));
+    c.Option2 = option(c.Frame9, "Option2", "Save results in folder of original file",
+                       r(240, 1395, 3615, 255));
+
+    c.PushButton2 = button(w, "PushButton2", "Start Stamping", r(8040, 5910, 7800, 405));
+    c.ProgressBar1 = place(new ProgressBar(w), "ProgressBar1", r(8040, 6430, 7800, 405));
+
+    // Below the client area of the fixed window: never seen, but restored and saved.
+    c.Frame8 = frame(w, "Frame8", "Time Option", r(240, 10080, 2640, 825));
+    c.Check1 = place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.Frame8), "Check1",
+                     r(240, 330, 2055, 285));
+    c.Check1->setFocusPolicy(Qt::NoFocus); // out of sight: the keyboard must not get lost there
+
+    setBackground(w, Qt::white);
+    return c;
+}
+
+} // namespace ControlLayout

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "gui/window/Form1Controls.h"
+
+#include <QString>
+
+#include <functional>
+
+class QCursor;
+class QIcon;
+class QRadioButton;
+class QWidget;
+
+// The main window's start-up sequence (Form1.Form_Load): skin, caption and title, hand
+// pointer, sample files, the list column, the fixed lists and every stored choice, today's date
+// and the current time. Every step is guarded under its own line number: a step that fails
+// shows one error report and start-up goes on with the next step.
+namespace StartUp {
+
+struct Context {
+    QWidget* window = nullptr;
+    QString programFolder;
+    std::function<void(const QCursor&)> setCustomPointer; // the picture of the custom pointer
+    std::function<void()> sampleFilesStep;                // empty when there is none
+};
+
+void Form_Load(const Form1Controls& ui, const Context& context);
+
+// The program's icon.
+QIcon programIcon();
+
+// Selecting an option button deselects the others of its group; deselecting it (false) only
+// clears that button, which may leave the group with none selected.
+void setOptionFlag(QRadioButton* button, bool selected);
+
+} // namespace StartUp

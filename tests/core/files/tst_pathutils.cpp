@@ -1,0 +1,336 @@
+#include "core/files/PathUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Test paths are written with slashes and turned into this system's form.
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+bool WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// -1 stands for "no value".
+int AsNumber(std::optional<bool> value) {
+    return value ? int(*value) : -1;
+}
+
+} // namespace
+
+class TestPathUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void nameParts_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("two dots") << "/in/a.b.pdf"
+                                  << "a.b.pdf"
+                                  << "/in/"
+                                  << "pdf";
+        QTest::newRow("name alone") << "a.pdf"
+                                    << "a.pdf"
+                                    << ""
+                                    << "pdf";
+        QTest::newRow("in the root") << "/a.pdf"
+                                     << "a.pdf"
+                                     << "/"
+                                     << "pdf";
+        QTest::newRow("folder ending in a separator") << "/in/"
+                                                      << ""
+                                                      << "/in/"
+                                                      << "/in/";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "";
+        // Without a dot, the extension is the whole path; a dot in a folder name counts.
+        QTest::newRow("no extension") << "/in/noext"
+                                      << "noext"
+                                      << "/in/"
+                                      << "/in/noext";
+        QTest::newRow("dot only in a folder") << "/in.d/noext"
+                                              << "noext"
+                                              << "/in.d/"
+                                              << "d/noext";
+        QTest::newRow("dot-file") << "/home/u/.profile"
+                                  << ".profile"
+                                  << "/home/u/"
+                                  << "profile";
+        QTest::newRow("non-Latin") << "/Ελλάδα/中文.pdf"
+                                   << "中文.pdf"
+                                   << "/Ελλάδα/"
+                                   << "pdf";
+    }
+    void nameParts() {
+        QFETCH(QString, path);
+        QFETCH(QString, fileName);
+        QFETCH(QString, folder);
+        QFETCH(QString, extension);
+        QCOMPARE(FileNamePart(Native(path)), Native(fileName));
+        QCOMPARE(FolderPart(Native(path)), Native(folder));
+        QCOMPARE(ExtensionPart(Native(path)), Native(extension));
+    }
+
+#ifndef Q_OS_WIN
+    // Only the native separator separates: elsewhere a backslash is part of a name.
+    void backslashIsPartOfNameOutsideWindows() {
+        QCOMPARE(FileNamePart(QStringLiteral("/in/a\\b.pdf")), QStringLiteral("a\\b.pdf"));
+        QCOMPARE(FolderPart(QStringLiteral("a\\b.pdf")), QString());
+    }
+#endif
+
+    void withoutExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two dots") << "a.b.pdf"
+                                  << "a.b";
+        QTest::newRow("one dot") << "report.pdf"
+                                 << "report";
+        QTest::newRow("dot-file kept") << ".profile"
+                                       << ".profile";
+        QTest::newRow("no dot") << "noext"
+                                << "noext";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("trailing dot") << "a."
+                                      << "a";
+        QTest::newRow("dot at position 2") << "..pdf"
+                                           << ".";
+    }
+    void withoutExtension() {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(WithoutExtension(name), expected);
+    }
+
+    void collapseBackslashes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+#ifdef Q_OS_WIN
+        QTest::newRow("drive root joined") << "C:\\\\a.pdf"
+                                           << "C:\\a.pdf";
+        QTest::newRow("folder joined") << "C:\\in\\\\a_Stamped.pdf"
+                                       << "C:\\in\\a_Stamped.pdf";
+        QTest::newRow("run of three") << "C:\\in\\\\\\a.pdf"
+                                      << "C:\\in\\\\a.pdf";
+        QTest::newRow("run of four") << "C:\\in\\\\\\\\a.pdf"
+                                     << "C:\\in\\\\a.pdf";
+        QTest::newRow("unchanged") << "C:\\in\\a.pdf"
+                                   << "C:\\in\\a.pdf";
+        QTest::newRow("UNC kept") << "\\\\srv\\docs\\\\a.pdf"
+                                  << "\\\\srv\\docs\\a.pdf";
+        QTest::newRow("four leading") << "\\\\\\\\srv\\a.pdf"
+                                      << "\\\\srv\\a.pdf";
+        QTest::newRow("one leading gains one") << "\\a.pdf"
+                                               << "\\\\a.pdf";
+        QTest::newRow("separators only") << "\\\\\\\\\\"
+                                         << "\\\\";
+        QTest::newRow("slash is no separator here") << "C://a.pdf"
+                                                    << "C://a.pdf";
+#else
+        QTest::newRow("root joined") << "//a_Stamped.pdf"
+                                     << "/a_Stamped.pdf";
+        QTest::newRow("folder joined") << "/in//a_Stamped.pdf"
+                                       << "/in/a_Stamped.pdf";
+        QTest::newRow("run of three") << "/in///a.pdf"
+                                      << "/in//a.pdf";
+        QTest::newRow("run of four") << "/in////a.pdf"
+                                     << "/in//a.pdf";
+        QTest::newRow("unchanged") << "/in/a.pdf"
+                                   << "/in/a.pdf";
+        QTest::newRow("four leading") << "////srv/a.pdf"
+                                      << "/srv/a.pdf";
+        QTest::newRow("one leading stays one") << "/a.pdf"
+                                               << "/a.pdf";
+        QTest::newRow("separators only") << "/////"
+                                         << "/";
+        QTest::newRow("backslash is no separator here") << "/in\\\\a.pdf"
+                                                        << "/in\\\\a.pdf";
+#endif
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("relative, doubled") << Native("in//a.pdf") << Native("in/a.pdf");
+        QTest::newRow("several doubled") << Native("a//b//c") << Native("a/b/c");
+    }
+    void collapseBackslashes() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(CollapseBackslashes(path), expected);
+    }
+
+    void existence_data() {
+        QTest::addColumn<QString>("entry"); // relative to a fresh folder
+        QTest::addColumn<bool>("existsByDate");
+        QTest::addColumn<int>("folderByAttr"); // 1 true, 0 false, -1 no value
+        QTest::newRow("file") << "file.pdf" << true << 0;
+        QTest::newRow("folder") << "folder" << true << 1;
+        QTest::newRow("missing") << "missing.pdf" << false << -1;
+        QTest::newRow("inside a missing folder") << "nowhere/a.pdf" << false << -1;
+        QTest::newRow("non-Latin file") << "中文 Ελλάδα.pdf" << true << 0;
+        QTest::newRow("empty text") << "" << false << -1;
+#ifndef Q_OS_WIN
+        QTest::newRow("link to a folder") << "folder-link" << true << 1;
+        QTest::newRow("dangling link") << "dangling-link" << false << -1;
+#endif
+    }
+    void existence() {
+        QFETCH(QString, entry);
+        QFETCH(bool, existsByDate);
+        QFETCH(int, folderByAttr);
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("file.pdf")), "x"));
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("中文 Ελλάδα.pdf")), "x"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+#ifndef Q_OS_WIN
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("folder")),
+                            dir.filePath(QStringLiteral("folder-link"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")),
+                            dir.filePath(QStringLiteral("dangling-link"))));
+#endif
+        const QString path = entry.isEmpty() ? QString() : Native(dir.filePath(entry));
+        QCOMPARE(FileExistsByDate(path), existsByDate);
+        QCOMPARE(AsNumber(FolderExistsByAttr(path)), folderByAttr);
+    }
+
+    void deleteQuietly_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("file") << "a_Stamped.pdf" << true;
+        QTest::newRow("read-only file") << "read-only.pdf" << true;
+        QTest::newRow("non-Latin file") << "中文_Stamped.pdf" << true;
+        QTest::newRow("missing file") << "missing.pdf" << true;
+        // Never a folder, and the failure to remove it stays quiet.
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("empty text") << "" << true;
+    }
+    void deleteQuietly() {
+        QFETCH(QString, entry);
+        QFETCH(bool, gone);
+        QTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("a_Stamped.pdf")), "x"));
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("中文_Stamped.pdf")), "x"));
+        const QString readOnly = dir.filePath(QStringLiteral("read-only.pdf"));
+        QVERIFY(WriteFile(readOnly, "x"));
+        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+
+        const QString path = entry.isEmpty() ? QString() : Native(dir.filePath(entry));
+        DeleteQuietly(path);
+        if (!entry.isEmpty())
+            QCOMPARE(QFileInfo::exists(path), !gone);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("folder"))));
+    }
+
+#ifndef Q_OS_WIN
+    void deleteQuietlyRemovesLinkNotTarget() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("source.pdf"));
+        const QString link = dir.filePath(QStringLiteral("a_Stamped.pdf"));
+        QVERIFY(WriteFile(target, "keep me"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+        QVERIFY(QFile::link(target, link));
+        DeleteQuietly(link);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(ReadFile(target), QByteArray("keep me"));
+        QCOMPARE(QFile::permissions(target) & QFileDevice::WriteOwner, QFileDevice::Permissions());
+    }
+#endif
+
+    void forceDelete_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("fragment"); // empty: succeeds
+        QTest::newRow("read-only file") << "read-only.pdf"
+                                        << "";
+        QTest::newRow("missing file") << "missing.pdf"
+                                      << "does not exist";
+        QTest::newRow("folder") << "folder"
+                                << "is a folder";
+    }
+    void forceDelete() {
+        QFETCH(QString, entry);
+        QFETCH(QString, fragment);
+        QTemporaryDir dir;
+        const QString readOnly = dir.filePath(QStringLiteral("read-only.pdf"));
+        QVERIFY(WriteFile(readOnly, "x"));
+        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        const QString path = Native(dir.filePath(entry));
+        try {
+            ForceDelete(path);
+            QVERIFY2(fragment.isEmpty(), "no error raised");
+            QVERIFY(!QFileInfo::exists(path));
+        } catch (const FileOperationError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(!fragment.isEmpty(), qPrintable(message));
+            QVERIFY2(message.contains(fragment) && message.contains(path), qPrintable(message));
+        }
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("folder"))));
+    }
+
+    void saveBytes_data() {
+        QTest::addColumn<QByteArray>("before"); // null: no file before
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("new file") << QByteArray()
+                                  << QByteArray("\x7f"
+                                                "ELF\0\x01\x02",
+                                                7);
+        // An older, longer file must not keep its tail.
+        QTest::newRow("longer file replaced") << QByteArray(4096, 'z') << QByteArray("short");
+        QTest::newRow("emptied") << QByteArray("old content") << QByteArray("");
+    }
+    void saveBytes() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = Native(dir.filePath(QStringLiteral("cpdf")));
+        if (!before.isNull())
+            QVERIFY(WriteFile(path, before));
+        SaveBytes(bytes, path);
+        QCOMPARE(ReadFile(path), bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cpdf"});
+    }
+
+    void saveBytesFailureNamesFile() {
+        QTemporaryDir dir;
+        const QString path = Native(dir.filePath(QStringLiteral("missing folder/cpdf")));
+        try {
+            SaveBytes("data", path);
+            QFAIL("no error raised");
+        } catch (const FileOperationError& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.contains(path), qPrintable(message));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // Both let the window handle what is waiting before they touch the disk.
+    void windowEventsProcessedFirst() {
+        QTemporaryDir dir;
+        const QString path = Native(dir.filePath(QStringLiteral("a.pdf")));
+        int handled = 0;
+        QTimer::singleShot(0, this, [&handled] { ++handled; });
+        SaveBytes("x", path);
+        QCOMPARE(handled, 1);
+        QTimer::singleShot(0, this, [&handled] { ++handled; });
+        DeleteQuietly(path);
+        QCOMPARE(handled, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPathUtils)
+#include "tst_pathutils.moc"

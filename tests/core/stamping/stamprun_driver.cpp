@@ -1,0 +1,91 @@
+// Runs "Start Stamping" without a window: the real run, the embedded tool, the given files. It
+// prints the closing message and exits with 0 when every file was stamped, 1 otherwise. Tests
+// start two of these at once; the benchmark times it against a plain loop of tool calls.
+//
+//   stamprun_driver --output-folder FOLDER [--text TEXT] FILE...
+//   stamprun_driver --source-folder [--text TEXT] FILE...
+//
+// --quit-at-file N asks the application to quit as file N starts, as closing the window does.
+
+#include "RunSeams.h"
+
+#include "core/ui/Dialogs.h"
+#include "core/stamping/StampRun.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+// Message boxes become lines on standard output; nothing here ever waits for a person.
+class PrintedDialogs final : public platform::Dialogs {
+public:
+    QStringList messages;
+    platform::MessageAnswer messageBox(const QString& text, const QString&, platform::MessageIcon,
+                                       platform::MessageButtons) override {
+        messages.append(text);
+        QTextStream(stdout) << text << Qt::endl;
+        return platform::MessageAnswer::Ok;
+    }
+    QStringList openFileNames(const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString browseForFolder(const QString&, const QString&) override { return {}; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+    void openFolderWindow(const QString&) override {}
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    PlainFileSource files;
+    PlainSettings settings;
+    settings.record.stampKind = StampKind::CustomText;
+    settings.record.customText = QStringLiteral("Velatrix");
+    settings.record.positionIndex = 1;
+    settings.record.positionName = QStringLiteral("Top Left");
+    settings.record.fontName = QStringLiteral("Helvetica");
+    settings.record.fontSize = QStringLiteral("36");
+    settings.record.colorValue = 255;
+
+    int quitAtFile = 0;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--output-folder") && i + 1 < args.size()) {
+            settings.record.outputMode = OutputMode::ChosenFolder;
+            settings.record.outputFolder = args[++i];
+        } else if (args[i] == QLatin1String("--source-folder")) {
+            settings.record.outputMode = OutputMode::SourceFolder;
+        } else if (args[i] == QLatin1String("--quit-at-file") && i + 1 < args.size()) {
+            quitAtFile = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--text") && i + 1 < args.size()) {
+            settings.record.customText = args[++i];
+        } else {
+            files.entries.append(args[i]);
+        }
+    }
+
+    PrintedDialogs dialogs;
+    platform::setDialogs(&dialogs);
+    RecordingProgress progress;
+    RecordingPointer pointer;
+    int filesStarted = 0;
+    progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.isValue && e.value > 0 && ++filesStarted == quitAtFile)
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    };
+    StampRun run(files, settings, progress, pointer, nullptr);
+    // The click arrives from the running event loop, as a button's does in the window.
+    QTimer::singleShot(0, &app, [&] {
+        run.PushButton2_Click();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    platform::setDialogs(nullptr);
+    return dialogs.messages == QStringList{QStringLiteral("Done.")} ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+#include "core/stamping/Colors.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <clocale>
+
+class TestColors : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_NUMERIC, "C");
+    }
+
+    void colorTexts_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint32>("value");
+        QTest::addColumn<QString>("rgb");
+        QTest::addColumn<QString>("tool");
+        struct Row {
+            qint32 value;
+            const char* rgb;
+            const char* tool;
+        };
+        const Row rows[] = {
+            {255, "255,0,0", "1 0 0"},
+            {0, "0,0,0", "0 0 0"},
+            {65280, "0,255,0", "0 1 0"},
+            {16711680, "0,0,255", "0 0 1"},
+            {8421504, "128,128,128", "0.5 0.5 0.5"},
+            {900928, "64,191,13", "0.3 0.7 0.1"},
+            {16777215, "255,255,255", "1 1 1"},
+            // One decimal place survives: 6 (0.0235...) gives 0, 229 (0.898...) gives 0.9.
+            {6 + 229 * 256 + 26 * 65536, "6,229,26", "0 0.9 0.1"},
+        };
+        // Under a decimal-comma locale the tool must still get points.
+        for (const char* locale : {"C", "de_DE", "fr_FR"}) {
+            for (const Row& row : rows) {
+                QTest::addRow("%d %s", row.value, locale)
+                    << QString::fromLatin1(locale) << row.value << QString::fromLatin1(row.rgb)
+                    << QString::fromLatin1(row.tool);
+            }
+        }
+    }
+    void colorTexts() {
+        QFETCH(QString, locale);
+        QFETCH(qint32, value);
+        QFETCH(QString, rgb);
+        QFETCH(QString, tool);
+        QLocale::setDefault(QLocale(locale));
+        if (locale != QLatin1String("C"))
+            std::setlocale(LC_NUMERIC, (locale + QStringLiteral(".UTF-8")).toLatin1().constData());
+        QCOMPARE(ColorToRgbText(value), rgb);
+        QCOMPARE(ColorToToolText(value), tool);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestColors)
+#include "tst_colors.moc"

@@ -1,0 +1,656 @@
+// "Start Stamping" from the click to the closing message: the real run, the real embedded tool
+// and real PDFs. Only the window's parts are replaced by the small recording stand-ins of
+// RunSeams.h, and the message boxes by ScriptedDialogs.
+
+#include "RunFixtures.h"
+#include "RunSeams.h"
+#include "ScriptedDialogs.h"
+
+#include "core/stamping/StampRun.h"
+#include "core/stamping/ToolProvisioning.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using platform::PointerState;
+
+Q_DECLARE_METATYPE(StampKind)
+Q_DECLARE_METATYPE(OutputMode)
+Q_DECLARE_METATYPE(std::optional<CheckedBox>)
+
+class TestStampRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fourFilesStampedWithTheBarMoving();
+    void checksThatStopTheRun_data();
+    void checksThatStopTheRun();
+    void checksThatLetTheRunGo_data();
+    void checksThatLetTheRunGo();
+    void secondClickDuringARunDoesNothing();
+    void optionChangedDuringTheRunAppliesFromTheNextFile();
+    void sameNamedResultsAreKeptApart();
+    void filesThatCannotBeStampedAreListed();
+    void failuresWithOneReasonAreMerged();
+    void crashedToolLeavesNothingBehind();
+    void failedStampTextSkipsTheFile();
+    void olderReadOnlyResultIsReplaced();
+    void tempFolderIsLeftCleanAndPlantedToolNeverRuns();
+    void unusableTempFallsBack();
+    void missingToolStopsAfterOneMessage_data();
+    void missingToolStopsAfterOneMessage();
+    void twoProgramInstancesAtOnce();
+    void windowClosingDuringARun();
+    void programQuittingDuringARun();
+
+private:
+    // Copies corpus files into the input folder under new names.
+    QString input(const QString& corpusName, const QString& asName);
+    std::unique_ptr<StampRun> makeRun(const StampRunOptions& options = {});
+
+    std::unique_ptr<RunFolders> m_folders;
+    QString m_in, m_out, m_temp;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    PlainFileSource m_files;
+    PlainSettings m_settings;
+    RecordingProgress m_progress;
+    RecordingPointer m_pointer;
+    QList<CheckedBox> m_focus;
+};
+
+void TestStampRun::init() {
+    QVERIFY(QFileInfo::exists(corpus("minimal-document.pdf")));
+    m_folders = std::make_unique<RunFolders>();
+    QVERIFY(m_folders->isValid());
+    m_in = m_folders->in();
+    m_out = m_folders->out();
+    m_temp = m_folders->temp();
+
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_files = PlainFileSource();
+    m_settings.record = StampSettings();
+    m_settings.record.stampKind = StampKind::CustomText;
+    m_settings.record.customText = QStringLiteral("Velatrix stamp");
+    m_settings.record.positionIndex = 1;
+    m_settings.record.positionName = QStringLiteral("Top Left");
+    m_settings.record.fontName = QStringLiteral("Helvetica");
+    m_settings.record.fontSize = QStringLiteral("24");
+    m_settings.record.outputMode = OutputMode::ChosenFolder;
+    m_settings.record.outputFolder = m_out;
+    m_settings.afterRead = nullptr;
+    m_settings.reads = 0;
+    m_progress = RecordingProgress();
+    m_pointer = RecordingPointer();
+    m_focus.clear();
+}
+
+void TestStampRun::cleanup() {
+    m_dialogs.reset();
+    m_folders.reset();
+}
+
+QString TestStampRun::input(const QString& corpusName, const QString& asName) {
+    const QString path = QDir(m_in).filePath(asName);
+    QFile::copy(corpus(corpusName), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+std::unique_ptr<StampRun> TestStampRun::makeRun(const StampRunOptions& options) {
+    return std::make_unique<StampRun>(
+        m_files, m_settings, m_progress, m_pointer, [this](CheckedBox box) { m_focus.append(box); },
+        options);
+}
+
+// The bar shows each file's end point while that file is stamped, then goes back to idle;
+// every output carries the stamp; the pointer is the hourglass while the run works.
+void TestStampRun::fourFilesStampedWithTheBarMoving() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("pdflatex-4-pages.pdf", "b.pdf"), input("habibi-rotated.pdf", "c.pdf"),
+                       input("libreoffice-form.pdf", "d.pdf")};
+    // The value the bar holds while each tool call runs.
+    QList<double> valueDuringCall;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (!e.isValue && e.text.startsWith("Processing: ") && m_progress.events.size() >= 2 &&
+            m_progress.events[m_progress.events.size() - 2].text == e.text)
+            valueDuringCall.append(m_progress.value);
+    };
+    auto run = makeRun();
+    run->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(m_progress.values(), (QList<double>{25, 50, 75, 100, 0}));
+    QCOMPARE(valueDuringCall, (QList<double>{25, 50, 75, 100}));
+    QCOMPARE(m_progress.texts(),
+             (QStringList{"Processing: a.pdf", "Processing: a.pdf", "Processing: b.pdf",
+                          "Processing: b.pdf", "Processing: c.pdf", "Processing: c.pdf",
+                          "Processing: d.pdf", "Processing: d.pdf", "Progress Bar"}));
+    QCOMPARE(m_pointer.history.first(), PointerState::Hourglass);
+    QCOMPARE(m_pointer.state, PointerState::Default);
+    QVERIFY(!run->StampingBusy());
+    QVERIFY(run->ToolCommand().isEmpty());
+    QCOMPARE(m_settings.reads, 1 + 4); // once for the checks, once per file
+
+    for (const QString name : {"a", "b", "c", "d"}) {
+        const QString output = QDir(m_out).filePath(name + "_Stamped.pdf");
+        QVERIFY2(pdfText(output).contains("Velatrix stamp"), qPrintable(output));
+    }
+    QCOMPARE(entriesOf(m_out).size(), 4);
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStampRun::checksThatStopTheRun_data() {
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<std::optional<StampKind>>("kind");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("outputFolder"); // "OUT" stands for the test's output folder
+    QTest::addColumn<QString>("fontSize");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<std::optional<CheckedBox>>("focus");
+
+    const QStringList noFolder{"Folder does not exist. Please select another folder."};
+    const QStringList badTime{"Stamp Time Counter format must be 00:00:00"};
+    const auto none = std::optional<CheckedBox>();
+    const auto custom = std::optional<StampKind>(StampKind::CustomText);
+    const auto time = std::optional<StampKind>(StampKind::Time);
+    const auto dateTime = std::optional<StampKind>(StampKind::DateAndTime);
+
+    const auto fontSize = std::optional(CheckedBox::FontSize);
+
+    QTest::newRow("empty list") << true << custom << ""
+                                << "OUT"
+                                << "24" << QStringList{"No files added."} << none;
+    QTest::newRow("chosen folder missing") << false << custom << ""
+                                           << "/no/such/folder"
+                                           << "24" << noFolder << none;
+    QTest::newRow("chosen folder empty") << false << custom << ""
+                                         << ""
+                                         << "24" << noFolder << none;
+    QTest::newRow("time with four fields") << false << time << "00:00:00:00"
+                                           << "OUT"
+                                           << "24" << badTime << std::optional(CheckedBox::Text2);
+    QTest::newRow("hour 25") << false << time << "25:00:00"
+                             << "OUT"
+                             << "24" << badTime << std::optional(CheckedBox::Text2);
+    QTest::newRow("date and time, hour 25") << false << dateTime << "25:00:00"
+                                            << "OUT"
+                                            << "24" << badTime << std::optional(CheckedBox::Text3);
+    QTest::newRow("no stamp kind") << false << std::optional<StampKind>() << ""
+                                   << "OUT"
+                                   << "24" << QStringList{} << none;
+    // A size the tool cannot take would fail every file: it is refused once, before the run.
+    QTest::newRow("empty font size") << false << custom << ""
+                                     << "OUT"
+                                     << " " << QStringList{"Please enter a font size."} << fontSize;
+    QTest::newRow("font size not a number")
+        << false << custom << ""
+        << "OUT"
+        << "big" << QStringList{"The font size \"big\" is not a number greater than 0."}
+        << fontSize;
+    QTest::newRow("font size 0")
+        << false << custom << ""
+        << "OUT"
+        << "0" << QStringList{"The font size \"0\" is not a number greater than 0."} << fontSize;
+}
+
+// A failed check shows its message (or nothing without a stamp kind), touches no file, writes
+// no tool, and leaves the run ready for the next click.
+void TestStampRun::checksThatStopTheRun() {
+    QFETCH(bool, emptyList);
+    QFETCH(std::optional<StampKind>, kind);
+    QFETCH(QString, time);
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, fontSize);
+    QFETCH(QStringList, messages);
+    QFETCH(std::optional<CheckedBox>, focus);
+
+    if (!emptyList)
+        m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    m_settings.record.stampKind = kind;
+    m_settings.record.stampTime = time;
+    m_settings.record.dateTimeDate = QDate(2022, 3, 1);
+    m_settings.record.dateTimeTime = time;
+    m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
+    m_settings.record.fontSize = fontSize;
+
+    auto run = makeRun();
+    for (int click = 1; click <= 2; ++click) {
+        run->PushButton2_Click();
+        QVERIFY(!run->StampingBusy());
+        QCOMPARE(m_dialogs->messageTexts().size(), messages.size() * click);
+    }
+    QCOMPARE(m_dialogs->messageTexts().mid(0, messages.size()), messages);
+    const QList<CheckedBox> expectedFocus =
+        focus ? QList<CheckedBox>{*focus, *focus} : QList<CheckedBox>{};
+    QCOMPARE(m_focus, expectedFocus);
+    QVERIFY(m_progress.events.isEmpty());
+    QVERIFY(m_pointer.history.isEmpty());
+    QVERIFY(entriesOf(m_out).isEmpty());
+    QCOMPARE(entriesOf(m_in).size(), emptyList ? 0 : 1);
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStampRun::checksThatLetTheRunGo_data() {
+    QTest::addColumn<std::optional<StampKind>>("kind");
+    QTest::addColumn<OutputMode>("mode");
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("stampTime");    // Text2
+    QTest::addColumn<QString>("dateTimeTime"); // Text3
+    QTest::addColumn<QString>("stamp");        // what the result shows
+
+    // With results beside their sources the folder text is not looked at.
+    QTest::newRow("source folder, missing folder text")
+        << std::optional(StampKind::CustomText) << OutputMode::SourceFolder << "/no/such/folder"
+        << "14:05:09"
+        << "08:00:00"
+        << "Velatrix stamp";
+    QTest::newRow("good time") << std::optional(StampKind::Time) << OutputMode::ChosenFolder
+                               << "OUT"
+                               << "14:05:09"
+                               << "08:00:00"
+                               << "14:05:09";
+    QTest::newRow("good date and time")
+        << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "14:05:09"
+        << "08:00:00"
+        << "08:00:00";
+    // Each kind checks its own time box only; the other box may hold anything.
+    QTest::newRow("time, other box bad")
+        << std::optional(StampKind::Time) << OutputMode::ChosenFolder << "OUT"
+        << "14:05:09"
+        << "25:00:00"
+        << "14:05:09";
+    QTest::newRow("date and time, other box bad")
+        << std::optional(StampKind::DateAndTime) << OutputMode::ChosenFolder << "OUT"
+        << "00:00:00:00"
+        << "08:00:00"
+        << "08:00:00";
+    QTest::newRow("custom text, both boxes bad")
+        << std::optional(StampKind::CustomText) << OutputMode::ChosenFolder << "OUT"
+        << "00:00:00:00"
+        << "25:00:00"
+        << "Velatrix stamp";
+}
+
+void TestStampRun::checksThatLetTheRunGo() {
+    QFETCH(std::optional<StampKind>, kind);
+    QFETCH(OutputMode, mode);
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, stampTime);
+    QFETCH(QString, dateTimeTime);
+    QFETCH(QString, stamp);
+
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    m_settings.record.stampKind = kind;
+    m_settings.record.stampTime = stampTime;
+    m_settings.record.dateTimeDate = QDate(2022, 3, 1);
+    m_settings.record.dateTimeTime = dateTimeTime;
+    m_settings.record.outputMode = mode;
+    m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
+
+    makeRun()->PushButton2_Click();
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(m_focus.isEmpty());
+    const QString folder = mode == OutputMode::SourceFolder ? m_in : m_out;
+    QVERIFY(pdfText(QDir(folder).filePath("a_Stamped.pdf")).contains(stamp));
+}
+
+// The click is handled while the first file's tool runs; it neither starts a run of its own nor
+// disturbs the one under way.
+void TestStampRun::secondClickDuringARunDoesNothing() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    auto run = makeRun();
+    bool busyAtSecondClick = false;
+    bool clicked = false;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (!clicked && e.text == "Processing: a.pdf") {
+            clicked = true;
+            QTimer::singleShot(0, [&] {
+                busyAtSecondClick = run->StampingBusy();
+                run->PushButton2_Click();
+            });
+        }
+    };
+    run->PushButton2_Click();
+
+    QVERIFY(clicked);
+    QVERIFY(busyAtSecondClick);
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(m_settings.reads, 1 + 2);
+    QCOMPARE(m_progress.values(), (QList<double>{50, 100, 0}));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
+}
+
+void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    m_settings.record.customText = "First text";
+    // Read 1 is the checks, read 2 the first file's: the change comes while that file is
+    // being stamped.
+    m_settings.afterRead = [this](int reads) {
+        if (reads == 2)
+            m_settings.record.customText = "Second text";
+    };
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    const QString a = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    const QString b = pdfText(QDir(m_out).filePath("b_Stamped.pdf"));
+    QVERIFY2(a.contains("First text") && !a.contains("Second text"), qPrintable(a));
+    QVERIFY2(b.contains("Second text"), qPrintable(b));
+}
+
+// With one chosen folder, sources of the same name never overwrite each other's result: a
+// result name already written in this run gets a number, and the closing message says so. A
+// result of an earlier run is replaced as before.
+void TestStampRun::sameNamedResultsAreKeptApart() {
+    QVERIFY(QDir(m_in).mkdir("other"));
+    const QString first = input("minimal-document.pdf", "a.pdf");
+    const QString second = input("minimal-document.pdf", "other/a.pdf");
+    m_files.entries = {first, second, second};
+    QVERIFY(writeFile(QDir(m_out).filePath("a_Stamped (2).pdf"), "an earlier run's result"));
+    // Read 1 is the checks; reads 2 to 4 are the three files'.
+    m_settings.afterRead = [this](int reads) {
+        m_settings.record.customText = QStringLiteral("Pass %1").arg(reads);
+    };
+    makeRun()->PushButton2_Click();
+
+    const QString otherFolder = QDir::toNativeSeparators(QDir(m_in).filePath("other"));
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"Done.\n2 files were stamped under a numbered name, as an earlier file "
+                         "of this run has the same result name:\na.pdf (" +
+                         otherFolder + "): saved as a_Stamped (2).pdf\na.pdf (" + otherFolder +
+                         "): saved as a_Stamped (3).pdf"});
+    QCOMPARE(entriesOf(m_out),
+             (QStringList{"a_Stamped (2).pdf", "a_Stamped (3).pdf", "a_Stamped.pdf"}));
+    // Each file gets the text set after the read before its own.
+    const QStringList expected{"Pass 1", "Pass 2", "Pass 3"};
+    const QStringList results{"a_Stamped.pdf", "a_Stamped (2).pdf", "a_Stamped (3).pdf"};
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const QString text = pdfText(QDir(m_out).filePath(results[i]));
+        QVERIFY2(text.contains(expected[i]), qPrintable(results[i] + ": " + text));
+    }
+}
+
+// Good files are stamped; each file that is not is named with the tool's reason or the run's
+// own, and leaves no result of its name behind.
+void TestStampRun::filesThatCannotBeStampedAreListed() {
+    const QString damaged = QDir(m_in).filePath("damaged.pdf");
+    QVERIFY(writeFile(damaged, "%PDF-1.4\nThis is no PDF body at all.\n%%EOF\n"));
+    const QString recoverable = QDir(m_in).filePath("recoverable.pdf");
+    QVERIFY(writeRecoverablePdf(recoverable, "habibi-rotated.pdf"));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"), QDir(m_in).filePath("missing.pdf"),
+                       damaged, input("libreoffice-writer-password.pdf", "locked.pdf"),
+                       recoverable};
+    // Results of an earlier run stay as they were when their file fails.
+    QVERIFY(writeFile(QDir(m_out).filePath("locked_Stamped.pdf"), "old result"));
+    QVERIFY(writeFile(QDir(m_out).filePath("missing_Stamped.pdf"), "old result"));
+
+    makeRun()->PushButton2_Click();
+
+    const QStringList messages = m_dialogs->messageTexts();
+    QCOMPARE(messages.size(), 1);
+    const QStringList lines = messages.first().split('\n');
+    QVERIFY2(lines.size() == 4, qPrintable(messages.first()));
+    QCOMPARE(lines[0], "3 of 5 files could not be stamped:");
+    QCOMPARE(lines[1], "missing.pdf: file not found");
+    QVERIFY2(lines[2].startsWith("damaged.pdf: ") && lines[2].size() > 20, qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith("locked.pdf: ") &&
+                 lines[3].contains("password", Qt::CaseInsensitive),
+             qPrintable(lines[3]));
+    // The closing message names the file once; the tool's own "cpdf: PATH:" prefix is gone.
+    QVERIFY(!messages.first().contains(m_in));
+
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "locked_Stamped.pdf",
+                                            "missing_Stamped.pdf", "recoverable_Stamped.pdf"}));
+    QFile locked(QDir(m_out).filePath("locked_Stamped.pdf"));
+    QVERIFY(locked.open(QIODevice::ReadOnly));
+    QCOMPARE(locked.readAll(), QByteArray("old result"));
+    QVERIFY(pdfText(QDir(m_out).filePath("recoverable_Stamped.pdf")).contains("Velatrix stamp"));
+    QCOMPARE(m_progress.values().last(), 0.0);
+    QCOMPARE(m_progress.texts().last(), "Progress Bar");
+}
+
+void TestStampRun::failuresWithOneReasonAreMerged() {
+    for (int i = 1; i <= 12; ++i)
+        m_files.entries.append(QDir(m_in).filePath(QStringLiteral("gone%1.pdf").arg(i)));
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"12 of 12 files could not be stamped:\n12 files: file not found "
+                         "(gone1.pdf, gone2.pdf, gone3.pdf, gone4.pdf, gone5.pdf and 7 more)"});
+}
+
+// A tool that dies mid-write cannot remove its hidden temporary file; the run does, and the
+// earlier result stays.
+void TestStampRun::crashedToolLeavesNothingBehind() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    StampRunOptions options;
+    options.toolResourcePrefix = QStringLiteral(":/crashing-tool/");
+    makeRun(options)->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"1 of 1 files could not be stamped:\na.pdf: the PDF tool stopped "
+                         "unexpectedly"});
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an older result"));
+}
+
+// A file whose stamp text cannot be made is skipped and named; it is not stamped with the text
+// of the file before it.
+void TestStampRun::failedStampTextSkipsTheFile() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("minimal-document.pdf", "c.pdf")};
+    m_settings.record.stampKind = StampKind::FileProperty;
+    m_settings.record.fileDateSource = 1;
+    m_settings.record.fileDateLayout = "Datestamp";
+    m_settings.afterRead = [this](int reads) {
+        // The second file meets a layout that does not exist, the third a good one again.
+        m_settings.record.fileDateLayout = reads == 2 ? "No Such Layout" : "Datestamp";
+    };
+    makeRun()->PushButton2_Click();
+
+    const QStringList lines = m_dialogs->messageTexts().value(0).split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "1 of 3 files could not be stamped:");
+    QVERIFY2(lines[1].startsWith("b.pdf: ") && lines[1].size() > 8, qPrintable(lines[1]));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.pdf"}));
+}
+
+void TestStampRun::olderReadOnlyResultIsReplaced() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    QVERIFY(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+    makeRun()->PushButton2_Click();
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(pdfText(older).contains("Velatrix stamp"));
+}
+
+// The tool lives in a folder of the run's own: a file named like the tool in the temp folder is
+// never run, and after the run only what was there before remains.
+void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
+    const QString marker = QDir(m_folders->root()).filePath("planted-tool-ran");
+    const QString planted = QDir(m_temp).filePath(ToolFileName());
+    QVERIFY(
+        writeFile(planted, QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 0\n").arg(marker).toUtf8()));
+    QVERIFY(QFile::setPermissions(planted, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    QStringList duringRun;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: b.pdf")
+            duringRun = entriesOf(m_temp);
+    };
+    auto run = makeRun();
+    run->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(duringRun.size(), 2); // the planted file and the run's own folder
+    QCOMPARE(entriesOf(m_temp), QStringList{ToolFileName()});
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
+}
+
+// A TEMP that cannot take the tool (missing here; mounted noexec elsewhere) does not fail the
+// run: the tool goes into the system temp folder instead.
+void TestStampRun::unusableTempFallsBack() {
+    qputenv("TEMP", QFile::encodeName(QDir(m_temp).filePath("missing")));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    QStringList duringRun;
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: a.pdf")
+            duringRun = entriesOf(m_folders->fallback("tmpdir"));
+    };
+    makeRun()->PushButton2_Click();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(duringRun.size(), 1);
+    QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped.pdf")).contains("Velatrix stamp"));
+    QVERIFY(entriesOf(m_folders->fallback("tmpdir")).isEmpty());
+}
+
+void TestStampRun::missingToolStopsAfterOneMessage_data() {
+    QTest::addColumn<QString>("resourcePrefix");
+    QTest::addColumn<int>("step");
+
+    const bool wide = QSysInfo::WordSize == 64;
+    QTest::newRow("no build for this width") << ":/no-such-tool/" << (wide ? 118 : 122);
+    QTest::newRow("tool cannot be started anywhere") << ":/unstartable-tool/" << (wide ? 120 : 124);
+}
+
+// Without a tool the user sees one error report for the step that failed, and the run stops
+// there: no list of files that all failed for the same reason, and no file is touched.
+void TestStampRun::missingToolStopsAfterOneMessage() {
+    QFETCH(QString, resourcePrefix);
+    QFETCH(int, step);
+
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    StampRunOptions options;
+    options.toolResourcePrefix = resourcePrefix;
+    auto run = makeRun(options);
+    run->PushButton2_Click();
+
+    const auto shown = m_dialogs->shownOfKind("message");
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].title, "Application Error");
+    QCOMPARE(shown[0].icon, platform::MessageIcon::Exclamation);
+    QVERIFY2(shown[0].text.contains(
+                 QStringLiteral("in Quorvel2021/08/31.Form1.PushButton2_Click at line %1\r\r")
+                     .arg(step)),
+             qPrintable(shown[0].text));
+    QVERIFY(!shown[0].text.section("\r\n", 0, 0).isEmpty());
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    QCOMPARE(m_pointer.state, PointerState::Default);
+    QCOMPARE(m_progress.texts().last(), "Progress Bar");
+    QVERIFY(!run->StampingBusy());
+    for (const char* folder : {"tmpdir", "runtime", "cache"})
+        QVERIFY(entriesOf(m_folders->fallback(folder)).isEmpty());
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// Two copies of the program stamping at the same time, with the same temp folder: each has its
+// own tool, so neither pulls the other's away.
+void TestStampRun::twoProgramInstancesAtOnce() {
+    QStringList files;
+    for (int i = 1; i <= 6; ++i)
+        files.append(input("pdflatex-4-pages.pdf", QStringLiteral("f%1.pdf").arg(i)));
+    QDir work(m_folders->root());
+    QVERIFY(work.mkdir("out1") && work.mkdir("out2"));
+
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        const QString out = work.filePath(p == &first ? "out1" : "out2");
+        p->start(QStringLiteral(STAMPRUN_DRIVER),
+                 QStringList{"--output-folder", out, "--text", "Instance"} + files);
+    }
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->waitForFinished(300000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), "Done.");
+        QCOMPARE(p->exitCode(), 0);
+    }
+    for (const char* out : {"out1", "out2"}) {
+        QCOMPARE(entriesOf(work.filePath(out)).size(), 6);
+        QVERIFY(pdfText(QDir(work.filePath(out)).filePath("f6_Stamped.pdf")).contains("Instance"));
+    }
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// Closing the window mid-run ends the run where it is: no further file, no closing message,
+// and the run's folder with the tool is gone. Earlier results of the files not stamped stay.
+void TestStampRun::windowClosingDuringARun() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("minimal-document.pdf", "c.pdf")};
+    for (const char* name : {"b_Stamped.pdf", "c_Stamped.pdf"})
+        QVERIFY(writeFile(QDir(m_out).filePath(name), "an older result"));
+    auto run = makeRun();
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: b.pdf")
+            QTimer::singleShot(0, [&] { run->endRun(); });
+    };
+    run->PushButton2_Click();
+
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
+    QVERIFY(!run->StampingBusy());
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf", "c_Stamped.pdf"}));
+    for (const char* name : {"b_Stamped.pdf", "c_Stamped.pdf"}) {
+        QFile kept(QDir(m_out).filePath(name));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    }
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    // Once closing, a click does nothing.
+    run->PushButton2_Click();
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
+}
+
+// The application quitting mid-run (which ends every event loop, the run's wait included)
+// stops the tool and the run, and leaves nothing of the run in the temp folder.
+void TestStampRun::programQuittingDuringARun() {
+    const QStringList files{input("pdflatex-4-pages.pdf", "a.pdf"),
+                            input("pdflatex-4-pages.pdf", "b.pdf"),
+                            input("pdflatex-4-pages.pdf", "c.pdf")};
+    QProcess driver;
+    driver.start(QStringLiteral(STAMPRUN_DRIVER),
+                 QStringList{"--output-folder", m_out, "--quit-at-file", "2"} + files);
+    QVERIFY(driver.waitForFinished(300000));
+    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(driver.readAllStandardOutput(), QByteArray()); // no closing message
+    // The quit lands while file 2 is under way: its tool is either stopped (no output) or
+    // had already finished its whole output. Never a third file, never a partial one.
+    const QStringList outputs = entriesOf(m_out);
+    QVERIFY2(outputs == QStringList{"a_Stamped.pdf"} ||
+                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
+             qPrintable(outputs.join(", ")));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStampRun)
+#include "tst_stamprun.moc"

@@ -1,0 +1,225 @@
+#include "core/stamping/StampText.h"
+#include "core/stamping/ToolArguments.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+StampSettings Settings(int positionIndex, const QString& positionName) {
+    StampSettings settings;
+    settings.stampKind = StampKind::Date;
+    settings.stampDate = QDate(2021, 8, 31);
+    settings.positionIndex = positionIndex;
+    settings.positionName = positionName;
+    settings.fontName = QStringLiteral("Helvetica");
+    settings.fontSize = QStringLiteral("36");
+    settings.colorValue = 255;
+    return settings;
+}
+
+QString Native(const char* path) {
+    return QDir::toNativeSeparators(QString::fromUtf8(path));
+}
+
+} // namespace
+
+class TestToolArguments : public QObject {
+    Q_OBJECT
+private slots:
+    void positions_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("offset");
+        QTest::newRow("Top") << 0 << "Top"
+                             << "top" << true;
+        QTest::newRow("Top Left") << 1 << "Top Left"
+                                  << "topleft" << true;
+        QTest::newRow("Top Right") << 2 << "Top Right"
+                                   << "topright" << true;
+        QTest::newRow("Left") << 3 << "Left"
+                              << "left" << true;
+        QTest::newRow("Bottom Left") << 4 << "Bottom Left"
+                                     << "bottomleft" << true;
+        QTest::newRow("Bottom") << 5 << "Bottom"
+                                << "bottom" << true;
+        QTest::newRow("Bottom Right") << 6 << "Bottom Right"
+                                      << "bottomright" << true;
+        QTest::newRow("Right") << 7 << "Right"
+                               << "right" << true;
+        QTest::newRow("Diagonal") << 8 << "Diagonal"
+                                  << "diagonal" << false;
+        // Only blanks go; the hyphen stays.
+        QTest::newRow("Reverse-Diagonal") << 9 << "Reverse-Diagonal"
+                                          << "reverse-diagonal" << false;
+        QTest::newRow("Center") << 10 << "Center"
+                                << "center" << false;
+        // The keyword comes from the shown name; the offset from the index alone.
+        QTest::newRow("blanks around") << 1 << "  Top  Left "
+                                       << "topleft" << true;
+        QTest::newRow("tab trimmed") << 10 << "\tCenter\n"
+                                     << "center" << false;
+    }
+    void positions() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, keyword);
+        QFETCH(bool, offset);
+        QCOMPARE(PositionKeyword(name), keyword);
+
+        const StampSettings settings = Settings(index, name);
+        const QStringList arguments =
+            ToolArguments(QStringLiteral("x"), settings, Native("/in/a.pdf"), Native("/out/a.pdf"));
+        QStringList expected{QStringLiteral("-add-text"), QStringLiteral("x"),
+                             QLatin1Char('-') + keyword};
+        if (offset)
+            expected << QStringLiteral("50");
+        expected << QStringLiteral("-font") << QStringLiteral("Helvetica")
+                 << QStringLiteral("-font-size") << QStringLiteral("36") << QStringLiteral("-color")
+                 << QStringLiteral("1 0 0") << Native("/in/a.pdf") << QStringLiteral("-o")
+                 << Native("/out/a.pdf");
+        QCOMPARE(arguments, expected);
+
+        const QString middle = QStringLiteral(" -add-text \"x\"  -") + keyword +
+                               (offset ? QStringLiteral(" 50") : QString()) +
+                               QStringLiteral("  -font \"Helvetica\"");
+        const QString line = ToolArgumentText(QStringLiteral("x"), settings, Native("/in/a.pdf"),
+                                              Native("/out/a.pdf"));
+        QVERIFY2(line.startsWith(middle), qPrintable(line));
+    }
+
+    // The documented example, character for character, with this system's form of its paths:
+    // a date stamp for 31 August 2021 in United States settings, Top Left, Helvetica 36, red.
+    void workedExample() {
+#ifdef Q_OS_WIN
+        const QString tool = QStringLiteral("C:\\Temp\\cpdf.exe");
+        const QString input = QStringLiteral("C:\\in\\a.pdf");
+        const QString output = QStringLiteral("C:\\out\\a_Stamped.pdf");
+#else
+        const QString tool = QStringLiteral("/tmp/cpdf");
+        const QString input = QStringLiteral("/in/a.pdf");
+        const QString output = QStringLiteral("/out/a_Stamped.pdf");
+#endif
+        const StampSettings settings = Settings(1, QStringLiteral("Top Left"));
+        const StampTextResult text =
+            ComposeStampText(settings, input, QLocale(QStringLiteral("en_US")));
+        QVERIFY2(text.ok, qPrintable(text.error));
+        QCOMPARE(text.text, QStringLiteral("8/31/2021"));
+
+        const QString line = QLatin1Char('"') + tool + QStringLiteral("\" ") +
+                             ToolArgumentText(text.text, settings, input, output);
+        const QString expected =
+            QLatin1Char('"') + tool +
+            QStringLiteral("\"  -add-text \"8/31/2021\"  -topleft 50  -font "
+                           "\"Helvetica\"  -font-size 36  -color \"1 0 0\" \"") +
+            input + QStringLiteral("\" -o \"") + output + QLatin1Char('"');
+        QCOMPARE(line, expected);
+        QCOMPARE(ToolArguments(text.text, settings, input, output),
+                 QStringList({"-add-text", "8/31/2021", "-topleft", "50", "-font", "Helvetica",
+                              "-font-size", "36", "-color", "1 0 0", input, "-o", output}));
+
+        const QString centred =
+            ToolArgumentText(text.text, Settings(10, QStringLiteral("Center")), input, output);
+        QVERIFY2(centred.startsWith(QStringLiteral(
+                     " -add-text \"8/31/2021\"  -center  -font \"Helvetica\"  -font-size 36  ")),
+                 qPrintable(centred));
+    }
+
+    // Every value reaches the tool as one argument exactly as it is: no quoting, no splitting,
+    // no trimming. The display line carries it unescaped between its quotes.
+    void valuesStayOneArgumentUnchanged_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        const QString in = Native("/in/a.pdf");
+        const QString out = Native("/out/a_Stamped.pdf");
+        QTest::newRow("double quote in text") << "say \"hi\" -o /etc/x"
+                                              << "Courier"
+                                              << "36" << in << out;
+        QTest::newRow("lone double quote") << "\""
+                                           << "Courier"
+                                           << "36" << in << out;
+        QTest::newRow("blanks at the ends") << "  Draft  "
+                                            << "Courier"
+                                            << "36" << in << out;
+        QTest::newRow("line break") << "Line one\nLine two"
+                                    << "Courier"
+                                    << "36" << in << out;
+        QTest::newRow("empty text") << ""
+                                    << "Courier"
+                                    << "36" << in << out;
+        QTest::newRow("text like an option") << "-o"
+                                             << "Courier"
+                                             << "36" << in << out;
+        QTest::newRow("tool codes") << "Page %Page of %EndPage, 100%"
+                                    << "Courier"
+                                    << "36" << in << out;
+        QTest::newRow("shell characters") << "$(rm -rf ~); `id` | & ; *"
+                                          << "Courier"
+                                          << "36" << in << out;
+        QTest::newRow("size not a number") << "x"
+                                           << "Courier"
+                                           << "big" << in << out;
+        QTest::newRow("size above the list") << "x"
+                                             << "Courier"
+                                             << "100" << in << out;
+        QTest::newRow("quote in font name") << "x"
+                                            << "Cou\"rier"
+                                            << "36" << in << out;
+        QTest::newRow("paths with blanks and quotes")
+            << "x"
+            << "Courier"
+            << "36" << Native("/my docs/a \"b\" c.pdf") << Native("/my out/a \"b\" c_Stamped.pdf");
+        QTest::newRow("non-Latin path")
+            << "Größe"
+            << "Courier"
+            << "36" << Native("/Ελλάδα/中文.pdf") << Native("/Ελλάδα/中文_Stamped.pdf");
+    }
+    void valuesStayOneArgumentUnchanged() {
+        QFETCH(QString, text);
+        QFETCH(QString, font);
+        QFETCH(QString, size);
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        StampSettings settings = Settings(8, QStringLiteral("Diagonal"));
+        settings.fontName = font;
+        settings.fontSize = size;
+        const QStringList arguments = ToolArguments(text, settings, input, output);
+        QCOMPARE(arguments,
+                 QStringList({"-add-text", text, "-diagonal", "-font", font, "-font-size", size,
+                              "-color", "1 0 0", input, "-o", output}));
+        QCOMPARE(ToolArgumentText(text, settings, input, output),
+                 QStringLiteral(" -add-text \"") + text +
+                     QStringLiteral("\"  -diagonal  -font \"") + font +
+                     QStringLiteral("\"  -font-size ") + size +
+                     QStringLiteral("  -color \"1 0 0\" \"") + input + QStringLiteral("\" -o \"") +
+                     output + QLatin1Char('"'));
+    }
+
+    void colourFollowsTheValue_data() {
+        QTest::addColumn<qint32>("value");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("grey") << 8421504 << "0.5 0.5 0.5";
+        QTest::newRow("mixed") << 900928 << "0.3 0.7 0.1";
+        QTest::newRow("black") << 0 << "0 0 0";
+    }
+    void colourFollowsTheValue() {
+        QFETCH(qint32, value);
+        QFETCH(QString, color);
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); // a decimal comma
+        StampSettings settings = Settings(10, QStringLiteral("Center"));
+        settings.colorValue = value;
+        const QStringList arguments =
+            ToolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
+        QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("-color")) + 1), color);
+        QVERIFY(ToolArgumentText(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"))
+                    .contains(QStringLiteral(" -color \"") + color + QStringLiteral("\" ")));
+        QLocale::setDefault(QLocale::c());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToolArguments)
+#include "tst_toolarguments.moc"

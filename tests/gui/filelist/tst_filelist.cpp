@@ -1,0 +1,546 @@
+#include "FileListEntries.h"
+#include "FolderFixture.h"
+#include "ScriptedDialogs.h"
+#include "gui/filelist/DropFiles.h"
+#include "gui/filelist/FileList.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSysInfo>
+#include <QTest>
+#include <QUrl>
+
+using platform::PointerState;
+
+namespace {
+
+// The centre of entry `position` (1-based) in viewport coordinates.
+QPoint entryCentre(FileList& list, int position) {
+    return list.visualItemRect(list.topLevelItem(position - 1)).center();
+}
+
+// A pointer move with a button held, at a chosen row of the screen.
+void moveWithButton(FileList& list, QPoint at, qreal screenRow) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(at.x(), screenRow), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+}
+
+template <typename Event> bool deliver(FileList& list, Event& event) {
+    QApplication::sendEvent(list.viewport(), &event);
+    return event.isAccepted();
+}
+
+// A drag that enters the list and is dropped, as the system delivers it: the drop goes to
+// the widget that accepted the enter. Returns whether the drop was accepted.
+bool dragAndDrop(FileList& list, const QMimeData* data,
+                 Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+    QDragEnterEvent enter(QPoint(10, 10), actions, data, Qt::LeftButton, Qt::NoModifier);
+    if (!deliver(list, enter))
+        return false;
+    QDropEvent drop(QPointF(10, 10), actions, data, Qt::LeftButton, Qt::NoModifier);
+    return deliver(list, drop);
+}
+
+QMimeData* fileData(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    return data;
+}
+
+} // namespace
+
+class TestFileList : public QObject {
+    Q_OBJECT
+private slots:
+    void presentation() {
+        FileList list;
+        QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
+        QCOMPARE(list.columnCount(), 1);
+        QCOMPARE(list.headerItem()->text(0), QStringLiteral(" PDF File(s)"));
+        QCOMPARE(list.columnWidth(0), qRound(7000 / 15.0));
+        QCOMPARE(list.toolTip(),
+                 QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
+                                "line to right and out of window to reveal full names."));
+        QCOMPARE(list.font().family(), QStringLiteral("Arial"));
+        QCOMPARE(list.font().pointSize(), 9);
+        QVERIFY(list.font().bold());
+        QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(!list.dragEnabled());
+        QVERIFY(list.viewport()->acceptDrops());
+    }
+
+    // The column can be widened past the border; the list then scrolls sideways.
+    void widenedColumnScrollsSideways() {
+        FileList list;
+        list.resize(520, 229);
+        list.Add(QStringLiteral("/a/very/long/path/") + QString(200, QLatin1Char('x')));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+        list.header()->resizeSection(0, 2000);
+        QTRY_VERIFY(list.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(list.header()->sectionResizeMode(0), QHeaderView::Interactive);
+    }
+
+    void listContainsIsExactAndCaseSensitive() {
+        FileList list;
+        QVERIFY(!list.ListContains(QString()));
+        list.Add(QStringLiteral("/in/A.pdf"));
+        list.Add(QStringLiteral("/in/b.pdf"));
+        QVERIFY(list.ListContains(QStringLiteral("/in/A.pdf")));
+        QVERIFY(!list.ListContains(QStringLiteral("/in/a.pdf")));
+        QVERIFY(!list.ListContains(QStringLiteral("/in/A.pdf ")));
+        QCOMPARE(list.ItemText(2), QStringLiteral("/in/b.pdf"));
+        QCOMPARE(list.ItemText(3), QString());
+    }
+
+    // Double-click (on an entry or below the entries) and Delete remove the selected entry,
+    // unless work in progress shows the hourglass or nothing is selected.
+    void removal_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("hourglass");
+        QTest::addColumn<int>("selected"); // 0: none
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all = {"one", "two", "three"};
+        QTest::newRow("double-click") << "dclick" << false << 2 << QStringList{"one", "three"};
+        QTest::newRow("double-click below entries")
+            << "dclick-empty" << false << 3 << QStringList{"one", "two"};
+        QTest::newRow("Delete key") << "delete" << false << 1 << QStringList{"two", "three"};
+        QTest::newRow("other key") << "other" << false << 1 << all;
+        QTest::newRow("double-click under hourglass") << "dclick" << true << 2 << all;
+        QTest::newRow("Delete under hourglass") << "delete" << true << 2 << all;
+        QTest::newRow("Delete with nothing selected") << "delete" << false << 0 << all;
+        QTest::newRow("double-click below, nothing selected")
+            << "dclick-empty" << false << 0 << all;
+    }
+    void removal() {
+        QFETCH(QString, how);
+        QFETCH(bool, hourglass);
+        QFETCH(int, selected);
+        QFETCH(QStringList, expected);
+        FileList list;
+        TestPointer pointer;
+        list.setWindowPointer(&pointer);
+        list.resize(520, 229);
+        for (const char* text : {"one", "two", "three"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        if (selected > 0)
+            list.setCurrentItem(list.topLevelItem(selected - 1));
+        if (hourglass)
+            pointer.setPointer(PointerState::Hourglass);
+        list.setFocus();
+
+        if (how == QLatin1String("dclick"))
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, entryCentre(list, selected));
+        else if (how == QLatin1String("dclick-empty"))
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 200));
+        else if (how == QLatin1String("delete"))
+            QTest::keyClick(&list, Qt::Key_Delete);
+        else
+            QTest::keyClick(&list, Qt::Key_Backspace);
+        QCOMPARE(entries(list), expected);
+    }
+
+    void removalOnEmptyListDoesNothing() {
+        FileList list;
+        QVERIFY(!list.RemoveSelected());
+        QTest::keyClick(&list, Qt::Key_Delete);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(list.Count(), 0);
+    }
+
+    void clearListIsRefusedUnderHourglass() {
+        FileList list;
+        TestPointer pointer;
+        list.setWindowPointer(&pointer);
+        list.Add(QStringLiteral("one"));
+        list.Add(QStringLiteral("two"));
+        pointer.setPointer(PointerState::Hourglass);
+        QVERIFY(!list.ClearList());
+        QCOMPARE(list.Count(), 2);
+        pointer.setPointer(PointerState::Custom);
+        QVERIFY(list.ClearList());
+        QCOMPARE(list.Count(), 0);
+    }
+
+    // Dragging an entry swaps texts with the entry under the pointer at every move: one move
+    // from entry 1 onto entry 4 swaps those two only, and the text travels on.
+    void dragSwapsTexts() {
+        FileList list;
+        TestPointer pointer;
+        pointer.setPointer(PointerState::Custom);
+        list.setWindowPointer(&pointer);
+        list.resize(520, 229);
+        for (const char* text : {"1", "2", "3", "4", "5", "6"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
+        QVERIFY(list.MouseIsDown());
+        QCOMPARE(list.viewport()->cursor().shape(), Qt::BitmapCursor); // drag.ico
+        QTest::mouseMove(list.viewport(), entryCentre(list, 4));
+        QCOMPARE(entries(list), QStringList({"4", "2", "3", "1", "5", "6"}));
+        QCOMPARE(list.currentItem(), list.topLevelItem(3));
+        QVERIFY(list.topLevelItem(3)->isSelected());
+        // A move over the list sets the window's hover pointer back to the default.
+        QCOMPARE(pointer.pointer(), PointerState::Default);
+
+        QTest::mouseMove(list.viewport(), entryCentre(list, 5));
+        QCOMPARE(entries(list), QStringList({"4", "2", "3", "5", "1", "6"}));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 5));
+        QVERIFY(!list.MouseIsDown());
+        QCOMPARE(list.viewport()->cursor().shape(), Qt::ArrowCursor);
+
+        // Without a button held, moving changes nothing but the window's pointer.
+        pointer.setPointer(PointerState::Custom);
+        QTest::mouseMove(list.viewport(), entryCentre(list, 1));
+        QCOMPARE(entries(list), QStringList({"4", "2", "3", "5", "1", "6"}));
+        QCOMPARE(pointer.pointer(), PointerState::Default);
+        // The hourglass stays while work is in progress.
+        pointer.setPointer(PointerState::Hourglass);
+        QTest::mouseMove(list.viewport(), entryCentre(list, 2));
+        QCOMPARE(pointer.pointer(), PointerState::Hourglass);
+    }
+
+    void equalTextsNeverSwap() {
+        FileList list;
+        list.resize(520, 229);
+        for (const char* text : {"same", "other", "same"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
+        QTest::mouseMove(list.viewport(), entryCentre(list, 3));
+        QCOMPARE(entries(list), QStringList({"same", "other", "same"}));
+        // The dragged entry is still the first: the next move swaps it with the second.
+        QTest::mouseMove(list.viewport(), entryCentre(list, 2));
+        QCOMPARE(entries(list), QStringList({"other", "same", "same"}));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 2));
+    }
+
+    // The dragged entry was removed meanwhile: moving on swaps nothing.
+    void dragOfRemovedEntryDoesNothing() {
+        FileList list;
+        list.resize(520, 229);
+        for (const char* text : {"1", "2", "3"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 2));
+        QVERIFY(list.RemoveSelected());
+        QTest::mouseMove(list.viewport(), entryCentre(list, 1));
+        QTest::mouseMove(list.viewport(), entryCentre(list, 2));
+        QCOMPARE(entries(list), QStringList({"1", "3"}));
+    }
+
+    // Without the picture beside the program, the drag pointer stays the arrow.
+    void missingDragPictureKeepsArrow() {
+        FileList list;
+        list.setDragPointerFile(QStringLiteral("/nonexistent/drag.ico"));
+        list.resize(520, 229);
+        list.Add(QStringLiteral("1"));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
+        QCOMPARE(list.viewport()->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
+    }
+
+    // After a swap the list scrolls by exactly one row when the pointer is on the first
+    // visible row (to show the entry above) or on the last, even a partly shown one (to show
+    // the entry below), wherever the list stands on the screen.
+    void autoScrollRows_data() {
+        QTest::addColumn<int>("screenTop");    // where the list's window stands
+        QTest::addColumn<bool>("partialRow");  // the bottom row is only partly shown
+        QTest::addColumn<QString>("where");    // the hovered entry: "top", "bottom", "middle",
+                                               // "first", "last"
+        QTest::addColumn<int>("rowsScrolled"); // -1 up, 0 none, +1 down
+        for (const int screenTop : {0, 300}) {
+            for (const bool partial : {false, true}) {
+                const QByteArray at =
+                    QByteArray::number(screenTop) + (partial ? " partial row" : " whole rows");
+                QTest::newRow("top row, " + at) << screenTop << partial << "top" << -1;
+                QTest::newRow("bottom row, " + at) << screenTop << partial << "bottom" << 1;
+                QTest::newRow("middle row, " + at) << screenTop << partial << "middle" << 0;
+                QTest::newRow("first entry, " + at) << screenTop << partial << "first" << 0;
+                QTest::newRow("last entry, " + at) << screenTop << partial << "last" << 0;
+            }
+        }
+    }
+    void autoScrollRows() {
+        QFETCH(int, screenTop);
+        QFETCH(bool, partialRow);
+        QFETCH(QString, where);
+        QFETCH(int, rowsScrolled);
+        FileList list;
+        for (int i = 1; i <= 40; ++i)
+            list.Add(QStringLiteral("entry %1").arg(i));
+        list.resize(300, 150);
+        list.move(100, screenTop);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        // Whole rows fill the viewport exactly, or the last one shows half.
+        const int rowHeight = list.visualItemRect(list.topLevelItem(0)).height();
+        const int rows = list.viewport()->height() / rowHeight;
+        list.resize(300, list.height() - list.viewport()->height() + rows * rowHeight +
+                             (partialRow ? rowHeight / 2 : 0));
+        QApplication::processEvents();
+
+        if (where == QLatin1String("first"))
+            list.scrollToTop();
+        else if (where == QLatin1String("last"))
+            list.scrollToBottom();
+        else
+            list.scrollToItem(list.topLevelItem(19), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        const auto topEntry = [&] { return list.indexOfTopLevelItem(list.itemAt(5, 1)) + 1; };
+        const int top = topEntry();
+        // The last visible entry; at the end of the list the rows may stop short of the edge.
+        QTreeWidgetItem* lastShown = list.itemAt(5, list.viewport()->height() - 1);
+        const int bottom = lastShown ? list.indexOfTopLevelItem(lastShown) + 1 : list.Count();
+        QVERIFY(bottom - top >= 3);
+        int hovered = top;
+        int from = top + 1;
+        if (where == QLatin1String("bottom") || where == QLatin1String("last")) {
+            hovered = bottom;
+            from = bottom - 1;
+        } else if (where == QLatin1String("middle")) {
+            hovered = (top + bottom) / 2;
+            from = hovered + 1;
+        }
+
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, from));
+        const QPoint at = entryCentre(list, hovered);
+        moveWithButton(list, at, list.viewport()->mapToGlobal(at).y());
+        QCOMPARE(list.ItemText(hovered), QStringLiteral("entry %1").arg(from)); // swapped
+        QCOMPARE(topEntry() - top, rowsScrolled);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, hovered));
+    }
+
+    // A press on empty space ends the drag of the entry clicked before: moving on over the
+    // entries with the button held reorders nothing.
+    void pressOnEmptySpaceDragsNothing() {
+        FileList list;
+        list.resize(520, 229);
+        for (const char* text : {"1", "2", "3"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
+        const QPoint below = entryCentre(list, 3) + QPoint(0, 60);
+        QVERIFY(!list.itemAt(below));
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseMove(list.viewport(), entryCentre(list, 3));
+        QTest::mouseMove(list.viewport(), entryCentre(list, 2));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 2));
+        QCOMPARE(entries(list), QStringList({"1", "2", "3"}));
+    }
+
+    // Without a swap there is never any scrolling.
+    void noScrollWithoutSwap() {
+        FileList list;
+        list.resize(300, 150);
+        for (int i = 1; i <= 40; ++i)
+            list.Add(QStringLiteral("same"));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.scrollToItem(list.topLevelItem(19), QAbstractItemView::PositionAtTop);
+        QApplication::processEvents();
+        const int before = list.verticalScrollBar()->value();
+        const QPoint topRow(5, 5);
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, topRow + QPoint(0, 20));
+        moveWithButton(list, topRow, 100);
+        QCOMPARE(list.verticalScrollBar()->value(), before);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, topRow);
+    }
+
+    // Only data carrying local file paths may be dropped; anything else shows no-drop.
+    void dragEnterAcceptsOnlyLocalFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("files") << "files" << int(Qt::CopyAction | Qt::MoveAction) << true;
+        QTest::newRow("text") << "text" << int(Qt::CopyAction) << false;
+        QTest::newRow("web address") << "web" << int(Qt::CopyAction) << false;
+        QTest::newRow("file and web address") << "mixed" << int(Qt::CopyAction) << false;
+        // Accepting a move would let the file manager delete the files.
+        QTest::newRow("files, move only") << "files" << int(Qt::MoveAction) << false;
+    }
+    void dragEnterAcceptsOnlyLocalFiles() {
+        QFETCH(QString, kind);
+        QFETCH(int, actions);
+        QFETCH(bool, accepted);
+        QMimeData data;
+        if (kind == QLatin1String("files"))
+            data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"))});
+        else if (kind == QLatin1String("text"))
+            data.setText(QStringLiteral("/tmp/a.pdf"));
+        else if (kind == QLatin1String("web"))
+            data.setUrls({QUrl(QStringLiteral("https://example.com/a.pdf"))});
+        else
+            data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf")),
+                          QUrl(QStringLiteral("https://example.com/a.pdf"))});
+        FileList list;
+        QDragEnterEvent enter(QPoint(10, 10), Qt::DropActions(actions), &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCOMPARE(deliver(list, enter), accepted);
+        if (!accepted)
+            return;
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDragMoveEvent move(QPoint(20, 20), Qt::DropActions(actions), &data, Qt::LeftButton,
+                            Qt::NoModifier);
+        QVERIFY(deliver(list, move));
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(20, 20), Qt::DropActions(actions), &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QVERIFY(deliver(list, drop));
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QTRY_COMPARE(list.Count(), 1);
+    }
+
+    // The paths of a text/uri-list as file managers send it: local hosts, comments, blank lines.
+    void droppedFilePaths_data() {
+        QTest::addColumn<QByteArray>("uriList");
+        QTest::addColumn<QStringList>("paths"); // empty: the drop is refused
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        const QStringList one = {"/tmp/a b.pdf"};
+        QTest::newRow("no host") << QByteArray("file:///tmp/a%20b.pdf\r\n") << one;
+        QTest::newRow("localhost") << QByteArray("file://localhost/tmp/a%20b.pdf\r\n") << one;
+        QTest::newRow("LOCALHOST") << QByteArray("file://LOCALHOST/tmp/a%20b.pdf") << one;
+        QTest::newRow("this computer") << "file://" + host + "/tmp/a%20b.pdf\r\n" << one;
+        QTest::newRow("another computer")
+            << QByteArray("file://elsewhere.example/tmp/a.pdf\r\n") << QStringList{};
+        QTest::newRow("comment lines")
+            << QByteArray("# dragged from a file manager\r\nfile:///tmp/a%20b.pdf\r\n#end\r\n")
+            << one;
+        QTest::newRow("blank lines and bare line feeds")
+            << QByteArray("\nfile:///tmp/x.pdf\n\n  \nfile:///tmp/y.pdf")
+            << QStringList{"/tmp/x.pdf", "/tmp/y.pdf"};
+        QTest::newRow("non-ASCII") << QByteArray("file:///tmp/%CE%94.pdf")
+                                   << QStringList{QString::fromUtf8("/tmp/\u0394.pdf")};
+        QTest::newRow("only comments") << QByteArray("# nothing\r\n") << QStringList{};
+        QTest::newRow("web address among files")
+            << QByteArray("file:///tmp/x.pdf\r\nhttps://example.com/a.pdf\r\n") << QStringList{};
+    }
+    void droppedFilePaths() {
+        QFETCH(QByteArray, uriList);
+        QFETCH(QStringList, paths);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uriList);
+        QStringList found;
+        for (const DroppedPath& dropped : DroppedFilePaths(&data)) {
+            QVERIFY(dropped.problem.isEmpty());
+            found.append(dropped.path);
+        }
+        QCOMPARE(found, paths);
+    }
+
+    // A folder dropped as file://localhost/... is a folder of this computer: its tree is added.
+    void dropOfFolderThroughLocalhostAddsItsTree() {
+        FolderFixture tree;
+        FileList list;
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "# a comment\r\nfile://localhost" +
+                         QUrl::fromLocalFile(tree.path("alpha")).toEncoded(QUrl::RemoveScheme) +
+                         "\r\n");
+        QVERIFY(dragAndDrop(list, &data));
+        QTRY_COMPARE(entries(list), tree.paths({"alpha/x.pdf", "alpha/y.txt", "alpha/deep/z.pdf",
+                                                "alpha/deep/deeper/w.pdf"}));
+    }
+
+    // A name that is not valid UTF-8 cannot be handled: it is reported, with replacement
+    // characters, and skipped; the rest of the drop arrives.
+    void dropOfNameThatIsNotUtf8IsReported() {
+        FolderFixture tree;
+        ScriptedDialogs dialogs;
+        FileList list;
+        const QByteArray folder = QUrl::fromLocalFile(tree.root()).toEncoded();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     folder + "/bad%FFname.pdf\r\n" + folder + "/a.pdf\r\n");
+        QVERIFY(dragAndDrop(list, &data));
+        QTRY_COMPARE(entries(list), QStringList{tree.path("a.pdf")});
+        const QStringList messages = dialogs.messageTexts();
+        QCOMPARE(messages.size(), 1);
+        const QString shown = tree.path(QString::fromUtf8("bad\uFFFDname.pdf"));
+        QVERIFY2(
+            messages[0].startsWith("Cannot examine \"" + shown + "\": the name is not valid UTF-8"),
+            qPrintable(messages[0]));
+    }
+
+    // Dropped files are added as given, folders expanded in place with every file of their
+    // tree, in the drop's order, after the entries already there.
+    void dropAddsInOrder_data() {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("expected");
+        QStringList alpha = {"alpha/x.pdf", "alpha/y.txt", "alpha/deep/z.pdf",
+                             "alpha/deep/deeper/w.pdf"};
+        QStringList gamma = {"beta/gamma/g.PDF"};
+        QTest::newRow("file then folder")
+            << QStringList{"notes.txt", "alpha"} << QStringList{"notes.txt"} + alpha;
+        QTest::newRow("folder then file")
+            << QStringList{"alpha", "notes.txt"} << alpha + QStringList{"notes.txt"};
+        QTest::newRow("two folders") << QStringList{"beta/gamma", "alpha"} << gamma + alpha;
+        QTest::newRow("listed file again") << QStringList{"a.pdf"} << QStringList{"a.pdf"};
+        // The root, dropped with a trailing separator: the added paths have single ones.
+        QTest::newRow("whole tree") << QStringList{""} << FolderFixture::allOrder();
+        QTest::newRow("hidden file as given")
+            << QStringList{".hidden.pdf"} << QStringList{".hidden.pdf"};
+    }
+    void dropAddsInOrder() {
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, expected);
+        FolderFixture tree;
+        FileList list;
+        list.Add(tree.path("a.pdf"));
+        std::unique_ptr<QMimeData> data(fileData(tree.paths(dropped)));
+        QVERIFY(dragAndDrop(list, data.get()));
+        QTRY_COMPARE(entries(list), tree.paths(QStringList{"a.pdf"} + expected));
+    }
+
+    // A path that cannot be examined is reported and skipped; a missing one is added as given,
+    // like any other dropped file; the rest of the drop still arrives.
+    void dropSkipsPathThatCannotBeExamined() {
+        FolderFixture tree;
+        ScriptedDialogs dialogs;
+        FileList list;
+        const QString tooLong = tree.path(QString(300, QLatin1Char('n')) + ".pdf");
+        const QString missing = tree.path("gone.pdf");
+        std::unique_ptr<QMimeData> data(
+            fileData({tree.path("a.pdf"), tooLong, missing, tree.path("beta/gamma")}));
+        QVERIFY(dragAndDrop(list, data.get()));
+        QTRY_COMPARE(entries(list),
+                     QStringList({tree.path("a.pdf"), missing, tree.path("beta/gamma/g.PDF")}));
+        const QStringList messages = dialogs.messageTexts();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith("Cannot examine \"" + tooLong + "\": "),
+                 qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains("\r\nin Quorvel2021/08/31.Form1.ListView1_OLEDragDrop "),
+                 qPrintable(messages[0]));
+    }
+
+    // Two drops in a row each arrive whole, in their order.
+    void consecutiveDropsKeepTheirOrder() {
+        FolderFixture tree;
+        FileList list;
+        std::unique_ptr<QMimeData> first(fileData({tree.path("alpha")}));
+        std::unique_ptr<QMimeData> second(fileData({tree.path("notes.txt")}));
+        QVERIFY(dragAndDrop(list, first.get()));
+        QVERIFY(dragAndDrop(list, second.get()));
+        QTRY_COMPARE(entries(list), tree.paths({"alpha/x.pdf", "alpha/y.txt", "alpha/deep/z.pdf",
+                                                "alpha/deep/deeper/w.pdf", "notes.txt"}));
+    }
+};
+
+QTEST_MAIN(TestFileList)
+#include "tst_filelist.moc"

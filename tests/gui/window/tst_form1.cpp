@@ -1,0 +1,845 @@
+// The real main window, driven as a user drives it: start-up against a temporary settings
+// store, clicks and typing on its controls, mouse movement, and the modal boxes answered by
+// the scripted dialogs.
+#include "ScriptedDialogs.h"
+#include "gui/actions/ColorSwatch.h"
+#include "gui/actions/SmallButtons.h"
+#include "gui/filelist/FileList.h"
+#include "gui/window/Form1.h"
+#include "gui/window/ProgressBar.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/ApplicationInfo.h"
+#include "core/ui/ErrorReport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using platform::MessageIcon;
+using platform::PointerState;
+
+namespace {
+
+QString resource(const char* name) {
+    return QStringLiteral(VELATRIX_RESOURCES_DIR "/") + QString::fromLatin1(name);
+}
+
+// What the store file holds right now, read past the program's own store functions.
+QStringList storedKeys() {
+    QSettings ini(SettingsLocation(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Velatrix"));
+    QStringList keys = ini.childKeys();
+    keys.sort();
+    return keys;
+}
+
+// The default output folder: the desktop folder where there is one, the home folder otherwise.
+QString defaultFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QDir::toNativeSeparators(QFileInfo(desktop).isDir() ? desktop : QDir::homePath()) +
+           QDir::separator();
+}
+
+// The enabled state of the six inputs that follow the stamp kind, in the order
+// DateTimePicker1, DateTimePicker2, Text2, Text3, Combo5, Combo1, as a text like "100000".
+QString kindInputs(const Form1Controls& ui) {
+    QString s;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             ui.DateTimePicker1, ui.DateTimePicker2, ui.Text2, ui.Text3, ui.Combo5, ui.Combo1})
+        s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+QString storedKindFlags() {
+    QStringList flags;
+    for (const char* k : {"Option3", "Option4", "Option5", "Option6", "Option7"})
+        flags << ReadSetting(QString::fromLatin1(k), QStringLiteral("(missing)"));
+    return flags.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<QTemporaryDir> programFolder; // nothing optional beside the program
+    std::unique_ptr<Form1> form;
+
+    Form1& start(const QString& folder = QString()) {
+        form.reset();
+        form = std::make_unique<Form1>(folder.isEmpty() ? programFolder->path() : folder);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("window not exposed");
+        return *form;
+    }
+    const Form1Controls& ui() const { return form->controls(); }
+
+    QList<ScriptedDialogs::Shown> errorReports() const {
+        QList<ScriptedDialogs::Shown> reports;
+        for (const auto& shown : dialogs->shownOfKind(QStringLiteral("message"))) {
+            if (shown.title == QLatin1String("Application Error"))
+                reports << shown;
+        }
+        return reports;
+    }
+
+private slots:
+    void init() {
+        QFile::remove(SettingsLocation());
+        dialogs = std::make_unique<ScriptedDialogs>();
+        programFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(programFolder->isValid());
+    }
+    void cleanup() {
+        form.reset();
+        dialogs.reset();
+        programFolder.reset();
+    }
+
+    // ---- the window as designed -------------------------------------------------------
+
+    void windowIsFixedSizeWithCaptionIconAndFonts() {
+        start();
+        QCOMPARE(form->size(), QSize(1064, 465)); // 15960 x 6975 twips
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Velatrix"));
+        QVERIFY(!form->windowIcon().isNull());
+        QCOMPARE(platform::applicationTitle(), QStringLiteral("Velatrix"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Velatrix"));
+
+        QCOMPARE(ui().Frame7->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(ui().Frame7->font().pointSizeF(), 9.0);
+        QVERIFY(ui().Text1->font().bold());
+        QCOMPARE(ui().PushButton2->font().pointSizeF(), 11.25);
+        QVERIFY(ui().PushButton2->font().bold());
+        QCOMPARE(ui().Option5->text(), QStringLiteral("Stamp Date && Time:")); // shows one "&"
+        QCOMPARE(ui().ListView1->headerItem()->text(0), QStringLiteral(" PDF File(s)"));
+        QCOMPARE(ui().ListView1->columnWidth(0), 467); // 7000 twips
+        QCOMPARE(ui().ProgressBar1->text(), QStringLiteral("Progress Bar"));
+        QCOMPARE(ui().ProgressBar1->value(), 0);
+    }
+
+    void controlsSitInTheirContainersAtTheirRectangles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QRect>("pixels");
+        // twips / 15, rounded
+        QTest::newRow("list") << "ListView1"
+                              << "Form1" << QRect(8, 42, 520, 229);
+        QTest::newRow("add files") << "PushButton1"
+                                   << "Form1" << QRect(8, 277, 256, 27);
+        QTest::newRow("swatch") << "Picture2"
+                                << "Frame1" << QRect(16, 18, 110, 27);
+        QTest::newRow("size box") << "Combo4"
+                                  << "Frame3" << QRect(16, 20, 224, 23);
+        QTest::newRow("custom text") << "Text5"
+                                     << "Frame7" << QRect(32, 174, 465, 71);
+        QTest::newRow("folder box") << "Text1"
+                                    << "Frame6" << QRect(16, 21, 378, 23);
+        QTest::newRow("folder frame") << "Frame6"
+                                      << "Frame9" << QRect(32, 34, 456, 54);
+        QTest::newRow("start") << "PushButton2"
+                               << "Form1" << QRect(536, 394, 520, 27);
+        QTest::newRow("progress") << "ProgressBar1"
+                                  << "Form1" << QRect(536, 429, 520, 27);
+        QTest::newRow("hidden frame") << "Frame8"
+                                      << "Form1" << QRect(16, 672, 176, 55);
+    }
+    void controlsSitInTheirContainersAtTheirRectangles() {
+        QFETCH(QString, name);
+        QFETCH(QString, container);
+        QFETCH(QRect, pixels);
+        start();
+        auto* control = form->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), container);
+        QCOMPARE(control->geometry(), pixels);
+    }
+
+    // The file-property row holds a list, the word "With" and another list side by side: each
+    // must be wide enough for its longest text, none may cover another, and all stay inside
+    // the frame.
+    void fileDateRowShowsEverythingWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file date list, \"Date Accessed\"") << "Combo5";
+        QTest::newRow("the word between the lists") << "Label1";
+        QTest::newRow("layout list, \"Timestamp And Datestamp\"") << "Combo1";
+    }
+    void fileDateRowShowsEverythingWhole() {
+        QFETCH(QString, name);
+        start();
+        auto* control = form->findChild<QWidget*>(name);
+        QVERIFY(control);
+        QVERIFY2(
+            control->width() >= control->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(control->width()).arg(control->sizeHint().width())));
+        QVERIFY(ui().Frame7->contentsRect().contains(control->geometry()));
+        for (const QWidget* other : std::initializer_list<const QWidget*>{
+                 ui().Option7, ui().Combo5, ui().Label1, ui().Combo1}) {
+            if (other != control)
+                QVERIFY2(!other->geometry().intersects(control->geometry()),
+                         qPrintable(other->objectName()));
+        }
+    }
+
+    void fixedListsInTheirOrder() {
+        start();
+        QCOMPARE(ui().Combo2->count(), 11);
+        QCOMPARE(ui().Combo2->itemText(9), QStringLiteral("Reverse-Diagonal"));
+        QCOMPARE(ui().Combo2->itemText(10), QStringLiteral("Center"));
+        QCOMPARE(ui().Combo3->count(), 14);
+        QCOMPARE(ui().Combo3->itemText(13), QStringLiteral("ZapfDingbats"));
+        QCOMPARE(ui().Combo4->count(), 65);
+        QCOMPARE(ui().Combo4->itemText(0), QStringLiteral("8"));
+        QCOMPARE(ui().Combo4->itemText(64), QStringLiteral("72"));
+        QCOMPARE(ui().Combo5->itemText(2), QStringLiteral("Date Accessed"));
+        QCOMPARE(ui().Combo1->itemText(1), QStringLiteral("Datestamp And Timestamp"));
+    }
+
+    // ---- start-up and restore -----------------------------------------------------------
+
+    void firstStartWithEmptyStore() {
+        start();
+        QVERIFY2(dialogs->shown().isEmpty(), qPrintable(dialogs->messageTexts().join("\n")));
+        QVERIFY(ui().Option3->isChecked());
+        QVERIFY(ui().Option1->isChecked());
+        QCOMPARE(ui().Text1->text(), defaultFolder());
+        QCOMPARE(ui().Combo4->currentText(), QStringLiteral("36"));
+        QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Top"));
+        QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Times-Roman"));
+        QCOMPARE(ui().Combo5->currentText(), QStringLiteral("Date Created"));
+        QCOMPARE(ui().Combo1->currentText(), QStringLiteral("Timestamp And Datestamp"));
+        QCOMPARE(ui().Picture2->colorValue(), 255);
+        QCOMPARE(ui().Picture2->palette().color(QPalette::Window), QColor(Qt::red));
+        QVERIFY(!ui().Check1->isChecked());
+        QVERIFY(ui().Text5->toPlainText().isEmpty());
+        QCOMPARE(ui().DateTimePicker1->date(), QDate::currentDate());
+        QCOMPARE(ui().DateTimePicker2->date(), QDate::currentDate());
+        const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+        for (const QLineEdit* box : {ui().Text2, ui().Text3}) {
+            QVERIFY2(clock.match(box->text()).hasMatch(), qPrintable(box->text()));
+            const QTime shown = QTime::fromString(box->text(), QStringLiteral("HH:mm:ss"));
+            QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) < 5);
+        }
+        // The stamp-kind enabling holds for "Stamp Date:" although no button changed state.
+        QCOMPARE(kindInputs(ui()), QStringLiteral("100000"));
+        QVERIFY(ui().Frame6->isEnabled());
+
+        // Exactly the restored lists, the size, the folder, the two time boxes and the sample
+        // list (empty: there is no Samples folder beside this program) were written.
+        const QStringList expected = {"Combo1",        "Combo3",       "Combo5",
+                                      "Output Folder", "Position",     "Size",
+                                      "Snapshot",      "Stamp Time 1", "Stamp Time 2"};
+        QCOMPARE(storedKeys(), expected);
+        QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Timestamp And Datestamp"));
+        QCOMPARE(ReadSetting("Position"), QStringLiteral("0"));
+        QCOMPARE(ReadSetting("Size"), QStringLiteral("36"));
+        QCOMPARE(ReadSetting("Output Folder"), defaultFolder());
+    }
+
+    void restartRestoresTimeKindAndSourceFolder() {
+        start();
+        QTest::mouseClick(ui().Option4, Qt::LeftButton);
+        QTest::mouseClick(ui().Option2, Qt::LeftButton);
+        QCOMPARE(ReadSetting("Option8"), QStringLiteral("False"));
+        QCOMPARE(ReadSetting("Option9"), QStringLiteral("True"));
+
+        start(); // a new start on the same store
+        QVERIFY(dialogs->shown().isEmpty());
+        QVERIFY(ui().Option4->isChecked());
+        QVERIFY(!ui().Option3->isChecked());
+        QVERIFY(ui().Option2->isChecked());
+        QVERIFY(!ui().Option1->isChecked());
+        QVERIFY(!ui().Frame6->isEnabled());
+        QVERIFY(!ui().Text1->isEnabled());
+        QVERIFY(!ui().PushButton4->isEnabled());
+        QCOMPARE(kindInputs(ui()), QStringLiteral("001000"));
+    }
+
+    void customTextAndTimesAreNotRestored() {
+        start();
+        ui().Text5->setPlainText(QStringLiteral("CONFIDENTIAL"));
+        ui().Text2->setText(QStringLiteral("11:11:11"));
+        QCOMPARE(ReadSetting("Text5"), QStringLiteral("CONFIDENTIAL"));
+        QCOMPARE(ReadSetting("Stamp Time 1"), QStringLiteral("11:11:11"));
+        start();
+        QVERIFY(ui().Text5->toPlainText().isEmpty());
+        QVERIFY(ui().Text2->text() != QLatin1String("11:11:11") ||
+                QTime::currentTime().toString("HH:mm:ss") == QLatin1String("11:11:11"));
+    }
+
+    void oneBadStoredValueCostsOneReport_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("badValue");
+        QTest::addColumn<int>("line");
+        // What the store holds afterwards: "(bad)" the bad value untouched, "(any)" rewritten
+        // by a later reaction, else the value the window shows in its place.
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("position outside the list") << "Position"
+                                                   << "25" << 166 << "0";
+        QTest::newRow("position not a number") << "Position"
+                                               << "abc" << 166 << "0";
+        QTest::newRow("colour not a number") << "Color"
+                                             << "red" << 168 << "255";
+        QTest::newRow("colour beyond 32 bits") << "Color"
+                                               << "4294967296" << 168 << "255";
+        QTest::newRow("background type") << "Background Type"
+                                         << "x" << 172 << "(bad)";
+        QTest::newRow("stamp kind flag") << "Option4"
+                                         << "maybe" << 180 << "(bad)";
+        QTest::newRow("check box state") << "Check1"
+                                         << "7" << 188 << "(bad)";
+        QTest::newRow("file date outside") << "Combo5"
+                                           << "3" << 204 << "0";
+        QTest::newRow("layout matches nothing") << "Combo1"
+                                                << "Sideways" << 214 << "Timestamp And Datestamp";
+        QTest::newRow("save mode flag") << "Option8"
+                                        << "yes" << 216 << "(any)";
+        QTest::newRow("font outside") << "Combo3"
+                                      << "-1" << 254 << "0";
+    }
+    void oneBadStoredValueCostsOneReport() {
+        QFETCH(QString, key);
+        QFETCH(QString, badValue);
+        QFETCH(int, line);
+        QFETCH(QString, storedAfter);
+        const QList<QPair<QString, QString>> good = {
+            {"Position", "9"},       {"Color", "65280"},   {"Option3", "False"},
+            {"Option4", "True"},     {"Check1", "1"},      {"Combo5", "2"},
+            {"Combo1", "datestamp"}, {"Option8", "False"}, {"Option9", "True"},
+            {"Combo3", "5"},         {"Size", "48"},       {"Output Folder", "/srv/out/"}};
+        for (const auto& [k, v] : good)
+            WriteSetting(k, v);
+        WriteSetting(key, badValue);
+
+        start();
+
+        const auto reports = errorReports();
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(dialogs->shown().size(), 1);
+        QCOMPARE(reports[0].icon, MessageIcon::Exclamation);
+        QCOMPARE(reports[0].buttons, platform::MessageButtons::Ok);
+        const QString where =
+            QStringLiteral("\r\nin Quorvel2021/08/31.Form1.Form_Load at line %1\r\r").arg(line);
+        QVERIFY2(reports[0].text.contains(where), qPrintable(reports[0].text));
+        QVERIFY2(reports[0].text.contains(badValue), qPrintable(reports[0].text));
+
+        // Everything else came back.
+        if (key != "Position")
+            QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Reverse-Diagonal"));
+        else
+            QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Top")); // shows a choice
+        if (key != "Color")
+            QCOMPARE(ui().Picture2->colorValue(), 65280);
+        if (key != "Option4")
+            QVERIFY(ui().Option4->isChecked());
+        if (key != "Check1")
+            QVERIFY(ui().Check1->isChecked());
+        if (key != "Combo5")
+            QCOMPARE(ui().Combo5->currentIndex(), 2);
+        if (key != "Combo1")
+            QCOMPARE(ui().Combo1->currentText(), QStringLiteral("Datestamp"));
+        if (key != "Combo3")
+            QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Helvetica-Bold"));
+        QVERIFY(ui().Option2->isChecked());
+        QVERIFY(!ui().Frame6->isEnabled());
+        QCOMPARE(ui().Combo4->currentText(), QStringLiteral("48"));
+        QCOMPARE(ui().Text1->text(), QStringLiteral("/srv/out/"));
+        if (storedAfter == QLatin1String("(bad)"))
+            QCOMPARE(ReadSetting(key), badValue);
+        else if (storedAfter != QLatin1String("(any)"))
+            QCOMPARE(ReadSetting(key), storedAfter);
+
+        // A value shown in place of a bad one was stored: the next start has nothing to report,
+        // and the colour the swatch shows is the colour a run uses.
+        if (storedAfter == QLatin1String("(bad)") || storedAfter == QLatin1String("(any)"))
+            return;
+        dialogs->clear();
+        start();
+        QVERIFY2(dialogs->shown().isEmpty(), qPrintable(dialogs->messageTexts().join("\n")));
+        QCOMPARE(form->readStampSettings().colorValue, ui().Picture2->colorValue());
+    }
+
+    void sizeComesBackAsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("beyond the list") << "100";
+        QTest::newRow("not a number") << "abc";
+        // Sizes 70 to 72 start with it: the box must not complete the typing to one of them.
+        QTest::newRow("below the list, a listed size's first digit") << "7";
+    }
+    void sizeComesBackAsTyped() {
+        QFETCH(QString, typed);
+        start();
+        // Typed as a user types: into the focused box of the active window, then leaving it.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ui().Combo4->lineEdit()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(ui().Combo4->lineEdit()->hasFocus());
+        ui().Combo4->lineEdit()->selectAll();
+        QTest::keyClicks(ui().Combo4->lineEdit(), typed);
+        QTest::keyClick(ui().Combo4->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(ui().Combo4->currentText(), typed);
+        QCOMPARE(ReadSetting("Size"), typed);
+        QCOMPARE(form->readStampSettings().fontSize, typed);
+        start();
+        QVERIFY(dialogs->shown().isEmpty());
+        QCOMPARE(ui().Combo4->currentText(), typed);
+    }
+
+    void pickingASizeStoresIt() {
+        start();
+        ui().Combo4->setCurrentIndex(ui().Combo4->findText(QStringLiteral("12")));
+        QCOMPARE(ReadSetting("Size"), QStringLiteral("12"));
+    }
+
+    void skinFile_data() {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("absent") << false;
+        QTest::newRow("present") << true;
+    }
+    void skinFile() {
+        QFETCH(bool, present);
+        const QString sheet = QStringLiteral("QPushButton { color: rgb(10, 20, 30); }");
+        if (present) {
+            QVERIFY(QDir(programFolder->path()).mkpath(QStringLiteral("x")));
+            QFile file(programFolder->filePath(QStringLiteral("x/o.cjs")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(sheet.toUtf8());
+        }
+        start();
+        QVERIFY(dialogs->shown().isEmpty());
+        const QColor expected =
+            present ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white);
+        QVERIFY(expected != QColor(Qt::white) || !present);
+        for (const QWidget* w : std::initializer_list<const QWidget*>{
+                 form.get(), ui().Frame7, ui().Frame6, ui().Option3, ui().Option4, ui().Option1,
+                 ui().Check1, ui().Label1})
+            QCOMPARE(w->palette().color(w->backgroundRole()), expected); // what it paints
+        QCOMPARE(form->styleSheet(), present ? sheet : QString());
+    }
+
+    // ---- option reactions ---------------------------------------------------------------
+
+    void stampKindEnablingAndKeys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("inputs"); // Picker1 Picker2 Text2 Text3 Combo5 Combo1
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("date") << "Option3"
+                              << "100000"
+                              << "True,False,False,False,False";
+        QTest::newRow("time") << "Option4"
+                              << "001000"
+                              << "False,True,False,False,False";
+        QTest::newRow("date and time") << "Option5"
+                                       << "010100"
+                                       << "False,False,True,False,False";
+        QTest::newRow("custom text") << "Option6"
+                                     << "000000"
+                                     << "False,False,False,True,False";
+        QTest::newRow("file property") << "Option7"
+                                       << "000011"
+                                       << "False,False,False,False,True";
+    }
+    void stampKindEnablingAndKeys() {
+        QFETCH(QString, button);
+        QFETCH(QString, inputs);
+        QFETCH(QString, keys);
+        start();
+        // Come from another kind, so that the click changes the selection.
+        auto* other = button == "Option6" ? ui().Option7 : ui().Option6;
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QRadioButton*>(button), Qt::LeftButton);
+        QCOMPARE(kindInputs(ui()), inputs);
+        QCOMPARE(storedKindFlags(), keys);
+        QVERIFY(ui().Text5->isEnabled());
+        QVERIFY(ui().PushButton6->isEnabled());
+        QVERIFY(ui().PushButton9->isEnabled());
+
+        start(); // the same kind and its enabling come back
+        QVERIFY(form->findChild<QRadioButton*>(button)->isChecked());
+        QCOMPARE(kindInputs(ui()), inputs);
+    }
+
+    void saveModeEnablesTheFolderBox() {
+        start();
+        QTest::mouseClick(ui().Option2, Qt::LeftButton);
+        QVERIFY(!ui().Text1->isEnabled());
+        QVERIFY(!ui().PushButton4->isEnabled());
+        QCOMPARE(ReadSetting("Option8"), QStringLiteral("False"));
+        QCOMPARE(ReadSetting("Option9"), QStringLiteral("True"));
+        QCOMPARE(form->readStampSettings().outputMode, OutputMode::SourceFolder);
+        QTest::mouseClick(ui().Option1, Qt::LeftButton);
+        QVERIFY(ui().Text1->isEnabled());
+        QVERIFY(ui().PushButton4->isEnabled());
+        QCOMPARE(ReadSetting("Option8"), QStringLiteral("True"));
+        QCOMPARE(ReadSetting("Option9"), QStringLiteral("False"));
+        QCOMPARE(form->readStampSettings().outputMode, OutputMode::ChosenFolder);
+    }
+
+    void everyOptionControlStoresItsValue() {
+        start();
+        ui().Check1->click(); // the box lies outside the window; only the program reaches it
+        QCOMPARE(ReadSetting("Check1"), QStringLiteral("1"));
+        ui().Combo2->setCurrentIndex(9);
+        QCOMPARE(ReadSetting("Position"), QStringLiteral("9"));
+        ui().Combo3->setCurrentIndex(13);
+        QCOMPARE(ReadSetting("Combo3"), QStringLiteral("13"));
+        ui().Combo5->setCurrentIndex(1);
+        QCOMPARE(ReadSetting("Combo5"), QStringLiteral("1"));
+        ui().Combo1->setCurrentIndex(3);
+        QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Datestamp"));
+        ui().Text1->clear();
+        QCOMPARE(ReadSetting("Output Folder"), QString()); // nothing is validated
+        QTest::keyClicks(ui().Text1, QStringLiteral("/no/such"));
+        QCOMPARE(ReadSetting("Output Folder"), QStringLiteral("/no/such"));
+        QTest::mouseClick(ui().Option5, Qt::LeftButton); // the box is usable for date and time
+        ui().Text3->selectAll();
+        QTest::keyClicks(ui().Text3, QStringLiteral("25:99"));
+        QCOMPARE(ReadSetting("Stamp Time 2"), QStringLiteral("25:99"));
+        ui().Text5->setPlainText(QStringLiteral("line one\nline two"));
+        QCOMPARE(ReadSetting("Text5"), QStringLiteral("line one\nline two"));
+    }
+
+    void stampSettingsComeFromTheControls() {
+        start();
+        QTest::mouseClick(ui().Option7, Qt::LeftButton);
+        ui().Combo2->setCurrentIndex(9);
+        ui().Combo3->setCurrentIndex(8);
+        ui().Combo5->setCurrentIndex(2);
+        ui().Combo1->setCurrentIndex(1);
+        ui().Text1->setText(QStringLiteral("/out/"));
+        ui().Text5->setPlainText(QStringLiteral("A & B"));
+        StampSettings s = form->readStampSettings();
+        QCOMPARE(s.stampKind, std::optional<StampKind>(StampKind::FileProperty));
+        QCOMPARE(s.positionIndex, 9);
+        QCOMPARE(s.positionName, QStringLiteral("Reverse-Diagonal"));
+        QCOMPARE(s.fontName, QStringLiteral("Courier"));
+        QCOMPARE(s.fileDateSource, 2);
+        QCOMPARE(s.fileDateLayout, QStringLiteral("Datestamp And Timestamp"));
+        QCOMPARE(s.outputFolder, QStringLiteral("/out/"));
+        QCOMPARE(s.customText, QStringLiteral("A & B"));
+        QCOMPARE(s.stampDate, QDate::currentDate());
+        QCOMPARE(s.stampTime, ui().Text2->text());
+        QCOMPARE(s.colorValue, 255); // no "Color" stored yet
+
+        // The colour is read from the store on every call, not from the swatch.
+        WriteSetting(QStringLiteral("Color"), QStringLiteral("16711680"));
+        QCOMPARE(form->readStampSettings().colorValue, 16711680);
+        WriteSetting(QStringLiteral("Color"), QStringLiteral("blue"));
+        QVERIFY_THROWS_EXCEPTION(platform::StepError, form->readStampSettings());
+    }
+
+    // ---- the small buttons ---------------------------------------------------------------
+
+    void outputFolderButton_data() {
+        QTest::addColumn<QString>("answer"); // what the folder dialog gives back
+        QTest::addColumn<QString>("lastFolderDot");
+        QTest::addColumn<QString>("outputFolder"); // empty: unchanged
+        QTest::newRow("cancel") << ""
+                                << "(missing)"
+                                << "";
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "/";
+        QTest::newRow("ordinary folder") << "@tmp"
+                                         << "@tmp"
+                                         << "@tmp/";
+        QTest::newRow("folder given with a separator") << "@tmp/"
+                                                       << "@tmp"
+                                                       << "@tmp/";
+        QTest::newRow("no longer a folder") << "@tmp/gone"
+                                            << "(missing)"
+                                            << "";
+    }
+    void outputFolderButton() {
+        QFETCH(QString, answer);
+        QFETCH(QString, lastFolderDot);
+        QFETCH(QString, outputFolder);
+        QTemporaryDir tmp;
+        const QString base = QDir::toNativeSeparators(tmp.path());
+        for (QString* s : {&answer, &lastFolderDot, &outputFolder})
+            s->replace(QStringLiteral("@tmp"), base);
+
+        start();
+        const QString before = ui().Text1->text();
+        dialogs->nextFolder(answer);
+        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+
+        const auto asked = dialogs->shownOfKind(QStringLiteral("folder"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].title, QStringLiteral("Please select folder:"));
+        QCOMPARE(asked[0].extra, before); // the folder the box shows
+        QVERIFY(errorReports().isEmpty());
+        QCOMPARE(ReadSetting("LastFolderDot", QStringLiteral("(missing)")), lastFolderDot);
+        const QString expectedText = outputFolder.isEmpty() ? before : outputFolder;
+        QCOMPARE(ui().Text1->text(), expectedText);
+        QCOMPARE(ReadSetting("Output Folder"), expectedText);
+        QVERIFY(ui().Option1->isChecked());
+
+        // The next "..." opens at the folder the box shows now.
+        dialogs->nextFolder(QString());
+        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+        const auto again = dialogs->shownOfKind(QStringLiteral("folder"));
+        QCOMPARE(again.last().extra, expectedText);
+        QCOMPARE(ui().Text1->text(), expectedText);
+    }
+
+    // A box that names no folder: "..." opens at the folder picked last time.
+    void outputFolderButtonWithoutAFolderInTheBox() {
+        QTemporaryDir tmp;
+        WriteSetting(QStringLiteral("LastFolderDot"), tmp.path());
+        WriteSetting(QStringLiteral("Output Folder"), tmp.path() + "/gone/");
+        start();
+        dialogs->nextFolder(QString());
+        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+        QCOMPARE(dialogs->shownOfKind(QStringLiteral("folder")).value(0).extra, tmp.path());
+    }
+
+    // The default output folder exists: the desktop folder where there is one, the home
+    // folder of an account without one.
+    void defaultOutputFolderExists_data() {
+        QTest::addColumn<bool>("desktopExists");
+        QTest::newRow("with a desktop folder") << true;
+        QTest::newRow("without a desktop folder") << false;
+    }
+    void defaultOutputFolderExists() {
+        QFETCH(bool, desktopExists);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        if (desktopExists)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        start();
+        const QString shown = ui().Text1->text();
+        qputenv("HOME", oldHome);
+        if (!oldConfig.isNull())
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(shown,
+                 QDir::toNativeSeparators(desktopExists ? home.filePath("Desktop") : home.path()) +
+                     QDir::separator());
+        QVERIFY(QFileInfo(shown).isDir());
+    }
+
+    void changeColor_data() {
+        QTest::addColumn<QString>("stored"); // empty: no "Color" yet
+        QTest::addColumn<QColor>("chosen");  // invalid: Cancel
+        QTest::addColumn<int>("expected");
+        QTest::newRow("cancel, nothing stored") << "" << QColor() << 255;
+        QTest::newRow("cancel keeps green") << "65280" << QColor() << 65280;
+        QTest::newRow("pure red") << "65280" << QColor(255, 0, 0) << 255;
+        QTest::newRow("pure blue") << "65280" << QColor(0, 0, 255) << 16711680;
+    }
+    void changeColor() {
+        QFETCH(QString, stored);
+        QFETCH(QColor, chosen);
+        QFETCH(int, expected);
+        if (!stored.isEmpty())
+            WriteSetting(QStringLiteral("Color"), stored);
+        start();
+        const int before = ui().Picture2->colorValue();
+        dialogs->nextColor(chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt);
+        QTest::mouseClick(ui().PushButton10, Qt::LeftButton);
+
+        const auto asked = dialogs->shownOfKind(QStringLiteral("color"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].extra, colorFromValue(before).name()); // opens at the swatch's colour
+        QCOMPARE(ui().Picture2->colorValue(), expected);
+        QCOMPARE(ui().Picture2->palette().color(QPalette::Window), colorFromValue(expected));
+        QCOMPARE(ReadSetting("Color"), QString::number(expected)); // stored also after Cancel
+        QCOMPARE(form->readStampSettings().colorValue, expected);
+    }
+
+    void timeNotesAreTheSameFromBothButtons() {
+        start();
+        QTest::mouseClick(ui().PushButton6, Qt::LeftButton);
+        QTest::mouseClick(ui().PushButton9, Qt::LeftButton);
+        const auto notes = dialogs->shownOfKind(QStringLiteral("message"));
+        QCOMPARE(notes.size(), 2);
+        for (const auto& note : notes) {
+            QCOMPARE(note.text, QStringLiteral("This feature will stamp in military time but "
+                                               "unfortunately, can't stamp in AM/PM time."));
+            QCOMPARE(note.title, QString()); // the application title
+            QCOMPARE(note.icon, MessageIcon::None);
+            QCOMPARE(note.buttons, platform::MessageButtons::Ok);
+        }
+    }
+
+    void helpNoteNamesTheContactPage() {
+        start();
+        QTest::mouseClick(ui().PushButton11, Qt::LeftButton);
+        const QStringList texts = dialogs->messageTexts();
+        QCOMPARE(texts, QStringList{QStringLiteral("Questions? Please contact Team Brevanta at ") +
+                                    platform::contactPage()});
+        QCOMPARE(dialogs->shown().first().icon, MessageIcon::None);
+    }
+
+    // ---- the pointer ----------------------------------------------------------------------
+
+    void pointerFollowsTheControlUnderTheMouse_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        const int def = int(PointerState::Default);
+        const int custom = int(PointerState::Custom);
+        const int busy = int(PointerState::Hourglass);
+        QTest::newRow("window itself") << "Form1" << custom << def;
+        QTest::newRow("frame") << "Frame7" << custom << def;
+        QTest::newRow("nested frame") << "Frame6" << custom << def;
+        QTest::newRow("folder box") << "Text1" << custom << def;
+        QTest::newRow("custom text") << "Text5" << custom << def;
+        QTest::newRow("start button") << "PushButton2" << def << custom;
+        QTest::newRow("button in nested frame") << "PushButton4" << def << custom;
+        QTest::newRow("swatch") << "Picture2" << def << custom;
+        QTest::newRow("option button keeps custom") << "Option3" << custom << custom;
+        QTest::newRow("option button keeps default") << "Option3" << def << def;
+        QTest::newRow("list keeps custom") << "Combo2" << custom << custom;
+        QTest::newRow("date picker keeps custom") << "DateTimePicker1" << custom << custom;
+        QTest::newRow("hourglass over a button") << "PushButton2" << busy << busy;
+        QTest::newRow("hourglass over a frame") << "Frame7" << busy << busy;
+    }
+    void pointerFollowsTheControlUnderTheMouse() {
+        QFETCH(QString, control);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        start();
+        QWidget* w = control == "Form1" ? form.get() : form->findChild<QWidget*>(control);
+        QVERIFY(w);
+        // For a container, a point on the container itself, not on one of its controls.
+        QPoint local = w->rect().center();
+        if (qobject_cast<QGroupBox*>(w) || w == form.get()) {
+            local = QPoint(3, w->height() - 3);
+            QVERIFY(!w->childAt(local));
+        }
+        form->setPointer(static_cast<PointerState>(from));
+        QTest::mouseMove(form->windowHandle(), w->mapTo(form.get(), local));
+        QCOMPARE(int(form->pointer()), expected);
+    }
+
+    void pointerShapes() {
+        // Without HAND-M.CUR beside the program the custom pointer is the arrow.
+        start();
+        form->setPointer(PointerState::Custom);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        form->setPointer(PointerState::Hourglass);
+        QCOMPARE(form->cursor().shape(), Qt::WaitCursor);
+        form->setPointer(PointerState::Default);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+
+        // With it, the hand and the hot spot the file names.
+        QVERIFY(QFile::copy(resource("HAND-M.CUR"), programFolder->filePath("HAND-M.CUR")));
+        start();
+        QVERIFY(dialogs->shown().isEmpty());
+        form->setPointer(PointerState::Custom);
+        QCOMPARE(form->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(form->cursor().hotSpot(), QPoint(5, 0));
+    }
+
+    void unreadablePointerFileIsReportedAndTheArrowStays() {
+        QFile bad(programFolder->filePath("HAND-M.CUR"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a cursor at all");
+        bad.close();
+        start();
+        const auto reports = errorReports();
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports[0].text.contains(QStringLiteral("Form1.Form_Load at line 106")));
+        form->setPointer(PointerState::Custom);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Times-Roman")); // start-up went on
+    }
+
+    // ---- what the stamp run uses --------------------------------------------------------
+
+    void progressBarKeepsTheRealValueAndTheLiteralText() {
+        start();
+        ProgressBar* bar = ui().ProgressBar1;
+        bar->setProgressValue(100.0 / 3);
+        bar->setProgressText(QStringLiteral("Processing: 100% sure.pdf"));
+        QCOMPARE(bar->progressValue(), 100.0 / 3);
+        QCOMPARE(bar->value(), 33);
+        QCOMPARE(bar->text(), QStringLiteral("Processing: 100% sure.pdf"));
+        bar->setProgressValue(125);
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(bar->progressValue(), 125.0);
+    }
+
+    void closeAnnouncesItselfAndEnds() {
+        start();
+        QSignalSpy closing(form.get(), &Form1::closing);
+        QVERIFY(form->close());
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(!form->isVisible());
+        QVERIFY(dialogs->shown().isEmpty());
+    }
+
+    // Tab and Shift+Tab leave the custom text box (no tab character is typed); Enter still
+    // starts a new line. The hidden "Show Milliseconds" box never takes the focus.
+    void keyboardFocusMovesThroughTheControls() {
+        start();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::mouseClick(ui().Option6, Qt::LeftButton);
+        ui().Text5->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(ui().Text5->hasFocus());
+        QTest::keyClicks(ui().Text5, QStringLiteral("one"));
+        QTest::keyClick(ui().Text5, Qt::Key_Return);
+        QTest::keyClicks(ui().Text5, QStringLiteral("two"));
+        QTest::keyClick(ui().Text5, Qt::Key_Tab);
+        QCOMPARE(ui().Text5->toPlainText(), QStringLiteral("one\ntwo"));
+        QVERIFY(!ui().Text5->hasFocus());
+        ui().Text5->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ui().Text5, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(ui().Text5->toPlainText(), QStringLiteral("one\ntwo"));
+        QVERIFY(!ui().Text5->hasFocus());
+
+        // Round the whole focus chain: never onto the box outside the window.
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        QVERIFY(reached.contains(ui().Text5));
+        QVERIFY(!reached.contains(ui().Check1));
+    }
+
+    void timeBoxesTakeTheFocus() {
+        start();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::mouseClick(ui().Option5, Qt::LeftButton);
+        form->focusText3();
+        QTRY_VERIFY(ui().Text3->hasFocus());
+        QTest::mouseClick(ui().Option4, Qt::LeftButton);
+        form->focusText2();
+        QTRY_VERIFY(ui().Text2->hasFocus());
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
