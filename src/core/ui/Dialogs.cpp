@@ -1,160 +1,53 @@
 #include "core/ui/Dialogs.h"
 
-#include "core/ui/ApplicationInfo.h"
-
-#include <QApplication>
-#include <QColorDialog>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QRegularExpression>
-#include <QSpacerItem>
-#include <QUrl>
-
-#include <algorithm>
+#include <QTextStream>
 
 namespace platform {
 namespace {
 
-QMessageBox::Icon toQtIcon(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::Question:
-        return QMessageBox::Question;
-    case MessageIcon::Exclamation:
-        return QMessageBox::Warning;
-    case MessageIcon::Critical:
-        return QMessageBox::Critical;
-    case MessageIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-// Texts keep the carriage returns of the program's messages; Qt's labels show a line break
-// only for a line feed.
-QString shownText(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-}
-
-// Filter patterns such as "*.pdf" must match names in any letter case ("REPORT.PDF" is a PDF
-// file too), as they do in the dialogs of Windows and macOS. The desktop dialogs of other
-// systems (GTK's in particular) compare the pattern letter for letter, so there the program
-// uses Qt's own dialog, which ignores letter case and shows the filter text as given.
-QFileDialog::Options openFileOptions() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return {};
-#else
-    return QFileDialog::DontUseNativeDialog;
-#endif
-}
-
-// The narrowest a message box is made, in average character widths.
-constexpr int kMinimumBoxCharacters = 48;
-
-// The message as rich text: every character shown as typed (a file name like "<b>.pdf" too),
-// line breaks kept, and web addresses made links.
-QString richText(const QString& text) {
-    static const QRegularExpression address(QStringLiteral(R"(\bhttps?://[^\s<>"]+)"));
-    QString html;
-    qsizetype done = 0;
-    auto it = address.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        html += text.mid(done, match.capturedStart() - done).toHtmlEscaped();
-        const QString url = match.captured().toHtmlEscaped();
-        html += QStringLiteral("<a href=\"%1\">%1</a>").arg(url);
-        done = match.capturedEnd();
-    }
-    html += text.mid(done).toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(html);
-}
-
-class QtDialogs final : public Dialogs {
+// Without a user interface: messages become lines on the error channel, questions are
+// declined and every choice is cancelled, so nothing ever waits for a person.
+class ConsoleDialogs final : public Dialogs {
 public:
-    MessageAnswer messageBox(const QString& text, const QString& title, MessageIcon icon,
+    MessageAnswer messageBox(const QString& text, const QString& title, MessageIcon,
                              MessageButtons buttons) override {
-        const bool yesNo = buttons == MessageButtons::YesNo;
-        const auto box = createMessageBox(text, title, icon, buttons, QApplication::activeWindow());
-        const int answer = box->exec();
-        if (!yesNo)
-            return MessageAnswer::Ok;
-        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        QTextStream err(stderr);
+        if (!title.isEmpty())
+            err << title << ": ";
+        err << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                   .replace(u'\r', u'\n')
+            << Qt::endl;
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
-
-    QStringList openFileNames(const QString& title, const QString& startFolder,
-                              const QString& filter) override {
-        return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, startFolder,
-                                             filter, nullptr, openFileOptions());
+    QStringList openFileNames(const QString&, const QString&, const QString&) override {
+        return {};
     }
-
-    QString browseForFolder(const QString& title, const QString& startFolder) override {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder,
-                                                 QFileDialog::ShowDirsOnly);
+    QString browseForFolder(const QString&, const QString&) override { return {}; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
     }
-
-    std::optional<QString> inputBox(const QString& prompt, const QString& title,
-                                    const QString& defaultText) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(
-            QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title,
-            shownText(prompt), QLineEdit::Normal, defaultText, &ok);
-        if (!ok)
-            return std::nullopt;
-        return text;
-    }
-
-    std::optional<QColor> chooseColor(const QColor& initial) override {
-        const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow());
-        if (!chosen.isValid())
-            return std::nullopt;
-        return chosen;
-    }
-
-    void openFolderWindow(const QString& folder) override {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+    void openFolderWindow(const QString&) override {}
 };
 
 Dialogs* installed = nullptr;
+Dialogs* interfaceOwn = nullptr;
 
 } // namespace
 
-std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString& title,
-                                              MessageIcon icon, MessageButtons buttons,
-                                              QWidget* parent) {
-    const bool yesNo = buttons == MessageButtons::YesNo;
-    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
-    auto box = std::make_unique<QMessageBox>(
-        toQtIcon(icon), shownTitle, QString(),
-        yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
-    box->setTextFormat(Qt::RichText);
-    box->setText(richText(shownText(text)));
-    box->setTextInteractionFlags(Qt::TextBrowserInteraction); // select, copy, follow links
-    // The title bar must show the whole title, and a short message must not make a box so
-    // narrow that it looks like a fragment. The frame is not ours to measure: the title's
-    // width plus room for the frame's buttons stands in for it.
-    const QFontMetrics metrics(box->font());
-    const int width = std::max(metrics.averageCharWidth() * kMinimumBoxCharacters,
-                               metrics.horizontalAdvance(shownTitle) + 8 * metrics.height());
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    return box;
-}
-
 Dialogs& dialogs() {
-    static QtDialogs qtDialogs;
-    return installed ? *installed : qtDialogs;
+    static ConsoleDialogs console;
+    if (installed)
+        return *installed;
+    return interfaceOwn ? *interfaceOwn : console;
 }
 
 void setDialogs(Dialogs* replacement) {
     installed = replacement;
+}
+
+void setInterfaceDialogs(Dialogs* interfaceDialogs) {
+    interfaceOwn = interfaceDialogs;
 }
 
 void showMessage(const QString& text) {

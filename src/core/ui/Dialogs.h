@@ -4,15 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
-class QMessageBox;
-class QWidget;
-
-// The one seam for modal interaction. The program shows real Qt dialogs; tests install a
-// scripted implementation that records what was shown and hands back prepared answers, so
-// the real window can be driven without ever blocking on a modal box.
+// The one seam for modal interaction. The window installs real Qt dialogs (gui/qt/QtDialogs);
+// tests install a scripted implementation that records what was shown and hands back prepared
+// answers, so the real window can be driven without ever blocking on a modal box. Without a
+// user interface the messages go to the error channel and every question is declined.
 namespace platform {
 
 enum class MessageIcon { None, Information, Question, Exclamation, Critical };
@@ -40,16 +37,13 @@ public:
     virtual void openFolderWindow(const QString& folder) = 0;
 };
 
-// The message box that the Qt dialogs show, ready to be shown: at least as wide as its title
-// and a sensible minimum, its text selectable, web addresses in it as links.
-std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString& title,
-                                              MessageIcon icon, MessageButtons buttons,
-                                              QWidget* parent);
-
-// The dialogs in use: the Qt ones unless a test installed others.
+// The dialogs in use: those installed by setDialogs(), else those of the user interface
+// (setInterfaceDialogs()), else messages on the error channel.
 Dialogs& dialogs();
-// Installs `replacement` (not owned); nullptr restores the Qt dialogs.
+// Installs `replacement` (not owned), ahead of the user interface's; nullptr removes it.
 void setDialogs(Dialogs* replacement);
+// The user interface's own dialogs (not owned); nullptr leaves none.
+void setInterfaceDialogs(Dialogs* interfaceDialogs);
 
 // Shorthands for the two message forms every part of the program uses.
 void showMessage(const QString& text);

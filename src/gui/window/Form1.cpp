@@ -15,6 +15,7 @@
 #include "gui/filelist/FileList.h"
 #include "core/ui/ErrorReport.h"
 #include "core/stamping/StampRun.h"
+#include "gui/qt/QtDialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,6 +37,7 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
       m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                               : programFolder) {
     setObjectName(QStringLiteral("Form1"));
+    gui::installQtDialogs();
     m_ui = ControlLayout::createControls(this);
     OptionReactions::connectReactions(m_ui);
     m_ui.ListView1->setWindowPointer(this);

@@ -7,6 +7,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
+#include "gui/qt/QtDialogs.h"
 #include "core/ui/ErrorReport.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, title);
         QFETCH(QString, shownAs);
-        const auto box = platform::createMessageBox(text, title, platform::MessageIcon::None,
+        const auto box = gui::createMessageBox(text, title, platform::MessageIcon::None,
                                                     platform::MessageButtons::Ok, nullptr);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
