@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "gui/filelist/AddFiles.h"
 #include "gui/filelist/FileList.h"
+#include "gui/qt/QtDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,7 +128,7 @@ private slots:
             static_cast<QDialog*>(dialog)->accept(); // as the Open button does
         });
         poll.start();
-        QStringList chosen = platform::dialogs().openFileNames(title, dir.path(), filter);
+        QStringList chosen = gui::qtDialogs().openFileNames(title, dir.path(), filter);
         poll.stop();
 
         shownNames.sort();
