@@ -1,4 +1,4 @@
-#include "gui/window/Form1.h"
+#include "gui/window/MainWindow.h"
 #include "core/stamping/ToolProvisioning.h"
 
 #include <QApplication>
@@ -7,7 +7,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Tool folders of earlier runs whose program was killed before it could remove them.
     RemoveStaleToolFolders();
-    Form1 window;
+    MainWindow window;
     window.show();
     return app.exec();
 }

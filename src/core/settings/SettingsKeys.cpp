@@ -39,46 +39,106 @@ qint64 toWholeInRange(const QString& name, const QString& text, qint64 low, qint
 } // namespace
 
 const std::vector<KeyInfo>& keyTable() {
-    using F = ValueForm;
+    using C = Conversion;
     static const std::vector<KeyInfo> table = {
-        {key::Option3, F::Flag, true},
-        {key::Option4, F::Flag, false},
-        {key::Option5, F::Flag, false},
-        {key::Option6, F::Flag, false},
-        {key::Option7, F::Flag, false},
-        {key::Option8, F::Flag, true},
-        {key::Option9, F::Flag, false},
-        {key::Check1, F::CheckState, 0},
+        {Key::StampDateChosen, QStringLiteral("Option3"), C::Flag, true},
+        {Key::StampTimeChosen, QStringLiteral("Option4"), C::Flag, false},
+        {Key::StampDateTimeChosen, QStringLiteral("Option5"), C::Flag, false},
+        {Key::StampCustomTextChosen, QStringLiteral("Option6"), C::Flag, false},
+        {Key::StampFilePropertyChosen, QStringLiteral("Option7"), C::Flag, false},
+        {Key::SaveToFolderChosen, QStringLiteral("Option8"), C::Flag, true},
+        {Key::SaveBesideOriginalChosen, QStringLiteral("Option9"), C::Flag, false},
+        {Key::ShowMilliseconds, QStringLiteral("Check1"), C::CheckState, 0},
         // Differs from the first layout's text in one letter's case only; matching ignores case.
-        {key::Combo1, F::ItemText, QStringLiteral("Timestamp and Datestamp")},
-        {key::Combo3, F::ListIndex, 0},
-        {key::Combo5, F::ListIndex, 0},
-        {key::Size, F::Text, QStringLiteral("36")},
-        {key::Position, F::ListIndex, 0},
-        {key::Color, F::ColourValue, 255},
-        {key::OutputFolder, F::FolderPath, QVariant(), &defaultOutputFolder},
-        {key::StampTime1, F::Text, QString()},
-        {key::StampTime2, F::Text, QString()},
-        {key::Text5, F::Text, QString()},
-        {key::BackgroundType, F::Number, 1},
-        {key::Snapshot, F::Scrambled, QString()},
-        {key::Extension, F::Text, QStringLiteral("pdf")},
-        {key::LastFolder, F::FolderPath, QString()},
-        {key::LastFolderDot, F::FolderPath, QString()},
+        {Key::FileDateLayout, QStringLiteral("Combo1"), C::ItemText,
+         QStringLiteral("Timestamp and Datestamp")},
+        {Key::FontIndex, QStringLiteral("Combo3"), C::ListIndex, 0},
+        {Key::FileDateIndex, QStringLiteral("Combo5"), C::ListIndex, 0},
+        {Key::FontSize, QStringLiteral("Size"), C::Text, QStringLiteral("36")},
+        {Key::PositionIndex, QStringLiteral("Position"), C::ListIndex, 0},
+        {Key::ColorValue, QStringLiteral("Color"), C::ColourValue, 255},
+        {Key::OutputFolder, QStringLiteral("Output Folder"), C::FolderPath, QVariant(),
+         &defaultOutputFolder},
+        {Key::StampTime, QStringLiteral("Stamp Time 1"), C::Text, QString()},
+        {Key::DateTimeTime, QStringLiteral("Stamp Time 2"), C::Text, QString()},
+        {Key::CustomText, QStringLiteral("Text5"), C::Text, QString()},
+        {Key::SaveMode, QStringLiteral("Background Type"), C::Number, 1},
+        {Key::SampleFiles, QStringLiteral("Snapshot"), C::Scrambled, QString()},
+        {Key::FolderScanExtension, QStringLiteral("Extension"), C::Text, QStringLiteral("pdf")},
+        {Key::LastScanFolder, QStringLiteral("LastFolder"), C::FolderPath, QString()},
+        {Key::LastOutputFolderPick, QStringLiteral("LastFolderDot"), C::FolderPath, QString()},
     };
     return table;
 }
 
-QVariant defaultOf(const QString& name) {
-    for (const KeyInfo& info : keyTable()) {
-        if (info.name == name)
-            return info.computedDefault ? QVariant(info.computedDefault()) : info.defaultValue;
-    }
-    throw platform::StepError(QStringLiteral("\"%1\" is not a setting of this program.").arg(name));
+const KeyInfo& keyInfo(Key key) {
+    const auto& table = keyTable();
+    const auto row = static_cast<std::size_t>(key);
+    if (row >= table.size() || table[row].key != key)
+        throw platform::StepError(QStringLiteral("Setting %1 is missing from the key table.")
+                                      .arg(static_cast<int>(key)));
+    return table[row];
 }
 
-QString readKey(const QString& name) {
-    return ReadSetting(name, defaultOf(name));
+QString storedName(Key key) {
+    return keyInfo(key).storedName;
+}
+
+QVariant defaultOf(Key key) {
+    const KeyInfo& info = keyInfo(key);
+    return info.computedDefault ? QVariant(info.computedDefault()) : info.defaultValue;
+}
+
+QString read(Key key) {
+    return ReadSetting(storedName(key), defaultOf(key));
+}
+
+void write(Key key, const QString& text) {
+    WriteSetting(storedName(key), text);
+}
+
+namespace {
+
+const KeyInfo& keyOfForm(Key key, std::initializer_list<Conversion> forms) {
+    const KeyInfo& info = keyInfo(key);
+    for (Conversion form : forms) {
+        if (info.conversion == form)
+            return info;
+    }
+    throw platform::StepError(
+        QStringLiteral("The setting \"%1\" is not stored in this form.").arg(info.storedName));
+}
+
+} // namespace
+
+bool readFlag(Key key) {
+    const KeyInfo& info = keyOfForm(key, {Conversion::Flag});
+    return toFlag(info.storedName, read(key));
+}
+
+void writeFlag(Key key, bool value) {
+    keyOfForm(key, {Conversion::Flag});
+    write(key, flagText(value));
+}
+
+int readWholeNumber(Key key) {
+    const KeyInfo& info = keyOfForm(key, {Conversion::ListIndex, Conversion::CheckState});
+    return toWholeNumber(info.storedName, read(key));
+}
+
+void writeWholeNumber(Key key, int value) {
+    keyOfForm(key, {Conversion::ListIndex, Conversion::CheckState});
+    write(key, QString::number(value));
+}
+
+qint32 readColourValue(Key key) {
+    const KeyInfo& info = keyOfForm(key, {Conversion::ColourValue});
+    return toColourValue(info.storedName, read(key));
+}
+
+double readNumber(Key key) {
+    const KeyInfo& info = keyOfForm(key, {Conversion::Number});
+    return toNumber(info.storedName, read(key));
 }
 
 QString defaultOutputFolder() {

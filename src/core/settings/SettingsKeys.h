@@ -5,38 +5,42 @@
 
 #include <vector>
 
-// Every key of the settings store, once, with the form of its stored text and the default that
-// readers pass to ReadSetting. Callers name keys through the constants below and read them with
-// readKey(), so a key's default lives here and nowhere else.
+
+// Every key of the settings store, once: what it means, the name it is stored under (names that
+// earlier versions wrote and users' settings files hold, so they never change), the form of its
+// stored text and the default a missing key reads as. Callers name keys by meaning and read and
+// write them through the functions below, so a key's name and default live here and nowhere
+// else.
 namespace settings {
 
-namespace key {
-inline const QString Option3 = QStringLiteral("Option3");
-inline const QString Option4 = QStringLiteral("Option4");
-inline const QString Option5 = QStringLiteral("Option5");
-inline const QString Option6 = QStringLiteral("Option6");
-inline const QString Option7 = QStringLiteral("Option7");
-inline const QString Option8 = QStringLiteral("Option8");
-inline const QString Option9 = QStringLiteral("Option9");
-inline const QString Check1 = QStringLiteral("Check1");
-inline const QString Combo1 = QStringLiteral("Combo1");
-inline const QString Combo3 = QStringLiteral("Combo3");
-inline const QString Combo5 = QStringLiteral("Combo5");
-inline const QString Size = QStringLiteral("Size");
-inline const QString Position = QStringLiteral("Position");
-inline const QString Color = QStringLiteral("Color");
-inline const QString OutputFolder = QStringLiteral("Output Folder");
-inline const QString StampTime1 = QStringLiteral("Stamp Time 1");
-inline const QString StampTime2 = QStringLiteral("Stamp Time 2");
-inline const QString Text5 = QStringLiteral("Text5");
-inline const QString BackgroundType = QStringLiteral("Background Type");
-inline const QString Snapshot = QStringLiteral("Snapshot");
-inline const QString Extension = QStringLiteral("Extension");
-inline const QString LastFolder = QStringLiteral("LastFolder");
-inline const QString LastFolderDot = QStringLiteral("LastFolderDot");
-} // namespace key
+enum class Key {
+    StampDateChosen,          // "Stamp Date:" selected
+    StampTimeChosen,          // "Stamp Time:" selected
+    StampDateTimeChosen,      // "Stamp Date & Time:" selected
+    StampCustomTextChosen,    // "Stamp With Your Custom Text:" selected
+    StampFilePropertyChosen,  // "Stamp With File Property:" selected
+    SaveToFolderChosen,       // "Save results to this folder:" selected
+    SaveBesideOriginalChosen, // "Save results in folder of original file" selected
+    ShowMilliseconds,         // the "Show Milliseconds" box, 0 or 1
+    FileDateLayout,           // the file-date layout, by its text
+    FontIndex,                // the font, by its list index
+    FileDateIndex,            // created, modified or accessed, by its list index
+    FontSize,                 // the font size as typed
+    PositionIndex,            // the stamp position, by its list index
+    ColorValue,               // the stamp colour
+    OutputFolder,             // the chosen output folder
+    StampTime,                // the time box of a time stamp
+    DateTimeTime,             // the time box of a date-and-time stamp
+    CustomText,               // the custom text
+    SaveMode,                 // 1: to the chosen folder; anything else: beside the original
+    SampleFiles,              // the scrambled list of the example files
+    FolderScanExtension,      // the extension "Add All PDF In Folder" asked for last
+    LastScanFolder,           // the folder "Add All PDF In Folder" scanned last
+    LastOutputFolderPick,     // the folder last picked with "..." for the output folder
+};
 
-enum class ValueForm {
+// The form of a key's stored text.
+enum class Conversion {
     Flag,        // "True" / "False"
     CheckState,  // "0" / "1"
     ListIndex,   // decimal list index
@@ -49,20 +53,37 @@ enum class ValueForm {
 };
 
 struct KeyInfo {
-    QString name;
-    ValueForm form;
+    Key key;
+    QString storedName;
+    Conversion conversion;
     QVariant defaultValue;                  // what a missing key reads as
     QString (*computedDefault)() = nullptr; // a default found at read time, instead of the above
 };
 
-// The whole table, in a fixed order.
+// The whole table, one row per Key, in the order of the enum.
 const std::vector<KeyInfo>& keyTable();
+const KeyInfo& keyInfo(Key key);
 
-// The default of `name` (computed ones are computed now). An unknown key is a programming error.
-QVariant defaultOf(const QString& name);
+// The name `key` is stored under.
+QString storedName(Key key);
 
-// ReadSetting(name, defaultOf(name)).
-QString readKey(const QString& name);
+// The default of `key` (computed ones are computed now).
+QVariant defaultOf(Key key);
+
+// The stored text of `key`, or its default as text.
+QString read(Key key);
+// Stores `text` under `key`.
+void write(Key key, const QString& text);
+
+// Typed reads and writes. Each read throws platform::StepError naming the stored name and
+// the text when the text does not have the key's form; a key of another form is a
+// programming error (also StepError).
+bool readFlag(Key key);                // Flag
+void writeFlag(Key key, bool value);   // Flag
+int readWholeNumber(Key key);          // ListIndex, CheckState
+void writeWholeNumber(Key key, int value);
+qint32 readColourValue(Key key);       // ColourValue
+double readNumber(Key key);            // Number
 
 // The default output folder, followed by a separator: the desktop folder when it exists, the
 // home folder otherwise (a new account may have no desktop folder at all).

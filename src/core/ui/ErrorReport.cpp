@@ -20,7 +20,7 @@ void showErrorReport(const QString& description, const QString& location, const 
                          MessageButtons::Ok);
 }
 
-void showForm1ErrorReport(const QString& description, const QString& procedure, int line) {
+void showWindowErrorReport(const QString& description, const QString& procedure, int line) {
     showErrorReport(description, QString::fromLatin1(kWindowLocation), QStringLiteral("Form1"),
                     procedure, line);
 }
@@ -32,7 +32,7 @@ GuardedProcedure::GuardedProcedure(QString location, QString objectName, QString
     : m_location(std::move(location)), m_objectName(std::move(objectName)),
       m_procedure(std::move(procedure)) {}
 
-GuardedProcedure GuardedProcedure::onForm1(const QString& procedure) {
+GuardedProcedure GuardedProcedure::ofMainWindow(const QString& procedure) {
     return GuardedProcedure(QString::fromLatin1(kWindowLocation), QStringLiteral("Form1"),
                             procedure);
 }

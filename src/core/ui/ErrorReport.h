@@ -23,7 +23,7 @@ void showErrorReport(const QString& description, const QString& location, const 
                      const QString& procedure, int line);
 
 // Shorthand for the main window's procedures ("Form1" and kWindowLocation).
-void showForm1ErrorReport(const QString& description, const QString& procedure, int line);
+void showWindowErrorReport(const QString& description, const QString& procedure, int line);
 
 // What a step throws when it cannot do its work; the text becomes the report's description,
 // so it names the value or file and the reason.
@@ -43,8 +43,8 @@ private:
 class GuardedProcedure {
 public:
     GuardedProcedure(QString location, QString objectName, QString procedure);
-    // A procedure of the main window, e.g. onForm1("PushButton4_Click").
-    static GuardedProcedure onForm1(const QString& procedure);
+    // A procedure of the main window, e.g. ofMainWindow("PushButton4_Click").
+    static GuardedProcedure ofMainWindow(const QString& procedure);
 
     // Runs `body` as step `line`. True when it completed, false when it failed (and the
     // report has been shown).

@@ -2,7 +2,7 @@
 
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
-#include "core/settings/SettingsStore.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
 #include "core/files/FileAttributes.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("Snapshot");
 const QChar kPathSeparator = QLatin1Char('|');
 // Scrambling a long list lets the window take a turn every so many characters.
 constexpr qsizetype kCharactersPerYield = 256;
@@ -78,18 +77,18 @@ void RecordSampleFiles(const QString& programFolder) {
     QStringList paths;
     for (const QString& name : AddFolder::ListMatchingFiles(folder, QStringLiteral("*.*")))
         paths.append(folder + sep + name);
-    WriteSetting(kSnapshotKey, scrambledSetting(paths.join(kPathSeparator)));
+    settings::write(settings::Key::SampleFiles, scrambledSetting(paths.join(kPathSeparator)));
 }
 
 void RecordSampleFilesOnFirstStart(const QString& programFolder) {
-    if (ReadSetting(kSnapshotKey, QString()).isEmpty())
+    if (settings::read(settings::Key::SampleFiles).isEmpty())
         RecordSampleFiles(programFolder);
 }
 
 void LoadSampleFiles(FileList& list, const QString& programFolder) {
     // One guarded step: a failure abandons the rest of the load.
-    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton8_Click")).step(100, [&] {
-        const QString recorded = unscrambledSetting(ReadSetting(kSnapshotKey, QString()));
+    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton8_Click")).step(100, [&] {
+        const QString recorded = unscrambledSetting(settings::read(settings::Key::SampleFiles));
         if (!recorded.isEmpty()) {
             for (const QString& path : recorded.split(kPathSeparator)) {
                 if (FileExistsByDate(path) && !list.ListContains(path))

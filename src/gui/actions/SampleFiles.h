@@ -30,5 +30,5 @@ void RecordSampleFilesOnFirstStart(const QString& programFolder = SampleProgramF
 
 // "Load Sample/Example Files": adds every recorded sample that exists and is not yet listed
 // (exact, case-sensitive comparison), then always asks whether to open the samples folder and
-// opens it on Yes. Failures show Form1's error report for PushButton8_Click.
+// opens it on Yes. Failures show MainWindow's error report for PushButton8_Click.
 void LoadSampleFiles(FileList& list, const QString& programFolder = SampleProgramFolder());

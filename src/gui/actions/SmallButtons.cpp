@@ -3,7 +3,6 @@
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/FolderPicker.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/settings/SettingsStore.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
@@ -21,7 +20,7 @@ const char* const kTimeFormatNote =
 const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at ";
 
 void ChooseOutputFolder(QLineEdit& outputFolderBox) {
-    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton4_Click"));
+    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
     QString folder;
     proc.step(100, [&] {
         // The folder the box shows is where the user expects to start; the folder picked
@@ -29,14 +28,14 @@ void ChooseOutputFolder(QLineEdit& outputFolderBox) {
         const QString shown = outputFolderBox.text();
         const QString start = !shown.isEmpty() && QFileInfo(shown).isDir()
                                   ? shown
-                                  : settings::readKey(settings::key::LastFolderDot);
+                                  : settings::read(settings::Key::LastOutputFolderPick);
         folder = AddFolder::PickFolder(QStringLiteral("Please select folder:"), start);
     });
     bool cancelled = true;
     proc.step(102, [&] { cancelled = folder.isEmpty(); });
     if (cancelled)
         return;
-    proc.step(104, [&] { WriteSetting(settings::key::LastFolderDot, folder); });
+    proc.step(104, [&] { settings::write(settings::Key::LastOutputFolderPick, folder); });
     bool addSeparator = false;
     proc.step(106, [&] { addSeparator = !folder.endsWith(QDir::separator()); });
     if (addSeparator)
@@ -46,13 +45,13 @@ void ChooseOutputFolder(QLineEdit& outputFolderBox) {
 }
 
 void ShowTimeFormatNote() {
-    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton6_Click")).step(100, [] {
+    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton6_Click")).step(100, [] {
         platform::showMessage(QString::fromLatin1(kTimeFormatNote));
     });
 }
 
 void ChangeStampColor(ColorSwatch& swatch) {
-    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton10_Click"));
+    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton10_Click"));
     QColor initial;
     std::optional<QColor> chosen;
     proc.step(100, [&] { initial = colorFromValue(swatch.colorValue()); });
@@ -62,11 +61,11 @@ void ChangeStampColor(ColorSwatch& swatch) {
             swatch.setColorValue(valueFromColor(*chosen));
     });
     proc.step(106,
-              [&] { WriteSetting(settings::key::Color, QString::number(swatch.colorValue())); });
+              [&] { settings::write(settings::Key::ColorValue, QString::number(swatch.colorValue())); });
 }
 
 void ShowContactNote() {
-    platform::GuardedProcedure::onForm1(QStringLiteral("PushButton11_Click")).step(100, [] {
+    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton11_Click")).step(100, [] {
         platform::showMessage(QString::fromLatin1(kContactNoteLead) + platform::contactPage());
     });
 }

@@ -43,7 +43,7 @@ qsizetype SelectionResultLength(const QStringList& paths) {
 }
 
 void AddPdfFiles(FileList& list) {
-    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton1_Click"));
+    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton1_Click"));
     QStringList chosen;
     proc.step(112, [&] {
         chosen = platform::dialogs().openFileNames(

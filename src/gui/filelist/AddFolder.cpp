@@ -1,7 +1,7 @@
 #include "gui/filelist/AddFolder.h"
 
 #include "gui/filelist/FileList.h"
-#include "core/settings/SettingsStore.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
 #include "core/files/FileAttributes.h"
@@ -309,7 +309,7 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
             QString error;
             names = ListMatchingFiles(current, pattern, &error); // [126]
             if (!error.isEmpty()) {
-                platform::showForm1ErrorReport(error, procedure, 126);
+                platform::showWindowErrorReport(error, procedure, 126);
                 continue;
             }
         }
@@ -335,7 +335,7 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
 
 void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
                     const FolderPicker& pickFolder) {
-    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton3_Click"));
+    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton3_Click"));
     QString extension;
     proc.step(100, [&] {
         extension = platform::dialogs()
@@ -343,10 +343,10 @@ void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
                                                  "files, txt for all txt files, doc for all doc "
                                                  "files, etc.)"),
                                   QString(),
-                                  ReadSetting(QStringLiteral("Extension"), QStringLiteral("pdf")))
+                                  settings::read(settings::Key::FolderScanExtension))
                         .value_or(QString());
         if (!extension.isEmpty())
-            WriteSetting(QStringLiteral("Extension"), extension);
+            settings::write(settings::Key::FolderScanExtension, extension);
     });
     if (extension.isEmpty()) // [102]
         return;
@@ -354,12 +354,12 @@ void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
     QString folder;
     proc.step(104, [&] {
         const QString prompt = QStringLiteral("Please select folder:");
-        const QString start = ReadSetting(QStringLiteral("LastFolder"), QString());
+        const QString start = settings::read(settings::Key::LastScanFolder);
         folder = pickFolder ? pickFolder(prompt, start) : pickWithSeam(prompt, start);
     });
     if (folder.isEmpty()) // [106]
         return;
-    proc.step(110, [&] { WriteSetting(QStringLiteral("LastFolder"), folder); });
+    proc.step(110, [&] { settings::write(settings::Key::LastScanFolder, folder); });
 
     const HourglassGuard hourglass(pointer); // [116] to [140]
     proc.step(118, [&] { ScanFolderTree(list, folder, QStringLiteral("*.") + extension); });

@@ -30,7 +30,7 @@ using FolderList = QStringList;
 
 // Adds every qualifying file of `folder`'s tree matching `pattern` ("*." + extension; "*.*"
 // matches every name) to `list`, folder by folder in level order. A folder whose files cannot
-// be listed is reported (the error report of Form1's procedure `procedure`, at line 126) and
+// be listed is reported (the error report of MainWindow's procedure `procedure`, at line 126) and
 // skipped; the scan goes on.
 void ScanFolderTree(FileList& list, const QString& folder, const QString& pattern,
                     const QString& procedure = QStringLiteral("PushButton3_Click"));
@@ -63,7 +63,7 @@ using FolderPicker = std::function<QString(const QString& prompt, const QString&
 
 // "Add All PDF In Folder": asks for the extension (stored as "Extension") and the folder
 // (stored as "LastFolder"), then scans the folder tree under the hourglass pointer. Failures
-// of its own steps show Form1's error report for PushButton3_Click. Without `pickFolder` the
+// of its own steps show MainWindow's error report for PushButton3_Click. Without `pickFolder` the
 // folder-browse dialog of the dialog seam is used.
 void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
                     const FolderPicker& pickFolder = {});

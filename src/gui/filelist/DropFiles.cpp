@@ -77,7 +77,7 @@ void AddDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
             return;
         const QString& path = dropped.path;
         if (!dropped.problem.isEmpty()) {
-            platform::showForm1ErrorReport(
+            platform::showWindowErrorReport(
                 QStringLiteral("Cannot examine \"%1\": %2").arg(path, dropped.problem),
                 kDropProcedure, 0);
             continue;
@@ -88,7 +88,7 @@ void AddDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
         } else if (attributes.ok() || attributes.error == platform::PathError::NotFound) {
             target->Add(path);
         } else {
-            platform::showForm1ErrorReport(
+            platform::showWindowErrorReport(
                 QStringLiteral("Cannot examine \"%1\": %2").arg(path, attributes.reason),
                 kDropProcedure, 0);
         }

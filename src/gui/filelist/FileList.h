@@ -10,7 +10,7 @@ namespace platform {
 class WindowPointer;
 }
 
-// The ordered list of input entries shown in the main window (ListView1). Entries are plain
+// The ordered list of input entries shown in the main window (fileList). Entries are plain
 // texts (normally full paths), numbered 1 to Count() in insertion order; no validation, no
 // duplicate check, no sorting.
 //

@@ -117,84 +117,84 @@ void setBackground(QWidget* window, const QColor& color) {
     setControlBackgrounds(window, color);
 }
 
-Form1Controls createControls(QWidget* w) {
+MainWindowControls createControls(QWidget* w) {
     w->setFont(windowFont());
     w->setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
 
-    Form1Controls c;
+    MainWindowControls c;
     const auto r = twipsRect;
 
-    c.PushButton11 = button(w, "PushButton11", "Help", r(120, 120, 7800, 405));
-    c.ListView1 = place(new FileList(w), "ListView1", r(120, 630, 7800, 3435));
-    c.PushButton1 = button(w, "PushButton1", "Add PDF File(s)", r(120, 4150, 3840, 405));
-    c.PushButton3 = button(w, "PushButton3", "Add All PDF In Folder", r(4080, 4150, 3840, 405));
-    c.PushButton7 = button(w, "PushButton7", "Clear List", r(120, 4660, 3840, 405));
-    c.PushButton8 = button(w, "PushButton8", "Load Sample/Example Files", r(4080, 4660, 3840, 405));
+    c.helpButton = button(w, "PushButton11", "Help", r(120, 120, 7800, 405));
+    c.fileList = place(new FileList(w), "ListView1", r(120, 630, 7800, 3435));
+    c.addFilesButton = button(w, "PushButton1", "Add PDF File(s)", r(120, 4150, 3840, 405));
+    c.addFolderButton = button(w, "PushButton3", "Add All PDF In Folder", r(4080, 4150, 3840, 405));
+    c.clearListButton = button(w, "PushButton7", "Clear List", r(120, 4660, 3840, 405));
+    c.sampleFilesButton = button(w, "PushButton8", "Load Sample/Example Files", r(4080, 4660, 3840, 405));
 
-    c.Frame2 = frame(w, "Frame2", "Location Of Stamp", r(120, 5140, 3840, 825));
-    c.Combo2 = pickList(c.Frame2, "Combo2", r(240, 300, 3375, 345));
+    c.positionFrame = frame(w, "Frame2", "Location Of Stamp", r(120, 5140, 3840, 825));
+    c.positionBox = pickList(c.positionFrame, "Combo2", r(240, 300, 3375, 345));
 
-    c.Frame1 = frame(w, "Frame1", "Font Color", r(4080, 5140, 3840, 825));
-    c.Picture2 = place(new ColorSwatch(c.Frame1), "Picture2", r(240, 270, 1650, 405));
-    c.PushButton10 = button(c.Frame1, "PushButton10", "Change Color", r(1995, 270, 1620, 405));
+    c.fontColorFrame = frame(w, "Frame1", "Font Color", r(4080, 5140, 3840, 825));
+    c.colorSwatch = place(new ColorSwatch(c.fontColorFrame), "Picture2", r(240, 270, 1650, 405));
+    c.colorButton = button(c.fontColorFrame, "PushButton10", "Change Color", r(1995, 270, 1620, 405));
 
-    c.Frame5 = frame(w, "Frame5", "Font Type", r(120, 6030, 3840, 825));
-    c.Combo3 = pickList(c.Frame5, "Combo3", r(240, 300, 3375, 345));
+    c.fontFrame = frame(w, "Frame5", "Font Type", r(120, 6030, 3840, 825));
+    c.fontBox = pickList(c.fontFrame, "Combo3", r(240, 300, 3375, 345));
 
-    c.Frame3 = frame(w, "Frame3", "Font Size", r(4080, 6030, 3840, 825));
-    c.Combo4 = pickList(c.Frame3, "Combo4", r(240, 300, 3360, 345));
-    c.Combo4->setEditable(true);
-    c.Combo4->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
+    c.fontSizeFrame = frame(w, "Frame3", "Font Size", r(4080, 6030, 3840, 825));
+    c.fontSizeBox = pickList(c.fontSizeFrame, "Combo4", r(240, 300, 3360, 345));
+    c.fontSizeBox->setEditable(true);
+    c.fontSizeBox->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
     // The size is what the user types: no completing "7" to "70" from the list.
-    c.Combo4->setCompleter(nullptr);
-    c.Combo4->setEditText(QStringLiteral("Combo4"));
+    c.fontSizeBox->setCompleter(nullptr);
+    c.fontSizeBox->setEditText(QStringLiteral("Combo4"));
 
-    c.Frame7 = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
+    c.stampOptionFrame = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
     // "With" stands between the file-date list and the layout list. The three share their row
     // a little differently from the Windows design, where the lists covered all but a sliver
     // of the word: the lists keep their designed widths, which their longest entries need,
     // and move apart just enough for the word to show between them.
-    c.Label1 =
-        place(new QLabel(QStringLiteral("With"), c.Frame7), "Label1", r(4560, 1785, 390, 225));
-    c.Option3 = option(c.Frame7, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
-    c.Option3->setChecked(true);
-    c.DateTimePicker1 =
-        datePicker(c.Frame7, "DateTimePicker1", QLocale::LongFormat, r(3000, 300, 4560, 375));
-    c.Option4 = option(c.Frame7, "Option4", "Stamp Time:", r(240, 825, 2175, 255));
-    c.Text2 = textBox(c.Frame7, "Text2", QStringLiteral("00:00:00:00"), r(3000, 780, 3855, 375));
-    c.PushButton6 = button(c.Frame7, "PushButton6", "?", r(6960, 780, 600, 345));
-    c.Option5 = option(c.Frame7, "Option5", "Stamp Date && Time:", r(240, 1305, 2760, 255));
-    c.DateTimePicker2 =
-        datePicker(c.Frame7, "DateTimePicker2", QLocale::ShortFormat, r(3000, 1260, 1695, 375));
-    c.Text3 = textBox(c.Frame7, "Text3", QStringLiteral("00:00:00:00"), r(4800, 1260, 2055, 375));
-    c.PushButton9 = button(c.Frame7, "PushButton9", "?", r(6960, 1260, 600, 345));
-    c.Option7 = option(c.Frame7, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
-    c.Combo5 = pickList(c.Frame7, "Combo5", r(2820, 1740, 1725, 345));
-    c.Combo1 = pickList(c.Frame7, "Combo1", r(4980, 1740, 2770, 345));
-    c.Option6 =
-        option(c.Frame7, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
-    c.Text5 = place(new QPlainTextEdit(c.Frame7), "Text5", r(480, 2610, 6975, 1065));
+    c.withLabel =
+        place(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1", r(4560, 1785, 390, 225));
+    c.stampDateOption = option(c.stampOptionFrame, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
+    c.stampDateOption->setChecked(true);
+    c.stampDatePicker =
+        datePicker(c.stampOptionFrame, "DateTimePicker1", QLocale::LongFormat, r(3000, 300, 4560, 375));
+    c.stampTimeOption = option(c.stampOptionFrame, "Option4", "Stamp Time:", r(240, 825, 2175, 255));
+    c.stampTimeBox = textBox(c.stampOptionFrame, "Text2", QStringLiteral("00:00:00:00"), r(3000, 780, 3855, 375));
+    c.timeNoteButton = button(c.stampOptionFrame, "PushButton6", "?", r(6960, 780, 600, 345));
+    c.stampDateTimeOption = option(c.stampOptionFrame, "Option5", "Stamp Date && Time:", r(240, 1305, 2760, 255));
+    c.dateTimeDatePicker =
+        datePicker(c.stampOptionFrame, "DateTimePicker2", QLocale::ShortFormat, r(3000, 1260, 1695, 375));
+    c.dateTimeTimeBox = textBox(c.stampOptionFrame, "Text3", QStringLiteral("00:00:00:00"), r(4800, 1260, 2055, 375));
+    c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?", r(6960, 1260, 600, 345));
+    c.stampFilePropertyOption = option(c.stampOptionFrame, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
+    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(2820, 1740, 1725, 345));
+    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(4980, 1740, 2770, 345));
+    c.stampCustomTextOption =
+        option(c.stampOptionFrame, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
+    c.customTextBox = place(new QPlainTextEdit(c.stampOptionFrame), "Text5", r(480, 2610, 6975, 1065));
     // Tab and Shift+Tab move on to the next control, as in every other box: a typed tab would
     // reach the stamp as a character no font can show. Enter still starts a new line.
-    c.Text5->setTabChangesFocus(true);
+    c.customTextBox->setTabChangesFocus(true);
 
-    c.Frame9 = frame(w, "Frame9", "Save Option", r(8040, 3980, 7800, 1815));
-    c.Option1 = option(c.Frame9, "Option1", "Save results to this folder:", r(240, 300, 3615, 255));
-    c.Option1->setChecked(true);
-    c.Frame6 = frame(c.Frame9, "Frame6", "", r(480, 510, 6840, 810));
-    c.Text1 = textBox(c.Frame6, "Text1", QString(), r(240, 315, 5670, 345));
-    c.PushButton4 = button(c.Frame6, "PushButton4", "...", r(6000, 300, 600, 345));
-    c.Option2 = option(c.Frame9, "Option2", "Save results in folder of original file",
+    c.saveOptionFrame = frame(w, "Frame9", "Save Option", r(8040, 3980, 7800, 1815));
+    c.saveToFolderOption = option(c.saveOptionFrame, "Option1", "Save results to this folder:", r(240, 300, 3615, 255));
+    c.saveToFolderOption->setChecked(true);
+    c.outputFolderFrame = frame(c.saveOptionFrame, "Frame6", "", r(480, 510, 6840, 810));
+    c.outputFolderBox = textBox(c.outputFolderFrame, "Text1", QString(), r(240, 315, 5670, 345));
+    c.outputFolderButton = button(c.outputFolderFrame, "PushButton4", "...", r(6000, 300, 600, 345));
+    c.saveBesideOriginalOption = option(c.saveOptionFrame, "Option2", "Save results in folder of original file",
                        r(240, 1395, 3615, 255));
 
-    c.PushButton2 = button(w, "PushButton2", "Start Stamping", r(8040, 5910, 7800, 405));
-    c.ProgressBar1 = place(new ProgressBar(w), "ProgressBar1", r(8040, 6430, 7800, 405));
+    c.startButton = button(w, "PushButton2", "Start Stamping", r(8040, 5910, 7800, 405));
+    c.progressBar = place(new ProgressBar(w), "ProgressBar1", r(8040, 6430, 7800, 405));
 
     // Below the client area of the fixed window: never seen, but restored and saved.
-    c.Frame8 = frame(w, "Frame8", "Time Option", r(240, 10080, 2640, 825));
-    c.Check1 = place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.Frame8), "Check1",
+    c.timeOptionFrame = frame(w, "Frame8", "Time Option", r(240, 10080, 2640, 825));
+    c.showMillisecondsBox = place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.timeOptionFrame), "Check1",
                      r(240, 330, 2055, 285));
-    c.Check1->setFocusPolicy(Qt::NoFocus); // out of sight: the keyboard must not get lost there
+    c.showMillisecondsBox->setFocusPolicy(Qt::NoFocus); // out of sight: the keyboard must not get lost there
 
     setBackground(w, Qt::white);
     return c;

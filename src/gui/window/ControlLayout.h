@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/window/Form1Controls.h"
+#include "gui/window/MainWindowControls.h"
 
 #include <QColor>
 #include <QRect>
@@ -21,7 +21,7 @@ QRect twipsRect(int left, int top, int width, int height);
 
 // Creates every control inside `window` (which gets its design size, fonts and white
 // background) and returns them by name. The lists are left empty: start-up fills them.
-Form1Controls createControls(QWidget* window);
+MainWindowControls createControls(QWidget* window);
 
 // Gives the window and its option buttons, check boxes, frames and labels one background.
 void setBackground(QWidget* window, const QColor& color);

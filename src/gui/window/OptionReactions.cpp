@@ -1,7 +1,6 @@
 #include "gui/window/OptionReactions.h"
 
 #include "core/settings/SettingsKeys.h"
-#include "core/settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +22,7 @@ struct Enabling {
 };
 
 constexpr std::array<Enabling, 5> kEnablingTable = {{
-    // kind                      Picker1 Picker2 Text2  Text3  Combo5 Combo1
+    // kind                      Picker1 Picker2 stampTimeBox  dateTimeTimeBox  fileDateBox fileDateLayoutBox
     {StampKind::Date, true, false, false, false, false, false},
     {StampKind::Time, false, false, true, false, false, false},
     {StampKind::DateAndTime, false, true, false, true, false, false},
@@ -35,42 +34,44 @@ constexpr std::array<StampKind, 5> kKindOrder = {StampKind::Date, StampKind::Tim
                                                  StampKind::DateAndTime, StampKind::CustomText,
                                                  StampKind::FileProperty};
 
-void writeFlag(const QString& key, const QRadioButton* button) {
-    WriteSetting(key, settings::flagText(button->isChecked()));
+using settings::Key;
+
+void storeFlag(Key key, const QRadioButton* button) {
+    settings::writeFlag(key, button->isChecked());
 }
 
 // Stores a pick-only list's index whenever its selection changes to an entry.
-void storeIndexOnChange(QComboBox* combo, const QString& key) {
+void storeIndexOnChange(QComboBox* combo, Key key) {
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [key](int index) {
         if (index >= 0)
-            WriteSetting(key, QString::number(index));
+            settings::writeWholeNumber(key, index);
     });
 }
 
-void storeTextOnChange(QLineEdit* box, const QString& key) {
+void storeTextOnChange(QLineEdit* box, Key key) {
     QObject::connect(box, &QLineEdit::textChanged, box,
-                     [key](const QString& text) { WriteSetting(key, text); });
+                     [key](const QString& text) { settings::write(key, text); });
 }
 
 } // namespace
 
-QRadioButton* stampKindButton(const Form1Controls& ui, StampKind kind) {
+QRadioButton* stampKindButton(const MainWindowControls& ui, StampKind kind) {
     switch (kind) {
     case StampKind::Date:
-        return ui.Option3;
+        return ui.stampDateOption;
     case StampKind::Time:
-        return ui.Option4;
+        return ui.stampTimeOption;
     case StampKind::DateAndTime:
-        return ui.Option5;
+        return ui.stampDateTimeOption;
     case StampKind::CustomText:
-        return ui.Option6;
+        return ui.stampCustomTextOption;
     case StampKind::FileProperty:
-        return ui.Option7;
+        return ui.stampFilePropertyOption;
     }
     return nullptr;
 }
 
-std::optional<StampKind> selectedStampKind(const Form1Controls& ui) {
+std::optional<StampKind> selectedStampKind(const MainWindowControls& ui) {
     for (StampKind kind : kKindOrder) {
         if (stampKindButton(ui, kind)->isChecked())
             return kind;
@@ -78,39 +79,39 @@ std::optional<StampKind> selectedStampKind(const Form1Controls& ui) {
     return std::nullopt;
 }
 
-void applyStampKindEnabling(const Form1Controls& ui, StampKind kind) {
+void applyStampKindEnabling(const MainWindowControls& ui, StampKind kind) {
     for (const Enabling& row : kEnablingTable) {
         if (row.kind != kind)
             continue;
-        ui.DateTimePicker1->setEnabled(row.picker1);
-        ui.DateTimePicker2->setEnabled(row.picker2);
-        ui.Text2->setEnabled(row.text2);
-        ui.Text3->setEnabled(row.text3);
-        ui.Combo5->setEnabled(row.combo5);
-        ui.Combo1->setEnabled(row.combo1);
+        ui.stampDatePicker->setEnabled(row.picker1);
+        ui.dateTimeDatePicker->setEnabled(row.picker2);
+        ui.stampTimeBox->setEnabled(row.text2);
+        ui.dateTimeTimeBox->setEnabled(row.text3);
+        ui.fileDateBox->setEnabled(row.combo5);
+        ui.fileDateLayoutBox->setEnabled(row.combo1);
     }
 }
 
-void stampKindReaction(const Form1Controls& ui, StampKind kind) {
-    writeFlag(settings::key::Option3, ui.Option3);
-    writeFlag(settings::key::Option4, ui.Option4);
-    writeFlag(settings::key::Option5, ui.Option5);
-    writeFlag(settings::key::Option6, ui.Option6);
-    writeFlag(settings::key::Option7, ui.Option7);
+void stampKindReaction(const MainWindowControls& ui, StampKind kind) {
+    storeFlag(Key::StampDateChosen, ui.stampDateOption);
+    storeFlag(Key::StampTimeChosen, ui.stampTimeOption);
+    storeFlag(Key::StampDateTimeChosen, ui.stampDateTimeOption);
+    storeFlag(Key::StampCustomTextChosen, ui.stampCustomTextOption);
+    storeFlag(Key::StampFilePropertyChosen, ui.stampFilePropertyOption);
     applyStampKindEnabling(ui, kind);
 }
 
-void applySaveModeEnabling(const Form1Controls& ui) {
-    ui.Frame6->setEnabled(ui.Option1->isChecked());
+void applySaveModeEnabling(const MainWindowControls& ui) {
+    ui.outputFolderFrame->setEnabled(ui.saveToFolderOption->isChecked());
 }
 
-void saveModeReaction(const Form1Controls& ui) {
-    writeFlag(settings::key::Option8, ui.Option1);
-    writeFlag(settings::key::Option9, ui.Option2);
+void saveModeReaction(const MainWindowControls& ui) {
+    storeFlag(Key::SaveToFolderChosen, ui.saveToFolderOption);
+    storeFlag(Key::SaveBesideOriginalChosen, ui.saveBesideOriginalOption);
     applySaveModeEnabling(ui);
 }
 
-void connectReactions(const Form1Controls& ui) {
+void connectReactions(const MainWindowControls& ui) {
     // An option button reacts when it becomes selected: a click on it, or the program
     // selecting it. Becoming unselected is the other button's reaction.
     for (StampKind kind : kKindOrder) {
@@ -120,40 +121,40 @@ void connectReactions(const Form1Controls& ui) {
                 stampKindReaction(ui, kind);
         });
     }
-    for (QRadioButton* button : {ui.Option1, ui.Option2}) {
+    for (QRadioButton* button : {ui.saveToFolderOption, ui.saveBesideOriginalOption}) {
         QObject::connect(button, &QRadioButton::toggled, button, [ui](bool selected) {
             if (selected)
                 saveModeReaction(ui);
         });
     }
 
-    QObject::connect(ui.Check1, &QCheckBox::toggled, ui.Check1, [](bool ticked) {
-        WriteSetting(settings::key::Check1, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    QObject::connect(ui.showMillisecondsBox, &QCheckBox::toggled, ui.showMillisecondsBox, [](bool ticked) {
+        settings::writeWholeNumber(Key::ShowMilliseconds, ticked ? 1 : 0);
     });
 
-    storeIndexOnChange(ui.Combo2, settings::key::Position);
-    storeIndexOnChange(ui.Combo3, settings::key::Combo3);
-    storeIndexOnChange(ui.Combo5, settings::key::Combo5);
-    QComboBox* layouts = ui.Combo1;
+    storeIndexOnChange(ui.positionBox, Key::PositionIndex);
+    storeIndexOnChange(ui.fontBox, Key::FontIndex);
+    storeIndexOnChange(ui.fileDateBox, Key::FileDateIndex);
+    QComboBox* layouts = ui.fileDateLayoutBox;
     QObject::connect(layouts, &QComboBox::currentIndexChanged, layouts, [layouts](int index) {
         if (index >= 0)
-            WriteSetting(settings::key::Combo1, layouts->itemText(index));
+            settings::write(Key::FileDateLayout, layouts->itemText(index));
     });
 
     // The size box stores its text on every edit and whenever an item is picked, even one
     // whose text equals what the box already shows.
-    QComboBox* sizes = ui.Combo4;
+    QComboBox* sizes = ui.fontSizeBox;
     QObject::connect(sizes, &QComboBox::editTextChanged, sizes,
-                     [](const QString& text) { WriteSetting(settings::key::Size, text); });
+                     [](const QString& text) { settings::write(Key::FontSize, text); });
     QObject::connect(sizes, &QComboBox::activated, sizes,
-                     [sizes](int) { WriteSetting(settings::key::Size, sizes->currentText()); });
+                     [sizes](int) { settings::write(Key::FontSize, sizes->currentText()); });
 
-    storeTextOnChange(ui.Text1, settings::key::OutputFolder);
-    storeTextOnChange(ui.Text2, settings::key::StampTime1);
-    storeTextOnChange(ui.Text3, settings::key::StampTime2);
-    QPlainTextEdit* custom = ui.Text5;
+    storeTextOnChange(ui.outputFolderBox, Key::OutputFolder);
+    storeTextOnChange(ui.stampTimeBox, Key::StampTime);
+    storeTextOnChange(ui.dateTimeTimeBox, Key::DateTimeTime);
+    QPlainTextEdit* custom = ui.customTextBox;
     QObject::connect(custom, &QPlainTextEdit::textChanged, custom,
-                     [custom] { WriteSetting(settings::key::Text5, custom->toPlainText()); });
+                     [custom] { settings::write(Key::CustomText, custom->toPlainText()); });
 }
 
 } // namespace OptionReactions

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/window/Form1Controls.h"
+#include "gui/window/MainWindowControls.h"
 #include "core/stamping/StampSettings.h"
 
 #include <optional>
@@ -14,22 +14,22 @@ namespace OptionReactions {
 
 // Wires every option control to its reaction. Reactions run on every change of state, by the
 // user or by the program (the start-up's restore included), but not while signals are blocked.
-void connectReactions(const Form1Controls& ui);
+void connectReactions(const MainWindowControls& ui);
 
 // The stamp-kind button for `kind`, and the kind of the first selected button (none when no
 // button of the group is selected).
-QRadioButton* stampKindButton(const Form1Controls& ui, StampKind kind);
-std::optional<StampKind> selectedStampKind(const Form1Controls& ui);
+QRadioButton* stampKindButton(const MainWindowControls& ui, StampKind kind);
+std::optional<StampKind> selectedStampKind(const MainWindowControls& ui);
 
 // Writes "Option3".."Option7" from the five buttons' states, then enables the inputs of `kind`.
-void stampKindReaction(const Form1Controls& ui, StampKind kind);
+void stampKindReaction(const MainWindowControls& ui, StampKind kind);
 // Enables the two date pickers, the two time boxes and the two file-date lists as `kind` uses
 // them; the custom text box stays enabled whatever the kind.
-void applyStampKindEnabling(const Form1Controls& ui, StampKind kind);
+void applyStampKindEnabling(const MainWindowControls& ui, StampKind kind);
 
 // Writes "Option8" and "Option9" from the two save-mode buttons, then applies the enabling.
-void saveModeReaction(const Form1Controls& ui);
+void saveModeReaction(const MainWindowControls& ui);
 // The output folder box and its button are usable only when results go to that folder.
-void applySaveModeEnabling(const Form1Controls& ui);
+void applySaveModeEnabling(const MainWindowControls& ui);
 
 } // namespace OptionReactions

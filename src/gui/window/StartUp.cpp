@@ -5,7 +5,6 @@
 #include "gui/window/OptionReactions.h"
 #include "gui/window/PointerRule.h"
 #include "core/settings/SettingsKeys.h"
-#include "core/settings/SettingsStore.h"
 #include "gui/window/Skin.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/filelist/FileList.h"
@@ -34,8 +33,7 @@ static void registerResources() {
 namespace StartUp {
 namespace {
 
-using settings::readKey;
-namespace key = settings::key;
+using settings::Key;
 
 // Fills a list one item per step, from `firstLine` on in steps of two. Filling is not a
 // change of selection: the list shows no selection afterwards, as a freshly filled list does,
@@ -52,9 +50,10 @@ void fillList(const platform::GuardedProcedure& proc, int firstLine, QComboBox* 
 }
 
 // The stored index of a pick-only list, checked against the list.
-void restoreIndex(QComboBox* combo, const QString& name) {
-    const QString text = readKey(name);
-    const int index = settings::toWholeNumber(name, text);
+void restoreIndex(QComboBox* combo, Key key) {
+    const QString name = settings::storedName(key);
+    const QString text = settings::read(key);
+    const int index = settings::readWholeNumber(key);
     if (index < 0 || index >= combo->count()) {
         throw platform::StepError(
             QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry of the "
@@ -89,8 +88,8 @@ void setOptionFlag(QRadioButton* button, bool selected) {
     button->setAutoExclusive(true);
 }
 
-void Form_Load(const Form1Controls& ui, const Context& context) {
-    const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("Form_Load"));
+void prepareWindow(const MainWindowControls& ui, const Context& context) {
+    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("Form_Load"));
     QWidget* window = context.window;
 
     proc.step(100, [&] { Skin::applySkin(window, context.programFolder); });
@@ -106,123 +105,127 @@ void Form_Load(const Form1Controls& ui, const Context& context) {
     if (handExists)
         proc.step(106, [&] { context.setCustomPointer(loadCursorFile(handPath)); });
 
-    // The sample-files step runs at most twice: once more only when its first run left
-    // "Snapshot" empty.
+    // The sample-files step runs at most twice: it records the samples only while none are
+    // recorded, so the second time matters only when the first left the record empty.
     for (int line : {110, 130}) {
         proc.step(line, [&] {
-            if (readKey(key::Snapshot).isEmpty() && context.sampleFilesStep)
+            if (context.sampleFilesStep)
                 context.sampleFilesStep();
         });
     }
 
-    proc.step(132, [&] { ui.ListView1->setHeaderLabels({QStringLiteral(" PDF File(s)")}); });
+    proc.step(132, [&] { ui.fileList->setHeaderLabels({QStringLiteral(" PDF File(s)")}); });
     proc.step(134, [&] {
         // The column keeps its own width rather than stretching over the list: the user drags
         // its edge to the right to reveal long names.
-        ui.ListView1->header()->setStretchLastSection(false);
-        ui.ListView1->setColumnWidth(0, ControlLayout::pixels(7000));
+        ui.fileList->header()->setStretchLastSection(false);
+        ui.fileList->setColumnWidth(0, ControlLayout::pixels(7000));
     });
 
     {
         // The size box keeps the text it shows while its list is filled.
-        const QSignalBlocker quiet(ui.Combo4);
-        const QString shown = ui.Combo4->currentText();
-        proc.step(136, [&] { ui.Combo4->addItems(FixedLists::fontSizes()); });
-        ui.Combo4->setEditText(shown);
+        const QSignalBlocker quiet(ui.fontSizeBox);
+        const QString shown = ui.fontSizeBox->currentText();
+        proc.step(136, [&] { ui.fontSizeBox->addItems(FixedLists::fontSizes()); });
+        ui.fontSizeBox->setEditText(shown);
     }
     proc.step(142, [&] {
-        const QString size = readKey(key::Size);
-        ui.Combo4->setEditText(size);
-        const QSignalBlocker quiet(ui.Combo4);
-        const int item = ui.Combo4->findText(size);
+        const QString size = settings::read(Key::FontSize);
+        ui.fontSizeBox->setEditText(size);
+        const QSignalBlocker quiet(ui.fontSizeBox);
+        const int item = ui.fontSizeBox->findText(size);
         if (item >= 0)
-            ui.Combo4->setCurrentIndex(item); // the list opens at the size shown
+            ui.fontSizeBox->setCurrentIndex(item); // the list opens at the size shown
     });
 
-    fillList(proc, 144, ui.Combo2, FixedLists::positions());
-    proc.step(166, [&] { restoreIndex(ui.Combo2, key::Position); });
+    fillList(proc, 144, ui.positionBox, FixedLists::positions());
+    proc.step(166, [&] { restoreIndex(ui.positionBox, Key::PositionIndex); });
     const bool colourRead = proc.step(168, [&] {
-        ui.Picture2->setColorValue(settings::toColourValue(key::Color, readKey(key::Color)));
+        ui.colorSwatch->setColorValue(settings::readColourValue(Key::ColorValue));
     });
     if (!colourRead) {
         // The swatch keeps its colour; storing it makes the stored colour usable again, so
         // that runs are not refused for a colour the window does not show.
-        proc.step(168,
-                  [&] { WriteSetting(key::Color, QString::number(ui.Picture2->colorValue())); });
+        proc.step(168, [&] {
+            settings::write(Key::ColorValue, QString::number(ui.colorSwatch->colorValue()));
+        });
     }
-    proc.step(170, [&] { ui.Text1->setText(readKey(key::OutputFolder)); });
+    proc.step(170, [&] { ui.outputFolderBox->setText(settings::read(Key::OutputFolder)); });
 
     bool firstSaveMode = true;
     const bool backgroundRead = proc.step(172, [&] {
-        firstSaveMode = settings::toNumber(key::BackgroundType, readKey(key::BackgroundType)) == 1;
+        firstSaveMode = settings::readNumber(Key::SaveMode) == 1;
     });
     if (backgroundRead) {
         if (firstSaveMode)
-            proc.step(174, [&] { setOptionFlag(ui.Option1, true); });
+            proc.step(174, [&] { setOptionFlag(ui.saveToFolderOption, true); });
         else
-            proc.step(176, [&] { setOptionFlag(ui.Option2, true); });
+            proc.step(176, [&] { setOptionFlag(ui.saveBesideOriginalOption, true); });
     }
 
-    const std::pair<int, QRadioButton*> kindFlags[] = {{178, ui.Option3},
-                                                       {180, ui.Option4},
-                                                       {182, ui.Option5},
-                                                       {184, ui.Option6},
-                                                       {186, ui.Option7}};
-    for (const auto& [line, button] : kindFlags) {
-        proc.step(line, [&, button = button] {
-            const QString name = button->objectName(); // the key is the button's name
-            setOptionFlag(button, settings::toFlag(name, readKey(name)));
-        });
+    // The stamp kinds: step line, stored choice, option button.
+    const struct {
+        int line;
+        Key key;
+        QRadioButton* button;
+    } kindFlags[] = {{178, Key::StampDateChosen, ui.stampDateOption},
+                     {180, Key::StampTimeChosen, ui.stampTimeOption},
+                     {182, Key::StampDateTimeChosen, ui.stampDateTimeOption},
+                     {184, Key::StampCustomTextChosen, ui.stampCustomTextOption},
+                     {186, Key::StampFilePropertyChosen, ui.stampFilePropertyOption}};
+    for (const auto& flag : kindFlags) {
+        proc.step(flag.line,
+                  [&] { setOptionFlag(flag.button, settings::readFlag(flag.key)); });
     }
 
     proc.step(188, [&] {
-        const QString text = readKey(key::Check1);
-        const int state = settings::toWholeNumber(key::Check1, text);
+        const int state = settings::readWholeNumber(Key::ShowMilliseconds);
         if (state != 0 && state != 1) {
             throw platform::StepError(
                 QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not 0 or 1.")
-                    .arg(text, key::Check1));
+                    .arg(settings::read(Key::ShowMilliseconds),
+                         settings::storedName(Key::ShowMilliseconds)));
         }
-        ui.Check1->setChecked(state == 1);
+        ui.showMillisecondsBox->setChecked(state == 1);
     });
 
-    proc.step(190, [&] { ui.DateTimePicker1->setDate(QDate::currentDate()); });
-    proc.step(192, [&] { ui.DateTimePicker2->setDate(QDate::currentDate()); });
-    proc.step(194, [&] { ui.Text2->setText(currentTime()); });
-    proc.step(196, [&] { ui.Text3->setText(currentTime()); });
+    proc.step(190, [&] { ui.stampDatePicker->setDate(QDate::currentDate()); });
+    proc.step(192, [&] { ui.dateTimeDatePicker->setDate(QDate::currentDate()); });
+    proc.step(194, [&] { ui.stampTimeBox->setText(currentTime()); });
+    proc.step(196, [&] { ui.dateTimeTimeBox->setText(currentTime()); });
 
-    fillList(proc, 198, ui.Combo5, FixedLists::fileDates());
-    proc.step(204, [&] { restoreIndex(ui.Combo5, key::Combo5); });
+    fillList(proc, 198, ui.fileDateBox, FixedLists::fileDates());
+    proc.step(204, [&] { restoreIndex(ui.fileDateBox, Key::FileDateIndex); });
 
-    fillList(proc, 206, ui.Combo1, FixedLists::fileDateLayouts());
+    fillList(proc, 206, ui.fileDateLayoutBox, FixedLists::fileDateLayouts());
     proc.step(214, [&] {
-        const QString text = readKey(key::Combo1);
-        const int index = ui.Combo1->findText(text, Qt::MatchFixedString); // ignores case
+        const QString text = settings::read(Key::FileDateLayout);
+        const int index = ui.fileDateLayoutBox->findText(text, Qt::MatchFixedString); // ignores case
         if (index < 0) {
             throw platform::StepError(
                 QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry "
                                "of the list.")
-                    .arg(text, key::Combo1));
+                    .arg(text, settings::storedName(Key::FileDateLayout)));
         }
-        ui.Combo1->setCurrentIndex(index);
+        ui.fileDateLayoutBox->setCurrentIndex(index);
     });
 
     proc.step(216, [&] {
-        setOptionFlag(ui.Option1, settings::toFlag(key::Option8, readKey(key::Option8)));
+        setOptionFlag(ui.saveToFolderOption, settings::readFlag(Key::SaveToFolderChosen));
     });
     proc.step(218, [&] {
-        setOptionFlag(ui.Option2, settings::toFlag(key::Option9, readKey(key::Option9)));
+        setOptionFlag(ui.saveBesideOriginalOption, settings::readFlag(Key::SaveBesideOriginalChosen));
     });
 
     bool toFolder = true;
-    proc.step(220, [&] { toFolder = ui.Option1->isChecked(); });
+    proc.step(220, [&] { toFolder = ui.saveToFolderOption->isChecked(); });
     if (toFolder)
-        proc.step(222, [&] { ui.Frame6->setEnabled(true); });
+        proc.step(222, [&] { ui.outputFolderFrame->setEnabled(true); });
     else
-        proc.step(224, [&] { ui.Frame6->setEnabled(false); });
+        proc.step(224, [&] { ui.outputFolderFrame->setEnabled(false); });
 
-    fillList(proc, 226, ui.Combo3, FixedLists::fonts());
-    proc.step(254, [&] { restoreIndex(ui.Combo3, key::Combo3); });
+    fillList(proc, 226, ui.fontBox, FixedLists::fonts());
+    proc.step(254, [&] { restoreIndex(ui.fontBox, Key::FontIndex); });
 
     // The enabling of the stamp kinds holds for the selected kind from the start, also when the
     // restore selected the button the design already selects (which raises no reaction). A
@@ -232,7 +235,7 @@ void Form_Load(const Form1Controls& ui, const Context& context) {
     proc.step(256, [&] {
         if (const auto kind = OptionReactions::selectedStampKind(ui))
             OptionReactions::applyStampKindEnabling(ui, *kind);
-        for (QComboBox* list : {ui.Combo2, ui.Combo3, ui.Combo5, ui.Combo1}) {
+        for (QComboBox* list : {ui.positionBox, ui.fontBox, ui.fileDateBox, ui.fileDateLayoutBox}) {
             if (list->currentIndex() < 0 && list->count() > 0)
                 list->setCurrentIndex(0);
         }

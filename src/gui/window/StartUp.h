@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/window/Form1Controls.h"
+#include "gui/window/MainWindowControls.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class QIcon;
 class QRadioButton;
 class QWidget;
 
-// The main window's start-up sequence (Form1.Form_Load): skin, caption and title, hand
+// The main window's start-up sequence (MainWindow.prepareWindow): skin, caption and title, hand
 // pointer, sample files, the list column, the fixed lists and every stored choice, today's date
 // and the current time. Every step is guarded under its own line number: a step that fails
 // shows one error report and start-up goes on with the next step.
@@ -24,7 +24,7 @@ struct Context {
     std::function<void()> sampleFilesStep;                // empty when there is none
 };
 
-void Form_Load(const Form1Controls& ui, const Context& context);
+void prepareWindow(const MainWindowControls& ui, const Context& context);
 
 // The program's icon.
 QIcon programIcon();

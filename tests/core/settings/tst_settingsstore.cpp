@@ -1,8 +1,15 @@
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/ui/ErrorReport.h"
+
+#include <QDir>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
+
+using settings::Key;
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -66,6 +73,109 @@ private slots:
         file.write("[Velatrix]\nColor=16711680\n");
         file.close();
         QCOMPARE(ReadSetting(QStringLiteral("Color")), QStringLiteral("16711680"));
+    }
+    // Every setting under the name and with the default that stored settings files rely on.
+    void everyKeyKeepsItsStoredNameAndDefault_data()
+    {
+        QTest::addColumn<Key>("key");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QString>("defaultText");
+        QTest::newRow("date chosen") << Key::StampDateChosen << "Option3" << "True";
+        QTest::newRow("time chosen") << Key::StampTimeChosen << "Option4" << "False";
+        QTest::newRow("date and time chosen") << Key::StampDateTimeChosen << "Option5" << "False";
+        QTest::newRow("custom text chosen") << Key::StampCustomTextChosen << "Option6" << "False";
+        QTest::newRow("file property chosen")
+            << Key::StampFilePropertyChosen << "Option7" << "False";
+        QTest::newRow("to folder chosen") << Key::SaveToFolderChosen << "Option8" << "True";
+        QTest::newRow("beside original chosen")
+            << Key::SaveBesideOriginalChosen << "Option9" << "False";
+        QTest::newRow("milliseconds") << Key::ShowMilliseconds << "Check1" << "0";
+        QTest::newRow("file date layout")
+            << Key::FileDateLayout << "Combo1" << "Timestamp and Datestamp";
+        QTest::newRow("font") << Key::FontIndex << "Combo3" << "0";
+        QTest::newRow("file date") << Key::FileDateIndex << "Combo5" << "0";
+        QTest::newRow("font size") << Key::FontSize << "Size" << "36";
+        QTest::newRow("position") << Key::PositionIndex << "Position" << "0";
+        QTest::newRow("colour") << Key::ColorValue << "Color" << "255";
+        QTest::newRow("time") << Key::StampTime << "Stamp Time 1" << "";
+        QTest::newRow("date-and-time time") << Key::DateTimeTime << "Stamp Time 2" << "";
+        QTest::newRow("custom text") << Key::CustomText << "Text5" << "";
+        QTest::newRow("save mode") << Key::SaveMode << "Background Type" << "1";
+        QTest::newRow("sample files") << Key::SampleFiles << "Snapshot" << "";
+        QTest::newRow("scan extension") << Key::FolderScanExtension << "Extension" << "pdf";
+        QTest::newRow("scan folder") << Key::LastScanFolder << "LastFolder" << "";
+        QTest::newRow("output folder pick") << Key::LastOutputFolderPick << "LastFolderDot" << "";
+    }
+    void everyKeyKeepsItsStoredNameAndDefault()
+    {
+        QFETCH(Key, key);
+        QFETCH(QString, storedName);
+        QFETCH(QString, defaultText);
+        QCOMPARE(settings::storedName(key), storedName);
+        QCOMPARE(settings::read(key), defaultText);
+        settings::write(key, QStringLiteral("written"));
+        QCOMPARE(ReadSetting(storedName), QStringLiteral("written"));
+    }
+
+    // Computed when read: the desktop folder, or home without one, ending in a separator.
+    void outputFolderDefaultsToAFolderThatExists()
+    {
+        QCOMPARE(settings::storedName(Key::OutputFolder), QStringLiteral("Output Folder"));
+        const QString folder = settings::read(Key::OutputFolder);
+        QVERIFY(folder.endsWith(QDir::separator()));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // A typed read of a key stored in another form, or of a bad stored text, is a step error
+    // naming the setting, never a silent zero.
+    void typedReadsRefuseWrongForms()
+    {
+        QVERIFY_THROWS_EXCEPTION(platform::StepError, settings::readFlag(Key::FontSize));
+        QVERIFY_THROWS_EXCEPTION(platform::StepError, settings::readColourValue(Key::FontIndex));
+        settings::write(Key::FontIndex, QStringLiteral("abc"));
+        try {
+            settings::readWholeNumber(Key::FontIndex);
+            QFAIL("no error");
+        } catch (const platform::StepError& e) {
+            QVERIFY2(e.description().contains(QStringLiteral("\"Combo3\"")),
+                     qPrintable(e.description()));
+        }
+        settings::writeFlag(Key::StampTimeChosen, true);
+        QCOMPARE(ReadSetting(QStringLiteral("Option4")), QStringLiteral("True"));
+        QCOMPARE(settings::readFlag(Key::StampTimeChosen), true);
+    }
+
+    // A settings file written by the program before the key table had meanings reads back
+    // with the same values, and writing every value back leaves the file byte for byte as it
+    // was.
+    void earlierSettingsFileReadsBackIdentically()
+    {
+        QFile fixture(QStringLiteral(VELATRIX_TEST_DATA "/settings/Brevanta.ini"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray original = fixture.readAll();
+        QFile::remove(SettingsLocation());
+        QVERIFY(QDir().mkpath(QFileInfo(SettingsLocation()).absolutePath()));
+        QVERIFY(QFile::copy(fixture.fileName(), SettingsLocation()));
+        QFile::setPermissions(SettingsLocation(), QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(settings::read(Key::OutputFolder),
+                 QStringLiteral("/home/someone/Stamped results; \"final\"/"));
+        QCOMPARE(settings::read(Key::FontSize), QStringLiteral("7,5"));
+        QCOMPARE(settings::read(Key::CustomText),
+                 QString::fromUtf8("CONFIDENTIAL\nline two, = [x] \xc3\xa9\xe6\x97\xa5\xe6\x9c\xac"));
+        QCOMPARE(settings::read(Key::DateTimeTime), QStringLiteral("3:04:05 PM"));
+        QCOMPARE(settings::readFlag(Key::StampCustomTextChosen), true);
+        QCOMPARE(settings::readFlag(Key::StampDateChosen), false);
+        QCOMPARE(settings::readWholeNumber(Key::FontIndex), 13);
+        QCOMPARE(settings::readColourValue(Key::ColorValue), 8421504);
+        QCOMPARE(settings::readNumber(Key::SaveMode), 2.0);
+        QCOMPARE(settings::read(Key::SampleFiles), QString::fromLatin1("\xd5\xd3\x9c\xa1\x9a"));
+
+        for (const settings::KeyInfo& info : settings::keyTable())
+            settings::write(info.key, settings::read(info.key));
+        QFile rewritten(SettingsLocation());
+        QVERIFY(rewritten.open(QIODevice::ReadOnly));
+        QCOMPARE(rewritten.readAll(), original);
     }
 };
 

@@ -10,7 +10,7 @@
 #include "RunSeams.h"
 
 #include "core/ui/Dialogs.h"
-#include "core/stamping/StampRun.h"
+#include "core/stamping/StampJob.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -79,10 +79,10 @@ int main(int argc, char* argv[]) {
         if (e.isValue && e.value > 0 && ++filesStarted == quitAtFile)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     };
-    StampRun run(files, settings, progress, pointer, nullptr);
+    StampJob run(files, settings, progress, pointer, nullptr);
     // The click arrives from the running event loop, as a button's does in the window.
     QTimer::singleShot(0, &app, [&] {
-        run.PushButton2_Click();
+        run.start();
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();

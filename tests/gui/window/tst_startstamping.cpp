@@ -7,7 +7,7 @@
 #include "ScriptedDialogs.h"
 
 #include "gui/filelist/FileList.h"
-#include "gui/window/Form1.h"
+#include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 #include "core/stamping/ToolProvisioning.h"
 
@@ -40,7 +40,7 @@ private:
     std::unique_ptr<RunFolders> m_folders;
     QString m_in, m_out, m_temp;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
-    std::unique_ptr<Form1> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestStartStamping::init() {
@@ -53,16 +53,16 @@ void TestStartStamping::init() {
     m_out = m_folders->out();
     m_temp = m_folders->temp();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_window = std::make_unique<Form1>(work.filePath("program"));
+    m_window = std::make_unique<MainWindow>(work.filePath("program"));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-    const Form1Controls& c = m_window->controls();
-    c.Option6->click();
-    c.Text5->setPlainText("Window stamp");
-    c.Option1->click();
-    c.Text1->setText(m_out);
-    c.Combo4->setEditText("24"); // a test may have left a bad size in the stored settings
+    const MainWindowControls& c = m_window->controls();
+    c.stampCustomTextOption->click();
+    c.customTextBox->setPlainText("Window stamp");
+    c.saveToFolderOption->click();
+    c.outputFolderBox->setText(m_out);
+    c.fontSizeBox->setEditText("24"); // a test may have left a bad size in the stored settings
     m_dialogs->clear();
 }
 
@@ -79,16 +79,16 @@ QString TestStartStamping::input(const QString& corpusName, const QString& asNam
 }
 
 void TestStartStamping::clickStampsTheListedFiles() {
-    const Form1Controls& c = m_window->controls();
-    c.ListView1->Add(input("minimal-document.pdf", "a.pdf"));
-    c.ListView1->Add(input("pdflatex-4-pages.pdf", "b.pdf"));
-    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+    const MainWindowControls& c = m_window->controls();
+    c.fileList->Add(input("minimal-document.pdf", "a.pdf"));
+    c.fileList->Add(input("pdflatex-4-pages.pdf", "b.pdf"));
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped.pdf")).contains("Window stamp"));
     QVERIFY(pdfText(QDir(m_out).filePath("b_Stamped.pdf")).contains("Window stamp"));
-    QCOMPARE(c.ProgressBar1->progressValue(), 0.0);
-    QCOMPARE(c.ProgressBar1->progressText(), "Progress Bar");
+    QCOMPARE(c.progressBar->progressValue(), 0.0);
+    QCOMPARE(c.progressBar->progressText(), "Progress Bar");
     QCOMPARE(m_window->pointer(), platform::PointerState::Default);
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
@@ -96,49 +96,49 @@ void TestStartStamping::clickStampsTheListedFiles() {
 void TestStartStamping::badTimeMovesTheFocusIntoItsBox() {
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    const Form1Controls& c = m_window->controls();
-    c.ListView1->Add(input("minimal-document.pdf", "a.pdf"));
-    c.Option4->click();
-    c.Text2->setText("25:00:00");
-    c.PushButton2->setFocus();
-    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+    const MainWindowControls& c = m_window->controls();
+    c.fileList->Add(input("minimal-document.pdf", "a.pdf"));
+    c.stampTimeOption->click();
+    c.stampTimeBox->setText("25:00:00");
+    c.startButton->setFocus();
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stamp Time Counter format must be 00:00:00"});
-    QTRY_COMPARE(QApplication::focusWidget(), c.Text2);
+    QTRY_COMPARE(QApplication::focusWidget(), c.stampTimeBox);
     QVERIFY(entriesOf(m_out).isEmpty());
 }
 
 void TestStartStamping::badFontSizeMovesTheFocusIntoItsBox() {
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    const Form1Controls& c = m_window->controls();
-    c.ListView1->Add(input("minimal-document.pdf", "a.pdf"));
-    c.Combo4->setEditText("big");
-    c.PushButton2->setFocus();
-    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+    const MainWindowControls& c = m_window->controls();
+    c.fileList->Add(input("minimal-document.pdf", "a.pdf"));
+    c.fontSizeBox->setEditText("big");
+    c.startButton->setFocus();
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     QCOMPARE(m_dialogs->messageTexts(),
              QStringList{"The font size \"big\" is not a number greater than 0."});
-    QTRY_COMPARE(QApplication::focusWidget(), c.Combo4);
+    QTRY_COMPARE(QApplication::focusWidget(), c.fontSizeBox);
     QVERIFY(entriesOf(m_out).isEmpty());
 }
 
 // The window closing while the second file is under way: the run stops, no message appears,
 // and the tool's folder is gone.
 void TestStartStamping::closingTheWindowMidRun() {
-    const Form1Controls& c = m_window->controls();
+    const MainWindowControls& c = m_window->controls();
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
-        c.ListView1->Add(input("pdflatex-4-pages.pdf", name));
+        c.fileList->Add(input("pdflatex-4-pages.pdf", name));
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (c.ProgressBar1->progressText().startsWith("Processing: b.pdf")) {
+        if (c.progressBar->progressText().startsWith("Processing: b.pdf")) {
             watch.stop();
             m_window->close();
         }
     });
     watch.start();
-    QTest::mouseClick(c.PushButton2, Qt::LeftButton);
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     QVERIFY2(m_dialogs->messageTexts().isEmpty(), qPrintable(m_dialogs->messageTexts().join('|')));
     // The close lands while b.pdf is under way: its tool is stopped (no output) or had

@@ -77,7 +77,7 @@ private slots:
     // A failed step shows one report with its own number; the steps after it still run.
     void guardedProcedureReportsAndGoesOn() {
         ScriptedDialogs dialogs;
-        const auto proc = platform::GuardedProcedure::onForm1(QStringLiteral("PushButton4_Click"));
+        const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
         QStringList ran;
         QVERIFY(proc.step(100, [&] { ran << "100"; }));
         QVERIFY(!proc.step(102, [&] {
@@ -139,21 +139,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::StepError, toFlag(k, "yes"));
         QCOMPARE(toNumber(k, "1.0"), 1.0);
         QCOMPARE(flagText(true), QStringLiteral("True"));
-    }
-
-    void keyTableDefaults() {
-        using namespace settings;
-        QCOMPARE(readKey(key::Option3), QStringLiteral("True"));
-        QCOMPARE(readKey(key::Option9), QStringLiteral("False"));
-        QCOMPARE(readKey(key::Check1), QStringLiteral("0"));
-        QCOMPARE(readKey(key::Combo1), QStringLiteral("Timestamp and Datestamp"));
-        QCOMPARE(readKey(key::Size), QStringLiteral("36"));
-        QCOMPARE(readKey(key::Color), QStringLiteral("255"));
-        QCOMPARE(readKey(key::Extension), QStringLiteral("pdf"));
-        QCOMPARE(readKey(key::LastFolderDot), QString());
-        QVERIFY(readKey(key::OutputFolder).endsWith(QDir::separator()));
-        QCOMPARE(keyTable().size(), size_t(23));
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, defaultOf(QStringLiteral("NoSuchKey")));
     }
 
     void pickFolder_data() {

@@ -5,7 +5,7 @@
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/SmallButtons.h"
 #include "gui/filelist/FileList.h"
-#include "gui/window/Form1.h"
+#include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
@@ -61,11 +61,11 @@ QString defaultFolder() {
 }
 
 // The enabled state of the six inputs that follow the stamp kind, in the order
-// DateTimePicker1, DateTimePicker2, Text2, Text3, Combo5, Combo1, as a text like "100000".
-QString kindInputs(const Form1Controls& ui) {
+// stampDatePicker, dateTimeDatePicker, stampTimeBox, dateTimeTimeBox, fileDateBox, fileDateLayoutBox, as a text like "100000".
+QString kindInputs(const MainWindowControls& ui) {
     QString s;
     for (const QWidget* w : std::initializer_list<const QWidget*>{
-             ui.DateTimePicker1, ui.DateTimePicker2, ui.Text2, ui.Text3, ui.Combo5, ui.Combo1})
+             ui.stampDatePicker, ui.dateTimeDatePicker, ui.stampTimeBox, ui.dateTimeTimeBox, ui.fileDateBox, ui.fileDateLayoutBox})
         s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return s;
 }
@@ -84,17 +84,17 @@ class TestForm1 : public QObject {
 
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<QTemporaryDir> programFolder; // nothing optional beside the program
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
-    Form1& start(const QString& folder = QString()) {
+    MainWindow& start(const QString& folder = QString()) {
         form.reset();
-        form = std::make_unique<Form1>(folder.isEmpty() ? programFolder->path() : folder);
+        form = std::make_unique<MainWindow>(folder.isEmpty() ? programFolder->path() : folder);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("window not exposed");
         return *form;
     }
-    const Form1Controls& ui() const { return form->controls(); }
+    const MainWindowControls& ui() const { return form->controls(); }
 
     QList<ScriptedDialogs::Shown> errorReports() const {
         QList<ScriptedDialogs::Shown> reports;
@@ -130,16 +130,16 @@ private slots:
         QCOMPARE(platform::applicationTitle(), QStringLiteral("Velatrix"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Velatrix"));
 
-        QCOMPARE(ui().Frame7->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(ui().Frame7->font().pointSizeF(), 9.0);
-        QVERIFY(ui().Text1->font().bold());
-        QCOMPARE(ui().PushButton2->font().pointSizeF(), 11.25);
-        QVERIFY(ui().PushButton2->font().bold());
-        QCOMPARE(ui().Option5->text(), QStringLiteral("Stamp Date && Time:")); // shows one "&"
-        QCOMPARE(ui().ListView1->headerItem()->text(0), QStringLiteral(" PDF File(s)"));
-        QCOMPARE(ui().ListView1->columnWidth(0), 467); // 7000 twips
-        QCOMPARE(ui().ProgressBar1->text(), QStringLiteral("Progress Bar"));
-        QCOMPARE(ui().ProgressBar1->value(), 0);
+        QCOMPARE(ui().stampOptionFrame->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(ui().stampOptionFrame->font().pointSizeF(), 9.0);
+        QVERIFY(ui().outputFolderBox->font().bold());
+        QCOMPARE(ui().startButton->font().pointSizeF(), 11.25);
+        QVERIFY(ui().startButton->font().bold());
+        QCOMPARE(ui().stampDateTimeOption->text(), QStringLiteral("Stamp Date && Time:")); // shows one "&"
+        QCOMPARE(ui().fileList->headerItem()->text(0), QStringLiteral(" PDF File(s)"));
+        QCOMPARE(ui().fileList->columnWidth(0), 467); // 7000 twips
+        QCOMPARE(ui().progressBar->text(), QStringLiteral("Progress Bar"));
+        QCOMPARE(ui().progressBar->value(), 0);
     }
 
     void controlsSitInTheirContainersAtTheirRectangles_data() {
@@ -197,9 +197,9 @@ private slots:
             control->width() >= control->sizeHint().width(),
             qPrintable(
                 QStringLiteral("%1 < %2").arg(control->width()).arg(control->sizeHint().width())));
-        QVERIFY(ui().Frame7->contentsRect().contains(control->geometry()));
+        QVERIFY(ui().stampOptionFrame->contentsRect().contains(control->geometry()));
         for (const QWidget* other : std::initializer_list<const QWidget*>{
-                 ui().Option7, ui().Combo5, ui().Label1, ui().Combo1}) {
+                 ui().stampFilePropertyOption, ui().fileDateBox, ui().withLabel, ui().fileDateLayoutBox}) {
             if (other != control)
                 QVERIFY2(!other->geometry().intersects(control->geometry()),
                          qPrintable(other->objectName()));
@@ -208,16 +208,16 @@ private slots:
 
     void fixedListsInTheirOrder() {
         start();
-        QCOMPARE(ui().Combo2->count(), 11);
-        QCOMPARE(ui().Combo2->itemText(9), QStringLiteral("Reverse-Diagonal"));
-        QCOMPARE(ui().Combo2->itemText(10), QStringLiteral("Center"));
-        QCOMPARE(ui().Combo3->count(), 14);
-        QCOMPARE(ui().Combo3->itemText(13), QStringLiteral("ZapfDingbats"));
-        QCOMPARE(ui().Combo4->count(), 65);
-        QCOMPARE(ui().Combo4->itemText(0), QStringLiteral("8"));
-        QCOMPARE(ui().Combo4->itemText(64), QStringLiteral("72"));
-        QCOMPARE(ui().Combo5->itemText(2), QStringLiteral("Date Accessed"));
-        QCOMPARE(ui().Combo1->itemText(1), QStringLiteral("Datestamp And Timestamp"));
+        QCOMPARE(ui().positionBox->count(), 11);
+        QCOMPARE(ui().positionBox->itemText(9), QStringLiteral("Reverse-Diagonal"));
+        QCOMPARE(ui().positionBox->itemText(10), QStringLiteral("Center"));
+        QCOMPARE(ui().fontBox->count(), 14);
+        QCOMPARE(ui().fontBox->itemText(13), QStringLiteral("ZapfDingbats"));
+        QCOMPARE(ui().fontSizeBox->count(), 65);
+        QCOMPARE(ui().fontSizeBox->itemText(0), QStringLiteral("8"));
+        QCOMPARE(ui().fontSizeBox->itemText(64), QStringLiteral("72"));
+        QCOMPARE(ui().fileDateBox->itemText(2), QStringLiteral("Date Accessed"));
+        QCOMPARE(ui().fileDateLayoutBox->itemText(1), QStringLiteral("Datestamp And Timestamp"));
     }
 
     // ---- start-up and restore -----------------------------------------------------------
@@ -225,29 +225,29 @@ private slots:
     void firstStartWithEmptyStore() {
         start();
         QVERIFY2(dialogs->shown().isEmpty(), qPrintable(dialogs->messageTexts().join("\n")));
-        QVERIFY(ui().Option3->isChecked());
-        QVERIFY(ui().Option1->isChecked());
-        QCOMPARE(ui().Text1->text(), defaultFolder());
-        QCOMPARE(ui().Combo4->currentText(), QStringLiteral("36"));
-        QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Top"));
-        QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Times-Roman"));
-        QCOMPARE(ui().Combo5->currentText(), QStringLiteral("Date Created"));
-        QCOMPARE(ui().Combo1->currentText(), QStringLiteral("Timestamp And Datestamp"));
-        QCOMPARE(ui().Picture2->colorValue(), 255);
-        QCOMPARE(ui().Picture2->palette().color(QPalette::Window), QColor(Qt::red));
-        QVERIFY(!ui().Check1->isChecked());
-        QVERIFY(ui().Text5->toPlainText().isEmpty());
-        QCOMPARE(ui().DateTimePicker1->date(), QDate::currentDate());
-        QCOMPARE(ui().DateTimePicker2->date(), QDate::currentDate());
+        QVERIFY(ui().stampDateOption->isChecked());
+        QVERIFY(ui().saveToFolderOption->isChecked());
+        QCOMPARE(ui().outputFolderBox->text(), defaultFolder());
+        QCOMPARE(ui().fontSizeBox->currentText(), QStringLiteral("36"));
+        QCOMPARE(ui().positionBox->currentText(), QStringLiteral("Top"));
+        QCOMPARE(ui().fontBox->currentText(), QStringLiteral("Times-Roman"));
+        QCOMPARE(ui().fileDateBox->currentText(), QStringLiteral("Date Created"));
+        QCOMPARE(ui().fileDateLayoutBox->currentText(), QStringLiteral("Timestamp And Datestamp"));
+        QCOMPARE(ui().colorSwatch->colorValue(), 255);
+        QCOMPARE(ui().colorSwatch->palette().color(QPalette::Window), QColor(Qt::red));
+        QVERIFY(!ui().showMillisecondsBox->isChecked());
+        QVERIFY(ui().customTextBox->toPlainText().isEmpty());
+        QCOMPARE(ui().stampDatePicker->date(), QDate::currentDate());
+        QCOMPARE(ui().dateTimeDatePicker->date(), QDate::currentDate());
         const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
-        for (const QLineEdit* box : {ui().Text2, ui().Text3}) {
+        for (const QLineEdit* box : {ui().stampTimeBox, ui().dateTimeTimeBox}) {
             QVERIFY2(clock.match(box->text()).hasMatch(), qPrintable(box->text()));
             const QTime shown = QTime::fromString(box->text(), QStringLiteral("HH:mm:ss"));
             QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) < 5);
         }
         // The stamp-kind enabling holds for "Stamp Date:" although no button changed state.
         QCOMPARE(kindInputs(ui()), QStringLiteral("100000"));
-        QVERIFY(ui().Frame6->isEnabled());
+        QVERIFY(ui().outputFolderFrame->isEnabled());
 
         // Exactly the restored lists, the size, the folder, the two time boxes and the sample
         // list (empty: there is no Samples folder beside this program) were written.
@@ -263,32 +263,32 @@ private slots:
 
     void restartRestoresTimeKindAndSourceFolder() {
         start();
-        QTest::mouseClick(ui().Option4, Qt::LeftButton);
-        QTest::mouseClick(ui().Option2, Qt::LeftButton);
+        QTest::mouseClick(ui().stampTimeOption, Qt::LeftButton);
+        QTest::mouseClick(ui().saveBesideOriginalOption, Qt::LeftButton);
         QCOMPARE(ReadSetting("Option8"), QStringLiteral("False"));
         QCOMPARE(ReadSetting("Option9"), QStringLiteral("True"));
 
         start(); // a new start on the same store
         QVERIFY(dialogs->shown().isEmpty());
-        QVERIFY(ui().Option4->isChecked());
-        QVERIFY(!ui().Option3->isChecked());
-        QVERIFY(ui().Option2->isChecked());
-        QVERIFY(!ui().Option1->isChecked());
-        QVERIFY(!ui().Frame6->isEnabled());
-        QVERIFY(!ui().Text1->isEnabled());
-        QVERIFY(!ui().PushButton4->isEnabled());
+        QVERIFY(ui().stampTimeOption->isChecked());
+        QVERIFY(!ui().stampDateOption->isChecked());
+        QVERIFY(ui().saveBesideOriginalOption->isChecked());
+        QVERIFY(!ui().saveToFolderOption->isChecked());
+        QVERIFY(!ui().outputFolderFrame->isEnabled());
+        QVERIFY(!ui().outputFolderBox->isEnabled());
+        QVERIFY(!ui().outputFolderButton->isEnabled());
         QCOMPARE(kindInputs(ui()), QStringLiteral("001000"));
     }
 
     void customTextAndTimesAreNotRestored() {
         start();
-        ui().Text5->setPlainText(QStringLiteral("CONFIDENTIAL"));
-        ui().Text2->setText(QStringLiteral("11:11:11"));
+        ui().customTextBox->setPlainText(QStringLiteral("CONFIDENTIAL"));
+        ui().stampTimeBox->setText(QStringLiteral("11:11:11"));
         QCOMPARE(ReadSetting("Text5"), QStringLiteral("CONFIDENTIAL"));
         QCOMPARE(ReadSetting("Stamp Time 1"), QStringLiteral("11:11:11"));
         start();
-        QVERIFY(ui().Text5->toPlainText().isEmpty());
-        QVERIFY(ui().Text2->text() != QLatin1String("11:11:11") ||
+        QVERIFY(ui().customTextBox->toPlainText().isEmpty());
+        QVERIFY(ui().stampTimeBox->text() != QLatin1String("11:11:11") ||
                 QTime::currentTime().toString("HH:mm:ss") == QLatin1String("11:11:11"));
     }
 
@@ -350,25 +350,25 @@ private slots:
 
         // Everything else came back.
         if (key != "Position")
-            QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Reverse-Diagonal"));
+            QCOMPARE(ui().positionBox->currentText(), QStringLiteral("Reverse-Diagonal"));
         else
-            QCOMPARE(ui().Combo2->currentText(), QStringLiteral("Top")); // shows a choice
+            QCOMPARE(ui().positionBox->currentText(), QStringLiteral("Top")); // shows a choice
         if (key != "Color")
-            QCOMPARE(ui().Picture2->colorValue(), 65280);
+            QCOMPARE(ui().colorSwatch->colorValue(), 65280);
         if (key != "Option4")
-            QVERIFY(ui().Option4->isChecked());
+            QVERIFY(ui().stampTimeOption->isChecked());
         if (key != "Check1")
-            QVERIFY(ui().Check1->isChecked());
+            QVERIFY(ui().showMillisecondsBox->isChecked());
         if (key != "Combo5")
-            QCOMPARE(ui().Combo5->currentIndex(), 2);
+            QCOMPARE(ui().fileDateBox->currentIndex(), 2);
         if (key != "Combo1")
-            QCOMPARE(ui().Combo1->currentText(), QStringLiteral("Datestamp"));
+            QCOMPARE(ui().fileDateLayoutBox->currentText(), QStringLiteral("Datestamp"));
         if (key != "Combo3")
-            QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Helvetica-Bold"));
-        QVERIFY(ui().Option2->isChecked());
-        QVERIFY(!ui().Frame6->isEnabled());
-        QCOMPARE(ui().Combo4->currentText(), QStringLiteral("48"));
-        QCOMPARE(ui().Text1->text(), QStringLiteral("/srv/out/"));
+            QCOMPARE(ui().fontBox->currentText(), QStringLiteral("Helvetica-Bold"));
+        QVERIFY(ui().saveBesideOriginalOption->isChecked());
+        QVERIFY(!ui().outputFolderFrame->isEnabled());
+        QCOMPARE(ui().fontSizeBox->currentText(), QStringLiteral("48"));
+        QCOMPARE(ui().outputFolderBox->text(), QStringLiteral("/srv/out/"));
         if (storedAfter == QLatin1String("(bad)"))
             QCOMPARE(ReadSetting(key), badValue);
         else if (storedAfter != QLatin1String("(any)"))
@@ -381,7 +381,7 @@ private slots:
         dialogs->clear();
         start();
         QVERIFY2(dialogs->shown().isEmpty(), qPrintable(dialogs->messageTexts().join("\n")));
-        QCOMPARE(form->readStampSettings().colorValue, ui().Picture2->colorValue());
+        QCOMPARE(form->readStampSettings().colorValue, ui().colorSwatch->colorValue());
     }
 
     void sizeComesBackAsTyped_data() {
@@ -397,22 +397,22 @@ private slots:
         // Typed as a user types: into the focused box of the active window, then leaving it.
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        ui().Combo4->lineEdit()->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(ui().Combo4->lineEdit()->hasFocus());
-        ui().Combo4->lineEdit()->selectAll();
-        QTest::keyClicks(ui().Combo4->lineEdit(), typed);
-        QTest::keyClick(ui().Combo4->lineEdit(), Qt::Key_Tab);
-        QCOMPARE(ui().Combo4->currentText(), typed);
+        ui().fontSizeBox->lineEdit()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(ui().fontSizeBox->lineEdit()->hasFocus());
+        ui().fontSizeBox->lineEdit()->selectAll();
+        QTest::keyClicks(ui().fontSizeBox->lineEdit(), typed);
+        QTest::keyClick(ui().fontSizeBox->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(ui().fontSizeBox->currentText(), typed);
         QCOMPARE(ReadSetting("Size"), typed);
         QCOMPARE(form->readStampSettings().fontSize, typed);
         start();
         QVERIFY(dialogs->shown().isEmpty());
-        QCOMPARE(ui().Combo4->currentText(), typed);
+        QCOMPARE(ui().fontSizeBox->currentText(), typed);
     }
 
     void pickingASizeStoresIt() {
         start();
-        ui().Combo4->setCurrentIndex(ui().Combo4->findText(QStringLiteral("12")));
+        ui().fontSizeBox->setCurrentIndex(ui().fontSizeBox->findText(QStringLiteral("12")));
         QCOMPARE(ReadSetting("Size"), QStringLiteral("12"));
     }
 
@@ -436,8 +436,8 @@ private slots:
             present ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white);
         QVERIFY(expected != QColor(Qt::white) || !present);
         for (const QWidget* w : std::initializer_list<const QWidget*>{
-                 form.get(), ui().Frame7, ui().Frame6, ui().Option3, ui().Option4, ui().Option1,
-                 ui().Check1, ui().Label1})
+                 form.get(), ui().stampOptionFrame, ui().outputFolderFrame, ui().stampDateOption, ui().stampTimeOption, ui().saveToFolderOption,
+                 ui().showMillisecondsBox, ui().withLabel})
             QCOMPARE(w->palette().color(w->backgroundRole()), expected); // what it paints
         QCOMPARE(form->styleSheet(), present ? sheet : QString());
     }
@@ -446,7 +446,7 @@ private slots:
 
     void stampKindEnablingAndKeys_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("inputs"); // Picker1 Picker2 Text2 Text3 Combo5 Combo1
+        QTest::addColumn<QString>("inputs"); // Picker1 Picker2 stampTimeBox dateTimeTimeBox fileDateBox fileDateLayoutBox
         QTest::addColumn<QString>("keys");
         QTest::newRow("date") << "Option3"
                               << "100000"
@@ -470,14 +470,14 @@ private slots:
         QFETCH(QString, keys);
         start();
         // Come from another kind, so that the click changes the selection.
-        auto* other = button == "Option6" ? ui().Option7 : ui().Option6;
+        auto* other = button == "Option6" ? ui().stampFilePropertyOption : ui().stampCustomTextOption;
         QTest::mouseClick(other, Qt::LeftButton);
         QTest::mouseClick(form->findChild<QRadioButton*>(button), Qt::LeftButton);
         QCOMPARE(kindInputs(ui()), inputs);
         QCOMPARE(storedKindFlags(), keys);
-        QVERIFY(ui().Text5->isEnabled());
-        QVERIFY(ui().PushButton6->isEnabled());
-        QVERIFY(ui().PushButton9->isEnabled());
+        QVERIFY(ui().customTextBox->isEnabled());
+        QVERIFY(ui().timeNoteButton->isEnabled());
+        QVERIFY(ui().dateTimeNoteButton->isEnabled());
 
         start(); // the same kind and its enabling come back
         QVERIFY(form->findChild<QRadioButton*>(button)->isChecked());
@@ -486,15 +486,15 @@ private slots:
 
     void saveModeEnablesTheFolderBox() {
         start();
-        QTest::mouseClick(ui().Option2, Qt::LeftButton);
-        QVERIFY(!ui().Text1->isEnabled());
-        QVERIFY(!ui().PushButton4->isEnabled());
+        QTest::mouseClick(ui().saveBesideOriginalOption, Qt::LeftButton);
+        QVERIFY(!ui().outputFolderBox->isEnabled());
+        QVERIFY(!ui().outputFolderButton->isEnabled());
         QCOMPARE(ReadSetting("Option8"), QStringLiteral("False"));
         QCOMPARE(ReadSetting("Option9"), QStringLiteral("True"));
         QCOMPARE(form->readStampSettings().outputMode, OutputMode::SourceFolder);
-        QTest::mouseClick(ui().Option1, Qt::LeftButton);
-        QVERIFY(ui().Text1->isEnabled());
-        QVERIFY(ui().PushButton4->isEnabled());
+        QTest::mouseClick(ui().saveToFolderOption, Qt::LeftButton);
+        QVERIFY(ui().outputFolderBox->isEnabled());
+        QVERIFY(ui().outputFolderButton->isEnabled());
         QCOMPARE(ReadSetting("Option8"), QStringLiteral("True"));
         QCOMPARE(ReadSetting("Option9"), QStringLiteral("False"));
         QCOMPARE(form->readStampSettings().outputMode, OutputMode::ChosenFolder);
@@ -502,37 +502,37 @@ private slots:
 
     void everyOptionControlStoresItsValue() {
         start();
-        ui().Check1->click(); // the box lies outside the window; only the program reaches it
+        ui().showMillisecondsBox->click(); // the box lies outside the window; only the program reaches it
         QCOMPARE(ReadSetting("Check1"), QStringLiteral("1"));
-        ui().Combo2->setCurrentIndex(9);
+        ui().positionBox->setCurrentIndex(9);
         QCOMPARE(ReadSetting("Position"), QStringLiteral("9"));
-        ui().Combo3->setCurrentIndex(13);
+        ui().fontBox->setCurrentIndex(13);
         QCOMPARE(ReadSetting("Combo3"), QStringLiteral("13"));
-        ui().Combo5->setCurrentIndex(1);
+        ui().fileDateBox->setCurrentIndex(1);
         QCOMPARE(ReadSetting("Combo5"), QStringLiteral("1"));
-        ui().Combo1->setCurrentIndex(3);
+        ui().fileDateLayoutBox->setCurrentIndex(3);
         QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Datestamp"));
-        ui().Text1->clear();
+        ui().outputFolderBox->clear();
         QCOMPARE(ReadSetting("Output Folder"), QString()); // nothing is validated
-        QTest::keyClicks(ui().Text1, QStringLiteral("/no/such"));
+        QTest::keyClicks(ui().outputFolderBox, QStringLiteral("/no/such"));
         QCOMPARE(ReadSetting("Output Folder"), QStringLiteral("/no/such"));
-        QTest::mouseClick(ui().Option5, Qt::LeftButton); // the box is usable for date and time
-        ui().Text3->selectAll();
-        QTest::keyClicks(ui().Text3, QStringLiteral("25:99"));
+        QTest::mouseClick(ui().stampDateTimeOption, Qt::LeftButton); // the box is usable for date and time
+        ui().dateTimeTimeBox->selectAll();
+        QTest::keyClicks(ui().dateTimeTimeBox, QStringLiteral("25:99"));
         QCOMPARE(ReadSetting("Stamp Time 2"), QStringLiteral("25:99"));
-        ui().Text5->setPlainText(QStringLiteral("line one\nline two"));
+        ui().customTextBox->setPlainText(QStringLiteral("line one\nline two"));
         QCOMPARE(ReadSetting("Text5"), QStringLiteral("line one\nline two"));
     }
 
     void stampSettingsComeFromTheControls() {
         start();
-        QTest::mouseClick(ui().Option7, Qt::LeftButton);
-        ui().Combo2->setCurrentIndex(9);
-        ui().Combo3->setCurrentIndex(8);
-        ui().Combo5->setCurrentIndex(2);
-        ui().Combo1->setCurrentIndex(1);
-        ui().Text1->setText(QStringLiteral("/out/"));
-        ui().Text5->setPlainText(QStringLiteral("A & B"));
+        QTest::mouseClick(ui().stampFilePropertyOption, Qt::LeftButton);
+        ui().positionBox->setCurrentIndex(9);
+        ui().fontBox->setCurrentIndex(8);
+        ui().fileDateBox->setCurrentIndex(2);
+        ui().fileDateLayoutBox->setCurrentIndex(1);
+        ui().outputFolderBox->setText(QStringLiteral("/out/"));
+        ui().customTextBox->setPlainText(QStringLiteral("A & B"));
         StampSettings s = form->readStampSettings();
         QCOMPARE(s.stampKind, std::optional<StampKind>(StampKind::FileProperty));
         QCOMPARE(s.positionIndex, 9);
@@ -543,7 +543,7 @@ private slots:
         QCOMPARE(s.outputFolder, QStringLiteral("/out/"));
         QCOMPARE(s.customText, QStringLiteral("A & B"));
         QCOMPARE(s.stampDate, QDate::currentDate());
-        QCOMPARE(s.stampTime, ui().Text2->text());
+        QCOMPARE(s.stampTime, ui().stampTimeBox->text());
         QCOMPARE(s.colorValue, 255); // no "Color" stored yet
 
         // The colour is read from the store on every call, not from the swatch.
@@ -585,9 +585,9 @@ private slots:
             s->replace(QStringLiteral("@tmp"), base);
 
         start();
-        const QString before = ui().Text1->text();
+        const QString before = ui().outputFolderBox->text();
         dialogs->nextFolder(answer);
-        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+        QTest::mouseClick(ui().outputFolderButton, Qt::LeftButton);
 
         const auto asked = dialogs->shownOfKind(QStringLiteral("folder"));
         QCOMPARE(asked.size(), 1);
@@ -596,16 +596,16 @@ private slots:
         QVERIFY(errorReports().isEmpty());
         QCOMPARE(ReadSetting("LastFolderDot", QStringLiteral("(missing)")), lastFolderDot);
         const QString expectedText = outputFolder.isEmpty() ? before : outputFolder;
-        QCOMPARE(ui().Text1->text(), expectedText);
+        QCOMPARE(ui().outputFolderBox->text(), expectedText);
         QCOMPARE(ReadSetting("Output Folder"), expectedText);
-        QVERIFY(ui().Option1->isChecked());
+        QVERIFY(ui().saveToFolderOption->isChecked());
 
         // The next "..." opens at the folder the box shows now.
         dialogs->nextFolder(QString());
-        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+        QTest::mouseClick(ui().outputFolderButton, Qt::LeftButton);
         const auto again = dialogs->shownOfKind(QStringLiteral("folder"));
         QCOMPARE(again.last().extra, expectedText);
-        QCOMPARE(ui().Text1->text(), expectedText);
+        QCOMPARE(ui().outputFolderBox->text(), expectedText);
     }
 
     // A box that names no folder: "..." opens at the folder picked last time.
@@ -615,7 +615,7 @@ private slots:
         WriteSetting(QStringLiteral("Output Folder"), tmp.path() + "/gone/");
         start();
         dialogs->nextFolder(QString());
-        QTest::mouseClick(ui().PushButton4, Qt::LeftButton);
+        QTest::mouseClick(ui().outputFolderButton, Qt::LeftButton);
         QCOMPARE(dialogs->shownOfKind(QStringLiteral("folder")).value(0).extra, tmp.path());
     }
 
@@ -636,7 +636,7 @@ private slots:
         if (desktopExists)
             QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
         start();
-        const QString shown = ui().Text1->text();
+        const QString shown = ui().outputFolderBox->text();
         qputenv("HOME", oldHome);
         if (!oldConfig.isNull())
             qputenv("XDG_CONFIG_HOME", oldConfig);
@@ -662,23 +662,23 @@ private slots:
         if (!stored.isEmpty())
             WriteSetting(QStringLiteral("Color"), stored);
         start();
-        const int before = ui().Picture2->colorValue();
+        const int before = ui().colorSwatch->colorValue();
         dialogs->nextColor(chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt);
-        QTest::mouseClick(ui().PushButton10, Qt::LeftButton);
+        QTest::mouseClick(ui().colorButton, Qt::LeftButton);
 
         const auto asked = dialogs->shownOfKind(QStringLiteral("color"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].extra, colorFromValue(before).name()); // opens at the swatch's colour
-        QCOMPARE(ui().Picture2->colorValue(), expected);
-        QCOMPARE(ui().Picture2->palette().color(QPalette::Window), colorFromValue(expected));
+        QCOMPARE(ui().colorSwatch->colorValue(), expected);
+        QCOMPARE(ui().colorSwatch->palette().color(QPalette::Window), colorFromValue(expected));
         QCOMPARE(ReadSetting("Color"), QString::number(expected)); // stored also after Cancel
         QCOMPARE(form->readStampSettings().colorValue, expected);
     }
 
     void timeNotesAreTheSameFromBothButtons() {
         start();
-        QTest::mouseClick(ui().PushButton6, Qt::LeftButton);
-        QTest::mouseClick(ui().PushButton9, Qt::LeftButton);
+        QTest::mouseClick(ui().timeNoteButton, Qt::LeftButton);
+        QTest::mouseClick(ui().dateTimeNoteButton, Qt::LeftButton);
         const auto notes = dialogs->shownOfKind(QStringLiteral("message"));
         QCOMPARE(notes.size(), 2);
         for (const auto& note : notes) {
@@ -692,7 +692,7 @@ private slots:
 
     void helpNoteNamesTheContactPage() {
         start();
-        QTest::mouseClick(ui().PushButton11, Qt::LeftButton);
+        QTest::mouseClick(ui().helpButton, Qt::LeftButton);
         const QStringList texts = dialogs->messageTexts();
         QCOMPARE(texts, QStringList{QStringLiteral("Questions? Please contact Team Brevanta at ") +
                                     platform::contactPage()});
@@ -771,14 +771,14 @@ private slots:
         QVERIFY(reports[0].text.contains(QStringLiteral("Form1.Form_Load at line 106")));
         form->setPointer(PointerState::Custom);
         QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(ui().Combo3->currentText(), QStringLiteral("Times-Roman")); // start-up went on
+        QCOMPARE(ui().fontBox->currentText(), QStringLiteral("Times-Roman")); // start-up went on
     }
 
     // ---- what the stamp run uses --------------------------------------------------------
 
     void progressBarKeepsTheRealValueAndTheLiteralText() {
         start();
-        ProgressBar* bar = ui().ProgressBar1;
+        ProgressBar* bar = ui().progressBar;
         bar->setProgressValue(100.0 / 3);
         bar->setProgressText(QStringLiteral("Processing: 100% sure.pdf"));
         QCOMPARE(bar->progressValue(), 100.0 / 3);
@@ -791,7 +791,7 @@ private slots:
 
     void closeAnnouncesItselfAndEnds() {
         start();
-        QSignalSpy closing(form.get(), &Form1::closing);
+        QSignalSpy closing(form.get(), &MainWindow::closing);
         QVERIFY(form->close());
         QCOMPARE(closing.count(), 1);
         QVERIFY(!form->isVisible());
@@ -804,19 +804,19 @@ private slots:
         start();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QTest::mouseClick(ui().Option6, Qt::LeftButton);
-        ui().Text5->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(ui().Text5->hasFocus());
-        QTest::keyClicks(ui().Text5, QStringLiteral("one"));
-        QTest::keyClick(ui().Text5, Qt::Key_Return);
-        QTest::keyClicks(ui().Text5, QStringLiteral("two"));
-        QTest::keyClick(ui().Text5, Qt::Key_Tab);
-        QCOMPARE(ui().Text5->toPlainText(), QStringLiteral("one\ntwo"));
-        QVERIFY(!ui().Text5->hasFocus());
-        ui().Text5->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(ui().Text5, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(ui().Text5->toPlainText(), QStringLiteral("one\ntwo"));
-        QVERIFY(!ui().Text5->hasFocus());
+        QTest::mouseClick(ui().stampCustomTextOption, Qt::LeftButton);
+        ui().customTextBox->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(ui().customTextBox->hasFocus());
+        QTest::keyClicks(ui().customTextBox, QStringLiteral("one"));
+        QTest::keyClick(ui().customTextBox, Qt::Key_Return);
+        QTest::keyClicks(ui().customTextBox, QStringLiteral("two"));
+        QTest::keyClick(ui().customTextBox, Qt::Key_Tab);
+        QCOMPARE(ui().customTextBox->toPlainText(), QStringLiteral("one\ntwo"));
+        QVERIFY(!ui().customTextBox->hasFocus());
+        ui().customTextBox->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ui().customTextBox, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(ui().customTextBox->toPlainText(), QStringLiteral("one\ntwo"));
+        QVERIFY(!ui().customTextBox->hasFocus());
 
         // Round the whole focus chain: never onto the box outside the window.
         QSet<QWidget*> reached;
@@ -824,22 +824,22 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached.insert(QApplication::focusWidget());
         }
-        QVERIFY(reached.contains(ui().Text5));
-        QVERIFY(!reached.contains(ui().Check1));
+        QVERIFY(reached.contains(ui().customTextBox));
+        QVERIFY(!reached.contains(ui().showMillisecondsBox));
     }
 
     void timeBoxesTakeTheFocus() {
         start();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QTest::mouseClick(ui().Option5, Qt::LeftButton);
-        form->focusText3();
-        QTRY_VERIFY(ui().Text3->hasFocus());
-        QTest::mouseClick(ui().Option4, Qt::LeftButton);
-        form->focusText2();
-        QTRY_VERIFY(ui().Text2->hasFocus());
+        QTest::mouseClick(ui().stampDateTimeOption, Qt::LeftButton);
+        form->focusDateTimeTimeBox();
+        QTRY_VERIFY(ui().dateTimeTimeBox->hasFocus());
+        QTest::mouseClick(ui().stampTimeOption, Qt::LeftButton);
+        form->focusStampTimeBox();
+        QTRY_VERIFY(ui().stampTimeBox->hasFocus());
     }
 };
 
 QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+#include "tst_mainwindow.moc"

@@ -34,8 +34,8 @@
 // gets a number ("report_Stamped (2).pdf"), and the closing message says so.
 
 // The box that a failed check before the run puts the focus into: the time box
-// of Time (Text2) or of Date & Time (Text3), or the font size.
-enum class CheckedBox { Text2, Text3, FontSize };
+// of Time (stampTimeBox) or of Date & Time (dateTimeTimeBox), or the font size.
+enum class CheckedBox { StampTime, DateTimeTime, FontSize };
 
 struct StampRunOptions {
     // Where the tool builds are found among the resources (":/tool/101",
@@ -79,24 +79,24 @@ bool IsUsableFontSize(const QString& text);
 // The reason to show for a tool call that did not produce `outputPath`.
 QString ToolFailureReason(const RunAndWaitResult& result, const QString& inputPath);
 
-class StampRun {
+class StampJob {
 public:
-    StampRun(const FileSource& files, const StampSettingsProvider& settings,
+    StampJob(const FileSource& files, const StampSettingsProvider& settings,
              ProgressDisplay& progress, platform::WindowPointer& pointer,
              std::function<void(CheckedBox)> focusBox, StampRunOptions options = {});
-    ~StampRun();
-    StampRun(const StampRun&) = delete;
-    StampRun& operator=(const StampRun&) = delete;
+    ~StampJob();
+    StampJob(const StampJob&) = delete;
+    StampJob& operator=(const StampJob&) = delete;
 
     // The click on "Start Stamping". Returns after the last file (or at once
     // while a run is already under way, or when a check fails).
-    void PushButton2_Click();
+    void start();
 
     // True while a run is under way.
-    bool StampingBusy() const { return m_busy; }
+    bool busy() const { return m_busy; }
 
     // The tool file the current run uses; empty outside a run.
-    QString ToolCommand() const { return m_toolCommand; }
+    QString toolCommand() const { return m_toolCommand; }
 
     // For a window that is closing: ends a running tool at once, removes the
     // run's folder, and makes the run in progress stop without stamping further

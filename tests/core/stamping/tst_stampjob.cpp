@@ -6,7 +6,7 @@
 #include "RunSeams.h"
 #include "ScriptedDialogs.h"
 
-#include "core/stamping/StampRun.h"
+#include "core/stamping/StampJob.h"
 #include "core/stamping/ToolProvisioning.h"
 
 #include <QDir>
@@ -57,7 +57,7 @@ private slots:
 private:
     // Copies corpus files into the input folder under new names.
     QString input(const QString& corpusName, const QString& asName);
-    std::unique_ptr<StampRun> makeRun(const StampRunOptions& options = {});
+    std::unique_ptr<StampJob> makeRun(const StampRunOptions& options = {});
 
     std::unique_ptr<RunFolders> m_folders;
     QString m_in, m_out, m_temp;
@@ -107,8 +107,8 @@ QString TestStampRun::input(const QString& corpusName, const QString& asName) {
     return path;
 }
 
-std::unique_ptr<StampRun> TestStampRun::makeRun(const StampRunOptions& options) {
-    return std::make_unique<StampRun>(
+std::unique_ptr<StampJob> TestStampRun::makeRun(const StampRunOptions& options) {
+    return std::make_unique<StampJob>(
         m_files, m_settings, m_progress, m_pointer, [this](CheckedBox box) { m_focus.append(box); },
         options);
 }
@@ -127,7 +127,7 @@ void TestStampRun::fourFilesStampedWithTheBarMoving() {
             valueDuringCall.append(m_progress.value);
     };
     auto run = makeRun();
-    run->PushButton2_Click();
+    run->start();
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QCOMPARE(m_progress.values(), (QList<double>{25, 50, 75, 100, 0}));
@@ -138,8 +138,8 @@ void TestStampRun::fourFilesStampedWithTheBarMoving() {
                           "Processing: d.pdf", "Processing: d.pdf", "Progress Bar"}));
     QCOMPARE(m_pointer.history.first(), PointerState::Hourglass);
     QCOMPARE(m_pointer.state, PointerState::Default);
-    QVERIFY(!run->StampingBusy());
-    QVERIFY(run->ToolCommand().isEmpty());
+    QVERIFY(!run->busy());
+    QVERIFY(run->toolCommand().isEmpty());
     QCOMPARE(m_settings.reads, 1 + 4); // once for the checks, once per file
 
     for (const QString name : {"a", "b", "c", "d"}) {
@@ -179,13 +179,13 @@ void TestStampRun::checksThatStopTheRun_data() {
                                          << "24" << noFolder << none;
     QTest::newRow("time with four fields") << false << time << "00:00:00:00"
                                            << "OUT"
-                                           << "24" << badTime << std::optional(CheckedBox::Text2);
+                                           << "24" << badTime << std::optional(CheckedBox::StampTime);
     QTest::newRow("hour 25") << false << time << "25:00:00"
                              << "OUT"
-                             << "24" << badTime << std::optional(CheckedBox::Text2);
+                             << "24" << badTime << std::optional(CheckedBox::StampTime);
     QTest::newRow("date and time, hour 25") << false << dateTime << "25:00:00"
                                             << "OUT"
-                                            << "24" << badTime << std::optional(CheckedBox::Text3);
+                                            << "24" << badTime << std::optional(CheckedBox::DateTimeTime);
     QTest::newRow("no stamp kind") << false << std::optional<StampKind>() << ""
                                    << "OUT"
                                    << "24" << QStringList{} << none;
@@ -226,8 +226,8 @@ void TestStampRun::checksThatStopTheRun() {
 
     auto run = makeRun();
     for (int click = 1; click <= 2; ++click) {
-        run->PushButton2_Click();
-        QVERIFY(!run->StampingBusy());
+        run->start();
+        QVERIFY(!run->busy());
         QCOMPARE(m_dialogs->messageTexts().size(), messages.size() * click);
     }
     QCOMPARE(m_dialogs->messageTexts().mid(0, messages.size()), messages);
@@ -245,8 +245,8 @@ void TestStampRun::checksThatLetTheRunGo_data() {
     QTest::addColumn<std::optional<StampKind>>("kind");
     QTest::addColumn<OutputMode>("mode");
     QTest::addColumn<QString>("outputFolder");
-    QTest::addColumn<QString>("stampTime");    // Text2
-    QTest::addColumn<QString>("dateTimeTime"); // Text3
+    QTest::addColumn<QString>("stampTime");    // stampTimeBox
+    QTest::addColumn<QString>("dateTimeTime"); // dateTimeTimeBox
     QTest::addColumn<QString>("stamp");        // what the result shows
 
     // With results beside their sources the folder text is not looked at.
@@ -299,7 +299,7 @@ void TestStampRun::checksThatLetTheRunGo() {
     m_settings.record.outputMode = mode;
     m_settings.record.outputFolder = outputFolder == "OUT" ? m_out : outputFolder;
 
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QVERIFY(m_focus.isEmpty());
     const QString folder = mode == OutputMode::SourceFolder ? m_in : m_out;
@@ -318,12 +318,12 @@ void TestStampRun::secondClickDuringARunDoesNothing() {
         if (!clicked && e.text == "Processing: a.pdf") {
             clicked = true;
             QTimer::singleShot(0, [&] {
-                busyAtSecondClick = run->StampingBusy();
-                run->PushButton2_Click();
+                busyAtSecondClick = run->busy();
+                run->start();
             });
         }
     };
-    run->PushButton2_Click();
+    run->start();
 
     QVERIFY(clicked);
     QVERIFY(busyAtSecondClick);
@@ -343,7 +343,7 @@ void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
         if (reads == 2)
             m_settings.record.customText = "Second text";
     };
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     const QString a = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
@@ -365,7 +365,7 @@ void TestStampRun::sameNamedResultsAreKeptApart() {
     m_settings.afterRead = [this](int reads) {
         m_settings.record.customText = QStringLiteral("Pass %1").arg(reads);
     };
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
 
     const QString otherFolder = QDir::toNativeSeparators(QDir(m_in).filePath("other"));
     QCOMPARE(m_dialogs->messageTexts(),
@@ -398,7 +398,7 @@ void TestStampRun::filesThatCannotBeStampedAreListed() {
     QVERIFY(writeFile(QDir(m_out).filePath("locked_Stamped.pdf"), "old result"));
     QVERIFY(writeFile(QDir(m_out).filePath("missing_Stamped.pdf"), "old result"));
 
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
 
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
@@ -426,7 +426,7 @@ void TestStampRun::filesThatCannotBeStampedAreListed() {
 void TestStampRun::failuresWithOneReasonAreMerged() {
     for (int i = 1; i <= 12; ++i)
         m_files.entries.append(QDir(m_in).filePath(QStringLiteral("gone%1.pdf").arg(i)));
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
 
     QCOMPARE(m_dialogs->messageTexts(),
              QStringList{"12 of 12 files could not be stamped:\n12 files: file not found "
@@ -441,7 +441,7 @@ void TestStampRun::crashedToolLeavesNothingBehind() {
     QVERIFY(writeFile(older, "an older result"));
     StampRunOptions options;
     options.toolResourcePrefix = QStringLiteral(":/crashing-tool/");
-    makeRun(options)->PushButton2_Click();
+    makeRun(options)->start();
 
     QCOMPARE(m_dialogs->messageTexts(),
              QStringList{"1 of 1 files could not be stamped:\na.pdf: the PDF tool stopped "
@@ -465,7 +465,7 @@ void TestStampRun::failedStampTextSkipsTheFile() {
         // The second file meets a layout that does not exist, the third a good one again.
         m_settings.record.fileDateLayout = reads == 2 ? "No Such Layout" : "Datestamp";
     };
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
 
     const QStringList lines = m_dialogs->messageTexts().value(0).split('\n');
     QCOMPARE(lines.size(), 2);
@@ -480,7 +480,7 @@ void TestStampRun::olderReadOnlyResultIsReplaced() {
     QVERIFY(writeFile(older, "an older result"));
     QVERIFY(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
 
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QVERIFY(pdfText(older).contains("Velatrix stamp"));
 }
@@ -502,7 +502,7 @@ void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
             duringRun = entriesOf(m_temp);
     };
     auto run = makeRun();
-    run->PushButton2_Click();
+    run->start();
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QVERIFY(!QFileInfo::exists(marker));
@@ -521,7 +521,7 @@ void TestStampRun::unusableTempFallsBack() {
         if (e.text == "Processing: a.pdf")
             duringRun = entriesOf(m_folders->fallback("tmpdir"));
     };
-    makeRun()->PushButton2_Click();
+    makeRun()->start();
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QCOMPARE(duringRun.size(), 1);
@@ -551,7 +551,7 @@ void TestStampRun::missingToolStopsAfterOneMessage() {
     StampRunOptions options;
     options.toolResourcePrefix = resourcePrefix;
     auto run = makeRun(options);
-    run->PushButton2_Click();
+    run->start();
 
     const auto shown = m_dialogs->shownOfKind("message");
     QCOMPARE(shown.size(), 1);
@@ -568,7 +568,7 @@ void TestStampRun::missingToolStopsAfterOneMessage() {
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
     QCOMPARE(m_pointer.state, PointerState::Default);
     QCOMPARE(m_progress.texts().last(), "Progress Bar");
-    QVERIFY(!run->StampingBusy());
+    QVERIFY(!run->busy());
     for (const char* folder : {"tmpdir", "runtime", "cache"})
         QVERIFY(entriesOf(m_folders->fallback(folder)).isEmpty());
     QVERIFY(entriesOf(m_temp).isEmpty());
@@ -615,10 +615,10 @@ void TestStampRun::windowClosingDuringARun() {
         if (e.text == "Processing: b.pdf")
             QTimer::singleShot(0, [&] { run->endRun(); });
     };
-    run->PushButton2_Click();
+    run->start();
 
     QVERIFY(m_dialogs->messageTexts().isEmpty());
-    QVERIFY(!run->StampingBusy());
+    QVERIFY(!run->busy());
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf", "c_Stamped.pdf"}));
     for (const char* name : {"b_Stamped.pdf", "c_Stamped.pdf"}) {
         QFile kept(QDir(m_out).filePath(name));
@@ -627,7 +627,7 @@ void TestStampRun::windowClosingDuringARun() {
     }
     QVERIFY(entriesOf(m_temp).isEmpty());
     // Once closing, a click does nothing.
-    run->PushButton2_Click();
+    run->start();
     QVERIFY(m_dialogs->messageTexts().isEmpty());
 }
 
@@ -653,4 +653,4 @@ void TestStampRun::programQuittingDuringARun() {
 }
 
 QTEST_GUILESS_MAIN(TestStampRun)
-#include "tst_stamprun.moc"
+#include "tst_stampjob.moc"

@@ -1,4 +1,4 @@
-#include "core/stamping/StampRun.h"
+#include "core/stamping/StampJob.h"
 
 #include "core/stamping/OutputPath.h"
 #include "core/files/PathUtils.h"
@@ -183,26 +183,26 @@ QString ToolFailureReason(const RunAndWaitResult& result, const QString& inputPa
     return QStringLiteral("the PDF tool wrote no output file");
 }
 
-StampRun::StampRun(const FileSource& files, const StampSettingsProvider& settings,
+StampJob::StampJob(const FileSource& files, const StampSettingsProvider& settings,
                    ProgressDisplay& progress, platform::WindowPointer& pointer,
                    std::function<void(CheckedBox)> focusBox, StampRunOptions options)
     : m_files(files), m_settings(settings), m_progress(progress), m_pointer(pointer),
       m_focusBox(std::move(focusBox)), m_options(std::move(options)) {}
 
-StampRun::~StampRun() {
+StampJob::~StampJob() {
     endRun();
 }
 
-void StampRun::endRun() {
+void StampJob::endRun() {
     m_control.endRunningTool();
     m_tool.remove();
 }
 
-template <typename Step> bool StampRun::guarded(int step, Step&& action) {
-    return platform::GuardedProcedure::onForm1(kProcedure).step(step, std::forward<Step>(action));
+template <typename Step> bool StampJob::guarded(int step, Step&& action) {
+    return platform::GuardedProcedure::ofMainWindow(kProcedure).step(step, std::forward<Step>(action));
 }
 
-void StampRun::PushButton2_Click() {
+void StampJob::start() {
     // 100: a second click during a run, or any click once the window is closing,
     // does nothing.
     if (m_busy || m_control.ended())
@@ -269,7 +269,7 @@ void StampRun::PushButton2_Click() {
 
 // Settings that would make every file fail stop the run before it starts, with a message and
 // the focus in the box that holds the value.
-bool StampRun::settingsPassChecks(const StampSettings& settings, bool haveSettings) {
+bool StampJob::settingsPassChecks(const StampSettings& settings, bool haveSettings) {
     const auto failCheck = [this](int step, const QString& message, CheckedBox box) {
         guarded(step, [&] { platform::showMessage(message); });
         guarded(step + 2, [&] {
@@ -281,11 +281,11 @@ bool StampRun::settingsPassChecks(const StampSettings& settings, bool haveSettin
     if (!haveSettings || !settings.stampKind)
         return false;
     if (settings.stampKind == StampKind::Time && !IsValidStampTime(settings.stampTime)) {
-        failCheck(216, timeMessage(), CheckedBox::Text2);
+        failCheck(216, timeMessage(), CheckedBox::StampTime);
         return false;
     }
     if (settings.stampKind == StampKind::DateAndTime && !IsValidStampTime(settings.dateTimeTime)) {
-        failCheck(222, timeMessage(), CheckedBox::Text3);
+        failCheck(222, timeMessage(), CheckedBox::DateTimeTime);
         return false;
     }
     if (!IsUsableFontSize(settings.fontSize)) {
@@ -301,7 +301,7 @@ bool StampRun::settingsPassChecks(const StampSettings& settings, bool haveSettin
 }
 
 // 114 to 124: without a tool nothing can be stamped; the user sees why, once.
-bool StampRun::provideTool() {
+bool StampJob::provideTool() {
     m_failures.clear();
     m_renamed.clear();
     m_writtenOutputs.clear();
@@ -309,7 +309,7 @@ bool StampRun::provideTool() {
     if (!guarded(114, [this] { ProvisionTool(m_tool, m_options.toolResourcePrefix); }))
         return false;
     if (!m_tool.ok()) {
-        platform::showForm1ErrorReport(m_tool.error(), kProcedure, m_tool.failedStep());
+        platform::showWindowErrorReport(m_tool.error(), kProcedure, m_tool.failedStep());
         return false;
     }
     // 126
@@ -317,7 +317,7 @@ bool StampRun::provideTool() {
     return true;
 }
 
-void StampRun::stampFiles() {
+void StampJob::stampFiles() {
     // 128: the count is read once; entries added later are not worked on.
     const int count = m_files.Count();
     m_fileCount = count;
@@ -330,7 +330,7 @@ void StampRun::stampFiles() {
     } // 202
 }
 
-void StampRun::fail(const QString& inputPath, int index, const QString& reason) {
+void StampJob::fail(const QString& inputPath, int index, const QString& reason) {
     const QString name = FileNamePart(inputPath);
     m_failures.append({name.isEmpty() ? QStringLiteral("entry %1").arg(index) : name, reason,
                        FolderPart(QDir::toNativeSeparators(inputPath))});
@@ -338,7 +338,7 @@ void StampRun::fail(const QString& inputPath, int index, const QString& reason) 
 
 // The output path itself, or, when a file of this run already got that result, the first
 // numbered one ("a_Stamped (2).pdf") that none did.
-QString StampRun::unusedOutputPath(const QString& output) const {
+QString StampJob::unusedOutputPath(const QString& output) const {
     QString candidate = output;
     for (int number = 2; m_writtenOutputs.contains(QFileInfo(candidate).absoluteFilePath());
          ++number)
@@ -346,7 +346,7 @@ QString StampRun::unusedOutputPath(const QString& output) const {
     return candidate;
 }
 
-void StampRun::stampOne(int i) {
+void StampJob::stampOne(int i) {
     // 130
     guarded(130, [this] { m_pointer.setPointer(platform::PointerState::Hourglass); });
     // 132

@@ -3,7 +3,7 @@
 #include "gui/actions/SampleFiles.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
-#include "gui/window/Form1.h"
+#include "gui/window/MainWindow.h"
 #include "core/settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -23,9 +23,9 @@ class TestForm1List : public QObject {
 
     std::unique_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<QTemporaryDir> programFolder;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
-    FileList& list() { return *form->controls().ListView1; }
+    FileList& list() { return *form->controls().fileList; }
     QStringList entries() {
         QStringList result;
         for (int i = 1; i <= list().Count(); ++i)
@@ -45,7 +45,7 @@ private slots:
         QVERIFY(QFile::copy(built + "/Samples/Sample A4 portrait.pdf", sample("a4.pdf")));
         QVERIFY(QFile::copy(built + "/Samples/Sample A5 turned.pdf", sample("turned.pdf")));
         QVERIFY(QFile::copy(built + "/drag.ico", programFolder->filePath("drag.ico")));
-        form = std::make_unique<Form1>(programFolder->path());
+        form = std::make_unique<MainWindow>(programFolder->path());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -64,8 +64,8 @@ private slots:
     // The first start recorded the samples; "Load Sample/Example Files" adds them once.
     void loadSampleFiles() {
         dialogs->nextMessageAnswer(platform::MessageAnswer::Yes);
-        QTest::mouseClick(form->controls().PushButton8, Qt::LeftButton);
-        QTest::mouseClick(form->controls().PushButton8, Qt::LeftButton);
+        QTest::mouseClick(form->controls().sampleFilesButton, Qt::LeftButton);
+        QTest::mouseClick(form->controls().sampleFilesButton, Qt::LeftButton);
         QCOMPARE(entries(), QStringList({sample("a4.pdf"), sample("turned.pdf")}));
         const auto opened = dialogs->shownOfKind("openFolder");
         QCOMPARE(opened.size(), 1);
@@ -75,14 +75,14 @@ private slots:
     void addFilesThenFolderThenClear() {
         FolderFixture tree;
         dialogs->nextOpenFileNames({tree.path("notes.txt"), tree.path("a.pdf")});
-        QTest::mouseClick(form->controls().PushButton1, Qt::LeftButton);
+        QTest::mouseClick(form->controls().addFilesButton, Qt::LeftButton);
         QCOMPARE(entries(), tree.paths({"notes.txt", "a.pdf"}));
 
         dialogs->nextInput(QStringLiteral("PDF"));
         dialogs->nextFolder(tree.path("beta"));
         QList<PointerState> during;
         AddFolder::setYieldObserver([&](int, const QString&) { during.append(form->pointer()); });
-        QTest::mouseClick(form->controls().PushButton3, Qt::LeftButton);
+        QTest::mouseClick(form->controls().addFolderButton, Qt::LeftButton);
         AddFolder::setYieldObserver(nullptr);
         QCOMPARE(entries(), tree.paths({"notes.txt", "a.pdf", "beta/B1.pdf", "beta/gamma/g.PDF"}));
         QVERIFY(!during.isEmpty());
@@ -92,7 +92,7 @@ private slots:
 
         // "Clear List" waits while work in progress shows the hourglass.
         form->setPointer(PointerState::Hourglass);
-        QTest::mouseClick(form->controls().PushButton7, Qt::LeftButton);
+        QTest::mouseClick(form->controls().clearListButton, Qt::LeftButton);
         QCOMPARE(list().Count(), 4);
         list().setCurrentItem(list().topLevelItem(0));
         QTest::keyClick(&list(), Qt::Key_Delete);
@@ -100,7 +100,7 @@ private slots:
         form->setPointer(PointerState::Default);
         QTest::keyClick(&list(), Qt::Key_Delete);
         QCOMPARE(list().Count(), 3);
-        QTest::mouseClick(form->controls().PushButton7, Qt::LeftButton);
+        QTest::mouseClick(form->controls().clearListButton, Qt::LeftButton);
         QCOMPARE(list().Count(), 0);
     }
 
@@ -157,4 +157,4 @@ private slots:
 };
 
 QTEST_MAIN(TestForm1List)
-#include "tst_form1list.moc"
+#include "tst_mainwindowlist.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/window/Form1Controls.h"
+#include "gui/window/MainWindowControls.h"
 #include "core/ui/WindowPointer.h"
 #include "core/stamping/StampSettings.h"
 
@@ -12,7 +12,7 @@
 #include <optional>
 
 class PointerRule;
-class StampRun;
+class StampJob;
 
 // The program's one window. It creates its controls, runs its start-up sequence, and wires each
 // control to the reaction that lives in its subsystem; it keeps no logic of its own.
@@ -21,18 +21,18 @@ class StampRun;
 // - its mouse pointer (default, hourglass or the custom hand), which long work sets to the
 //   hourglass and which busy checks read;
 // - the stamp options as a StampSettings record, read afresh from the controls on each call;
-// - its controls by name (controls()), among them the file list ListView1 and the progress
-//   display ProgressBar1;
+// - its controls by name (controls()), among them the file list fileList and the progress
+//   display progressBar;
 // - closing(), emitted when the window closes, just before the program ends.
-class Form1 : public QWidget, public platform::WindowPointer, public StampSettingsProvider {
+class MainWindow : public QWidget, public platform::WindowPointer, public StampSettingsProvider {
     Q_OBJECT
 public:
     // `programFolder` holds the optional files beside the program (the skin "x/o.cjs", the hand
     // pointer "HAND-M.CUR"); empty means the folder of the running program.
-    explicit Form1(const QString& programFolder = QString(), QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(const QString& programFolder = QString(), QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    const Form1Controls& controls() const { return m_ui; }
+    const MainWindowControls& controls() const { return m_ui; }
     QString programFolder() const { return m_programFolder; }
 
     platform::PointerState pointer() const override { return m_pointer; }
@@ -42,10 +42,10 @@ public:
     // Throws platform::StepError when the stored colour is not a 32-bit whole number.
     StampSettings readStampSettings() const override;
 
-    // Puts the keyboard focus into the time box of a time stamp (Text2) or of a date-and-time
-    // stamp (Text3), for a run that finds the time there unusable.
-    void focusText2();
-    void focusText3();
+    // Puts the keyboard focus into the time box of a time stamp (stampTimeBox) or of a date-and-time
+    // stamp (dateTimeTimeBox), for a run that finds the time there unusable.
+    void focusStampTimeBox();
+    void focusDateTimeTimeBox();
 
 signals:
     // The window is closing and the program ends right after: work in progress stops and
@@ -56,16 +56,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
-    void PushButton1_Click();
-    void PushButton2_Click();
-    void PushButton3_Click();
-    void PushButton4_Click();
-    void PushButton6_Click();
-    void PushButton7_Click();
-    void PushButton8_Click();
-    void PushButton9_Click();
-    void PushButton10_Click();
-    void PushButton11_Click();
+    void addFiles();
+    void startStamping();
+    void addFolder();
+    void chooseOutputFolder();
+    void showTimeNote();
+    void clearList();
+    void loadSampleFiles();
+    void showTimeNoteForDateTime();
+    void changeColor();
+    void showHelp();
 
 private:
     void connectButtons();
@@ -73,9 +73,9 @@ private:
     void centreOnScreen();
 
     QString m_programFolder;
-    Form1Controls m_ui;
+    MainWindowControls m_ui;
     platform::PointerState m_pointer = platform::PointerState::Default;
     std::optional<QCursor> m_customPointer; // the hand picture; none means the arrow
     PointerRule* m_pointerRule = nullptr;
-    std::unique_ptr<StampRun> m_stampRun; // "Start Stamping"
+    std::unique_ptr<StampJob> m_stampJob; // "Start Stamping"
 };

@@ -1,0 +1,216 @@
+#include "gui/window/MainWindow.h"
+
+#include "gui/window/ControlLayout.h"
+#include "gui/window/OptionReactions.h"
+#include "gui/window/PointerRule.h"
+#include "gui/window/ProgressBar.h"
+#include "core/settings/SettingsKeys.h"
+#include "gui/window/StartUp.h"
+#include "gui/actions/ColorSwatch.h"
+#include "gui/actions/FolderPicker.h"
+#include "gui/actions/SampleFiles.h"
+#include "gui/actions/SmallButtons.h"
+#include "gui/filelist/AddFiles.h"
+#include "gui/filelist/AddFolder.h"
+#include "gui/filelist/FileList.h"
+#include "core/ui/ErrorReport.h"
+#include "core/stamping/StampJob.h"
+#include "gui/qt/QtDialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                              : programFolder) {
+    setObjectName(QStringLiteral("Form1"));
+    gui::installQtDialogs();
+    m_ui = ControlLayout::createControls(this);
+    OptionReactions::connectReactions(m_ui);
+    m_ui.fileList->setWindowPointer(this);
+    m_ui.fileList->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
+    m_stampJob = std::make_unique<StampJob>(*m_ui.fileList, *this, *m_ui.progressBar, *this,
+                                            [this](CheckedBox box) {
+                                                if (box == CheckedBox::StampTime)
+                                                    focusStampTimeBox();
+                                                else if (box == CheckedBox::DateTimeTime)
+                                                    focusDateTimeTimeBox();
+                                                else
+                                                    m_ui.fontSizeBox->setFocus(Qt::OtherFocusReason);
+                                            });
+    // Closing mid-run ends the tool and removes the run's folder before the program ends.
+    connect(this, &MainWindow::closing, this, [this] { m_stampJob->endRun(); });
+    connectButtons();
+    installPointerRule();
+
+    StartUp::Context context;
+    context.window = this;
+    context.programFolder = m_programFolder;
+    context.setCustomPointer = [this](const QCursor& picture) {
+        m_customPointer = picture;
+        setPointer(m_pointer); // a custom pointer already shown takes the new picture
+    };
+    context.sampleFilesStep = [this] {
+        RecordSampleFilesOnFirstStart(QDir::toNativeSeparators(m_programFolder));
+    };
+    StartUp::prepareWindow(m_ui, context);
+
+    centreOnScreen();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setPointer(platform::PointerState state) {
+    m_pointer = state;
+    switch (state) {
+    case platform::PointerState::Hourglass:
+        setCursor(Qt::WaitCursor);
+        break;
+    case platform::PointerState::Custom:
+        if (m_customPointer)
+            setCursor(*m_customPointer);
+        else
+            setCursor(Qt::ArrowCursor);
+        break;
+    case platform::PointerState::Default:
+        unsetCursor();
+        break;
+    }
+}
+
+StampSettings MainWindow::readStampSettings() const {
+    StampSettings s;
+    s.stampKind = OptionReactions::selectedStampKind(m_ui);
+    s.stampDate = m_ui.stampDatePicker->date();
+    s.stampTime = m_ui.stampTimeBox->text();
+    s.dateTimeDate = m_ui.dateTimeDatePicker->date();
+    s.dateTimeTime = m_ui.dateTimeTimeBox->text();
+    s.customText = m_ui.customTextBox->toPlainText();
+    s.fileDateSource = m_ui.fileDateBox->currentIndex();
+    s.fileDateLayout = m_ui.fileDateLayoutBox->currentText();
+    s.positionIndex = m_ui.positionBox->currentIndex();
+    s.positionName = m_ui.positionBox->currentText();
+    s.fontName = m_ui.fontBox->currentText();
+    s.fontSize = m_ui.fontSizeBox->currentText();
+    s.colorValue = settings::readColourValue(settings::Key::ColorValue);
+    s.outputMode = m_ui.saveBesideOriginalOption->isChecked() ? OutputMode::SourceFolder : OutputMode::ChosenFolder;
+    s.outputFolder = m_ui.outputFolderBox->text();
+    s.showMilliseconds = m_ui.showMillisecondsBox->isChecked();
+    return s;
+}
+
+void MainWindow::focusStampTimeBox() {
+    m_ui.stampTimeBox->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::focusDateTimeTimeBox() {
+    m_ui.dateTimeTimeBox->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    emit closing();
+    event->accept();
+    // Ends the program at once, also from inside an event loop that work in progress runs.
+    QCoreApplication::quit();
+}
+
+void MainWindow::connectButtons() {
+    const std::pair<QPushButton*, void (MainWindow::*)()> wiring[] = {
+        {m_ui.addFilesButton, &MainWindow::addFiles},
+        {m_ui.startButton, &MainWindow::startStamping},
+        {m_ui.addFolderButton, &MainWindow::addFolder},
+        {m_ui.outputFolderButton, &MainWindow::chooseOutputFolder},
+        {m_ui.timeNoteButton, &MainWindow::showTimeNote},
+        {m_ui.clearListButton, &MainWindow::clearList},
+        {m_ui.sampleFilesButton, &MainWindow::loadSampleFiles},
+        {m_ui.dateTimeNoteButton, &MainWindow::showTimeNoteForDateTime},
+        {m_ui.colorButton, &MainWindow::changeColor},
+        {m_ui.helpButton, &MainWindow::showHelp},
+    };
+    for (const auto& [button, reaction] : wiring)
+        connect(button, &QPushButton::clicked, this, reaction);
+}
+
+void MainWindow::installPointerRule() {
+    using platform::PointerState;
+    m_pointerRule = new PointerRule(*this, this);
+    const QList<QWidget*> defaultGroup = {
+        this,        m_ui.fontColorFrame, m_ui.positionFrame, m_ui.fontSizeFrame, m_ui.fontFrame, m_ui.outputFolderFrame, m_ui.stampOptionFrame,
+        m_ui.timeOptionFrame, m_ui.saveOptionFrame, m_ui.outputFolderBox,  m_ui.stampTimeBox,  m_ui.dateTimeTimeBox,  m_ui.customTextBox};
+    const QList<QWidget*> customGroup = {m_ui.addFilesButton,  m_ui.startButton, m_ui.addFolderButton,
+                                         m_ui.outputFolderButton,  m_ui.timeNoteButton, m_ui.clearListButton,
+                                         m_ui.sampleFilesButton,  m_ui.dateTimeNoteButton, m_ui.colorButton,
+                                         m_ui.helpButton, m_ui.colorSwatch};
+    for (QWidget* control : defaultGroup)
+        m_pointerRule->addControl(control, PointerState::Default);
+    for (QWidget* control : customGroup)
+        m_pointerRule->addControl(control, PointerState::Custom);
+}
+
+void MainWindow::centreOnScreen() {
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// The list's own buttons: adding files, adding a folder's files, clearing the list and the
+// sample files belong to the file list.
+void MainWindow::addFiles() {
+    AddPdfFiles(*m_ui.fileList);
+}
+
+void MainWindow::addFolder() {
+    AddFolder::AddAllInFolder(*m_ui.fileList, *this, AddFolder::PickFolder);
+}
+
+void MainWindow::clearList() {
+    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton7_Click")).step(100, [this] {
+        m_ui.fileList->ClearList();
+    });
+}
+
+void MainWindow::loadSampleFiles() {
+    LoadSampleFiles(*m_ui.fileList, QDir::toNativeSeparators(m_programFolder));
+}
+
+// "Start Stamping": the stamp run is connected here.
+void MainWindow::startStamping() {
+    m_stampJob->start();
+}
+
+void MainWindow::chooseOutputFolder() {
+    SmallButtons::ChooseOutputFolder(*m_ui.outputFolderBox);
+}
+
+void MainWindow::showTimeNote() {
+    SmallButtons::ShowTimeFormatNote();
+}
+
+void MainWindow::showTimeNoteForDateTime() {
+    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton9_Click")).step(100, [this] {
+        showTimeNote();
+    });
+}
+
+void MainWindow::changeColor() {
+    SmallButtons::ChangeStampColor(*m_ui.colorSwatch);
+}
+
+void MainWindow::showHelp() {
+    SmallButtons::ShowContactNote();
+}
