@@ -1,5 +1,5 @@
-#include "gui/window/MainWindow.h"
 #include "core/stamping/ToolProvisioning.h"
+#include "gui/window/MainWindow.h"
 
 #include <QApplication>
 

@@ -5,8 +5,8 @@
 // They take the window's place; the run itself, the tool and the files are real.
 
 #include "core/files/FileSource.h"
-#include "core/ui/ProgressDisplay.h"
 #include "core/stamping/StampSettings.h"
+#include "core/ui/ProgressDisplay.h"
 
 #include "core/ui/WindowPointer.h"
 

@@ -2,12 +2,15 @@
 
 using namespace platform;
 
-ScriptedDialogs::ScriptedDialogs() { setDialogs(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    setDialogs(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { setDialogs(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+    setDialogs(nullptr);
+}
 
-QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOfKind(const QString& kind) const
-{
+QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOfKind(const QString& kind) const {
     QList<Shown> result;
     for (const Shown& s : m_shown) {
         if (s.kind == kind)
@@ -16,19 +19,19 @@ QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOfKind(const QString& kind) 
     return result;
 }
 
-QStringList ScriptedDialogs::messageTexts() const
-{
+QStringList ScriptedDialogs::messageTexts() const {
     QStringList texts;
     for (const Shown& s : shownOfKind(QStringLiteral("message")))
         texts.append(s.text);
     return texts;
 }
 
-void ScriptedDialogs::clear() { m_shown.clear(); }
+void ScriptedDialogs::clear() {
+    m_shown.clear();
+}
 
 MessageAnswer ScriptedDialogs::messageBox(const QString& text, const QString& title,
-                                          MessageIcon icon, MessageButtons buttons)
-{
+                                          MessageIcon icon, MessageButtons buttons) {
     m_shown.append({QStringLiteral("message"), text, title, icon, buttons, QString()});
     if (!m_messageAnswers.isEmpty())
         return m_messageAnswers.dequeue();
@@ -36,37 +39,32 @@ MessageAnswer ScriptedDialogs::messageBox(const QString& text, const QString& ti
 }
 
 QStringList ScriptedDialogs::openFileNames(const QString& title, const QString& startFolder,
-                                           const QString& filter)
-{
+                                           const QString& filter) {
     m_shown.append({QStringLiteral("openFiles"), startFolder, title, MessageIcon::None,
                     MessageButtons::Ok, filter});
     return m_fileAnswers.isEmpty() ? QStringList() : m_fileAnswers.dequeue();
 }
 
-QString ScriptedDialogs::browseForFolder(const QString& title, const QString& startFolder)
-{
+QString ScriptedDialogs::browseForFolder(const QString& title, const QString& startFolder) {
     m_shown.append({QStringLiteral("folder"), startFolder, title, MessageIcon::None,
                     MessageButtons::Ok, startFolder});
     return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
-                                                 const QString& defaultText)
-{
-    m_shown.append({QStringLiteral("input"), prompt, title, MessageIcon::None,
-                    MessageButtons::Ok, defaultText});
+                                                 const QString& defaultText) {
+    m_shown.append({QStringLiteral("input"), prompt, title, MessageIcon::None, MessageButtons::Ok,
+                    defaultText});
     return m_inputAnswers.isEmpty() ? std::nullopt : m_inputAnswers.dequeue();
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial)
-{
+std::optional<QColor> ScriptedDialogs::chooseColor(const QColor& initial) {
     m_shown.append({QStringLiteral("color"), QString(), QString(), MessageIcon::None,
                     MessageButtons::Ok, initial.name()});
     return m_colorAnswers.isEmpty() ? std::nullopt : m_colorAnswers.dequeue();
 }
 
-void ScriptedDialogs::openFolderWindow(const QString& folder)
-{
+void ScriptedDialogs::openFolderWindow(const QString& folder) {
     m_shown.append({QStringLiteral("openFolder"), folder, QString(), MessageIcon::None,
                     MessageButtons::Ok, QString()});
 }

@@ -75,8 +75,8 @@ const KeyInfo& keyInfo(Key key) {
     const auto& table = keyTable();
     const auto row = static_cast<std::size_t>(key);
     if (row >= table.size() || table[row].key != key)
-        throw platform::StepError(QStringLiteral("Setting %1 is missing from the key table.")
-                                      .arg(static_cast<int>(key)));
+        throw platform::StepError(
+            QStringLiteral("Setting %1 is missing from the key table.").arg(static_cast<int>(key)));
     return table[row];
 }
 

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-
 // Every key of the settings store, once: what it means, the name it is stored under (names that
 // earlier versions wrote and users' settings files hold, so they never change), the form of its
 // stored text and the default a missing key reads as. Callers name keys by meaning and read and
@@ -78,12 +77,12 @@ void write(Key key, const QString& text);
 // Typed reads and writes. Each read throws platform::StepError naming the stored name and
 // the text when the text does not have the key's form; a key of another form is a
 // programming error (also StepError).
-bool readFlag(Key key);                // Flag
-void writeFlag(Key key, bool value);   // Flag
-int readWholeNumber(Key key);          // ListIndex, CheckState
+bool readFlag(Key key);              // Flag
+void writeFlag(Key key, bool value); // Flag
+int readWholeNumber(Key key);        // ListIndex, CheckState
 void writeWholeNumber(Key key, int value);
-qint32 readColourValue(Key key);       // ColourValue
-double readNumber(Key key);            // Number
+qint32 readColourValue(Key key); // ColourValue
+double readNumber(Key key);      // Number
 
 // The default output folder, followed by a separator: the desktop folder when it exists, the
 // home folder otherwise (a new account may have no desktop folder at all).

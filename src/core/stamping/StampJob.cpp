@@ -1,7 +1,7 @@
 #include "core/stamping/StampJob.h"
 
-#include "core/stamping/OutputPath.h"
 #include "core/files/PathUtils.h"
+#include "core/stamping/OutputPath.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
 
@@ -199,7 +199,8 @@ void StampJob::endRun() {
 }
 
 template <typename Step> bool StampJob::guarded(int step, Step&& action) {
-    return platform::GuardedProcedure::ofMainWindow(kProcedure).step(step, std::forward<Step>(action));
+    return platform::GuardedProcedure::ofMainWindow(kProcedure)
+        .step(step, std::forward<Step>(action));
 }
 
 void StampJob::start() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/files/FileSource.h"
-#include "core/ui/ProgressDisplay.h"
 #include "core/stamping/RunAndWait.h"
 #include "core/stamping/StampSettings.h"
 #include "core/stamping/ToolProvisioning.h"
+#include "core/ui/ProgressDisplay.h"
 
 #include "core/ui/WindowPointer.h"
 

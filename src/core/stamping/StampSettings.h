@@ -20,14 +20,14 @@ struct StampSettings {
     QString customText;                 // for CustomText, verbatim
     int fileDateSource = 0;             // 0 created, 1 modified, 2 accessed
     QString fileDateLayout = QStringLiteral("Timestamp And Datestamp");
-    int positionIndex = 0;              // 0..10; indices 0 to 7 take an offset
+    int positionIndex = 0; // 0..10; indices 0 to 7 take an offset
     QString positionName = QStringLiteral("Top");
     QString fontName = QStringLiteral("Times-Roman");
     QString fontSize = QStringLiteral("36"); // as shown, unchecked
-    qint32 colorValue = 255;            // red in the low byte, then green, then blue
+    qint32 colorValue = 255;                 // red in the low byte, then green, then blue
     OutputMode outputMode = OutputMode::ChosenFolder;
     QString outputFolder;
-    bool showMilliseconds = false;      // stored and restored only; no stamp uses it
+    bool showMilliseconds = false; // stored and restored only; no stamp uses it
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

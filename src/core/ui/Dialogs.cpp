@@ -14,7 +14,8 @@ public:
         QTextStream err(stderr);
         if (!title.isEmpty())
             err << title << ": ";
-        err << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        err << QString(text)
+                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                    .replace(u'\r', u'\n')
             << Qt::endl;
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;

@@ -1,12 +1,12 @@
 #include "gui/actions/SampleFiles.h"
 
-#include "gui/filelist/AddFolder.h"
-#include "gui/filelist/FileList.h"
+#include "core/files/FileAttributes.h"
+#include "core/files/PathUtils.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
-#include "core/files/FileAttributes.h"
-#include "core/files/PathUtils.h"
+#include "gui/filelist/AddFolder.h"
+#include "gui/filelist/FileList.h"
 
 #include <QCoreApplication>
 #include <QDir>

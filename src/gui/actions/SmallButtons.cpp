@@ -1,11 +1,11 @@
 #include "gui/actions/SmallButtons.h"
 
-#include "gui/actions/ColorSwatch.h"
-#include "gui/actions/FolderPicker.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
+#include "gui/actions/ColorSwatch.h"
+#include "gui/actions/FolderPicker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +51,8 @@ void ShowTimeFormatNote() {
 }
 
 void ChangeStampColor(ColorSwatch& swatch) {
-    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton10_Click"));
+    const auto proc =
+        platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton10_Click"));
     QColor initial;
     std::optional<QColor> chosen;
     proc.step(100, [&] { initial = colorFromValue(swatch.colorValue()); });
@@ -60,8 +61,9 @@ void ChangeStampColor(ColorSwatch& swatch) {
         if (chosen && chosen->isValid())
             swatch.setColorValue(valueFromColor(*chosen));
     });
-    proc.step(106,
-              [&] { settings::write(settings::Key::ColorValue, QString::number(swatch.colorValue())); });
+    proc.step(106, [&] {
+        settings::write(settings::Key::ColorValue, QString::number(swatch.colorValue()));
+    });
 }
 
 void ShowContactNote() {

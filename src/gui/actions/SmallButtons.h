@@ -9,8 +9,9 @@ class QLineEdit;
 namespace SmallButtons {
 
 // "..." (PushButton4_Click): picks the output folder, starting at the folder the box shows
-// (or, when it names no folder, at the folder last picked here, "LastFolderDot"); remembers the pick and puts it, with one trailing separator, into the
-// output-folder box, whose own reaction stores it. Cancel changes nothing.
+// (or, when it names no folder, at the folder last picked here, "LastFolderDot"); remembers the
+// pick and puts it, with one trailing separator, into the output-folder box, whose own reaction
+// stores it. Cancel changes nothing.
 void ChooseOutputFolder(QLineEdit& outputFolderBox);
 
 // "?" (PushButton6_Click): the note on the time format.

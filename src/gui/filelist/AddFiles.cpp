@@ -1,10 +1,10 @@
 #include "gui/filelist/AddFiles.h"
 
-#include "gui/filelist/FileList.h"
-#include "core/ui/Dialogs.h"
-#include "core/ui/ErrorReport.h"
 #include "core/files/FileAttributes.h"
 #include "core/files/PathUtils.h"
+#include "core/ui/Dialogs.h"
+#include "core/ui/ErrorReport.h"
+#include "gui/filelist/FileList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "gui/filelist/AddFolder.h"
 
-#include "gui/filelist/FileList.h"
+#include "core/files/FileAttributes.h"
+#include "core/files/PathUtils.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
-#include "core/files/FileAttributes.h"
 #include "core/ui/WindowPointer.h"
-#include "core/files/PathUtils.h"
+#include "gui/filelist/FileList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -342,8 +342,7 @@ void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
                         .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all "
                                                  "files, txt for all txt files, doc for all doc "
                                                  "files, etc.)"),
-                                  QString(),
-                                  settings::read(settings::Key::FolderScanExtension))
+                                  QString(), settings::read(settings::Key::FolderScanExtension))
                         .value_or(QString());
         if (!extension.isEmpty())
             settings::write(settings::Key::FolderScanExtension, extension);

@@ -1,9 +1,9 @@
 #include "gui/filelist/DropFiles.h"
 
+#include "core/files/FileAttributes.h"
+#include "core/ui/ErrorReport.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
-#include "core/ui/ErrorReport.h"
-#include "core/files/FileAttributes.h"
 
 #include <QDir>
 #include <QMimeData>

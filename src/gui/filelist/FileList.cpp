@@ -1,7 +1,7 @@
 #include "gui/filelist/FileList.h"
 
-#include "gui/filelist/DropFiles.h"
 #include "core/ui/WindowPointer.h"
+#include "gui/filelist/DropFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/filelist/DropFiles.h"
 #include "core/files/FileSource.h"
+#include "gui/filelist/DropFiles.h"
 
 #include <QPersistentModelIndex>
 #include <QTreeWidget>

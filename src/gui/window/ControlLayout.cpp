@@ -1,8 +1,8 @@
 #include "gui/window/ControlLayout.h"
 
-#include "gui/window/ProgressBar.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/filelist/FileList.h"
+#include "gui/window/ProgressBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,14 +129,16 @@ MainWindowControls createControls(QWidget* w) {
     c.addFilesButton = button(w, "PushButton1", "Add PDF File(s)", r(120, 4150, 3840, 405));
     c.addFolderButton = button(w, "PushButton3", "Add All PDF In Folder", r(4080, 4150, 3840, 405));
     c.clearListButton = button(w, "PushButton7", "Clear List", r(120, 4660, 3840, 405));
-    c.sampleFilesButton = button(w, "PushButton8", "Load Sample/Example Files", r(4080, 4660, 3840, 405));
+    c.sampleFilesButton =
+        button(w, "PushButton8", "Load Sample/Example Files", r(4080, 4660, 3840, 405));
 
     c.positionFrame = frame(w, "Frame2", "Location Of Stamp", r(120, 5140, 3840, 825));
     c.positionBox = pickList(c.positionFrame, "Combo2", r(240, 300, 3375, 345));
 
     c.fontColorFrame = frame(w, "Frame1", "Font Color", r(4080, 5140, 3840, 825));
     c.colorSwatch = place(new ColorSwatch(c.fontColorFrame), "Picture2", r(240, 270, 1650, 405));
-    c.colorButton = button(c.fontColorFrame, "PushButton10", "Change Color", r(1995, 270, 1620, 405));
+    c.colorButton =
+        button(c.fontColorFrame, "PushButton10", "Change Color", r(1995, 270, 1620, 405));
 
     c.fontFrame = frame(w, "Frame5", "Font Type", r(120, 6030, 3840, 825));
     c.fontBox = pickList(c.fontFrame, "Combo3", r(240, 300, 3375, 345));
@@ -154,47 +156,59 @@ MainWindowControls createControls(QWidget* w) {
     // a little differently from the Windows design, where the lists covered all but a sliver
     // of the word: the lists keep their designed widths, which their longest entries need,
     // and move apart just enough for the word to show between them.
-    c.withLabel =
-        place(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1", r(4560, 1785, 390, 225));
-    c.stampDateOption = option(c.stampOptionFrame, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
+    c.withLabel = place(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1",
+                        r(4560, 1785, 390, 225));
+    c.stampDateOption =
+        option(c.stampOptionFrame, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
     c.stampDateOption->setChecked(true);
-    c.stampDatePicker =
-        datePicker(c.stampOptionFrame, "DateTimePicker1", QLocale::LongFormat, r(3000, 300, 4560, 375));
-    c.stampTimeOption = option(c.stampOptionFrame, "Option4", "Stamp Time:", r(240, 825, 2175, 255));
-    c.stampTimeBox = textBox(c.stampOptionFrame, "Text2", QStringLiteral("00:00:00:00"), r(3000, 780, 3855, 375));
+    c.stampDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker1", QLocale::LongFormat,
+                                   r(3000, 300, 4560, 375));
+    c.stampTimeOption =
+        option(c.stampOptionFrame, "Option4", "Stamp Time:", r(240, 825, 2175, 255));
+    c.stampTimeBox = textBox(c.stampOptionFrame, "Text2", QStringLiteral("00:00:00:00"),
+                             r(3000, 780, 3855, 375));
     c.timeNoteButton = button(c.stampOptionFrame, "PushButton6", "?", r(6960, 780, 600, 345));
-    c.stampDateTimeOption = option(c.stampOptionFrame, "Option5", "Stamp Date && Time:", r(240, 1305, 2760, 255));
-    c.dateTimeDatePicker =
-        datePicker(c.stampOptionFrame, "DateTimePicker2", QLocale::ShortFormat, r(3000, 1260, 1695, 375));
-    c.dateTimeTimeBox = textBox(c.stampOptionFrame, "Text3", QStringLiteral("00:00:00:00"), r(4800, 1260, 2055, 375));
+    c.stampDateTimeOption =
+        option(c.stampOptionFrame, "Option5", "Stamp Date && Time:", r(240, 1305, 2760, 255));
+    c.dateTimeDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker2", QLocale::ShortFormat,
+                                      r(3000, 1260, 1695, 375));
+    c.dateTimeTimeBox = textBox(c.stampOptionFrame, "Text3", QStringLiteral("00:00:00:00"),
+                                r(4800, 1260, 2055, 375));
     c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?", r(6960, 1260, 600, 345));
-    c.stampFilePropertyOption = option(c.stampOptionFrame, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
+    c.stampFilePropertyOption =
+        option(c.stampOptionFrame, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
     c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(2820, 1740, 1725, 345));
     c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(4980, 1740, 2770, 345));
-    c.stampCustomTextOption =
-        option(c.stampOptionFrame, "Option6", "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
-    c.customTextBox = place(new QPlainTextEdit(c.stampOptionFrame), "Text5", r(480, 2610, 6975, 1065));
+    c.stampCustomTextOption = option(c.stampOptionFrame, "Option6",
+                                     "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
+    c.customTextBox =
+        place(new QPlainTextEdit(c.stampOptionFrame), "Text5", r(480, 2610, 6975, 1065));
     // Tab and Shift+Tab move on to the next control, as in every other box: a typed tab would
     // reach the stamp as a character no font can show. Enter still starts a new line.
     c.customTextBox->setTabChangesFocus(true);
 
     c.saveOptionFrame = frame(w, "Frame9", "Save Option", r(8040, 3980, 7800, 1815));
-    c.saveToFolderOption = option(c.saveOptionFrame, "Option1", "Save results to this folder:", r(240, 300, 3615, 255));
+    c.saveToFolderOption = option(c.saveOptionFrame, "Option1",
+                                  "Save results to this folder:", r(240, 300, 3615, 255));
     c.saveToFolderOption->setChecked(true);
     c.outputFolderFrame = frame(c.saveOptionFrame, "Frame6", "", r(480, 510, 6840, 810));
     c.outputFolderBox = textBox(c.outputFolderFrame, "Text1", QString(), r(240, 315, 5670, 345));
-    c.outputFolderButton = button(c.outputFolderFrame, "PushButton4", "...", r(6000, 300, 600, 345));
-    c.saveBesideOriginalOption = option(c.saveOptionFrame, "Option2", "Save results in folder of original file",
-                       r(240, 1395, 3615, 255));
+    c.outputFolderButton =
+        button(c.outputFolderFrame, "PushButton4", "...", r(6000, 300, 600, 345));
+    c.saveBesideOriginalOption =
+        option(c.saveOptionFrame, "Option2", "Save results in folder of original file",
+               r(240, 1395, 3615, 255));
 
     c.startButton = button(w, "PushButton2", "Start Stamping", r(8040, 5910, 7800, 405));
     c.progressBar = place(new ProgressBar(w), "ProgressBar1", r(8040, 6430, 7800, 405));
 
     // Below the client area of the fixed window: never seen, but restored and saved.
     c.timeOptionFrame = frame(w, "Frame8", "Time Option", r(240, 10080, 2640, 825));
-    c.showMillisecondsBox = place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.timeOptionFrame), "Check1",
-                     r(240, 330, 2055, 285));
-    c.showMillisecondsBox->setFocusPolicy(Qt::NoFocus); // out of sight: the keyboard must not get lost there
+    c.showMillisecondsBox =
+        place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.timeOptionFrame), "Check1",
+              r(240, 330, 2055, 285));
+    c.showMillisecondsBox->setFocusPolicy(
+        Qt::NoFocus); // out of sight: the keyboard must not get lost there
 
     setBackground(w, Qt::white);
     return c;

@@ -1,11 +1,8 @@
 #include "gui/window/MainWindow.h"
 
-#include "gui/window/ControlLayout.h"
-#include "gui/window/OptionReactions.h"
-#include "gui/window/PointerRule.h"
-#include "gui/window/ProgressBar.h"
 #include "core/settings/SettingsKeys.h"
-#include "gui/window/StartUp.h"
+#include "core/stamping/StampJob.h"
+#include "core/ui/ErrorReport.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/FolderPicker.h"
 #include "gui/actions/SampleFiles.h"
@@ -13,9 +10,12 @@
 #include "gui/filelist/AddFiles.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
-#include "core/ui/ErrorReport.h"
-#include "core/stamping/StampJob.h"
 #include "gui/qt/QtDialogs.h"
+#include "gui/window/ControlLayout.h"
+#include "gui/window/OptionReactions.h"
+#include "gui/window/PointerRule.h"
+#include "gui/window/ProgressBar.h"
+#include "gui/window/StartUp.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -42,15 +42,15 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     OptionReactions::connectReactions(m_ui);
     m_ui.fileList->setWindowPointer(this);
     m_ui.fileList->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
-    m_stampJob = std::make_unique<StampJob>(*m_ui.fileList, *this, *m_ui.progressBar, *this,
-                                            [this](CheckedBox box) {
-                                                if (box == CheckedBox::StampTime)
-                                                    focusStampTimeBox();
-                                                else if (box == CheckedBox::DateTimeTime)
-                                                    focusDateTimeTimeBox();
-                                                else
-                                                    m_ui.fontSizeBox->setFocus(Qt::OtherFocusReason);
-                                            });
+    m_stampJob = std::make_unique<StampJob>(
+        *m_ui.fileList, *this, *m_ui.progressBar, *this, [this](CheckedBox box) {
+            if (box == CheckedBox::StampTime)
+                focusStampTimeBox();
+            else if (box == CheckedBox::DateTimeTime)
+                focusDateTimeTimeBox();
+            else
+                m_ui.fontSizeBox->setFocus(Qt::OtherFocusReason);
+        });
     // Closing mid-run ends the tool and removes the run's folder before the program ends.
     connect(this, &MainWindow::closing, this, [this] { m_stampJob->endRun(); });
     connectButtons();
@@ -106,7 +106,8 @@ StampSettings MainWindow::readStampSettings() const {
     s.fontName = m_ui.fontBox->currentText();
     s.fontSize = m_ui.fontSizeBox->currentText();
     s.colorValue = settings::readColourValue(settings::Key::ColorValue);
-    s.outputMode = m_ui.saveBesideOriginalOption->isChecked() ? OutputMode::SourceFolder : OutputMode::ChosenFolder;
+    s.outputMode = m_ui.saveBesideOriginalOption->isChecked() ? OutputMode::SourceFolder
+                                                              : OutputMode::ChosenFolder;
     s.outputFolder = m_ui.outputFolderBox->text();
     s.showMilliseconds = m_ui.showMillisecondsBox->isChecked();
     return s;
@@ -147,13 +148,23 @@ void MainWindow::connectButtons() {
 void MainWindow::installPointerRule() {
     using platform::PointerState;
     m_pointerRule = new PointerRule(*this, this);
-    const QList<QWidget*> defaultGroup = {
-        this,        m_ui.fontColorFrame, m_ui.positionFrame, m_ui.fontSizeFrame, m_ui.fontFrame, m_ui.outputFolderFrame, m_ui.stampOptionFrame,
-        m_ui.timeOptionFrame, m_ui.saveOptionFrame, m_ui.outputFolderBox,  m_ui.stampTimeBox,  m_ui.dateTimeTimeBox,  m_ui.customTextBox};
-    const QList<QWidget*> customGroup = {m_ui.addFilesButton,  m_ui.startButton, m_ui.addFolderButton,
-                                         m_ui.outputFolderButton,  m_ui.timeNoteButton, m_ui.clearListButton,
-                                         m_ui.sampleFilesButton,  m_ui.dateTimeNoteButton, m_ui.colorButton,
-                                         m_ui.helpButton, m_ui.colorSwatch};
+    const QList<QWidget*> defaultGroup = {this,
+                                          m_ui.fontColorFrame,
+                                          m_ui.positionFrame,
+                                          m_ui.fontSizeFrame,
+                                          m_ui.fontFrame,
+                                          m_ui.outputFolderFrame,
+                                          m_ui.stampOptionFrame,
+                                          m_ui.timeOptionFrame,
+                                          m_ui.saveOptionFrame,
+                                          m_ui.outputFolderBox,
+                                          m_ui.stampTimeBox,
+                                          m_ui.dateTimeTimeBox,
+                                          m_ui.customTextBox};
+    const QList<QWidget*> customGroup = {
+        m_ui.addFilesButton, m_ui.startButton,     m_ui.addFolderButton,   m_ui.outputFolderButton,
+        m_ui.timeNoteButton, m_ui.clearListButton, m_ui.sampleFilesButton, m_ui.dateTimeNoteButton,
+        m_ui.colorButton,    m_ui.helpButton,      m_ui.colorSwatch};
     for (QWidget* control : defaultGroup)
         m_pointerRule->addControl(control, PointerState::Default);
     for (QWidget* control : customGroup)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/window/MainWindowControls.h"
-#include "core/ui/WindowPointer.h"
 #include "core/stamping/StampSettings.h"
+#include "core/ui/WindowPointer.h"
+#include "gui/window/MainWindowControls.h"
 
 #include <QCursor>
 #include <QString>
@@ -42,8 +42,8 @@ public:
     // Throws platform::StepError when the stored colour is not a 32-bit whole number.
     StampSettings readStampSettings() const override;
 
-    // Puts the keyboard focus into the time box of a time stamp (stampTimeBox) or of a date-and-time
-    // stamp (dateTimeTimeBox), for a run that finds the time there unusable.
+    // Puts the keyboard focus into the time box of a time stamp (stampTimeBox) or of a
+    // date-and-time stamp (dateTimeTimeBox), for a run that finds the time there unusable.
     void focusStampTimeBox();
     void focusDateTimeTimeBox();
 

@@ -22,7 +22,8 @@ struct Enabling {
 };
 
 constexpr std::array<Enabling, 5> kEnablingTable = {{
-    // kind                      Picker1 Picker2 stampTimeBox  dateTimeTimeBox  fileDateBox fileDateLayoutBox
+    // kind                      Picker1 Picker2 stampTimeBox  dateTimeTimeBox  fileDateBox
+    // fileDateLayoutBox
     {StampKind::Date, true, false, false, false, false, false},
     {StampKind::Time, false, false, true, false, false, false},
     {StampKind::DateAndTime, false, true, false, true, false, false},
@@ -128,9 +129,9 @@ void connectReactions(const MainWindowControls& ui) {
         });
     }
 
-    QObject::connect(ui.showMillisecondsBox, &QCheckBox::toggled, ui.showMillisecondsBox, [](bool ticked) {
-        settings::writeWholeNumber(Key::ShowMilliseconds, ticked ? 1 : 0);
-    });
+    QObject::connect(
+        ui.showMillisecondsBox, &QCheckBox::toggled, ui.showMillisecondsBox,
+        [](bool ticked) { settings::writeWholeNumber(Key::ShowMilliseconds, ticked ? 1 : 0); });
 
     storeIndexOnChange(ui.positionBox, Key::PositionIndex);
     storeIndexOnChange(ui.fontBox, Key::FontIndex);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/window/MainWindowControls.h"
 #include "core/stamping/StampSettings.h"
+#include "gui/window/MainWindowControls.h"
 
 #include <optional>
 

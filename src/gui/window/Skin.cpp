@@ -1,7 +1,7 @@
 #include "gui/window/Skin.h"
 
-#include "gui/window/ControlLayout.h"
 #include "core/ui/ErrorReport.h"
+#include "gui/window/ControlLayout.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "gui/window/StartUp.h"
 
+#include "core/settings/SettingsKeys.h"
+#include "core/ui/ApplicationInfo.h"
+#include "core/ui/ErrorReport.h"
+#include "gui/actions/ColorSwatch.h"
+#include "gui/filelist/FileList.h"
 #include "gui/window/ControlLayout.h"
 #include "gui/window/FixedLists.h"
 #include "gui/window/OptionReactions.h"
 #include "gui/window/PointerRule.h"
-#include "core/settings/SettingsKeys.h"
 #include "gui/window/Skin.h"
-#include "gui/actions/ColorSwatch.h"
-#include "gui/filelist/FileList.h"
-#include "core/ui/ApplicationInfo.h"
-#include "core/ui/ErrorReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,9 +140,8 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
 
     fillList(proc, 144, ui.positionBox, FixedLists::positions());
     proc.step(166, [&] { restoreIndex(ui.positionBox, Key::PositionIndex); });
-    const bool colourRead = proc.step(168, [&] {
-        ui.colorSwatch->setColorValue(settings::readColourValue(Key::ColorValue));
-    });
+    const bool colourRead = proc.step(
+        168, [&] { ui.colorSwatch->setColorValue(settings::readColourValue(Key::ColorValue)); });
     if (!colourRead) {
         // The swatch keeps its colour; storing it makes the stored colour usable again, so
         // that runs are not refused for a colour the window does not show.
@@ -153,9 +152,8 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
     proc.step(170, [&] { ui.outputFolderBox->setText(settings::read(Key::OutputFolder)); });
 
     bool firstSaveMode = true;
-    const bool backgroundRead = proc.step(172, [&] {
-        firstSaveMode = settings::readNumber(Key::SaveMode) == 1;
-    });
+    const bool backgroundRead =
+        proc.step(172, [&] { firstSaveMode = settings::readNumber(Key::SaveMode) == 1; });
     if (backgroundRead) {
         if (firstSaveMode)
             proc.step(174, [&] { setOptionFlag(ui.saveToFolderOption, true); });
@@ -174,8 +172,7 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
                      {184, Key::StampCustomTextChosen, ui.stampCustomTextOption},
                      {186, Key::StampFilePropertyChosen, ui.stampFilePropertyOption}};
     for (const auto& flag : kindFlags) {
-        proc.step(flag.line,
-                  [&] { setOptionFlag(flag.button, settings::readFlag(flag.key)); });
+        proc.step(flag.line, [&] { setOptionFlag(flag.button, settings::readFlag(flag.key)); });
     }
 
     proc.step(188, [&] {
@@ -200,7 +197,8 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
     fillList(proc, 206, ui.fileDateLayoutBox, FixedLists::fileDateLayouts());
     proc.step(214, [&] {
         const QString text = settings::read(Key::FileDateLayout);
-        const int index = ui.fileDateLayoutBox->findText(text, Qt::MatchFixedString); // ignores case
+        const int index =
+            ui.fileDateLayoutBox->findText(text, Qt::MatchFixedString); // ignores case
         if (index < 0) {
             throw platform::StepError(
                 QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry "
@@ -214,7 +212,8 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
         setOptionFlag(ui.saveToFolderOption, settings::readFlag(Key::SaveToFolderChosen));
     });
     proc.step(218, [&] {
-        setOptionFlag(ui.saveBesideOriginalOption, settings::readFlag(Key::SaveBesideOriginalChosen));
+        setOptionFlag(ui.saveBesideOriginalOption,
+                      settings::readFlag(Key::SaveBesideOriginalChosen));
     });
 
     bool toFolder = true;

@@ -16,8 +16,7 @@ class TestSettingsStore : public QObject {
 private slots:
     void init() { QFile::remove(SettingsLocation()); }
 
-    void missingKeyGivesDefaultAsText_data()
-    {
+    void missingKeyGivesDefaultAsText_data() {
         QTest::addColumn<QVariant>("defaultValue");
         QTest::addColumn<QString>("expected");
         QTest::newRow("number") << QVariant(1) << "1";
@@ -26,15 +25,13 @@ private slots:
         QTest::newRow("text") << QVariant(QStringLiteral("36")) << "36";
         QTest::newRow("nothing") << QVariant() << "";
     }
-    void missingKeyGivesDefaultAsText()
-    {
+    void missingKeyGivesDefaultAsText() {
         QFETCH(QVariant, defaultValue);
         QFETCH(QString, expected);
         QCOMPARE(ReadSetting(QStringLiteral("Absent"), defaultValue), expected);
     }
 
-    void writtenTextReadsBackUnchanged_data()
-    {
+    void writtenTextReadsBackUnchanged_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("flag") << "True";
         QTest::newRow("path with blanks") << "/home/a user/My Folder/";
@@ -42,15 +39,13 @@ private slots:
         QTest::newRow("non-latin") << "Größe Ελλάδα 中文";
         QTest::newRow("empty") << "";
     }
-    void writtenTextReadsBackUnchanged()
-    {
+    void writtenTextReadsBackUnchanged() {
         QFETCH(QString, text);
         WriteSetting(QStringLiteral("Key"), text);
         QCOMPARE(ReadSetting(QStringLiteral("Key"), QStringLiteral("default")), text);
     }
 
-    void storeIsBrevantaIniInConfigFolderUnderSectionVelatrix()
-    {
+    void storeIsBrevantaIniInConfigFolderUnderSectionVelatrix() {
         WriteSetting(QStringLiteral("Size"), QStringLiteral("48"));
         const QString expected =
             qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brevanta.ini");
@@ -63,8 +58,7 @@ private slots:
     }
 
     // Another running copy writes through its own handle; our next read must see it.
-    void readSeesWritesMadeElsewhere()
-    {
+    void readSeesWritesMadeElsewhere() {
         WriteSetting(QStringLiteral("Color"), QStringLiteral("255"));
         QCOMPARE(ReadSetting(QStringLiteral("Color")), QStringLiteral("255"));
         QTest::qWait(1100); // a new modification time, as another process's write would give
@@ -75,39 +69,56 @@ private slots:
         QCOMPARE(ReadSetting(QStringLiteral("Color")), QStringLiteral("16711680"));
     }
     // Every setting under the name and with the default that stored settings files rely on.
-    void everyKeyKeepsItsStoredNameAndDefault_data()
-    {
+    void everyKeyKeepsItsStoredNameAndDefault_data() {
         QTest::addColumn<Key>("key");
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<QString>("defaultText");
-        QTest::newRow("date chosen") << Key::StampDateChosen << "Option3" << "True";
-        QTest::newRow("time chosen") << Key::StampTimeChosen << "Option4" << "False";
-        QTest::newRow("date and time chosen") << Key::StampDateTimeChosen << "Option5" << "False";
-        QTest::newRow("custom text chosen") << Key::StampCustomTextChosen << "Option6" << "False";
-        QTest::newRow("file property chosen")
-            << Key::StampFilePropertyChosen << "Option7" << "False";
-        QTest::newRow("to folder chosen") << Key::SaveToFolderChosen << "Option8" << "True";
-        QTest::newRow("beside original chosen")
-            << Key::SaveBesideOriginalChosen << "Option9" << "False";
-        QTest::newRow("milliseconds") << Key::ShowMilliseconds << "Check1" << "0";
-        QTest::newRow("file date layout")
-            << Key::FileDateLayout << "Combo1" << "Timestamp and Datestamp";
-        QTest::newRow("font") << Key::FontIndex << "Combo3" << "0";
-        QTest::newRow("file date") << Key::FileDateIndex << "Combo5" << "0";
-        QTest::newRow("font size") << Key::FontSize << "Size" << "36";
-        QTest::newRow("position") << Key::PositionIndex << "Position" << "0";
-        QTest::newRow("colour") << Key::ColorValue << "Color" << "255";
-        QTest::newRow("time") << Key::StampTime << "Stamp Time 1" << "";
-        QTest::newRow("date-and-time time") << Key::DateTimeTime << "Stamp Time 2" << "";
-        QTest::newRow("custom text") << Key::CustomText << "Text5" << "";
-        QTest::newRow("save mode") << Key::SaveMode << "Background Type" << "1";
-        QTest::newRow("sample files") << Key::SampleFiles << "Snapshot" << "";
-        QTest::newRow("scan extension") << Key::FolderScanExtension << "Extension" << "pdf";
-        QTest::newRow("scan folder") << Key::LastScanFolder << "LastFolder" << "";
-        QTest::newRow("output folder pick") << Key::LastOutputFolderPick << "LastFolderDot" << "";
+        QTest::newRow("date chosen") << Key::StampDateChosen << "Option3"
+                                     << "True";
+        QTest::newRow("time chosen") << Key::StampTimeChosen << "Option4"
+                                     << "False";
+        QTest::newRow("date and time chosen") << Key::StampDateTimeChosen << "Option5"
+                                              << "False";
+        QTest::newRow("custom text chosen") << Key::StampCustomTextChosen << "Option6"
+                                            << "False";
+        QTest::newRow("file property chosen") << Key::StampFilePropertyChosen << "Option7"
+                                              << "False";
+        QTest::newRow("to folder chosen") << Key::SaveToFolderChosen << "Option8"
+                                          << "True";
+        QTest::newRow("beside original chosen") << Key::SaveBesideOriginalChosen << "Option9"
+                                                << "False";
+        QTest::newRow("milliseconds") << Key::ShowMilliseconds << "Check1"
+                                      << "0";
+        QTest::newRow("file date layout") << Key::FileDateLayout << "Combo1"
+                                          << "Timestamp and Datestamp";
+        QTest::newRow("font") << Key::FontIndex << "Combo3"
+                              << "0";
+        QTest::newRow("file date") << Key::FileDateIndex << "Combo5"
+                                   << "0";
+        QTest::newRow("font size") << Key::FontSize << "Size"
+                                   << "36";
+        QTest::newRow("position") << Key::PositionIndex << "Position"
+                                  << "0";
+        QTest::newRow("colour") << Key::ColorValue << "Color"
+                                << "255";
+        QTest::newRow("time") << Key::StampTime << "Stamp Time 1"
+                              << "";
+        QTest::newRow("date-and-time time") << Key::DateTimeTime << "Stamp Time 2"
+                                            << "";
+        QTest::newRow("custom text") << Key::CustomText << "Text5"
+                                     << "";
+        QTest::newRow("save mode") << Key::SaveMode << "Background Type"
+                                   << "1";
+        QTest::newRow("sample files") << Key::SampleFiles << "Snapshot"
+                                      << "";
+        QTest::newRow("scan extension") << Key::FolderScanExtension << "Extension"
+                                        << "pdf";
+        QTest::newRow("scan folder") << Key::LastScanFolder << "LastFolder"
+                                     << "";
+        QTest::newRow("output folder pick") << Key::LastOutputFolderPick << "LastFolderDot"
+                                            << "";
     }
-    void everyKeyKeepsItsStoredNameAndDefault()
-    {
+    void everyKeyKeepsItsStoredNameAndDefault() {
         QFETCH(Key, key);
         QFETCH(QString, storedName);
         QFETCH(QString, defaultText);
@@ -118,8 +129,7 @@ private slots:
     }
 
     // Computed when read: the desktop folder, or home without one, ending in a separator.
-    void outputFolderDefaultsToAFolderThatExists()
-    {
+    void outputFolderDefaultsToAFolderThatExists() {
         QCOMPARE(settings::storedName(Key::OutputFolder), QStringLiteral("Output Folder"));
         const QString folder = settings::read(Key::OutputFolder);
         QVERIFY(folder.endsWith(QDir::separator()));
@@ -128,8 +138,7 @@ private slots:
 
     // A typed read of a key stored in another form, or of a bad stored text, is a step error
     // naming the setting, never a silent zero.
-    void typedReadsRefuseWrongForms()
-    {
+    void typedReadsRefuseWrongForms() {
         QVERIFY_THROWS_EXCEPTION(platform::StepError, settings::readFlag(Key::FontSize));
         QVERIFY_THROWS_EXCEPTION(platform::StepError, settings::readColourValue(Key::FontIndex));
         settings::write(Key::FontIndex, QStringLiteral("abc"));
@@ -148,8 +157,7 @@ private slots:
     // A settings file written by the program before the key table had meanings reads back
     // with the same values, and writing every value back leaves the file byte for byte as it
     // was.
-    void earlierSettingsFileReadsBackIdentically()
-    {
+    void earlierSettingsFileReadsBackIdentically() {
         QFile fixture(QStringLiteral(VELATRIX_TEST_DATA "/settings/Brevanta.ini"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QByteArray original = fixture.readAll();
@@ -161,8 +169,9 @@ private slots:
         QCOMPARE(settings::read(Key::OutputFolder),
                  QStringLiteral("/home/someone/Stamped results; \"final\"/"));
         QCOMPARE(settings::read(Key::FontSize), QStringLiteral("7,5"));
-        QCOMPARE(settings::read(Key::CustomText),
-                 QString::fromUtf8("CONFIDENTIAL\nline two, = [x] \xc3\xa9\xe6\x97\xa5\xe6\x9c\xac"));
+        QCOMPARE(
+            settings::read(Key::CustomText),
+            QString::fromUtf8("CONFIDENTIAL\nline two, = [x] \xc3\xa9\xe6\x97\xa5\xe6\x9c\xac"));
         QCOMPARE(settings::read(Key::DateTimeTime), QStringLiteral("3:04:05 PM"));
         QCOMPARE(settings::readFlag(Key::StampCustomTextChosen), true);
         QCOMPARE(settings::readFlag(Key::StampDateChosen), false);

@@ -9,8 +9,8 @@
 
 #include "RunSeams.h"
 
-#include "core/ui/Dialogs.h"
 #include "core/stamping/StampJob.h"
+#include "core/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -177,15 +177,17 @@ void TestStampRun::checksThatStopTheRun_data() {
     QTest::newRow("chosen folder empty") << false << custom << ""
                                          << ""
                                          << "24" << noFolder << none;
-    QTest::newRow("time with four fields") << false << time << "00:00:00:00"
-                                           << "OUT"
-                                           << "24" << badTime << std::optional(CheckedBox::StampTime);
+    QTest::newRow("time with four fields")
+        << false << time << "00:00:00:00"
+        << "OUT"
+        << "24" << badTime << std::optional(CheckedBox::StampTime);
     QTest::newRow("hour 25") << false << time << "25:00:00"
                              << "OUT"
                              << "24" << badTime << std::optional(CheckedBox::StampTime);
-    QTest::newRow("date and time, hour 25") << false << dateTime << "25:00:00"
-                                            << "OUT"
-                                            << "24" << badTime << std::optional(CheckedBox::DateTimeTime);
+    QTest::newRow("date and time, hour 25")
+        << false << dateTime << "25:00:00"
+        << "OUT"
+        << "24" << badTime << std::optional(CheckedBox::DateTimeTime);
     QTest::newRow("no stamp kind") << false << std::optional<StampKind>() << ""
                                    << "OUT"
                                    << "24" << QStringList{} << none;

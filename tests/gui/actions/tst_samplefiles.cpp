@@ -1,8 +1,8 @@
 #include "FileListEntries.h"
 #include "ScriptedDialogs.h"
+#include "core/settings/SettingsStore.h"
 #include "gui/actions/SampleFiles.h"
 #include "gui/filelist/FileList.h"
-#include "core/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "FileListEntries.h"
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
+#include "core/files/FileAttributes.h"
+#include "core/settings/SettingsStore.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
-#include "core/settings/SettingsStore.h"
-#include "core/files/FileAttributes.h"
 
 #include <QApplication>
 #include <QHash>

@@ -2,15 +2,15 @@
 // store, clicks and typing on its controls, mouse movement, and the modal boxes answered by
 // the scripted dialogs.
 #include "ScriptedDialogs.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ui/ApplicationInfo.h"
+#include "core/ui/ErrorReport.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/SmallButtons.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
-#include "core/settings/SettingsKeys.h"
-#include "core/settings/SettingsStore.h"
-#include "core/ui/ApplicationInfo.h"
-#include "core/ui/ErrorReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,11 +61,13 @@ QString defaultFolder() {
 }
 
 // The enabled state of the six inputs that follow the stamp kind, in the order
-// stampDatePicker, dateTimeDatePicker, stampTimeBox, dateTimeTimeBox, fileDateBox, fileDateLayoutBox, as a text like "100000".
+// stampDatePicker, dateTimeDatePicker, stampTimeBox, dateTimeTimeBox, fileDateBox,
+// fileDateLayoutBox, as a text like "100000".
 QString kindInputs(const MainWindowControls& ui) {
     QString s;
     for (const QWidget* w : std::initializer_list<const QWidget*>{
-             ui.stampDatePicker, ui.dateTimeDatePicker, ui.stampTimeBox, ui.dateTimeTimeBox, ui.fileDateBox, ui.fileDateLayoutBox})
+             ui.stampDatePicker, ui.dateTimeDatePicker, ui.stampTimeBox, ui.dateTimeTimeBox,
+             ui.fileDateBox, ui.fileDateLayoutBox})
         s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return s;
 }
@@ -135,7 +137,8 @@ private slots:
         QVERIFY(ui().outputFolderBox->font().bold());
         QCOMPARE(ui().startButton->font().pointSizeF(), 11.25);
         QVERIFY(ui().startButton->font().bold());
-        QCOMPARE(ui().stampDateTimeOption->text(), QStringLiteral("Stamp Date && Time:")); // shows one "&"
+        QCOMPARE(ui().stampDateTimeOption->text(),
+                 QStringLiteral("Stamp Date && Time:")); // shows one "&"
         QCOMPARE(ui().fileList->headerItem()->text(0), QStringLiteral(" PDF File(s)"));
         QCOMPARE(ui().fileList->columnWidth(0), 467); // 7000 twips
         QCOMPARE(ui().progressBar->text(), QStringLiteral("Progress Bar"));
@@ -198,8 +201,9 @@ private slots:
             qPrintable(
                 QStringLiteral("%1 < %2").arg(control->width()).arg(control->sizeHint().width())));
         QVERIFY(ui().stampOptionFrame->contentsRect().contains(control->geometry()));
-        for (const QWidget* other : std::initializer_list<const QWidget*>{
-                 ui().stampFilePropertyOption, ui().fileDateBox, ui().withLabel, ui().fileDateLayoutBox}) {
+        for (const QWidget* other :
+             std::initializer_list<const QWidget*>{ui().stampFilePropertyOption, ui().fileDateBox,
+                                                   ui().withLabel, ui().fileDateLayoutBox}) {
             if (other != control)
                 QVERIFY2(!other->geometry().intersects(control->geometry()),
                          qPrintable(other->objectName()));
@@ -436,8 +440,9 @@ private slots:
             present ? QApplication::palette().color(QPalette::Button) : QColor(Qt::white);
         QVERIFY(expected != QColor(Qt::white) || !present);
         for (const QWidget* w : std::initializer_list<const QWidget*>{
-                 form.get(), ui().stampOptionFrame, ui().outputFolderFrame, ui().stampDateOption, ui().stampTimeOption, ui().saveToFolderOption,
-                 ui().showMillisecondsBox, ui().withLabel})
+                 form.get(), ui().stampOptionFrame, ui().outputFolderFrame, ui().stampDateOption,
+                 ui().stampTimeOption, ui().saveToFolderOption, ui().showMillisecondsBox,
+                 ui().withLabel})
             QCOMPARE(w->palette().color(w->backgroundRole()), expected); // what it paints
         QCOMPARE(form->styleSheet(), present ? sheet : QString());
     }
@@ -446,7 +451,8 @@ private slots:
 
     void stampKindEnablingAndKeys_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("inputs"); // Picker1 Picker2 stampTimeBox dateTimeTimeBox fileDateBox fileDateLayoutBox
+        QTest::addColumn<QString>(
+            "inputs"); // Picker1 Picker2 stampTimeBox dateTimeTimeBox fileDateBox fileDateLayoutBox
         QTest::addColumn<QString>("keys");
         QTest::newRow("date") << "Option3"
                               << "100000"
@@ -470,7 +476,8 @@ private slots:
         QFETCH(QString, keys);
         start();
         // Come from another kind, so that the click changes the selection.
-        auto* other = button == "Option6" ? ui().stampFilePropertyOption : ui().stampCustomTextOption;
+        auto* other =
+            button == "Option6" ? ui().stampFilePropertyOption : ui().stampCustomTextOption;
         QTest::mouseClick(other, Qt::LeftButton);
         QTest::mouseClick(form->findChild<QRadioButton*>(button), Qt::LeftButton);
         QCOMPARE(kindInputs(ui()), inputs);
@@ -502,7 +509,8 @@ private slots:
 
     void everyOptionControlStoresItsValue() {
         start();
-        ui().showMillisecondsBox->click(); // the box lies outside the window; only the program reaches it
+        ui().showMillisecondsBox
+            ->click(); // the box lies outside the window; only the program reaches it
         QCOMPARE(ReadSetting("Check1"), QStringLiteral("1"));
         ui().positionBox->setCurrentIndex(9);
         QCOMPARE(ReadSetting("Position"), QStringLiteral("9"));
@@ -516,7 +524,8 @@ private slots:
         QCOMPARE(ReadSetting("Output Folder"), QString()); // nothing is validated
         QTest::keyClicks(ui().outputFolderBox, QStringLiteral("/no/such"));
         QCOMPARE(ReadSetting("Output Folder"), QStringLiteral("/no/such"));
-        QTest::mouseClick(ui().stampDateTimeOption, Qt::LeftButton); // the box is usable for date and time
+        QTest::mouseClick(ui().stampDateTimeOption,
+                          Qt::LeftButton); // the box is usable for date and time
         ui().dateTimeTimeBox->selectAll();
         QTest::keyClicks(ui().dateTimeTimeBox, QStringLiteral("25:99"));
         QCOMPARE(ReadSetting("Stamp Time 2"), QStringLiteral("25:99"));

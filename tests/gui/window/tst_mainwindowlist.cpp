@@ -1,10 +1,10 @@
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
+#include "core/settings/SettingsStore.h"
 #include "gui/actions/SampleFiles.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/MainWindow.h"
-#include "core/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

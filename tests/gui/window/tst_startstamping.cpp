@@ -6,10 +6,10 @@
 #include "RunFixtures.h"
 #include "ScriptedDialogs.h"
 
+#include "core/stamping/ToolProvisioning.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
-#include "core/stamping/ToolProvisioning.h"
 
 #include <QApplication>
 #include <QComboBox>

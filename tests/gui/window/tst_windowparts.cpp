@@ -1,14 +1,14 @@
 // The pieces the window is made of, one by one: the error report, the guarded procedure, the
 // application title, the stored-value conversions, the folder picker and the pointer file.
 #include "ScriptedDialogs.h"
-#include "gui/actions/FolderPicker.h"
-#include "gui/window/PointerRule.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
-#include "gui/qt/QtDialogs.h"
 #include "core/ui/ErrorReport.h"
+#include "gui/actions/FolderPicker.h"
+#include "gui/qt/QtDialogs.h"
+#include "gui/window/PointerRule.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, shownAs);
         const auto box = gui::createMessageBox(text, title, platform::MessageIcon::None,
-                                                    platform::MessageButtons::Ok, nullptr);
+                                               platform::MessageButtons::Ok, nullptr);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         const QFontMetrics metrics(box->font());
@@ -77,7 +77,8 @@ private slots:
     // A failed step shows one report with its own number; the steps after it still run.
     void guardedProcedureReportsAndGoesOn() {
         ScriptedDialogs dialogs;
-        const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
+        const auto proc =
+            platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
         QStringList ran;
         QVERIFY(proc.step(100, [&] { ran << "100"; }));
         QVERIFY(!proc.step(102, [&] {
