@@ -103,10 +103,7 @@ public:
     // files or showing its message.
     void endRun();
 
-    // The outcome of the last run that reached its end: the number of files
-    // worked on and those that failed.
-    int lastFileCount() const { return m_fileCount; }
-    const QList<StampFailure>& lastFailures() const { return m_failures; }
+    // The files of the last run that reached its end and were saved under a numbered name.
     const QList<StampRenamed>& lastRenamed() const { return m_renamed; }
 
 private:
