@@ -277,7 +277,7 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QSt
     return matchingNames(listing, base, pattern);
 }
 
-void GetSubDirectories2016(FolderList& list, bool recurse) {
+void listSubFolders(FolderList& list, bool recurse) {
     walk(list, recurse, true, {}, nullptr);
 }
 

@@ -39,7 +39,7 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
 // whose sub-folders cannot be listed because access is denied or the folder is gone are
 // removed; other failures are shown with the walk's error report and the entry stays with the
 // sub-folders found so far.
-void GetSubDirectories2016(FolderList& list, bool recurse);
+void listSubFolders(FolderList& list, bool recurse);
 
 // Names (not paths) of the files in `folder` matching `pattern` without regard to letter
 // case, hidden files included, folders never, in name order. A folder that does not exist

@@ -297,7 +297,7 @@ private slots:
     // The kernel's own file systems are never descended into.
     void pseudoFileSystemsAreNotDescended() {
         AddFolder::FolderList folders{QStringLiteral("/")};
-        AddFolder::GetSubDirectories2016(folders, false);
+        AddFolder::listSubFolders(folders, false);
         QVERIFY(folders.contains(QStringLiteral("/usr/")));
         for (const char* pseudo : {"/proc/", "/sys/", "/dev/"})
             QVERIFY2(!folders.contains(QLatin1String(pseudo)), pseudo);
@@ -373,7 +373,7 @@ private slots:
     void getSubDirectoriesListsLevelsInOrder() {
         FolderFixture tree;
         AddFolder::FolderList folders{tree.root() + "/"};
-        AddFolder::GetSubDirectories2016(folders, true);
+        AddFolder::listSubFolders(folders, true);
         QStringList expected;
         for (const char* f : {"", ".config/", "alpha/", "beta/", "Ελληνικά/", "中文/",
                               "alpha/deep/", "beta/gamma/", "中文/子/", "alpha/deep/deeper/"})
