@@ -305,11 +305,14 @@ to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graph
 the page's own content leaves behind (a scale, a colour, saves left open or restored too
 often), the text keeps its place, size and colour.
 
-  -add-text TEXT    the text to stamp (UTF-8). A line break, or the two characters \n,
-                    starts a new line. Codes replaced on each page:
+  -add-text TEXT    the text to stamp (UTF-8); it may be empty, and may look like an
+                    option ("-help" is stamped as it is). A line break, or the two
+                    characters \n, starts a new line; a tab shows as a space, a soft hyphen
+                    as nothing. Codes replaced on each page:
                       %Page %EndPage    this page's number, the number of pages
                       %roman %Roman     this page's number in small / capital roman numerals
-                      %filename         the input's file name
+                      %filename         the input's file name (bytes that are not UTF-8
+                                        show as "?")
                       %%                a single %
                       %a %A %b %B %d %e %H %I %j %m %M %p %S %T %u %w %Y
                                         the current local date and time, as in strftime
@@ -342,16 +345,21 @@ often), the text keeps its place, size and colour.
                     Courier Courier-Bold Courier-Oblique Courier-BoldOblique
                     Symbol ZapfDingbats
                     The Latin fonts show the Windows Latin 1 characters (WinAnsiEncoding);
-                    Symbol and ZapfDingbats show their own characters.
+                    Symbol and ZapfDingbats show their own characters (Symbol also
+                    the Greek letters typed as such, U+0391 to U+03C9).
   -font-size N      a number of points from 0.01 to 100000 (default 12), e.g. 36 or 7.5
                     (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
                     (black, the default) to 1, or four CMYK values "C M Y K"
-  -o OUTPUT         the file to write; it must not be INPUT. It is written to a temporary
-                    file in the same folder and renamed into place only when complete.
+  -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
+                    is written to a temporary file in the same folder (without a name where
+                    the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
+                    place only when complete; a file it replaces keeps its permissions.
 
 Encrypted files that open without a password keep their encryption. Damaged files that can
-be repaired are stamped, with warnings. Errors are reported on one line:
+be repaired are stamped, with warnings; a page tree with entries that are not pages, a loop
+or too deep a nesting is rebuilt, and each entry left out is named. Sizes and distances are
+in points, also on pages with another /UserUnit. Errors are reported on one line:
   cpdf: FILE: reason
 where FILE is the input or output concerned, or the offending argument of a bad command line.
 On any error no output file is left behind, and an existing file of that name is unchanged.
@@ -360,7 +368,8 @@ Exit codes:
   0  success (also when a damaged file was repaired)
   1  unexpected internal error
   2  bad command line
-  3  the input cannot be read (missing, not a PDF, needs a password, no pages)
+  3  the input cannot be read (missing, not a regular file, not a PDF, needs a password,
+     no page that can be stamped)
   4  the output cannot be written (or names the input itself)
   5  the text holds a character the font cannot show
 )";

@@ -39,7 +39,13 @@ constexpr Box kLetter{0, 0, 612, 792};
 // usable crop box.
 PageFrame frameOf(QPDFPageObjectHelper& page) {
     PageFrame frame;
-    frame.box = readBox(page.getAttribute("/MediaBox", false)).value_or(kLetter);
+    if (auto media = readBox(page.getAttribute("/MediaBox", false))) {
+        frame.box = *media;
+    } else {
+        // Missing or unusable: the page gets the size viewers assume, written out.
+        frame.box = kLetter;
+        page.getObjectHandle().replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
+    }
     if (auto crop = readBox(page.getAttribute("/CropBox", false))) {
         Box clipped{std::max(crop->llx, frame.box.llx), std::max(crop->lly, frame.box.lly),
                     std::min(crop->urx, frame.box.urx), std::min(crop->ury, frame.box.ury)};
@@ -160,16 +166,50 @@ QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content) {
     return stream;
 }
 
+// Whether decoding this stream would need a row buffer beyond any content stream's: a
+// predictor's row is as long as /Columns times /Colors times /BitsPerComponent says.
+bool needsHugeRows(QPDFObjectHandle stream) {
+    constexpr double kLongestRow = 1 << 20;
+    QPDFObjectHandle parameters = stream.getDict().getKey("/DecodeParms");
+    std::vector<QPDFObjectHandle> list;
+    if (parameters.isArray()) {
+        list = parameters.getArrayAsVector();
+    } else {
+        list.push_back(parameters);
+    }
+    for (QPDFObjectHandle& p : list) {
+        if (!p.isDictionary()) {
+            continue;
+        }
+        double columns = 1, colours = 1, bits = 8;
+        p.getKey("/Columns").getValueAsNumber(columns);
+        p.getKey("/Colors").getValueAsNumber(colours);
+        p.getKey("/BitsPerComponent").getValueAsNumber(bits);
+        if (!(std::fabs(columns) * std::fabs(colours) * std::fabs(bits) / 8 <= kLongestRow)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Counts the q/Q balance of the page's content streams as they are decoded, chunk by chunk.
 // A stream shared by several pages is read once. Content that cannot be decoded or counted
 // with confidence gets the plain wrapping (one q before, one Q after), which is right for
-// every page that keeps its own saves and restores balanced.
+// every page that keeps its own saves and restores balanced. So does content beyond what is
+// worth decoding: a page's streams are decoded up to a bound, the whole document's up to a
+// larger one, so that a small file of highly compressed filler cannot keep the tool busy.
 class SaveDepthScanner {
 public:
+    static constexpr unsigned long long kPageBudget = 32ULL << 20;
+    static constexpr unsigned long long kDocumentBudget = 256ULL << 20;
+
+    explicit SaveDepthScanner(QPDF& pdf) : pdf_(pdf) {}
+
     Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams) {
         SaveDepth depth;
+        unsigned long long pageBudget = kPageBudget;
         for (QPDFObjectHandle& stream : streams) {
-            std::optional<SaveDepth> part = scan(stream);
+            std::optional<SaveDepth> part = scan(stream, pageBudget);
             if (!part) {
                 return {};
             }
@@ -185,7 +225,7 @@ public:
     }
 
 private:
-    std::optional<SaveDepth> scan(QPDFObjectHandle& stream) {
+    std::optional<SaveDepth> scan(QPDFObjectHandle& stream, unsigned long long& pageBudget) {
         if (!stream.isStream()) {
             return std::nullopt;
         }
@@ -195,19 +235,28 @@ private:
             return cached->second;
         }
         std::optional<SaveDepth> result;
-        try {
-            SaveDepthCounter counter;
-            bool decoded = false;
-            // Lossless filters only; warnings are left to the writer, which copies the raw
-            // stream anyway.
-            if (stream.pipeStreamData(&counter, &decoded, 0, qpdf_dl_specialized, true) &&
-                decoded) {
-                result = counter.result();
+        const unsigned long long budget = std::min(pageBudget, documentBudget_);
+        if (budget > 0 && !needsHugeRows(stream)) {
+            SaveDepthCounter counter(budget);
+            try {
+                bool decoded = false;
+                // Lossless filters only. Warnings, also those of a decoder stopped at the
+                // bound, are left out: the writer copies the raw stream anyway.
+                pdf_.setSuppressWarnings(true);
+                if (stream.pipeStreamData(&counter, &decoded, 0, qpdf_dl_specialized, true) &&
+                    decoded) {
+                    result = counter.result();
+                }
+            } catch (const std::bad_alloc&) {
+                pdf_.setSuppressWarnings(false);
+                throw;
+            } catch (const std::exception&) {
+                result = std::nullopt;
             }
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception&) {
-            result = std::nullopt;
+            pdf_.setSuppressWarnings(false);
+            const unsigned long long used = std::min(counter.bytesReceived(), budget);
+            pageBudget -= std::min(pageBudget, used);
+            documentBudget_ -= std::min(documentBudget_, used);
         }
         if (id.isIndirect()) {
             scanned_.emplace(id, result);
@@ -215,7 +264,9 @@ private:
         return result;
     }
 
+    QPDF& pdf_;
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
+    unsigned long long documentBudget_ = kDocumentBudget;
 };
 
 // A resource name not yet used in this font dictionary.
@@ -225,6 +276,27 @@ std::string freeFontName(QPDFObjectHandle fonts) {
         name = "/VxStamp" + std::to_string(n);
     }
     return name;
+}
+
+// An encrypted file whose /Encrypt dictionary lacks a usable /Length was read with the key
+// length the reader settled on. The copy states that length: without it the writer would
+// encrypt with another key than the one it writes down, and nothing in the copy would decode.
+void stateKeyLength(QPDF& pdf) {
+    if (!pdf.isEncrypted()) {
+        return;
+    }
+    QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
+    QPDFObjectHandle version = encrypt.getKey("/V");
+    // Version 1 always has 40 bits, versions 4 and up name their lengths elsewhere.
+    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 2 ||
+        version.getIntValue() > 3) {
+        return;
+    }
+    const long long bits = static_cast<long long>(pdf.getEncryptionKey().size()) * 8;
+    QPDFObjectHandle length = encrypt.getKey("/Length");
+    if (bits > 0 && !(length.isInteger() && length.getIntValue() == bits)) {
+        encrypt.replaceKey("/Length", QPDFObjectHandle::newInteger(bits));
+    }
 }
 
 std::tm localNow() {
@@ -365,7 +437,7 @@ void Stamper::run() {
         // the same number. Stamp streams are shared between pages whose stamp is identical.
         std::map<long long, QPDFObjectHandle> saveStreams;
         std::map<std::string, QPDFObjectHandle> stampStreams;
-        SaveDepthScanner scanner;
+        SaveDepthScanner scanner(pdf);
 
         for (int index = 0; index < pageCount_; ++index) {
             QPDFPageObjectHelper& page = pages[static_cast<std::size_t>(index)];
@@ -441,6 +513,7 @@ void Stamper::run() {
     }
 
     warnTextLargerThanPages(pagesTooSmall);
+    stateKeyLength(pdf);
 
     OutputFile output(options_.output);
     try {
