@@ -136,6 +136,23 @@ std::string expandCodes(std::string_view text, const PageTextContext& context) {
     return result;
 }
 
+std::string toValidUtf8(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t start = i;
+        char32_t c = 0;
+        if (decodeUtf8(bytes, i, c)) {
+            result.append(bytes.substr(start, i - start));
+        } else {
+            result += "\xEF\xBF\xBD"; // U+FFFD
+            i = start + 1;
+        }
+    }
+    return result;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines(1);
     std::size_t i = 0;
@@ -163,7 +180,16 @@ EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "the text is not valid UTF-8 (byte " + std::to_string(start + 1) + ")");
         }
+        if (c == U'\u00AD') {
+            continue; // a soft hyphen only marks where a word may break
+        }
+        if (c == U'\t') {
+            c = U' ';
+        }
         auto code = font.encode(c);
+        if (c == U'\uFFFD' && !code) {
+            code = font.encode(U'?'); // stands in for bytes of a name that were not UTF-8
+        }
         if (!code || font.metrics(*code).width < 0) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "the font " + std::string(font.name) + " cannot show " +

@@ -24,6 +24,10 @@ std::string expandCodes(std::string_view text, const PageTextContext& context);
 
 std::string romanNumeral(int value, bool upperCase);
 
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, as for a file name
+// written in another encoding.
+std::string toValidUtf8(std::string_view bytes);
+
 // Splits at CR LF, LF, CR and at the two characters backslash and n.
 std::vector<std::string> splitLines(std::string_view text);
 
@@ -36,6 +40,7 @@ struct EncodedLine {
     double inkTop = 0;
 };
 
+// A tab shows as a space, a soft hyphen as nothing, U+FFFD as "?" in fonts without it.
 // Throws Failure(TextNotShowable) naming the first character the font cannot show; the
 // failure's subject is left empty for the caller to fill in.
 EncodedLine encodeLine(std::string_view utf8, const StandardFont& font);
