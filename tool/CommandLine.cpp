@@ -154,8 +154,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
 
     StampOptions& options = result.options;
-    bool haveText = false, havePosition = false, haveFont = false, haveSize = false,
-         haveColour = false, haveInput = false, haveOutput = false;
+    bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
+         haveSize = false, haveColour = false, haveInput = false, haveOutput = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -186,6 +186,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.font = findStandardFont(name);
             if (!options.font) {
                 usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+            }
+            continue;
+        }
+        if (arg == "-font-file") {
+            once(haveFontFile, arg);
+            options.fontFile = value();
+            if (options.fontFile.empty()) {
+                usage(arg, "the font file path is empty");
             }
             continue;
         }

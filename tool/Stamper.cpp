@@ -3,6 +3,7 @@
 #include "Layout.h"
 #include "OutputFile.h"
 #include "SaveDepth.h"
+#include "StampFonts.h"
 #include "StampText.h"
 
 #include <qpdf/QPDF.hh>
@@ -103,26 +104,43 @@ std::string colourOperator(const std::vector<double>& colour) {
 // and start a new text object correctly after such a page anyway. The text state is set
 // explicitly as well, for content whose saves could not be counted and that leaves more saved
 // states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
-// clean structure.
-std::string stampContent(const std::string& fontResource, const StampOptions& options,
-                         const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices,
-                         long long closings) {
+// clean structure. fontResources names the standard font under -1 and the embedded fonts
+// under their index.
+std::string stampContent(const std::map<int, std::string>& fontResources,
+                         const StampOptions& options, const std::vector<EncodedLine>& lines,
+                         const std::vector<Matrix>& matrices, long long closings) {
+    int font = fontResources.begin()->first;
+    for (const EncodedLine& line : lines) {
+        if (!line.runs.empty()) {
+            font = line.runs.front().font;
+            break;
+        }
+    }
     std::string s = "\n";
     for (long long i = 0; i < closings; ++i) {
         s += "Q\n";
     }
     s += "/Artifact BMC\nq\nBT\n";
-    s += fontResource + " " + formatNumber(options.fontSize) + " Tf\n";
+    s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
     s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
     s += colourOperator(options.colour) + "\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].codes.empty()) {
+        if (lines[i].codes.empty() && lines[i].runs.empty()) {
             continue;
         }
         const Matrix& m = matrices[i];
         s += formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
              formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " Tm\n";
-        s += hexString(lines[i].codes) + " Tj\n";
+        if (lines[i].runs.empty()) {
+            s += hexString(lines[i].codes) + " Tj\n";
+        }
+        for (const FontRun& run : lines[i].runs) {
+            if (run.font != font) {
+                font = run.font;
+                s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
+            }
+            s += run.operators;
+        }
     }
     s += "ET\nQ\nEMC\n";
     return s;
@@ -201,6 +219,25 @@ private:
 
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
 };
+
+// The document declares PDF/A conformance in its XMP metadata: everything it shows, the stamp
+// included, must use embedded fonts.
+bool declaresPdfA(QPDF& pdf) {
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream()) {
+        return false;
+    }
+    try {
+        std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+        const std::string_view xmp(reinterpret_cast<const char*>(data->getBuffer()),
+                                   data->getSize());
+        return xmp.find("pdfaid:part") != std::string_view::npos;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 // A resource name not yet used in this font dictionary.
 std::string freeFontName(QPDFObjectHandle fonts) {
@@ -370,6 +407,7 @@ void Stamper::run() {
     }
     pageCount_ = static_cast<int>(pages.size());
 
+    StampFonts stampFonts(options_, declaresPdfA(pdf));
     const StandardFont& font = *options_.font;
     QPDFObjectHandle fontDictionary = QPDFObjectHandle::newDictionary();
     fontDictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
@@ -402,22 +440,20 @@ void Stamper::run() {
             context.page = index + 1;
 
             std::vector<EncodedLine> lines;
+            try {
+                lines = stampFonts.encode(splitLines(expandCodes(options_.text, context)));
+            } catch (const Failure& f) {
+                throw Failure(f.code(), input, f.what());
+            }
             std::vector<LineExtent> extents;
-            for (const std::string& text : splitLines(expandCodes(options_.text, context))) {
-                EncodedLine line;
-                try {
-                    line = encodeLine(text, font);
-                } catch (const Failure& f) {
-                    throw Failure(f.code(), input, f.what());
-                }
+            for (const EncodedLine& line : lines) {
                 extents.push_back({line.width * size / 1000, line.hasInk,
                                    line.inkBottom * size / 1000, line.inkTop * size / 1000});
-                lines.push_back(std::move(line));
             }
             PageFrame frame = frameOf(page);
             std::vector<Matrix> matrices =
-                placeLines(frame, extents, size, font.capHeight * size / 1000, options_.position,
-                           options_.offset);
+                placeLines(frame, extents, size, stampFonts.capHeight() * size / 1000,
+                           options_.position, options_.offset);
 
             // The page gets its own copy of its resources (which may be inherited or shared
             // with other pages) with the font added under a name nothing else uses.
@@ -426,14 +462,26 @@ void Stamper::run() {
                                                  : QPDFObjectHandle::newDictionary();
             QPDFObjectHandle fonts = resources.getKey("/Font");
             fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
-            std::string fontResource = freeFontName(fonts);
-            fonts.replaceKey(fontResource, fontDictionary);
+            std::map<int, std::string> fontResources;
+            for (const EncodedLine& line : lines) {
+                for (const FontRun& run : line.runs) {
+                    if (!fontResources.contains(run.font)) {
+                        fontResources[run.font] = freeFontName(fonts);
+                        fonts.replaceKey(fontResources[run.font],
+                                         stampFonts.embeddedDictionary(pdf, run.font));
+                    }
+                }
+            }
+            if (fontResources.empty()) {
+                fontResources[-1] = freeFontName(fonts);
+                fonts.replaceKey(fontResources[-1], fontDictionary);
+            }
             resources.replaceKey("/Font", fonts);
             page.getObjectHandle().replaceKey("/Resources", resources);
 
             const Wrapping wrapping = scanner.wrappingFor(page);
             std::string content =
-                stampContent(fontResource, options_, lines, matrices, wrapping.closings);
+                stampContent(fontResources, options_, lines, matrices, wrapping.closings);
             auto cached = stampStreams.find(content);
             if (cached == stampStreams.end()) {
                 cached = stampStreams.emplace(content, pdf.newStream(content)).first;
@@ -451,6 +499,7 @@ void Stamper::run() {
             page.addPageContents(saves->second, true);
             page.addPageContents(cached->second, false);
         }
+        stampFonts.writeEmbedded(pdf);
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -465,6 +514,9 @@ void Stamper::run() {
         // Streams are copied as they are: nothing is decoded or recompressed.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
+        if (stampFonts.embedsOpenType()) {
+            writer.setMinimumPDFVersion("1.6");
+        }
         writer.write();
     } catch (const std::bad_alloc&) {
         throw;
