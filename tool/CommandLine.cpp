@@ -267,7 +267,8 @@ std::string versionText() {
 }
 
 std::string helpText() {
-    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME] [-font-size N] [-color C] INPUT -o OUTPUT
+    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
+            INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
@@ -310,13 +311,29 @@ often), the text keeps its place, size and colour.
                     Courier Courier-Bold Courier-Oblique Courier-BoldOblique
                     Symbol ZapfDingbats
                     The Latin fonts show the Windows Latin 1 characters (WinAnsiEncoding);
-                    Symbol and ZapfDingbats show their own characters.
+                    Symbol and ZapfDingbats show their own characters. Text the font shows
+                    is written in it, not embedded. Text in any other script (Central
+                    European, Cyrillic, Greek, Hebrew, Arabic, Chinese, Japanese, Korean,
+                    ...) falls back to an installed font of the same style (serif for
+                    Times and Symbol, sans for Helvetica and ZapfDingbats, monospace for
+                    Courier; bold and italic kept), found through fontconfig (on Windows
+                    in the system font folder). The whole text then uses that font and,
+                    for characters it lacks, further installed fonts. They are embedded,
+                    reduced to the glyphs used, shaped (ligatures, Arabic joining, marks),
+                    with right-to-left text in display order, and copying or searching the
+                    text gives back what was typed. Only a character no installed font has
+                    fails the file (exit code 5).
+  -font-file PATH   stamp the whole text in this TrueType or OpenType font file (.ttf,
+                    .otf; the first font of a .ttc), embedded and reduced to the glyphs
+                    used. A character the font lacks fails the file (exit code 5).
   -font-size N      a positive number of points (default 12), e.g. 36 or 7.5 (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
                     (black, the default) to 1, or four CMYK values "C M Y K"
   -o OUTPUT         the file to write; it must not be INPUT. It is written to a temporary
                     file in the same folder and renamed into place only when complete.
 
+A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
+font (for a standard font, its metric-compatible URW face), so it stays conforming.
 Encrypted files that open without a password keep their encryption. Damaged files that can
 be repaired are stamped, with warnings. Errors are reported on one line:
   cpdf: FILE: reason
@@ -329,7 +346,8 @@ Exit codes:
   2  bad command line
   3  the input cannot be read (missing, not a PDF, needs a password, no pages)
   4  the output cannot be written (or names the input itself)
-  5  the text holds a character the font cannot show
+  5  the text holds a character no font can show: none installed has it, or the
+     -font-file font lacks it
 )";
 }
 
