@@ -97,7 +97,7 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face) {
 
 EmbeddedFont::EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace)
     : face_(std::move(face)), blob_(blob), hbFace_(hbFace), font_(hb_font_create(hbFace)),
-      unitsPerEm_(hb_face_get_upem(hbFace)) {
+      unitsPerEm_(hb_face_get_upem(hbFace)), glyphOfCode_{0} {
     hb_blob_t* cff = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
     cff_ = hb_blob_get_length(cff) > 0;
     hb_blob_destroy(cff);
@@ -141,11 +141,19 @@ double EmbeddedFont::capHeight() const {
     return 700;
 }
 
-void EmbeddedFont::use(unsigned glyph, const std::u32string& text) {
+unsigned EmbeddedFont::use(unsigned glyph, const std::u32string& text) {
     auto [it, inserted] = used_.emplace(glyph, text);
     if (!inserted && it->second.empty()) {
         it->second = text;
     }
+    if (cff_) {
+        return glyph;
+    }
+    auto [code, added] = codeOf_.emplace(glyph, static_cast<unsigned>(glyphOfCode_.size()));
+    if (added) {
+        glyphOfCode_.push_back(glyph);
+    }
+    return code->second;
 }
 
 QPDFObjectHandle EmbeddedFont::dictionary(QPDF& pdf) {
@@ -185,7 +193,7 @@ std::string EmbeddedFont::baseFontName() const {
     return tag + "+" + name;
 }
 
-std::string EmbeddedFont::subsetProgram() const {
+std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) const {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) {
         throw std::bad_alloc();
@@ -195,9 +203,11 @@ std::string EmbeddedFont::subsetProgram() const {
     for (const auto& [glyph, text] : used_) {
         hb_set_add(glyphs, glyph);
     }
-    // Glyph ids stay as they are, because the content already uses them; a viewer needs no
-    // shaping or naming tables.
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    // CFF glyph ids stay as they are, because the content already uses them. A viewer needs
+    // no shaping tables.
+    if (cff_) {
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    }
     hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (hb_tag_t tag :
          {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
@@ -206,8 +216,30 @@ std::string EmbeddedFont::subsetProgram() const {
           HB_TAG('D', 'S', 'I', 'G')}) {
         hb_set_add(dropped, tag);
     }
-    hb_face_t* subset = hb_subset_or_fail(hbFace_, input);
+    if (!cff_) {
+        // A CIDFontType2 font is reached through /CIDToGIDMap: no character map or glyph
+        // names needed. Large fonts spend most of the subsetting time on these.
+        for (hb_tag_t tag :
+             {HB_TAG('c', 'm', 'a', 'p'), HB_TAG('p', 'o', 's', 't'), HB_TAG('h', 'd', 'm', 'x'),
+              HB_TAG('L', 'T', 'S', 'H'), HB_TAG('V', 'D', 'M', 'X'), HB_TAG('E', 'B', 'D', 'T'),
+              HB_TAG('E', 'B', 'L', 'C'), HB_TAG('E', 'B', 'S', 'C'), HB_TAG('v', 'h', 'e', 'a'),
+              HB_TAG('v', 'm', 't', 'x')}) {
+            hb_set_add(dropped, tag);
+        }
+    }
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(hbFace_, input);
     hb_subset_input_destroy(input);
+    hb_face_t* subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
+    if (plan && !cff_) {
+        const hb_map_t* newGlyph = hb_subset_plan_old_to_new_glyph_mapping(plan);
+        glyphOfCode.clear();
+        for (unsigned old : glyphOfCode_) {
+            glyphOfCode.push_back(hb_map_get(newGlyph, old));
+        }
+    }
+    if (plan) {
+        hb_subset_plan_destroy(plan);
+    }
     if (!subset) {
         throw std::runtime_error("the font " + face_.path + " cannot be subset");
     }
@@ -261,21 +293,29 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     return pdf.makeIndirectObject(d);
 }
 
-// [first [w1 w2 ...] ...] over runs of consecutive glyph ids.
+std::map<unsigned, unsigned> EmbeddedFont::byCode() const {
+    std::map<unsigned, unsigned> result;
+    for (const auto& [glyph, text] : used_) {
+        result.emplace(cff_ ? glyph : codeOf_.at(glyph), glyph);
+    }
+    return result;
+}
+
+// [first [w1 w2 ...] ...] over runs of consecutive codes.
 QPDFObjectHandle EmbeddedFont::widths() const {
     QPDFObjectHandle w = QPDFObjectHandle::newArray();
     QPDFObjectHandle group;
     unsigned next = 0;
-    for (const auto& [glyph, text] : used_) {
-        if (!group.isInitialized() || glyph != next) {
+    for (const auto& [code, glyph] : byCode()) {
+        if (!group.isInitialized() || code != next) {
             if (group.isInitialized()) {
                 w.appendItem(group);
             }
-            w.appendItem(QPDFObjectHandle::newInteger(glyph));
+            w.appendItem(QPDFObjectHandle::newInteger(code));
             group = QPDFObjectHandle::newArray();
         }
         group.appendItem(number(advance(glyph)));
-        next = glyph + 1;
+        next = code + 1;
     }
     if (group.isInitialized()) {
         w.appendItem(group);
@@ -294,11 +334,12 @@ std::string EmbeddedFont::toUnicodeCMap() const {
         entries.clear();
         count = 0;
     };
-    for (const auto& [glyph, text] : used_) {
+    for (const auto& [code, glyph] : byCode()) {
+        const std::u32string& text = used_.at(glyph);
         if (text.empty()) {
             continue;
         }
-        entries += "<" + hexGlyph(glyph) + "> <" + utf16Hex(text) + ">\n";
+        entries += "<" + hexGlyph(code) + "> <" + utf16Hex(text) + ">\n";
         if (++count == 100) {
             flush();
         }
@@ -324,10 +365,16 @@ void EmbeddedFont::write(QPDF& pdf) {
                        QPDFObjectHandle::newName(cff_ ? "/CIDFontType0" : "/CIDFontType2"));
     cidFont.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + name));
     cidFont.replaceKey("/CIDSystemInfo", systemInfo);
-    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, subsetProgram()));
+    std::vector<unsigned> glyphOfCode;
+    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, subsetProgram(glyphOfCode)));
     cidFont.replaceKey("/W", widths());
     if (!cff_) {
-        cidFont.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
+        std::string map;
+        for (unsigned glyph : glyphOfCode) {
+            map += static_cast<char>((glyph >> 8) & 0xFF);
+            map += static_cast<char>(glyph & 0xFF);
+        }
+        cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, map));
     }
 
     dictionary_.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));

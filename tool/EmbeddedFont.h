@@ -2,9 +2,11 @@
 
 // One TrueType or OpenType font embedded in the output as a composite font: Type0 with
 // Identity-H encoding over a CIDFontType2 (TrueType outlines) or CIDFontType0 (CFF outlines)
-// descendant. Glyph ids are the character codes, so the content can be written before the
-// font: the font program is subset to the glyphs used (glyph ids kept), with their widths in
-// /W and a /ToUnicode map giving back the text each glyph stands for.
+// descendant. The font program is subset to the glyphs used, with their widths in /W and a
+// /ToUnicode map giving back the text each glyph stands for. The content is written before
+// the font, so a glyph's code must not depend on the subset: TrueType glyphs are numbered in
+// the order they are first used and /CIDToGIDMap maps them to the subset's glyphs; CFF glyphs
+// keep their glyph id as their code (the subset keeps the ids).
 
 #include "FontFinder.h"
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct hb_blob_t;
 struct hb_face_t;
@@ -49,9 +52,9 @@ public:
     GlyphInk ink(unsigned glyph) const;
     double capHeight() const; // in 1/1000 of the font size
 
-    // Records a glyph drawn, with the text (UTF-32) it stands for; the first text recorded
-    // for a glyph is the one copied out of the PDF.
-    void use(unsigned glyph, const std::u32string& text);
+    // Records a glyph drawn, with the text (UTF-32) it stands for, and returns its code in
+    // the content. The first text recorded for a glyph is the one copied out of the PDF.
+    unsigned use(unsigned glyph, const std::u32string& text);
 
     // The Type0 font dictionary; the descendant and the font program are added by write().
     QPDFObjectHandle dictionary(QPDF& pdf);
@@ -63,9 +66,11 @@ private:
 
     std::string baseFontName() const;
     QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const std::string& program);
+    std::map<unsigned, unsigned> byCode() const; // code -> glyph id, of the glyphs used
     QPDFObjectHandle widths() const;
     std::string toUnicodeCMap() const;
-    std::string subsetProgram() const;
+    // The subset font program and, for TrueType, the subset's glyph id of each code.
+    std::string subsetProgram(std::vector<unsigned>& glyphOfCode) const;
 
     FontFace face_;
     hb_blob_t* blob_;
@@ -73,7 +78,9 @@ private:
     hb_font_t* font_;
     unsigned unitsPerEm_;
     bool cff_;
-    std::map<unsigned, std::u32string> used_;
+    std::map<unsigned, std::u32string> used_; // by glyph id
+    std::map<unsigned, unsigned> codeOf_;     // by glyph id
+    std::vector<unsigned> glyphOfCode_;       // TrueType: code 0 is .notdef
     QPDFObjectHandle dictionary_;
 };
 

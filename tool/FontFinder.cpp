@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <vector>
 #else
+#include "FontLookupCache.h"
+
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <cstring>
 #endif
 
@@ -51,8 +54,21 @@ const char* standardFamily(std::string_view name) {
 
 } // namespace
 
+// fontconfig reads its configuration and font caches only when a font is first looked for
+// and the answer is not remembered from an earlier run: text in the standard fonts never pays
+// for it, and text in other scripts seldom.
 struct FontFinder::Platform {
-    FcConfig* config = nullptr;
+    FcConfig* loaded = nullptr;
+    bool tried = false;
+    FontLookupCache lookups{FontLookupCache::defaultFile()};
+
+    FcConfig* config() {
+        if (!tried) {
+            tried = true;
+            loaded = FcInitLoadConfigAndFonts();
+        }
+        return loaded;
+    }
 };
 
 namespace {
@@ -96,13 +112,12 @@ std::optional<FontFace> embeddableFace(FcPattern* font) {
 
 } // namespace
 
-FontFinder::FontFinder() : platform_(new Platform) {
-    platform_->config = FcInitLoadConfigAndFonts();
-}
+FontFinder::FontFinder() : platform_(new Platform) {}
 
 FontFinder::~FontFinder() {
-    if (platform_->config) {
-        FcConfigDestroy(platform_->config);
+    platform_->lookups.save();
+    if (platform_->loaded) {
+        FcConfigDestroy(platform_->loaded);
     }
     delete platform_;
 }
@@ -117,17 +132,20 @@ std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& sty
     if (cached != cache_.end()) {
         return cached->second;
     }
-    std::optional<FontFace> result;
-    if (platform_->config) {
+    char lookup[64];
+    std::snprintf(lookup, sizeof lookup, "showing %s %d %d %X", genericFamily(style.family),
+                  style.bold ? 1 : 0, style.italic ? 1 : 0, static_cast<unsigned>(c));
+    std::optional<FontFace> result = platform_->lookups.find(lookup);
+    if (!result && platform_->config()) {
         FcPattern* pattern = patternFor(genericFamily(style.family), style);
         FcCharSet* wanted = FcCharSetCreate();
         FcCharSetAddChar(wanted, c);
         FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-        FcConfigSubstitute(platform_->config, pattern, FcMatchPattern);
+        FcConfigSubstitute(platform_->config(), pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult status = FcResultNoMatch;
         // Sorted by closeness to the pattern: the first that has the character wins.
-        FcFontSet* fonts = FcFontSort(platform_->config, pattern, FcFalse, nullptr, &status);
+        FcFontSet* fonts = FcFontSort(platform_->config(), pattern, FcFalse, nullptr, &status);
         for (int i = 0; fonts && i < fonts->nfont && !result; ++i) {
             FcCharSet* charset = nullptr;
             if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
@@ -140,27 +158,37 @@ std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& sty
         }
         FcCharSetDestroy(wanted);
         FcPatternDestroy(pattern);
+        if (result) {
+            platform_->lookups.remember(lookup, *result);
+        }
     }
     cache_.emplace(key, result);
     return result;
 }
 
 std::optional<FontFace> FontFinder::standardFace(const StandardFont& font) {
-    if (!platform_->config) {
+    const std::string lookup = "standard " + std::string(font.name);
+    if (std::optional<FontFace> remembered = platform_->lookups.find(lookup)) {
+        return remembered;
+    }
+    if (!platform_->config()) {
         return std::nullopt;
     }
     const char* family = standardFamily(font.name);
     FcPattern* pattern = patternFor(family, styleOf(font));
-    FcConfigSubstitute(platform_->config, pattern, FcMatchPattern);
+    FcConfigSubstitute(platform_->config(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult status = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(platform_->config, pattern, &status);
+    FcPattern* match = FcFontMatch(platform_->config(), pattern, &status);
     std::optional<FontFace> result;
     FcChar8* found = nullptr;
     // fontconfig always answers with something; only the family itself will do.
     if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
         std::strcmp(reinterpret_cast<const char*>(found), family) == 0) {
         result = embeddableFace(match);
+    }
+    if (result) {
+        platform_->lookups.remember(lookup, *result);
     }
     if (match) {
         FcPatternDestroy(match);

@@ -115,7 +115,7 @@ class RunWriter {
 public:
     RunWriter(double fontSize, double& pen) : fontSize_(fontSize), pen_(pen), pdfPen_(pen) {}
 
-    void glyph(unsigned id, double width, double advance, double xOffset, double yOffset) {
+    void glyph(unsigned code, double width, double advance, double xOffset, double yOffset) {
         moveTo(pen_ + xOffset);
         if (std::fabs(yOffset - rise_) > 1e-3) {
             flush();
@@ -126,7 +126,7 @@ public:
             array_ += "<";
             inString_ = true;
         }
-        array_ += glyphHex(id);
+        array_ += glyphHex(code);
         pdfPen_ += width;
         pen_ += advance;
     }
@@ -384,7 +384,7 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         for (unsigned g = 0; g < count; ++g) {
             const unsigned id = infos[g].codepoint;
             const double yOffset = font.toThousandths(positions[g].y_offset);
-            font.use(id, glyphText[g]);
+            const unsigned code = font.use(id, glyphText[g]);
             GlyphInk ink = font.ink(id);
             if (ink.bottom != 0 || ink.top != 0) {
                 const double bottom = ink.bottom + yOffset, top = ink.top + yOffset;
@@ -392,7 +392,7 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
                 line.inkTop = line.hasInk ? std::max(line.inkTop, top) : top;
                 line.hasInk = true;
             }
-            writer.glyph(id, font.advance(id), font.toThousandths(positions[g].x_advance),
+            writer.glyph(code, font.advance(id), font.toThousandths(positions[g].x_advance),
                          font.toThousandths(positions[g].x_offset), yOffset);
         }
         std::string operators = writer.finish();

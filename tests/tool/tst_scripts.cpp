@@ -4,9 +4,11 @@
 
 #include "CpdfHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -329,6 +331,44 @@ private slots:
         const QString err = QString::fromUtf8(r.err);
         QVERIFY2(err.contains(named) && err.contains(fontFile), qPrintable(err));
         QVERIFY(!QFile::exists(out));
+    }
+
+    // The font look-ups remembered between runs: a damaged or outdated file of them changes
+    // nothing, and a run leaves a file that the next run reads.
+    void rememberedFontLookups_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\x02 not a cache\n\t\t\t\n");
+        QTest::newRow("outdated, naming a file that is no font")
+            << QByteArray("cpdf font look-ups 1\n\nshowing sans-serif 0 0 41F\t0\t1:2\t")
+                   .append(QFile::encodeName(path("body.pdf")))
+                   .append("\n");
+    }
+    void rememberedFontLookups() {
+        QFETCH(QByteArray, contents);
+        const QString cacheHome = path("cache");
+        const QString cacheFile = cacheHome + "/velatrix/cpdf-fonts";
+        QDir().mkpath(cacheHome + "/velatrix");
+        QFile::remove(cacheFile);
+        if (!contents.isEmpty()) {
+            QFile file(cacheFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+        auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", previous); });
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+        const QString text = QString::fromUtf8("Привет");
+        for (int run = 0; run < 2; ++run) {
+            const QString out = path("cached.pdf");
+            Result r = stamp(text, {"-top", "50", "-font", "Helvetica"}, empty, out);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+            QCOMPARE(embeddedFontsOf(out).size(), 1);
+            QFile file(cacheFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("DejaVuSans"));
+        }
     }
 
     // A PDF/A document gets even Latin text in an embedded font: the URW face with the
