@@ -333,7 +333,8 @@ often), the text keeps its place, size and colour.
                     file in the same folder and renamed into place only when complete.
 
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
-font (for a standard font, its metric-compatible URW face), so it stays conforming.
+font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
+OpenType font files, the TrueType Liberation face), so it stays conforming.
 Encrypted files that open without a password keep their encryption. Damaged files that can
 be repaired are stamped, with warnings. Errors are reported on one line:
   cpdf: FILE: reason

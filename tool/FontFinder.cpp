@@ -35,6 +35,20 @@ FontStyle styleOf(const StandardFont& font) {
 
 namespace {
 
+// The Liberation family (TrueType) with the metrics of a standard font, or nullptr.
+const char* trueTypeStandardFamily(std::string_view name) {
+    if (name.starts_with("Times")) {
+        return "Liberation Serif";
+    }
+    if (name.starts_with("Helvetica")) {
+        return "Liberation Sans";
+    }
+    if (name.starts_with("Courier")) {
+        return "Liberation Mono";
+    }
+    return nullptr;
+}
+
 // The URW base 35 family with the metrics of a standard font.
 const char* standardFamily(std::string_view name) {
     if (name.starts_with("Times")) {
@@ -166,15 +180,19 @@ std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& sty
     return result;
 }
 
-std::optional<FontFace> FontFinder::standardFace(const StandardFont& font) {
-    const std::string lookup = "standard " + std::string(font.name);
+std::optional<FontFace> FontFinder::standardFace(const StandardFont& font, bool trueTypeOnly) {
+    const char* family =
+        trueTypeOnly ? trueTypeStandardFamily(font.name) : standardFamily(font.name);
+    if (!family) {
+        return std::nullopt;
+    }
+    const std::string lookup = "standard " + std::string(family) + " " + std::string(font.name);
     if (std::optional<FontFace> remembered = platform_->lookups.find(lookup)) {
         return remembered;
     }
     if (!platform_->config()) {
         return std::nullopt;
     }
-    const char* family = standardFamily(font.name);
     FcPattern* pattern = patternFor(family, styleOf(font));
     FcConfigSubstitute(platform_->config(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -287,7 +305,7 @@ std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& sty
     return result;
 }
 
-std::optional<FontFace> FontFinder::standardFace(const StandardFont& font) {
+std::optional<FontFace> FontFinder::standardFace(const StandardFont& font, bool) {
     // The metric-compatible Windows faces are the first candidates of each style.
     const std::filesystem::path file = platform_->folder / candidateFiles(styleOf(font)).front();
     std::error_code ec;

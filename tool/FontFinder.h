@@ -46,8 +46,10 @@ public:
     std::optional<FontFace> preferredFace(const FontStyle& style);
     // An installed font that shows c, as close to the style as the fonts allow.
     std::optional<FontFace> faceShowing(char32_t c, const FontStyle& style);
-    // The embeddable face with the metrics of this standard font (the URW base 35 faces).
-    std::optional<FontFace> standardFace(const StandardFont& font);
+    // The embeddable face with the metrics of this standard font: the URW base 35 face (CFF
+    // outlines), or with trueTypeOnly the Liberation face (TrueType; none for Symbol and
+    // ZapfDingbats).
+    std::optional<FontFace> standardFace(const StandardFont& font, bool trueTypeOnly);
 
 private:
     struct Platform;

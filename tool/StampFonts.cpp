@@ -173,8 +173,9 @@ private:
 
 } // namespace
 
-StampFonts::StampFonts(const StampOptions& options, bool embedStandardFont)
-    : options_(options), embedStandardFont_(embedStandardFont), style_(styleOf(*options.font)) {
+StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
+    : options_(options), embedStandardFont_(pdfaPart > 0), trueTypeOnly_(pdfaPart == 1),
+      style_(styleOf(*options.font)) {
     if (!options_.fontFile.empty()) {
         const FontFace face{options_.fontFile, 0};
         std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
@@ -256,7 +257,7 @@ int StampFonts::mainFont() {
     }
     std::optional<FontFace> face;
     if (embedStandardFont_) {
-        face = finder_.standardFace(*options_.font);
+        face = finder_.standardFace(*options_.font, trueTypeOnly_);
     }
     if (!face) {
         face = finder_.preferredFace(style_);

@@ -20,10 +20,10 @@ namespace cpdf {
 
 class StampFonts {
 public:
-    // With embedStandardFont (documents that must keep all fonts embedded) text is never
-    // written in a plain standard font. Throws Failure(BadCommandLine) for a font file that
-    // cannot be used.
-    StampFonts(const StampOptions& options, bool embedStandardFont);
+    // For a PDF/A document (pdfaPart > 0) text is never written in a plain standard font; part
+    // 1 gets TrueType fonts only (its PDF 1.4 has no OpenType font files). Throws
+    // Failure(BadCommandLine) for a font file that cannot be used.
+    StampFonts(const StampOptions& options, int pdfaPart);
     ~StampFonts();
     StampFonts(const StampFonts&) = delete;
     StampFonts& operator=(const StampFonts&) = delete;
@@ -50,6 +50,7 @@ private:
 
     const StampOptions& options_;
     bool embedStandardFont_;
+    bool trueTypeOnly_;
     FontStyle style_;
     FontFinder finder_;
     std::vector<std::unique_ptr<EmbeddedFont>> fonts_;

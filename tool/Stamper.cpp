@@ -220,22 +220,32 @@ private:
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
 };
 
-// The document declares PDF/A conformance in its XMP metadata: everything it shows, the stamp
-// included, must use embedded fonts.
-bool declaresPdfA(QPDF& pdf) {
+// The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
+// document shows, the stamp included, must use embedded fonts.
+int pdfaPart(QPDF& pdf) {
     QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
     if (!metadata.isStream()) {
-        return false;
+        return 0;
     }
     try {
         std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
         const std::string_view xmp(reinterpret_cast<const char*>(data->getBuffer()),
                                    data->getSize());
-        return xmp.find("pdfaid:part") != std::string_view::npos;
+        // pdfaid:part="2" (attribute) or <pdfaid:part>2</pdfaid:part> (element)
+        std::size_t at = xmp.find("pdfaid:part");
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+        for (std::size_t i = at + 11; i < xmp.size() && i < at + 24; ++i) {
+            if (xmp[i] >= '1' && xmp[i] <= '9') {
+                return xmp[i] - '0';
+            }
+        }
+        return 2; // declared, part unreadable: the common later parts allow every font kind
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
-        return false;
+        return 0;
     }
 }
 
@@ -407,7 +417,7 @@ void Stamper::run() {
     }
     pageCount_ = static_cast<int>(pages.size());
 
-    StampFonts stampFonts(options_, declaresPdfA(pdf));
+    StampFonts stampFonts(options_, pdfaPart(pdf));
     const StandardFont& font = *options_.font;
     QPDFObjectHandle fontDictionary = QPDFObjectHandle::newDictionary();
     fontDictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));

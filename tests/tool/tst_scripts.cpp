@@ -70,6 +70,11 @@ QString installedFontFile(const QString& pattern) {
     return QString::fromUtf8(r.out).trimmed();
 }
 
+QByteArray readHeader(const QString& pdf) {
+    QFile file(pdf);
+    return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+}
+
 QByteArray lastContentStream(const QString& pdf) {
     QPDF doc;
     doc.processFile(QFile::encodeName(pdf).constData());
@@ -371,21 +376,38 @@ private slots:
         }
     }
 
-    // A PDF/A document gets even Latin text in an embedded font: the URW face with the
-    // standard font's metrics, so the text sits exactly where the standard font's would.
+    // A PDF/A document gets even Latin text in an embedded font with the standard font's
+    // metrics, so the text sits exactly where the standard font's would: the URW face, or
+    // for PDF/A-1 (PDF 1.4, no OpenType font files) the TrueType Liberation face.
+    void pdfaGetsAnEmbeddedFont_data() {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("PDF/A-2") << QByteArray("2") << "NimbusRoman"
+                                 << "CID Type 0";
+        QTest::newRow("PDF/A-1") << QByteArray("1") << "LiberationSerif"
+                                 << "CID TrueType";
+    }
     void pdfaGetsAnEmbeddedFont() {
+        QFETCH(QByteArray, part);
+        QFETCH(QString, face);
+        QFETCH(QString, type);
         const QString plain = path("plain.pdf"), pdfa = path("pdfa.pdf");
         writeFixture(plain, {FixturePage{}});
         {
             QPDF doc;
             doc.processFile(QFile::encodeName(plain).constData());
             QPDFObjectHandle metadata = doc.newStream(
-                "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
-                "<pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>"
-                "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>");
+                QByteArray(
+                    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                    "<rdf:Description rdf:about=\"\" "
+                    "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
+                    "<pdfaid:part>PART</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>"
+                    "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
+                    .replace("PART", part)
+                    .toStdString());
             metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
             metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
             doc.getRoot().replaceKey("/Metadata", metadata);
@@ -400,7 +422,10 @@ private slots:
         }
         const QList<FontLine> fonts = embeddedFontsOf(fromPdfa);
         QCOMPARE(fonts.size(), 1);
-        QVERIFY2(fonts[0].name.contains("NimbusRoman"), qPrintable(fonts[0].name));
+        QVERIFY2(fonts[0].name.contains(face) && fonts[0].type.startsWith(type),
+                 qPrintable(fonts[0].name + " " + fonts[0].type));
+        // The version stays what the part allows.
+        QCOMPARE(readHeader(fromPdfa) <= "%PDF-1.4", part == "1");
         QVERIFY(fonts[0].embedded && fonts[0].subset && fonts[0].toUnicode);
         QCOMPARE(pageTexts(fromPdfa).value(0).trimmed(), QString("HHHH Times"));
         QVERIFY(embeddedFontsOf(fromPlain).isEmpty());
