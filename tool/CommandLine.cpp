@@ -195,8 +195,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
 
     StampOptions& options = result.options;
-    bool haveText = false, havePosition = false, haveFont = false, haveSize = false,
-         haveColour = false, haveInput = false, haveOutput = false;
+    bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
+         haveSize = false, haveColour = false, haveInput = false, haveOutput = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -224,6 +224,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.font = findStandardFont(name);
             if (!options.font) {
                 usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+            }
+            continue;
+        }
+        if (arg == "-font-file") {
+            once(haveFontFile, arg);
+            options.fontFile = value();
+            if (options.fontFile.empty()) {
+                usage(arg, "the font file path is empty");
             }
             continue;
         }
@@ -297,7 +305,8 @@ std::string versionText() {
 }
 
 std::string helpText() {
-    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME] [-font-size N] [-color C] INPUT -o OUTPUT
+    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
+            INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
@@ -345,8 +354,22 @@ often), the text keeps its place, size and colour.
                     Courier Courier-Bold Courier-Oblique Courier-BoldOblique
                     Symbol ZapfDingbats
                     The Latin fonts show the Windows Latin 1 characters (WinAnsiEncoding);
-                    Symbol and ZapfDingbats show their own characters (Symbol also
-                    the Greek letters typed as such, U+0391 to U+03C9).
+                    Symbol and ZapfDingbats show their own characters (Symbol also the
+                    Greek letters typed as such, U+0391 to U+03C9). Text the font shows
+                    is written in it, not embedded. Text in any other script (Central
+                    European, Cyrillic, Greek, Hebrew, Arabic, Chinese, Japanese, Korean,
+                    ...) falls back to an installed font of the same style (serif for
+                    Times and Symbol, sans for Helvetica and ZapfDingbats, monospace for
+                    Courier; bold and italic kept), found through fontconfig (on Windows
+                    in the system font folder). The whole text then uses that font and,
+                    for characters it lacks, further installed fonts. They are embedded,
+                    reduced to the glyphs used, shaped (ligatures, Arabic joining, marks),
+                    with right-to-left text in display order, and copying or searching the
+                    text gives back what was typed. Only a character no installed font has
+                    fails the file (exit code 5).
+  -font-file PATH   stamp the whole text in this TrueType or OpenType font file (.ttf,
+                    .otf; the first font of a .ttc), embedded and reduced to the glyphs
+                    used. A character the font lacks fails the file (exit code 5).
   -font-size N      a number of points from 0.01 to 100000 (default 12), e.g. 36 or 7.5
                     (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
@@ -356,6 +379,9 @@ often), the text keeps its place, size and colour.
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
                     place only when complete; a file it replaces keeps its permissions.
 
+A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
+font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
+OpenType font files, the TrueType Liberation face), so it stays conforming.
 Encrypted files that open without a password keep their encryption. Damaged files that can
 be repaired are stamped, with warnings; a page tree with entries that are not pages, a loop
 or too deep a nesting is rebuilt, and each entry left out is named. Sizes and distances are
@@ -371,7 +397,8 @@ Exit codes:
   3  the input cannot be read (missing, not a regular file, not a PDF, needs a password,
      no page that can be stamped)
   4  the output cannot be written (or names the input itself)
-  5  the text holds a character the font cannot show
+  5  the text holds a character no font can show: none installed has it, or the
+     -font-file font lacks it
 )";
 }
 

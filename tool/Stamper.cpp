@@ -4,6 +4,7 @@
 #include "OutputFile.h"
 #include "PageTree.h"
 #include "SaveDepth.h"
+#include "StampFonts.h"
 #include "StampText.h"
 
 #include <qpdf/Pl_Buffer.hh>
@@ -100,26 +101,43 @@ std::string colourOperator(const std::vector<double>& colour) {
 // and start a new text object correctly after such a page anyway. The text state is set
 // explicitly as well, for content whose saves could not be counted and that leaves more saved
 // states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
-// clean structure.
-std::string stampContent(const std::string& fontResource, const StampOptions& options,
-                         const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices,
-                         long long closings) {
+// clean structure. fontResources names the standard font under -1 and the embedded fonts
+// under their index.
+std::string stampContent(const std::map<int, std::string>& fontResources,
+                         const StampOptions& options, const std::vector<EncodedLine>& lines,
+                         const std::vector<Matrix>& matrices, long long closings) {
+    int font = fontResources.begin()->first;
+    for (const EncodedLine& line : lines) {
+        if (!line.runs.empty()) {
+            font = line.runs.front().font;
+            break;
+        }
+    }
     std::string s = "\n";
     for (long long i = 0; i < closings; ++i) {
         s += "Q\n";
     }
     s += "/Artifact BMC\nq\nBT\n";
-    s += fontResource + " " + formatNumber(options.fontSize) + " Tf\n";
+    s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
     s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
     s += colourOperator(options.colour) + "\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].codes.empty()) {
+        if (lines[i].codes.empty() && lines[i].runs.empty()) {
             continue;
         }
         const Matrix& m = matrices[i];
         s += formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
              formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " Tm\n";
-        s += hexString(lines[i].codes) + " Tj\n";
+        if (lines[i].runs.empty()) {
+            s += hexString(lines[i].codes) + " Tj\n";
+        }
+        for (const FontRun& run : lines[i].runs) {
+            if (run.font != font) {
+                font = run.font;
+                s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
+            }
+            s += run.operators;
+        }
     }
     s += "ET\nQ\nEMC\n";
     return s;
@@ -269,6 +287,35 @@ private:
     unsigned long long documentBudget_ = kDocumentBudget;
 };
 
+// The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
+// document shows, the stamp included, must use embedded fonts.
+int pdfaPart(QPDF& pdf) {
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream()) {
+        return 0;
+    }
+    try {
+        std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+        const std::string_view xmp(reinterpret_cast<const char*>(data->getBuffer()),
+                                   data->getSize());
+        // pdfaid:part="2" (attribute) or <pdfaid:part>2</pdfaid:part> (element)
+        std::size_t at = xmp.find("pdfaid:part");
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+        for (std::size_t i = at + 11; i < xmp.size() && i < at + 24; ++i) {
+            if (xmp[i] >= '1' && xmp[i] <= '9') {
+                return xmp[i] - '0';
+            }
+        }
+        return 2; // declared, part unreadable: the common later parts allow every font kind
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 // A resource name not yet used in this font dictionary.
 std::string freeFontName(QPDFObjectHandle fonts) {
     std::string name = "/VxStamp";
@@ -410,6 +457,7 @@ void Stamper::run() {
     }
     pageCount_ = static_cast<int>(pages.size());
 
+    StampFonts stampFonts(options_, pdfaPart(pdf));
     PageTextContext context;
     context.pageCount = pageCount_;
     {
@@ -444,21 +492,20 @@ void Stamper::run() {
             context.page = index + 1;
 
             std::vector<EncodedLine> lines;
+            try {
+                lines = stampFonts.encode(splitLines(expandCodes(options_.text, context)));
+            } catch (const Failure& f) {
+                throw Failure(f.code(), input, f.what());
+            }
             std::vector<LineExtent> extents;
-            for (const std::string& text : splitLines(expandCodes(options_.text, context))) {
-                EncodedLine line;
-                try {
-                    line = encodeLine(text, font);
-                } catch (const Failure& f) {
-                    throw Failure(f.code(), input, f.what());
-                }
+            for (const EncodedLine& line : lines) {
                 extents.push_back({line.width * size / 1000, line.hasInk,
                                    line.inkBottom * size / 1000, line.inkTop * size / 1000});
-                lines.push_back(std::move(line));
             }
             PageFrame frame = frameOf(page);
-            Placement placement = placeLines(frame, extents, size, font.capHeight * size / 1000,
-                                             options_.position, options_.offset);
+            Placement placement =
+                placeLines(frame, extents, size, stampFonts.capHeight() * size / 1000,
+                           options_.position, options_.offset);
             if (!placement.fits) {
                 pagesTooSmall.push_back(index + 1);
             }
@@ -471,15 +518,27 @@ void Stamper::run() {
                                                  : QPDFObjectHandle::newDictionary();
             QPDFObjectHandle fonts = resources.getKey("/Font");
             fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
-            std::string fontResource = freeFontName(fonts);
-            fonts.replaceKey(fontResource, fontDictionary);
+            std::map<int, std::string> fontResources;
+            for (const EncodedLine& line : lines) {
+                for (const FontRun& run : line.runs) {
+                    if (!fontResources.contains(run.font)) {
+                        fontResources[run.font] = freeFontName(fonts);
+                        fonts.replaceKey(fontResources[run.font],
+                                         stampFonts.embeddedDictionary(pdf, run.font));
+                    }
+                }
+            }
+            if (fontResources.empty()) {
+                fontResources[-1] = freeFontName(fonts);
+                fonts.replaceKey(fontResources[-1], fontDictionary);
+            }
             resources.replaceKey("/Font", fonts);
             page.getObjectHandle().replaceKey("/Resources", resources);
 
             std::vector<QPDFObjectHandle> streams = contentStreams(page);
             const Wrapping wrapping = scanner.wrappingFor(streams);
             std::string content =
-                stampContent(fontResource, options_, lines, matrices, wrapping.closings);
+                stampContent(fontResources, options_, lines, matrices, wrapping.closings);
             auto cached = stampStreams.find(content);
             if (cached == stampStreams.end()) {
                 cached = stampStreams.emplace(content, newContentStream(pdf, content)).first;
@@ -501,6 +560,7 @@ void Stamper::run() {
             contents.appendItem(cached->second);
             page.getObjectHandle().replaceKey("/Contents", contents);
         }
+        stampFonts.writeEmbedded(pdf);
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -522,6 +582,9 @@ void Stamper::run() {
         // Streams are copied as they are: nothing is decoded or recompressed.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
+        if (stampFonts.embedsOpenType()) {
+            writer.setMinimumPDFVersion("1.6");
+        }
         writer.write();
     } catch (const std::bad_alloc&) {
         throw;

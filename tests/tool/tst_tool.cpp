@@ -68,29 +68,13 @@ private slots:
         Result r = runCpdf({"-help"});
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromUtf8(r.out);
-        for (const char* option : {"-add-text",
-                                   "-top",
-                                   "-topleft",
-                                   "-topright",
-                                   "-left",
-                                   "-bottomleft",
-                                   "-bottom",
-                                   "-bottomright",
-                                   "-right",
-                                   "-diagonal",
-                                   "-reverse-diagonal",
-                                   "-center",
-                                   "-font",
-                                   "-font-size",
-                                   "-color",
-                                   "-o",
-                                   "%Page",
-                                   "%EndPage",
-                                   "%roman",
-                                   "%Roman",
-                                   "%filename",
-                                   "ZapfDingbats",
-                                   "Helvetica-BoldOblique"}) {
+        for (const char* option :
+             {"-add-text", "-top",        "-topleft",          "-topright",
+              "-left",     "-bottomleft", "-bottom",           "-bottomright",
+              "-right",    "-diagonal",   "-reverse-diagonal", "-center",
+              "-font",     "-font-file",  "-font-size",        "-color",
+              "-o",        "%Page",       "%EndPage",          "%roman",
+              "%Roman",    "%filename",   "ZapfDingbats",      "Helvetica-BoldOblique"}) {
             QVERIFY2(help.contains(option), option);
         }
         for (int code = 0; code <= 5; ++code) {
@@ -302,27 +286,26 @@ private slots:
         QVERIFY2(pageTexts(out).value(0).contains(text), qPrintable(pageTexts(out).value(0)));
     }
 
-    void characterTheFontCannotShowFailsTheFile_data() {
+    // Characters the standard font lacks fall back to installed fonts (tst_scripts); only a
+    // character no font can show fails the file, and the message names it.
+    void characterNoFontCanShowFailsTheFile_data() {
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
-        QTest::newRow("CJK in Helvetica")
-            << "Helvetica" << QString::fromUtf8("Datum 中") << QString::fromUtf8("\"中\" (U+4E2D)");
-        QTest::newRow("Greek in Times") << "Times-Roman" << QString::fromUtf8("α") << "U+03B1";
-        QTest::newRow("digit in ZapfDingbats") << "ZapfDingbats"
-                                               << "1"
-                                               << "U+0031";
-        QTest::newRow("letter in Symbol") << "Symbol"
-                                          << "a"
-                                          << "U+0061";
         QTest::newRow("control character") << "Courier"
                                            << "a\x01"
                                               "b"
-                                           << "U+0001";
-        QTest::newRow("in a later line")
-            << "Helvetica" << QString::fromUtf8("fine\nnot fine: ✓") << "U+2713";
+                                           << "the control character U+0001";
+        QTest::newRow("control character beside other scripts")
+            << "Helvetica" << QString::fromUtf8("Привет\x01") << "the control character U+0001";
+        QTest::newRow("emoji no installed font has")
+            << "Helvetica" << QString::fromUtf8("Datum 🦉")
+            << QString::fromUtf8("no installed font has the character \"🦉\" (U+1F989)");
+        QTest::newRow("emoji in a later line among other scripts")
+            << "Times-Roman" << QString::fromUtf8("Привет\n中文 🦉")
+            << QString::fromUtf8("no installed font has the character \"🦉\" (U+1F989)");
     }
-    void characterTheFontCannotShowFailsTheFile() {
+    void characterNoFontCanShowFailsTheFile() {
         QFETCH(QString, font);
         QFETCH(QString, text);
         QFETCH(QString, named);
@@ -330,9 +313,7 @@ private slots:
         Result r = runCpdf({"-add-text", text, "-top", "50", "-font", font, blank, "-o", out});
         QCOMPARE(r.exitCode, 5);
         const QString err = QString::fromUtf8(r.err);
-        QVERIFY2(err.startsWith("cpdf: " + blank + ": ") && err.contains(named) &&
-                     err.contains(font),
-                 qPrintable(err));
+        QVERIFY2(err.startsWith("cpdf: " + blank + ": ") && err.contains(named), qPrintable(err));
         QVERIFY(!QFile::exists(out));
         QVERIFY(leftovers(dir.path()).isEmpty());
     }
@@ -595,7 +576,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("input");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("text the font cannot show") << QString::fromUtf8("中") << "blank.pdf" << 5;
+        QTest::newRow("text no font can show") << QString::fromUtf8("🦉") << "blank.pdf" << 5;
         QTest::newRow("input not a PDF") << "x"
                                          << "notes.txt" << 3;
         QTest::newRow("missing input") << "x"
