@@ -3,6 +3,7 @@
 #include "filelist/AddFolder.h"
 #include "filelist/FileList.h"
 #include "mainwindow/SettingsStore.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileAttributes.h"
@@ -69,7 +70,7 @@ QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
 }
 
 QString SampleProgramFolder() {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(platform::programDataFolder());
 }
 
 void RecordSampleFiles(const QString& programFolder) {

@@ -1,9 +1,9 @@
 #include "FileList.h"
 
 #include "DropFiles.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/WindowPointer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -70,8 +70,7 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     viewport()->setAcceptDrops(true);
     // Every pointer move over the list counts (the window's pointer rule), not only drags.
     viewport()->setMouseTracking(true);
-    m_dragPointerFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drag.ico"));
+    m_dragPointerFile = QDir(platform::programDataFolder()).filePath(QStringLiteral("drag.ico"));
 }
 
 void FileList::Add(const QString& text) {

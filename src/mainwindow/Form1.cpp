@@ -13,6 +13,7 @@
 #include "filelist/AddFiles.h"
 #include "filelist/AddFolder.h"
 #include "filelist/FileList.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/ErrorReport.h"
 #include "stamping/StampRun.h"
 
@@ -33,8 +34,7 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                              : programFolder) {
+      m_programFolder(programFolder.isEmpty() ? platform::programDataFolder() : programFolder) {
     setObjectName(QStringLiteral("Form1"));
     m_ui = ControlLayout::createControls(this);
     OptionReactions::connectReactions(m_ui);
