@@ -33,10 +33,14 @@ depends=$(field Depends)
 # Names in Depends, one a line, without versions.
 names=$(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g')
 for pkg in libqt6core6 libqt6gui6 libqt6widgets6 \
-           libharfbuzz0b libharfbuzz-subset0 libfribidi0 libfontconfig1 libgnutls30 \
+           libharfbuzz0b libharfbuzz-subset0 libfribidi0 libfontconfig1 \
            fonts-liberation fonts-urw-base35 fonts-dejavu-core; do
     echo "$names" | grep -qxF "$pkg" || fail "Depends lacks $pkg: $depends"
 done
+# The tool links qpdf statically where the archives exist and then needs gnutls itself; a
+# build that links qpdf dynamically (the sanitizer build) needs libqpdf, which brings gnutls.
+echo "$names" | grep -qxE 'libgnutls30|libqpdf[0-9]+' \
+    || fail "Depends lacks libgnutls30 (or libqpdf): $depends"
 echo "$(field Recommends)" | grep -qw fonts-wqy-microhei || fail "Recommends lacks fonts-wqy-microhei"
 
 dpkg -c "$deb" | awk '{ for (i = 6; i <= NF; i++) printf "%s%s", $i, (i < NF ? " " : "\n") }' \
