@@ -34,6 +34,13 @@ constexpr PositionOption kPositions[] = {
     {"-center", Position::Center, false},
 };
 
+// Sizes and distances the stamp can sensibly have, in points: far beyond any page (a page is at
+// most 200 inches wide, 14,400 points, or larger by its /UserUnit), yet far from where numbers
+// lose their precision in the content stream. The smallest size still shows as a dot.
+constexpr double kLargestDistance = 100000;
+constexpr double kSmallestFontSize = 0.01;
+constexpr double kLargestFontSize = 100000;
+
 [[noreturn]] void usage(const std::string& argument, const std::string& reason) {
     throw Failure(ExitCode::BadCommandLine, argument,
                   reason + " (run \"cpdf -help\" for the accepted arguments)");
@@ -93,6 +100,12 @@ Offset parseOffset(const std::string& option, const std::string& value, Position
         usage(option,
               "needs a distance in points, or two distances \"X Y\", not \"" + value + "\"");
     }
+    for (double n : *numbers) {
+        if (std::fabs(n) > kLargestDistance) {
+            usage(option,
+                  "distances must lie between -100000 and 100000 points, not \"" + value + "\"");
+        }
+    }
     if (numbers->size() == 2) {
         return {(*numbers)[0], (*numbers)[1]};
     }
@@ -119,6 +132,9 @@ double parseFontSize(const std::string& value) {
     if (!numbers || numbers->size() != 1 || numbers->front() <= 0) {
         usage("-font-size", "needs a positive number, not \"" + value + "\"");
     }
+    if (numbers->front() < kSmallestFontSize || numbers->front() > kLargestFontSize) {
+        usage("-font-size", "must lie between 0.01 and 100000 points, not \"" + value + "\"");
+    }
     return numbers->front();
 }
 
@@ -136,26 +152,51 @@ std::vector<double> parseColour(const std::string& value) {
     return *numbers;
 }
 
+// Options followed by a value: that value is never read as an option itself.
+bool takesValue(std::string_view arg) {
+    for (std::string_view option : {"-add-text", "-font", "-font-size", "-color", "-o"}) {
+        if (arg == option) {
+            return true;
+        }
+    }
+    for (const PositionOption& p : kPositions) {
+        if (arg == p.name) {
+            return p.takesDistance;
+        }
+    }
+    return false;
+}
+
+// -help or -version where an option may stand; a text or output path spelled like them is
+// just a value.
+Request requestOf(const std::vector<std::string>& args) {
+    Request request = Request::Stamp;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-help" || arg == "--help" || arg == "-h") {
+            return Request::Help;
+        }
+        if (arg == "-version" || arg == "--version") {
+            request = Request::Version;
+        } else if (takesValue(arg)) {
+            ++i;
+        }
+    }
+    return request;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine result;
-    for (const std::string& arg : args) {
-        if (arg == "-help" || arg == "--help" || arg == "-h") {
-            result.request = Request::Help;
-            return result;
-        }
-    }
-    for (const std::string& arg : args) {
-        if (arg == "-version" || arg == "--version") {
-            result.request = Request::Version;
-            return result;
-        }
+    result.request = requestOf(args);
+    if (result.request != Request::Stamp) {
+        return result;
     }
 
     StampOptions& options = result.options;
-    bool haveText = false, havePosition = false, haveFont = false, haveSize = false,
-         haveColour = false, haveInput = false, haveOutput = false;
+    bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
+         haveSize = false, haveColour = false, haveInput = false, haveOutput = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -174,10 +215,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
         if (arg == "-add-text") {
             once(haveText, arg);
-            options.text = value();
-            if (options.text.empty()) {
-                usage(arg, "the text is empty");
-            }
+            options.text = value(); // may be empty: the copy then has no visible stamp
             continue;
         }
         if (arg == "-font") {
@@ -186,6 +224,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.font = findStandardFont(name);
             if (!options.font) {
                 usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+            }
+            continue;
+        }
+        if (arg == "-font-file") {
+            once(haveFontFile, arg);
+            options.fontFile = value();
+            if (options.fontFile.empty()) {
+                usage(arg, "the font file path is empty");
             }
             continue;
         }
@@ -259,7 +305,8 @@ std::string versionText() {
 }
 
 std::string helpText() {
-    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME] [-font-size N] [-color C] INPUT -o OUTPUT
+    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
+            INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
@@ -267,18 +314,23 @@ to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graph
 the page's own content leaves behind (a scale, a colour, saves left open or restored too
 often), the text keeps its place, size and colour.
 
-  -add-text TEXT    the text to stamp (UTF-8). A line break, or the two characters \n,
-                    starts a new line. Codes replaced on each page:
+  -add-text TEXT    the text to stamp (UTF-8); it may be empty, and may look like an
+                    option ("-help" is stamped as it is). A line break, or the two
+                    characters \n, starts a new line; a tab shows as a space, a soft hyphen
+                    as nothing. Codes replaced on each page:
                       %Page %EndPage    this page's number, the number of pages
                       %roman %Roman     this page's number in small / capital roman numerals
-                      %filename         the input's file name
+                      %filename         the input's file name (bytes that are not UTF-8
+                                        show as "?")
                       %%                a single %
                       %a %A %b %B %d %e %H %I %j %m %M %p %S %T %u %w %Y
                                         the current local date and time, as in strftime
                                         (names in English)
                     Any other % stays as typed.
   Position (one; default -center), measured on the page as a viewer shows it (crop box,
-  rotation taken into account); D is a distance in points, or "X Y":
+  rotation taken into account); D is a distance in points (-100000 to 100000), or "X Y".
+  Where the text fits on the page, it is then moved inwards just enough to keep all of it
+  inside the visible page; where it does not fit, a warning says so:
     -top D          centre of the first baseline D below the top centre
     -topleft D      left end of the first baseline D down and D in from the top left
     -topright D     right end of the first baseline D down and D in from the top right
@@ -302,15 +354,38 @@ often), the text keeps its place, size and colour.
                     Courier Courier-Bold Courier-Oblique Courier-BoldOblique
                     Symbol ZapfDingbats
                     The Latin fonts show the Windows Latin 1 characters (WinAnsiEncoding);
-                    Symbol and ZapfDingbats show their own characters.
-  -font-size N      a positive number of points (default 12), e.g. 36 or 7.5 (7,5 also)
+                    Symbol and ZapfDingbats show their own characters (Symbol also the
+                    Greek letters typed as such, U+0391 to U+03C9). Text the font shows
+                    is written in it, not embedded. Text in any other script (Central
+                    European, Cyrillic, Greek, Hebrew, Arabic, Chinese, Japanese, Korean,
+                    ...) falls back to an installed font of the same style (serif for
+                    Times and Symbol, sans for Helvetica and ZapfDingbats, monospace for
+                    Courier; bold and italic kept), found through fontconfig (on Windows
+                    in the system font folder). The whole text then uses that font and,
+                    for characters it lacks, further installed fonts. They are embedded,
+                    reduced to the glyphs used, shaped (ligatures, Arabic joining, marks),
+                    with right-to-left text in display order, and copying or searching the
+                    text gives back what was typed. Only a character no installed font has
+                    fails the file (exit code 5).
+  -font-file PATH   stamp the whole text in this TrueType or OpenType font file (.ttf,
+                    .otf; the first font of a .ttc), embedded and reduced to the glyphs
+                    used. A character the font lacks fails the file (exit code 5).
+  -font-size N      a number of points from 0.01 to 100000 (default 12), e.g. 36 or 7.5
+                    (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
                     (black, the default) to 1, or four CMYK values "C M Y K"
-  -o OUTPUT         the file to write; it must not be INPUT. It is written to a temporary
-                    file in the same folder and renamed into place only when complete.
+  -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
+                    is written to a temporary file in the same folder (without a name where
+                    the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
+                    place only when complete; a file it replaces keeps its permissions.
 
+A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
+font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
+OpenType font files, the TrueType Liberation face), so it stays conforming.
 Encrypted files that open without a password keep their encryption. Damaged files that can
-be repaired are stamped, with warnings. Errors are reported on one line:
+be repaired are stamped, with warnings; a page tree with entries that are not pages, a loop
+or too deep a nesting is rebuilt, and each entry left out is named. Sizes and distances are
+in points, also on pages with another /UserUnit. Errors are reported on one line:
   cpdf: FILE: reason
 where FILE is the input or output concerned, or the offending argument of a bad command line.
 On any error no output file is left behind, and an existing file of that name is unchanged.
@@ -319,9 +394,11 @@ Exit codes:
   0  success (also when a damaged file was repaired)
   1  unexpected internal error
   2  bad command line
-  3  the input cannot be read (missing, not a PDF, needs a password, no pages)
+  3  the input cannot be read (missing, not a regular file, not a PDF, needs a password,
+     no page that can be stamped)
   4  the output cannot be written (or names the input itself)
-  5  the text holds a character the font cannot show
+  5  the text holds a character no font can show: none installed has it, or the
+     -font-file font lacks it
 )";
 }
 

@@ -13,21 +13,32 @@ Matrix concatenate(const Matrix& m, const Matrix& n) {
 
 Matrix PageFrame::viewToUser() const {
     const double x0 = box.llx, y0 = box.lly;
-    const double w = visibleWidth(), h = visibleHeight();
+    // The visible size in user units.
+    const double w = visibleWidth() / userUnit, h = visibleHeight() / userUnit;
+    Matrix turn;
     switch (rotate) {
     case 90: // shown turned clockwise: the view's up is user space's -x
-        return {0, 1, -1, 0, x0 + h, y0};
+        turn = {0, 1, -1, 0, x0 + h, y0};
+        break;
     case 180:
-        return {-1, 0, 0, -1, x0 + w, y0 + h};
+        turn = {-1, 0, 0, -1, x0 + w, y0 + h};
+        break;
     case 270:
-        return {0, -1, 1, 0, x0, y0 + w};
+        turn = {0, -1, 1, 0, x0, y0 + w};
+        break;
     default:
-        return {1, 0, 0, 1, x0, y0};
+        turn = {1, 0, 0, 1, x0, y0};
+        break;
     }
+    const double scale = 1 / userUnit; // points to user units
+    return concatenate(Matrix{scale, 0, 0, scale, 0, 0}, turn);
 }
 
-int normaliseRotation(long long rotate) {
-    long long r = ((rotate % 360) + 360) % 360;
+int normaliseRotation(double rotate) {
+    if (!std::isfinite(rotate) || std::fabs(rotate) > 1e9 || rotate != std::floor(rotate)) {
+        return 0;
+    }
+    const long long r = ((static_cast<long long>(rotate) % 360) + 360) % 360;
     return r % 90 == 0 ? static_cast<int>(r) : 0;
 }
 
@@ -35,9 +46,27 @@ double lineSpacing(double fontSize) {
     return 1.2 * fontSize;
 }
 
-std::vector<Matrix> placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines,
-                               double fontSize, double capHeight, Position position,
-                               Offset offset) {
+namespace {
+
+// How far to move [low, high] so that it lies within [0, size]; 0 when it cannot fit.
+double inwardShift(double low, double high, double size, bool& fits) {
+    if (high - low > size) {
+        fits = false;
+        return 0;
+    }
+    if (low < 0) {
+        return -low;
+    }
+    if (high > size) {
+        return size - high;
+    }
+    return 0;
+}
+
+} // namespace
+
+Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines, double fontSize,
+                     double capHeight, Position position, Offset offset) {
     const double w = frame.visibleWidth(), h = frame.visibleHeight();
     const double leading = lineSpacing(fontSize);
     const std::size_t n = lines.size();
@@ -63,8 +92,8 @@ std::vector<Matrix> placeLines(const PageFrame& frame, const std::vector<LineExt
     const double lastBaseline = n ? baseline[n - 1] : 0;
 
     const Matrix toUser = frame.viewToUser();
-    std::vector<Matrix> result;
-    result.reserve(n);
+    Placement result;
+    result.matrices.reserve(n);
 
     if (position == Position::Diagonal || position == Position::ReverseDiagonal) {
         double angle = std::atan2(h, w);
@@ -72,14 +101,37 @@ std::vector<Matrix> placeLines(const PageFrame& frame, const std::vector<LineExt
             angle = -angle;
         }
         const double cs = std::cos(angle), sn = std::sin(angle);
+        // Centred on the page, the text fits when the box around its turned ink does.
+        double left = 0, right = 0, bottom = 0, top = 0;
+        bool first = true;
         for (std::size_t i = 0; i < n; ++i) {
             const double x = -lines[i].width / 2, y = baseline[i] - middle;
             Matrix m{cs, sn, -sn, cs, w / 2 + cs * x - sn * y, h / 2 + sn * x + cs * y};
-            result.push_back(concatenate(m, toUser));
+            result.matrices.push_back(concatenate(m, toUser));
+            if (!lines[i].hasInk) {
+                continue;
+            }
+            for (double px : {0.0, lines[i].width}) {
+                for (double py : {lines[i].inkBottom, lines[i].inkTop}) {
+                    const double u = m.a * px + m.c * py + m.e, v = m.b * px + m.d * py + m.f;
+                    left = first ? u : std::min(left, u);
+                    right = first ? u : std::max(right, u);
+                    bottom = first ? v : std::min(bottom, v);
+                    top = first ? v : std::max(top, v);
+                    first = false;
+                }
+            }
+        }
+        if (!first) {
+            inwardShift(left, right, w, result.fits);
+            inwardShift(bottom, top, h, result.fits);
         }
         return result;
     }
 
+    std::vector<Matrix> upright;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
         const double lineWidth = lines[i].width;
         double u = 0, v = 0;
@@ -121,18 +173,40 @@ std::vector<Matrix> placeLines(const PageFrame& frame, const std::vector<LineExt
             v = h / 2 + baseline[i] - middle;
             break;
         }
-        result.push_back(concatenate(Matrix{1, 0, 0, 1, u, v}, toUser));
+        upright.push_back(Matrix{1, 0, 0, 1, u, v});
+        if (lines[i].hasInk) {
+            left = first ? u : std::min(left, u);
+            right = first ? u + lineWidth : std::max(right, u + lineWidth);
+            bottom = first ? v + lines[i].inkBottom : std::min(bottom, v + lines[i].inkBottom);
+            top = first ? v + lines[i].inkTop : std::max(top, v + lines[i].inkTop);
+            first = false;
+        }
+    }
+    double dx = 0, dy = 0;
+    if (!first) {
+        dx = inwardShift(left, right, w, result.fits);
+        dy = inwardShift(bottom, top, h, result.fits);
+    }
+    for (Matrix& m : upright) {
+        m.e += dx;
+        m.f += dy;
+        result.matrices.push_back(concatenate(m, toUser));
     }
     return result;
 }
 
 std::string formatNumber(double value) {
-    if (std::fabs(value) < 5e-6) {
+    if (!std::isfinite(value) || std::fabs(value) < 1e-12) {
         return "0";
     }
-    char buffer[64];
+    int decimals = 5;
+    if (std::fabs(value) < 1) {
+        decimals =
+            std::clamp(5 - static_cast<int>(std::floor(std::log10(std::fabs(value)))), 5, 17);
+    }
+    char buffer[128];
     auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 5);
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) {
         return "0";
     }

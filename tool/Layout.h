@@ -24,20 +24,28 @@ struct Box {
     double height() const { return ury - lly; }
 };
 
-// The visible area of a page in default user space (crop box within the media box) and its
-// clockwise /Rotate, one of 0, 90, 180, 270.
+// The visible area of a page in default user space (crop box within the media box), its
+// clockwise /Rotate, one of 0, 90, 180, 270, and the size of its unit in points (/UserUnit).
 struct PageFrame {
     Box box;
     int rotate = 0;
+    double userUnit = 1;
 
-    double visibleWidth() const { return rotate % 180 == 0 ? box.width() : box.height(); }
-    double visibleHeight() const { return rotate % 180 == 0 ? box.height() : box.width(); }
-    // Maps the upright view (origin at its bottom left, y up) into default user space.
+    // In points.
+    double visibleWidth() const {
+        return (rotate % 180 == 0 ? box.width() : box.height()) * userUnit;
+    }
+    double visibleHeight() const {
+        return (rotate % 180 == 0 ? box.height() : box.width()) * userUnit;
+    }
+    // Maps the upright view (origin at its bottom left, y up, in points) into default user
+    // space.
     Matrix viewToUser() const;
 };
 
-// Normalises any /Rotate value: multiples of 90 modulo 360; anything else counts as 0.
-int normaliseRotation(long long rotate);
+// Normalises any /Rotate value: multiples of 90 modulo 360; anything else (a fraction, a
+// number too large to be meant, not a number) counts as 0.
+int normaliseRotation(double rotate);
 
 // Extent of one line in points.
 struct LineExtent {
@@ -47,13 +55,21 @@ struct LineExtent {
     double inkTop = 0;
 };
 
-// Text matrices (font size not included) for each line, in default user space.
-std::vector<Matrix> placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines,
-                               double fontSize, double capHeight, Position position, Offset offset);
+struct Placement {
+    std::vector<Matrix> matrices; // one a line
+    bool fits = true;             // false when the text is larger than the visible page
+};
+
+// Text matrices (font size not included) for each line, in default user space. The position's
+// rule places the text; where its ink then crosses an edge of the visible page, the text moves
+// inwards just enough to keep it inside, as far as it fits.
+Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines, double fontSize,
+                     double capHeight, Position position, Offset offset);
 
 double lineSpacing(double fontSize);
 
-// A number for a content stream: C locale, no exponent, at most five decimals.
+// A number for a content stream: C locale, no exponent, five decimals (more for numbers below
+// 1, to keep six significant digits); anything not finite gives 0.
 std::string formatNumber(double value);
 
 } // namespace cpdf

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
@@ -27,6 +28,14 @@ std::string describeError(int error) {
     return std::strerror(error);
 }
 
+// Hands the path to the signal handler.
+void setPending(const std::filesystem::path& path) {
+    const std::string narrow = path.string();
+    if (narrow.size() < sizeof gPendingPath) {
+        std::memcpy(gPendingPath, narrow.c_str(), narrow.size() + 1);
+    }
+}
+
 } // namespace
 
 const char* pendingTemporaryFile() {
@@ -36,57 +45,127 @@ const char* pendingTemporaryFile() {
 OutputFile::OutputFile(const std::string& target)
     : subject_(target), target_(pathFromUtf8(target)) {
     const std::string& subject = subject_;
-    std::filesystem::path folder = target_.parent_path();
-    if (folder.empty()) {
-        folder = ".";
+    folder_ = target_.parent_path();
+    if (folder_.empty()) {
+        folder_ = ".";
     }
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
+    if (!std::filesystem::is_directory(folder_, ec)) {
         throw Failure(ExitCode::UnwritableOutput, subject, "the output folder does not exist");
     }
 #ifdef _WIN32
     std::random_device random;
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-        temporary_ = folder / (L"." + target_.filename().native() + L".cpdf-" +
-                               std::to_wstring(random()) + L".tmp");
+        temporary_ = folder_ / (L"." + target_.filename().native() + L".cpdf-" +
+                                std::to_wstring(random()) + L".tmp");
         file_ = _wfopen(temporary_.c_str(), L"wbx");
     }
     if (!file_) {
         throw Failure(ExitCode::UnwritableOutput, subject,
                       "cannot write in the output folder: " + describeError(errno));
     }
+    setPending(temporary_);
 #else
-    std::string pattern = (folder / ("." + target_.filename().native() + ".cpdf-XXXXXX")).native();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        throw Failure(ExitCode::UnwritableOutput, subject,
-                      "cannot write in the output folder: " + describeError(errno));
-    }
-    temporary_ = pattern;
-    // mkstemp makes the file private; the output gets the permissions of any new file.
+    // A file replaced keeps its permissions; a new one gets those of any new file.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    mode_t mode = 0666 & ~mask;
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 0777;
+    }
+    int fd = openUnnamed();
+    if (fd < 0) {
+        fd = openNamed();
+    }
+    ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         int error = errno;
         ::close(fd);
-        std::filesystem::remove(temporary_, ec);
+        discard();
         throw Failure(ExitCode::UnwritableOutput, subject,
                       "cannot write the output: " + describeError(error));
     }
 #endif
-    const auto& path = temporary_.native();
-    if (path.size() < sizeof gPendingPath) {
-#ifdef _WIN32
-        // The signal handler only needs a best-effort narrow copy.
-        std::string narrow = temporary_.string();
-        std::memcpy(gPendingPath, narrow.c_str(), std::min(narrow.size() + 1, sizeof gPendingPath));
-#else
-        std::memcpy(gPendingPath, path.c_str(), path.size() + 1);
-#endif
-    }
 }
+
+#ifndef _WIN32
+// The name of a temporary file beside the output: "." + the output's name (cut short where the
+// whole would be longer than a file name may be) + ".cpdf-" + six characters from mkstemp.
+std::string OutputFile::temporaryPattern() const {
+    constexpr std::size_t kNameMax = 255;
+    constexpr std::string_view kSuffix = ".cpdf-XXXXXX";
+    std::string name = target_.filename().native();
+    const std::size_t room = kNameMax - 1 - kSuffix.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        // Not inside a UTF-8 sequence, so the name stays readable.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return (folder_ / ("." + name + std::string(kSuffix))).native();
+}
+
+// A file without a name in the output's folder (Linux): nothing is left behind however the
+// tool ends, even when it is killed. -1 where the system or file system has no such files.
+int OutputFile::openUnnamed() {
+#ifdef O_TMPFILE
+    // The file gets its name through /proc/self/fd at commit.
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        return -1;
+    }
+    int fd = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        unnamed_ = true;
+    }
+    return fd;
+#else
+    return -1;
+#endif
+}
+
+int OutputFile::openNamed() {
+    std::string pattern = temporaryPattern();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        throw Failure(ExitCode::UnwritableOutput, subject_,
+                      "cannot write in the output folder: " + describeError(errno));
+    }
+    temporary_ = pattern;
+    setPending(temporary_);
+    return fd;
+}
+
+// Gives the unnamed file a temporary name beside the output (a name that is free); throws
+// Failure(UnwritableOutput).
+void OutputFile::linkUnnamed(int fd) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd);
+    std::random_device random;
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporaryPattern();
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+            name[i] = kLetters[random() % (sizeof kLetters - 1)];
+        }
+        setPending(name);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            return;
+        }
+        const int error = errno;
+        gPendingPath[0] = '\0';
+        if (error != EEXIST) {
+            throw Failure(ExitCode::UnwritableOutput, subject_,
+                          "cannot write the output: " + describeError(error));
+        }
+    }
+    throw Failure(ExitCode::UnwritableOutput, subject_,
+                  "cannot write the output: no free temporary name");
+}
+#endif
 
 OutputFile::~OutputFile() {
     if (!committed_) {
@@ -99,13 +178,15 @@ bool OutputFile::hasWriteError() const {
 }
 
 void OutputFile::discard() noexcept {
-    gPendingPath[0] = '\0';
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
     }
-    std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
+    if (!temporary_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temporary_, ec);
+    }
+    gPendingPath[0] = '\0';
 }
 
 void OutputFile::commit() {
@@ -113,6 +194,16 @@ void OutputFile::commit() {
     int flushed = std::fflush(file_);
     int error = errno;
     bool failed = flushed != 0 || std::ferror(file_);
+#ifndef _WIN32
+    if (!failed && unnamed_) {
+        try {
+            linkUnnamed(::fileno(file_));
+        } catch (const Failure&) {
+            discard();
+            throw;
+        }
+    }
+#endif
     int closed = std::fclose(file_);
     file_ = nullptr;
     if (failed || closed != 0) {

@@ -1,6 +1,8 @@
 #pragma once
 
-// A temporary file beside the final output that becomes the output only when committed.
+// A temporary file beside the final output that becomes the output only when committed. Where
+// the system allows it the file has no name until then (O_TMPFILE), so a killed tool leaves
+// nothing behind; elsewhere it is named ".NAME.cpdf-XXXXXX" after the output.
 
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +17,8 @@ inline std::filesystem::path pathFromUtf8(const std::string& utf8) {
 
 class OutputFile {
 public:
-    // Creates the temporary file in the output's folder (target is UTF-8); throws
-    // Failure(UnwritableOutput).
+    // Creates the temporary file in the output's folder (target is UTF-8), with the permissions
+    // of an existing output of that name; throws Failure(UnwritableOutput).
     explicit OutputFile(const std::string& target);
     ~OutputFile(); // removes the temporary file unless committed
     OutputFile(const OutputFile&) = delete;
@@ -29,11 +31,19 @@ public:
 
 private:
     void discard() noexcept;
+#ifndef _WIN32
+    std::string temporaryPattern() const;
+    int openUnnamed();
+    int openNamed();
+    void linkUnnamed(int fd);
+#endif
 
     std::string subject_; // the output as given, for messages
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::filesystem::path folder_;
+    std::filesystem::path temporary_; // empty while the file has no name
     FILE* file_ = nullptr;
+    bool unnamed_ = false;
     bool committed_ = false;
 };
 

@@ -30,7 +30,8 @@ SaveDepth SaveDepth::then(const SaveDepth& next) const {
     return {std::min(lowest, final + next.lowest), final + next.final};
 }
 
-SaveDepthCounter::SaveDepthCounter() : Pipeline("save depth", nullptr) {}
+SaveDepthCounter::SaveDepthCounter(unsigned long long limit)
+    : Pipeline("save depth", nullptr), limit_(limit) {}
 
 void SaveDepthCounter::endToken() {
     const std::size_t n = tokenLength_;
@@ -59,6 +60,11 @@ void SaveDepthCounter::endToken() {
 }
 
 void SaveDepthCounter::write(unsigned char const* data, size_t len) {
+    received_ += len;
+    if (received_ > limit_) {
+        broken_ = true;
+        throw ContentTooLong();
+    }
     std::size_t i = 0;
     while (i < len) {
         const unsigned char c = data[i];

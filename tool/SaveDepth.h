@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 
 namespace cpdf {
 
@@ -25,10 +26,17 @@ struct SaveDepth {
 // count.
 class SaveDepthCounter : public Pipeline {
 public:
-    SaveDepthCounter();
+    // Stops, throwing ContentTooLong, once more than `limit` bytes have come through.
+    explicit SaveDepthCounter(unsigned long long limit = ~0ULL);
+
+    struct ContentTooLong : std::runtime_error {
+        ContentTooLong() : std::runtime_error("content too long to count") {}
+    };
 
     void write(unsigned char const* data, size_t len) override;
     void finish() override;
+
+    unsigned long long bytesReceived() const { return received_; }
 
     // The balance, or nothing when the content did not end cleanly (inside a string, an
     // array or dictionary, or inline image data; or finish() never came): then the count
@@ -51,6 +59,9 @@ private:
     };
 
     void endToken();
+
+    unsigned long long limit_;
+    unsigned long long received_ = 0;
 
     State state_ = State::Normal;
     unsigned token_ = 0;             // the last bytes of the current regular token, one a byte

@@ -61,6 +61,7 @@ struct StampOptions {
     Position position = Position::Center;
     Offset offset;
     const StandardFont* font = nullptr; // never null after parsing
+    std::string fontFile;               // -font-file: the whole text in this font
     double fontSize = 12;
     std::vector<double> colour{0}; // 1 (grey), 3 (RGB) or 4 (CMYK) components in 0..1
     std::string input;

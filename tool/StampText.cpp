@@ -13,7 +13,8 @@ bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) 
     return text.substr(at, prefix.size()) == prefix;
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns false for malformed input.
+} // namespace
+
 bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& out) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char first = byte(i);
@@ -54,16 +55,18 @@ bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& out) {
     return true;
 }
 
-std::string describe(std::string_view utf8Character, char32_t c) {
+bool isControlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+std::string describeCharacter(std::string_view utf8Character, char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+    if (isControlCharacter(c)) {
         return std::string("the control character ") + code;
     }
     return "the character \"" + std::string(utf8Character) + "\" (" + code + ")";
 }
-
-} // namespace
 
 std::string romanNumeral(int value, bool upperCase) {
     static constexpr std::array<std::pair<int, const char*>, 13> kSteps = {{{1000, "m"},
@@ -136,6 +139,23 @@ std::string expandCodes(std::string_view text, const PageTextContext& context) {
     return result;
 }
 
+std::string toValidUtf8(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t start = i;
+        char32_t c = 0;
+        if (decodeUtf8(bytes, i, c)) {
+            result.append(bytes.substr(start, i - start));
+        } else {
+            result += "\xEF\xBF\xBD"; // U+FFFD
+            i = start + 1;
+        }
+    }
+    return result;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines(1);
     std::size_t i = 0;
@@ -163,11 +183,20 @@ EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "the text is not valid UTF-8 (byte " + std::to_string(start + 1) + ")");
         }
+        if (c == U'\u00AD') {
+            continue; // a soft hyphen only marks where a word may break
+        }
+        if (c == U'\t') {
+            c = U' ';
+        }
         auto code = font.encode(c);
+        if (c == U'\uFFFD' && !code) {
+            code = font.encode(U'?'); // stands in for bytes of a name that were not UTF-8
+        }
         if (!code || font.metrics(*code).width < 0) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "the font " + std::string(font.name) + " cannot show " +
-                              describe(utf8.substr(start, i - start), c));
+                              describeCharacter(utf8.substr(start, i - start), c));
         }
         const GlyphMetrics& glyph = font.metrics(*code);
         line.codes += static_cast<char>(*code);

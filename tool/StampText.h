@@ -24,18 +24,41 @@ std::string expandCodes(std::string_view text, const PageTextContext& context);
 
 std::string romanNumeral(int value, bool upperCase);
 
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, as for a file name
+// written in another encoding.
+std::string toValidUtf8(std::string_view bytes);
+
 // Splits at CR LF, LF, CR and at the two characters backslash and n.
 std::vector<std::string> splitLines(std::string_view text);
 
-// One line in the font's byte codes, with its extent in 1/1000 of the font size.
+// A stretch of a line in one embedded font: the font's index among the stamp's embedded
+// fonts, and the operators that show it (a TJ array of glyph ids, with Ts around raised or
+// lowered marks).
+struct FontRun {
+    int font = 0;
+    std::string operators;
+};
+
+// One line in the font's byte codes, with its extent in 1/1000 of the font size. A line in
+// embedded fonts has runs instead of codes.
 struct EncodedLine {
     std::string codes;
+    std::vector<FontRun> runs;
     double width = 0;
     bool hasInk = false; // false when the line has no visible glyph (empty or blanks)
     double inkBottom = 0;
     double inkTop = 0;
 };
 
+// Decodes one UTF-8 sequence at text[i] and moves i past it; false for malformed input.
+bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& out);
+
+// "the character "ő" (U+0151)", or "the control character U+0009".
+std::string describeCharacter(std::string_view utf8Character, char32_t c);
+
+bool isControlCharacter(char32_t c);
+
+// A tab shows as a space, a soft hyphen as nothing, U+FFFD as "?" in fonts without it.
 // Throws Failure(TextNotShowable) naming the first character the font cannot show; the
 // failure's subject is left empty for the caller to fill in.
 EncodedLine encodeLine(std::string_view utf8, const StandardFont& font);

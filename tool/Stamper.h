@@ -22,6 +22,8 @@ public:
     int pageCount() const { return pageCount_; }
 
 private:
+    void warnTextLargerThanPages(const std::vector<int>& pages) const;
+
     StampOptions options_;
     std::ostream& warnings_;
     int pageCount_ = 0;

@@ -39,6 +39,10 @@ FONTS = [
 ]
 BUILT_IN_ENCODING = {"Symbol", "ZapfDingbats"}
 
+# The glyph list gives these Symbol glyphs only their look-alike signs (increment, ohm, micro);
+# the Greek letters typed as such show the same glyphs.
+GREEK_LETTERS = {0x0394: "Delta", 0x03A9: "Omega", 0x03BC: "mu"}
+
 
 def package_version(name):
     try:
@@ -139,6 +143,9 @@ def main():
                     metrics[code] = (width, lly, ury)
                     for u in unicode_of.get(name, []):
                         mapping.setdefault(u, code)
+            if std_name == "Symbol":
+                for u, name in GREEK_LETTERS.items():
+                    mapping.setdefault(u, glyphs[name][0])
         else:
             for code in range(256):
                 u = winansi_unicode(code)

@@ -14,7 +14,7 @@
 
 namespace harness {
 
-Result runProgram(const QString& program, const QStringList& args) {
+Result runProgram(const QString& program, const QStringList& args, int timeoutMs) {
     QProcess process;
     process.start(program, args);
     Result result;
@@ -23,7 +23,7 @@ Result runProgram(const QString& program, const QStringList& args) {
         return result;
     }
     process.closeWriteChannel();
-    if (!process.waitForFinished(180000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         result.err = "timed out";
@@ -35,8 +35,41 @@ Result runProgram(const QString& program, const QStringList& args) {
     return result;
 }
 
-Result runCpdf(const QStringList& args) {
-    return runProgram(QStringLiteral(CPDF_PATH), args);
+Result runCpdf(const QStringList& args, int timeoutMs) {
+    return runProgram(cpdfPath(), args, timeoutMs);
+}
+
+QString cpdfPath() {
+    return QStringLiteral(CPDF_PATH);
+}
+
+void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
+                 const QByteArray& trailerExtra) {
+    QByteArray pdf = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(objects[i].isEmpty() ? -1 : pdf.size());
+        if (!objects[i].isEmpty()) {
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets) {
+        pdf += offset < 0 ? QByteArray("0000000000 65535 f \n")
+                          : QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " +
+           trailerExtra + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+QByteArray rawStream(const QByteArray& dictionary, const QByteArray& data) {
+    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
+           data + "\nendstream";
 }
 
 QString corpusDir() {

@@ -21,9 +21,11 @@ struct Result {
     QByteArray err;
 };
 
-// Runs build/cpdf with these arguments (an argument list, no shell).
-Result runCpdf(const QStringList& args);
-Result runProgram(const QString& program, const QStringList& args);
+// Runs build/cpdf with these arguments (an argument list, no shell). A run that does not end
+// within the timeout is killed and gives exit code -1 and "timed out".
+Result runCpdf(const QStringList& args, int timeoutMs = 180000);
+Result runProgram(const QString& program, const QStringList& args, int timeoutMs = 180000);
+QString cpdfPath();
 
 // The folder of real-world PDFs named by VELATRIX_CORPUS; empty when the variable is not set.
 QString corpusDir();
@@ -47,6 +49,14 @@ struct FixturePage {
 
 // Writes a PDF with these pages; throws on failure.
 void writeFixture(const QString& path, const QList<FixturePage>& pages);
+
+// Writes a PDF file from the bodies of its objects, numbered from 1 in order (object 1 the
+// catalog), with a correct cross-reference table: for fixtures whose damage qpdf will not
+// write. An empty body leaves that object number free.
+void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
+                 const QByteArray& trailerExtra = {});
+// A stream object's body with this dictionary content (without << >>) and data.
+QByteArray rawStream(const QByteArray& dictionary, const QByteArray& data);
 
 // Renders one page as a viewer shows it (crop box, rotation) at 72 dpi: 1 pixel = 1 point.
 QImage renderPage(const QString& pdf, int page, const QString& workDir);

@@ -126,6 +126,15 @@ private slots:
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(output).constData());
         const QStringList texts = pageTexts(output);
+        // A document declaring PDF/A conformance gets the stamp in an embedded font (glyph
+        // codes in TJ arrays) instead of the plain standard font.
+        QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+        bool pdfa = false;
+        if (metadata.isStream()) {
+            auto xmp = metadata.getStreamData(qpdf_dl_generalized);
+            pdfa = QByteArray(reinterpret_cast<const char*>(xmp->getBuffer()), int(xmp->getSize()))
+                       .contains("pdfaid:part");
+        }
         int pageNumber = 0;
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
             ++pageNumber;
@@ -139,7 +148,8 @@ private slots:
                                 int(last->getSize()));
             QCOMPARE(firstData, QByteArray("q\n"));
             QVERIFY2(lastData.startsWith("\nQ\n") &&
-                         lastData.contains(hexOf(kStamp.toUtf8()) + " Tj"),
+                         (pdfa ? lastData.contains("] TJ")
+                               : lastData.contains(hexOf(kStamp.toUtf8()) + " Tj")),
                      qPrintable(QString("page %1 carries no stamp").arg(pageNumber)));
 
             // Where the page is large enough to hold the text, a reader sees it.

@@ -416,6 +416,61 @@ private slots:
             QVERIFY(std::fabs(first.box.center().x() - second.box.center().x()) < 0.5);
         }
     }
+
+    // Distances are measured to the baseline, so a large text near an edge would cross it: it
+    // moves inwards just enough to keep all its ink on the visible page.
+    void stampStaysOnThePage_data() {
+        QTest::addColumn<QStringList>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("edge"); // the edge the ink reaches after moving
+        QTest::newRow("72 pt at -topleft 50") << QStringList{"-topleft", "50"} << "HHHH"
+                                              << "72"
+                                              << "top";
+        QTest::newRow("descenders at -bottomleft 5") << QStringList{"-bottomleft", "5"} << "gjpq"
+                                                     << "48"
+                                                     << "bottom";
+        QTest::newRow("-topright with a negative distance")
+            << QStringList{"-topright", "-30"} << "HHHH"
+            << "20"
+            << "right";
+        QTest::newRow("-left beyond the page") << QStringList{"-left", "700"} << "HHHH"
+                                               << "20"
+                                               << "right";
+        QTest::newRow("two lines at -top 10") << QStringList{"-top", "10"} << "HHHH\nHH"
+                                              << "30"
+                                              << "top";
+    }
+    void stampStaysOnThePage() {
+        QFETCH(QStringList, position);
+        QFETCH(QString, text);
+        QFETCH(QString, size);
+        QFETCH(QString, edge);
+        FixturePage page;
+        const QString input = dir.filePath("edge.pdf"), output = dir.filePath("edge out.pdf");
+        writeFixture(input, {page});
+        QStringList args{"-add-text", text};
+        args << position << "-font"
+             << "Helvetica"
+             << "-font-size" << size << "-color"
+             << "1 0 0" << input << "-o" << output;
+        Result r = runCpdf(args);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        auto box = inkBox(renderPage(output, 1, dir.path()), isStampRed);
+        QVERIFY(box.has_value());
+        const Edges got{box->left(), box->top(), box->right(), box->bottom()};
+        const QString where = describe(got);
+        QVERIFY2(got.left >= 0 && got.bottom >= 0 && got.right <= 612 && got.top <= 792,
+                 qPrintable(where));
+        const double reached = edge == "top"      ? 792 - got.top
+                               : edge == "bottom" ? got.bottom
+                                                  : 612 - got.right;
+        // Moved no further than needed. Across, it is the advance that is kept inside the page:
+        // the last glyph's ink ends a little before it (H: 1.6 points at this size).
+        const double slack = edge == "right" ? 1.6 : 0;
+        QVERIFY2(reached < kTolerance + slack, qPrintable(where));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlacement)

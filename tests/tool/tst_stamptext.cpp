@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 #include <clocale>
 
 class TestStampText : public QObject {
@@ -114,9 +116,16 @@ private slots:
         }
         QCOMPARE(QString::fromStdString(cpdf::formatNumber(7.5)), QString("7.5"));
         QCOMPARE(QString::fromStdString(cpdf::formatNumber(-1234.125)), QString("-1234.125"));
-        QCOMPARE(QString::fromStdString(cpdf::formatNumber(1.0 / 3)), QString("0.33333"));
-        QCOMPARE(QString::fromStdString(cpdf::formatNumber(-0.000001)), QString("0"));
+        // Small numbers (a page with a large /UserUnit scales the stamp down) keep six
+        // significant digits; nothing that is not a finite number is ever written.
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(1.0 / 3)), QString("0.333333"));
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(1.0 / 75000)), QString("0.0000133333"));
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(-0.000001)), QString("-0.000001"));
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(1e-13)), QString("0"));
         QCOMPARE(QString::fromStdString(cpdf::formatNumber(1e9)), QString("1000000000"));
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(HUGE_VAL)), QString("0"));
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(-HUGE_VAL)), QString("0"));
+        QCOMPARE(QString::fromStdString(cpdf::formatNumber(std::nan(""))), QString("0"));
         std::setlocale(LC_ALL, saved.c_str());
         if (!switched) {
             qInfo("no locale with a decimal comma is installed; checked in the C locale only");

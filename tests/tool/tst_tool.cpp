@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace harness;
@@ -67,29 +68,13 @@ private slots:
         Result r = runCpdf({"-help"});
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromUtf8(r.out);
-        for (const char* option : {"-add-text",
-                                   "-top",
-                                   "-topleft",
-                                   "-topright",
-                                   "-left",
-                                   "-bottomleft",
-                                   "-bottom",
-                                   "-bottomright",
-                                   "-right",
-                                   "-diagonal",
-                                   "-reverse-diagonal",
-                                   "-center",
-                                   "-font",
-                                   "-font-size",
-                                   "-color",
-                                   "-o",
-                                   "%Page",
-                                   "%EndPage",
-                                   "%roman",
-                                   "%Roman",
-                                   "%filename",
-                                   "ZapfDingbats",
-                                   "Helvetica-BoldOblique"}) {
+        for (const char* option :
+             {"-add-text", "-top",        "-topleft",          "-topright",
+              "-left",     "-bottomleft", "-bottom",           "-bottomright",
+              "-right",    "-diagonal",   "-reverse-diagonal", "-center",
+              "-font",     "-font-file",  "-font-size",        "-color",
+              "-o",        "%Page",       "%EndPage",          "%roman",
+              "%Roman",    "%filename",   "ZapfDingbats",      "Helvetica-BoldOblique"}) {
             QVERIFY2(help.contains(option), option);
         }
         for (int code = 0; code <= 5; ++code) {
@@ -130,7 +115,6 @@ private slots:
             << QStringList{"-add-text", "x", "-top", "5", "-center", in, "-o", out} << "-center";
         QTest::newRow("text twice")
             << QStringList{"-add-text", "x", "-add-text", "y", in, "-o", out} << "-add-text";
-        QTest::newRow("empty text") << QStringList{"-add-text", "", in, "-o", out} << "-add-text";
         QTest::newRow("two inputs")
             << QStringList{"-add-text", "x", in, "second.pdf", "-o", out} << "second.pdf";
         QTest::newRow("no output") << QStringList{"-add-text", "x", in} << "-o";
@@ -139,6 +123,19 @@ private slots:
         QTest::newRow("exponent") << QStringList{"-add-text", "x",  "-font-size", "1e3",
                                                  in,          "-o", out}
                                   << "1e3";
+        // Numbers the content stream cannot hold, or that make the stamp vanish.
+        QTest::newRow("size beyond any page")
+            << QStringList{"-add-text", "x", "-font-size", "100000000000000000000", in, "-o", out}
+            << "-font-size";
+        QTest::newRow("size that rounds to nothing")
+            << QStringList{"-add-text", "x", "-font-size", "0.000001", in, "-o", out}
+            << "-font-size";
+        QTest::newRow("distance beyond any page")
+            << QStringList{"-add-text", "x",  "-top", "100000000000000000000000000000",
+                           in,          "-o", out}
+            << "-top";
+        QTest::newRow("one of two distances beyond any page")
+            << QStringList{"-add-text", "x", "-topleft", "5 -1000000", in, "-o", out} << "-topleft";
     }
     void badCommandLineNamesTheArgument() {
         QFETCH(QStringList, args);
@@ -152,6 +149,31 @@ private slots:
         QVERIFY2(err.startsWith("cpdf: ") && err.count('\n') == 1, qPrintable(err));
         QVERIFY2(err.contains(named), qPrintable(err));
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A text or an output spelled like an option is a value: it is stamped, not obeyed.
+    void optionNamesAsValues_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"-help", "--help", "-h", "-version", "--version", "-o"}) {
+            QTest::newRow(text) << text;
+        }
+    }
+    void optionNamesAsValues() {
+        QFETCH(QString, text);
+        const QString out = path("option as value.pdf");
+        QFile::remove(out);
+        Result r = runCpdf(stampArgs(text, blank, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.out.isEmpty(), r.out.constData());
+        QVERIFY(pageTexts(out).value(0).contains(text));
+    }
+
+    void emptyTextGivesACopyWithoutStamp() {
+        const QString out = path("empty text.pdf");
+        Result r = runCpdf(stampArgs("", blank, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(pageCount(out), 1);
+        QCOMPARE(pageTexts(out).value(0).trimmed(), QString("Body text"));
     }
 
     // The command lines the stamp run builds, and the other documented forms, in any order.
@@ -264,26 +286,26 @@ private slots:
         QVERIFY2(pageTexts(out).value(0).contains(text), qPrintable(pageTexts(out).value(0)));
     }
 
-    void characterTheFontCannotShowFailsTheFile_data() {
+    // Characters the standard font lacks fall back to installed fonts (tst_scripts); only a
+    // character no font can show fails the file, and the message names it.
+    void characterNoFontCanShowFailsTheFile_data() {
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named");
-        QTest::newRow("CJK in Helvetica")
-            << "Helvetica" << QString::fromUtf8("Datum 中") << QString::fromUtf8("\"中\" (U+4E2D)");
-        QTest::newRow("Greek in Times") << "Times-Roman" << QString::fromUtf8("α") << "U+03B1";
-        QTest::newRow("digit in ZapfDingbats") << "ZapfDingbats"
-                                               << "1"
-                                               << "U+0031";
-        QTest::newRow("letter in Symbol") << "Symbol"
-                                          << "a"
-                                          << "U+0061";
-        QTest::newRow("tab") << "Courier"
-                             << "a\tb"
-                             << "U+0009";
-        QTest::newRow("in a later line")
-            << "Helvetica" << QString::fromUtf8("fine\nnot fine: ✓") << "U+2713";
+        QTest::newRow("control character") << "Courier"
+                                           << "a\x01"
+                                              "b"
+                                           << "the control character U+0001";
+        QTest::newRow("control character beside other scripts")
+            << "Helvetica" << QString::fromUtf8("Привет\x01") << "the control character U+0001";
+        QTest::newRow("emoji no installed font has")
+            << "Helvetica" << QString::fromUtf8("Datum 🦉")
+            << QString::fromUtf8("no installed font has the character \"🦉\" (U+1F989)");
+        QTest::newRow("emoji in a later line among other scripts")
+            << "Times-Roman" << QString::fromUtf8("Привет\n中文 🦉")
+            << QString::fromUtf8("no installed font has the character \"🦉\" (U+1F989)");
     }
-    void characterTheFontCannotShowFailsTheFile() {
+    void characterNoFontCanShowFailsTheFile() {
         QFETCH(QString, font);
         QFETCH(QString, text);
         QFETCH(QString, named);
@@ -291,11 +313,38 @@ private slots:
         Result r = runCpdf({"-add-text", text, "-top", "50", "-font", font, blank, "-o", out});
         QCOMPARE(r.exitCode, 5);
         const QString err = QString::fromUtf8(r.err);
-        QVERIFY2(err.startsWith("cpdf: " + blank + ": ") && err.contains(named) &&
-                     err.contains(font),
-                 qPrintable(err));
+        QVERIFY2(err.startsWith("cpdf: " + blank + ": ") && err.contains(named), qPrintable(err));
         QVERIFY(!QFile::exists(out));
         QVERIFY(leftovers(dir.path()).isEmpty());
+    }
+
+    // Characters shown otherwise than by their own glyph: a tab as a space, a soft hyphen as
+    // nothing (it only marks where a word may break), Greek letters in Symbol by the glyphs
+    // the glyph list gives to their look-alike signs (as poppler then reads them back).
+    void textShownAsTyped_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tab") << "Courier"
+                             << "a\tb"
+                             << "a b";
+        QTest::newRow("soft hyphen")
+            << "Helvetica" << QString::fromUtf8("Silben\u00ADtrennung") << "Silbentrennung";
+        QTest::newRow("Greek letters in Symbol")
+            << "Symbol" << QString::fromUtf8("\u0394\u03A9\u03BC \u03B1\u03C9")
+            << QString::fromUtf8("\u2206\u2126\u00B5 \u03B1\u03C9");
+        QTest::newRow("their signs in Symbol")
+            << "Symbol" << QString::fromUtf8("\u2206\u2126\u00B5")
+            << QString::fromUtf8("\u2206\u2126\u00B5");
+    }
+    void textShownAsTyped() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QString out = path("shown.pdf");
+        Result r = runCpdf({"-add-text", text, "-top", "50", "-font", font, blank, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(pageTexts(out).value(0).contains(shown), qPrintable(pageTexts(out).value(0)));
     }
 
     void codesArePerPage_data() {
@@ -527,7 +576,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("input");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("text the font cannot show") << QString::fromUtf8("中") << "blank.pdf" << 5;
+        QTest::newRow("text no font can show") << QString::fromUtf8("🦉") << "blank.pdf" << 5;
         QTest::newRow("input not a PDF") << "x"
                                          << "notes.txt" << 3;
         QTest::newRow("missing input") << "x"
@@ -557,6 +606,319 @@ private slots:
         QFile::remove(out);
         QCOMPARE(runCpdf(stampArgs("x", blank, out)).exitCode, 0);
         QVERIFY(QFileInfo(out).permissions() & QFileDevice::ReadGroup);
+    }
+
+    // Damaged page trees and objects: every page there is gets stamped and whatever cannot be
+    // used is named; a file with nothing to stamp fails with a reason, never exit code 1.
+    void damagedDocuments_data() {
+        QTest::addColumn<QList<QByteArray>>("objects");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // part of stderr
+        QTest::addColumn<int>("pages");       // pages of the output
+        const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+        const QByteArray page =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
+        const QByteArray content = rawStream("", "0 0 1 rg 10 10 40 40 re f");
+        auto tree = [](const QByteArray& kids, int count) {
+            return "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) +
+                   " >>";
+        };
+        auto pageWith = [](const QByteArray& more) {
+            return "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + more + " >>";
+        };
+        QTest::newRow("a number and a dangling reference among the kids")
+            << QList<QByteArray>{catalog, tree("3 0 R 42 99 0 R", 3), page, content} << 0
+            << "page 2 cannot be stamped" << 1;
+        QTest::newRow("a direct null among the kids")
+            << QList<QByteArray>{catalog, tree("3 0 R null", 2), page, content} << 0
+            << "page 2 cannot be stamped" << 1;
+        QTest::newRow("a kid qpdf cannot read")
+            << QList<QByteArray>{catalog, tree("3 0 R 5 0 R", 2),
+                                 pageWith("/MediaBox [0 0 612 792] /Rotate "
+                                          "1000000000000000000000000000000"),
+                                 content, page}
+            << 0 << "page 1 cannot be stamped" << 1;
+        QTest::newRow("no kid is a page")
+            << QList<QByteArray>{catalog, tree("42 99 0 R", 2), "", content} << 3
+            << "no pages to stamp" << 0;
+        QTest::newRow("a loop in the tree")
+            << QList<QByteArray>{catalog, tree("3 0 R 5 0 R", 2), page, content,
+                                 "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"}
+            << 0 << "loops back on itself" << 1;
+        QTest::newRow("a tree with inherited attributes and a loop")
+            << QList<QByteArray>{catalog,
+                                 "<< /Type /Pages /Kids [5 0 R] /Count 1 /Rotate 90 "
+                                 "/MediaBox [0 0 300 400] >>",
+                                 pageWith(""), content,
+                                 "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 2 0 R] /Count 1 >>"}
+            << 0 << "loops back on itself" << 1;
+        QTest::newRow("a null among the contents")
+            << QList<QByteArray>{catalog, tree("3 0 R", 1),
+                                 pageWith("/MediaBox [0 0 612 792] /Contents [null 4 0 R null]"),
+                                 content}
+            << 0 << "" << 1;
+        QTest::newRow("no pages and a left-over page object")
+            << QList<QByteArray>{catalog, tree("", 0), page, content} << 3 << "no pages to stamp"
+            << 0;
+        QTest::newRow("a reference to object number 2^31-1")
+            << QList<QByteArray>{catalog, tree("3 0 R", 1),
+                                 pageWith("/MediaBox [0 0 612 792] /Extra 2147483647 0 R"), content}
+            << 3 << "cannot be stamped" << 0;
+        QTest::newRow("a /Rotate of 1e30")
+            << QList<QByteArray>{catalog, tree("3 0 R", 1),
+                                 pageWith("/MediaBox [0 0 612 792] /Rotate "
+                                          "1000000000000000000000000000000.0"),
+                                 content}
+            << 0 << "" << 1;
+        QTest::newRow("a media box of 400-digit numbers")
+            << QList<QByteArray>{catalog, tree("3 0 R", 1),
+                                 pageWith("/MediaBox [0 0 612 " + QByteArray(400, '9') + ".5]"),
+                                 content}
+            << 0 << "" << 1;
+        // qpdf walks a page tree recursively; this one is deeper than its stack allows.
+        QList<QByteArray> deep{catalog};
+        const int depth = 100000;
+        for (int i = 0; i < depth; ++i) {
+            deep << tree(QByteArray::number(i + 3) + " 0 R", 1);
+        }
+        deep << "<< /Type /Page /MediaBox [0 0 612 792] /Contents " +
+                    QByteArray::number(depth + 3) + " 0 R >>"
+             << content;
+        QTest::newRow("a tree 100000 levels deep") << deep << 0 << "nested too deeply" << 1;
+    }
+    void damagedDocuments() {
+        QFETCH(QList<QByteArray>, objects);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(int, pages);
+        const QString in = path("damaged.pdf"), out = path("damaged out.pdf");
+        QFile::remove(out);
+        writeRawPdf(in, objects);
+        Result r = runCpdf(stampArgs("Stamp", in, out), 60000);
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+        if (exitCode != 0) {
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        QCOMPARE(pageCount(out), pages);
+        const QStringList texts = pageTexts(out);
+        for (int i = 0; i < pages; ++i) {
+            QVERIFY2(texts.value(i).contains("Stamp"), qPrintable(QString("page %1").arg(i + 1)));
+        }
+        Result check = runProgram("qpdf", {"--check", out});
+        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+        Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
+        QVERIFY(!QString::fromLatin1(qdf.out).contains(QRegularExpression("(inf|nan)[^\n]* Tm")));
+    }
+
+    // The page tree's inherited attributes survive its repair: the page stays turned and sized.
+    void repairedTreeKeepsInheritedAttributes() {
+        const QString in = path("inherited.pdf"), out = path("inherited out.pdf");
+        writeRawPdf(in, {"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [5 0 R null] /Count 2 /Rotate 90 "
+                         "/MediaBox [0 0 300 400] >>",
+                         "<< /Type /Page /Parent 5 0 R /Contents 4 0 R >>",
+                         rawStream("", "0 0 1 rg 10 10 40 40 re f"),
+                         "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 >>"});
+        Result r = runCpdf(stampArgs("Stamp", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QImage image = renderPage(out, 1, dir.path());
+        QCOMPARE(image.size(), QSize(400, 300));
+    }
+
+    // A pipe or a device is never read (it would block or never end) and never replaced.
+    void filesThatAreNotRegularFiles_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("input is a pipe") << "pipe"
+                                         << "out.pdf" << 3;
+        QTest::newRow("input is a device") << "/dev/zero"
+                                           << "out.pdf" << 3;
+        QTest::newRow("output is a pipe") << "blank.pdf"
+                                          << "pipe" << 4;
+        QTest::newRow("output links to a device") << "blank.pdf"
+                                                  << "null link" << 4;
+    }
+    void filesThatAreNotRegularFiles() {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        const QString pipe = path("pipe");
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QFile::remove(path("null link"));
+        QVERIFY(QFile::link("/dev/null", path("null link")));
+        const QString in = input.startsWith('/') ? input : path(input);
+        Result r = runCpdf(stampArgs("x", in, path(output)), 20000);
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QVERIFY2(r.err.contains("not a regular file"), r.err.constData());
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+        QCOMPARE(QFileInfo(path("null link")).symLinkTarget(), QString("/dev/null"));
+        QVERIFY(leftovers(dir.path()).isEmpty());
+    }
+
+    // Decoding content to count its saves is bounded: a small file of compressed filler
+    // neither keeps the tool busy nor takes its memory, and is stamped with the plain wrapping.
+    void hugeContentIsNotDecodedWhole_data() {
+        QTest::addColumn<QList<QByteArray>>("objects");
+        QTest::addColumn<int>("pages");
+        const QByteArray content = rawStream("", "0 0 1 rg 10 10 40 40 re f");
+        // 64 MB of blanks, compressed twice: about a kilobyte, on each of 400 pages.
+        const QByteArray once = qCompress(QByteArray(64 << 20, ' '), 9).mid(4);
+        const QByteArray twice = qCompress(once, 9).mid(4);
+        QList<QByteArray> filler{"<< /Type /Catalog /Pages 2 0 R >>", "", content};
+        QByteArray kids;
+        const int pages = 400;
+        for (int i = 0; i < pages; ++i) {
+            const int pageNumber = static_cast<int>(filler.size()) + 1;
+            filler << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [" +
+                          QByteArray::number(pageNumber + 1) + " 0 R 3 0 R] >>"
+                   << rawStream("/Filter [/FlateDecode /FlateDecode]", twice);
+            kids += QByteArray::number(pageNumber) + " 0 R ";
+        }
+        filler[1] =
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+        QTest::newRow("filler compressed twice on 400 pages") << filler << pages;
+        // A predictor row of a gigabyte, in a file of a few hundred bytes.
+        QTest::newRow("a predictor row of a gigabyte")
+            << QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                                 "/Contents [4 0 R 5 0 R] >>",
+                                 content,
+                                 rawStream("/Filter /FlateDecode /DecodeParms << /Predictor 12 "
+                                           "/Columns 1000000000 /Colors 1 /BitsPerComponent 8 >>",
+                                           qCompress(QByteArray(100, '\0')).mid(4))}
+            << 1;
+    }
+    void hugeContentIsNotDecodedWhole() {
+        QFETCH(QList<QByteArray>, objects);
+        QFETCH(int, pages);
+        const QString in = path("filler.pdf"), out = path("filler out.pdf");
+        writeRawPdf(in, objects);
+        // Memory limited to well below what decoding the whole of it would take (not under
+        // AddressSanitizer, which reserves far more address space).
+#ifdef VELATRIX_SANITIZED
+        const QString limit = "";
+#else
+        const QString limit = "ulimit -v 800000; ";
+#endif
+        Result r = runProgram("sh",
+                              {"-c", limit + "exec \"$0\" \"$@\"", cpdfPath(), "-add-text", "Stamp",
+                               "-top", "50", in, "-o", out},
+                              60000);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(!r.err.contains("WARNING"), r.err.constData());
+        QCOMPARE(pageCount(out), pages);
+        // Only the last page: reading them all would decode all of the filler.
+        Result text = runProgram(
+            "pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), out, "-"});
+        QVERIFY2(text.out.contains("Stamp"), text.out.constData());
+    }
+
+    // An /Encrypt dictionary without /Length: the copy must still decode.
+    void encryptionWithoutKeyLength() {
+        const QString encrypted = path("rc4.pdf"), in = path("rc4 no length.pdf"),
+                      out = path("rc4 no length out.pdf");
+        Result enc = runProgram("qpdf", {"--allow-weak-crypto", "--encrypt", "", "owner", "128",
+                                         "--use-aes=n", "--", blank, encrypted});
+        QCOMPARE(enc.exitCode, 0);
+        QByteArray bytes = readFile(encrypted);
+        QVERIFY(bytes.contains("/Length 128"));
+        bytes.replace("/Length 128", "           ");
+        writeFile(in, bytes);
+        QCOMPARE(runProgram("qpdf", {"--check", in}).exitCode, 0);
+        Result r = runCpdf(stampArgs("Stamped", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        Result check = runProgram("qpdf", {"--check", out});
+        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+        const QString text = pageTexts(out).value(0);
+        QVERIFY2(text.contains("Stamped") && text.contains("Body text"), qPrintable(text));
+    }
+
+    void replacedOutputKeepsItsPermissions_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("private") << 0600;
+        QTest::newRow("group writable") << 0664;
+        QTest::newRow("read-only for others") << 0640;
+    }
+    void replacedOutputKeepsItsPermissions() {
+        QFETCH(int, mode);
+        const QString out = path("kept mode.pdf");
+        writeFile(out, "older result\n");
+        QCOMPARE(::chmod(QFile::encodeName(out).constData(), mode), 0);
+        QCOMPARE(runCpdf(stampArgs("x", blank, out)).exitCode, 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
+        QCOMPARE(pageCount(out), 1);
+    }
+
+    // Output names up to the longest a file name may be.
+    void longOutputNames_data() {
+        QTest::addColumn<int>("length"); // bytes
+        QTest::newRow("242") << 242;
+        QTest::newRow("243") << 243;
+        QTest::newRow("255") << 255;
+    }
+    void longOutputNames() {
+        QFETCH(int, length);
+        const QString name = QString(length - 4, QChar('n')) + ".pdf";
+        const QString out = path(name);
+        Result r = runCpdf(stampArgs("x", blank, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(pageCount(out), 1);
+        QVERIFY(leftovers(dir.path()).isEmpty());
+        QFile::remove(out);
+    }
+
+    // A file name in another encoding than UTF-8 shows with stand-ins for what cannot be read.
+    void fileNameNotInUtf8() {
+        const QByteArray folder = QFile::encodeName(path("latin1"));
+        QDir().mkpath(path("latin1"));
+        const QByteArray in = folder + "/caf\xe9.pdf";
+        QVERIFY(QFile::copy(blank, path("latin1/plain.pdf")));
+        QCOMPARE(::rename((folder + "/plain.pdf").constData(), in.constData()), 0);
+        const QString out = path("latin1 out.pdf");
+        // The name's bytes reach the tool as they are, through the shell.
+        Result r = runProgram(
+            "sh", {"-c",
+                   "exec \"$0\" -add-text \"[%filename]\" -top 50 \"$1\"$(printf '\\351').pdf "
+                   "-o \"$2\"",
+                   cpdfPath(), QFile::decodeName(folder) + "/caf", out});
+        ::unlink(in.constData()); // Qt cannot remove a name it cannot decode
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(pageTexts(out).value(0).contains("[caf?.pdf]"),
+                 qPrintable(pageTexts(out).value(0)));
+    }
+
+    void textLargerThanThePageIsNamed() {
+        const QString out = path("too large.pdf");
+        Result r = runCpdf(
+            {"-add-text", "WWWWWWWW", "-top", "50", "-font-size", "400", threePages, "-o", out});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("larger than every page"), r.err.constData());
+        QCOMPARE(pageCount(out), 3);
+    }
+
+    // The stamp's own streams are compressed, and a page's /UserUnit is honoured: sizes and
+    // distances are real points.
+    void stampStreamsAreCompressedAndMeasuredInPoints() {
+        const QString in = path("user unit.pdf"), out = path("user unit out.pdf");
+        writeRawPdf(in, {"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 306 396] /UserUnit 2 "
+                         "/Contents 4 0 R >>",
+                         rawStream("", "0 0 1 rg 10 10 40 40 re f")});
+        Result r =
+            runCpdf({"-add-text", "Stamp", "-topleft", "50", "-font-size", "20", in, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(!readFile(out).contains(" Tj"), "the stamp's stream is not compressed");
+        Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
+        // Half a user unit for every point: 50 points in from the top left of a 792 point page.
+        QVERIFY2(qdf.out.contains("0.5 0 0 0.5 25 371 Tm"), qdf.out.constData());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "core/ui/ApplicationInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace platform {
 namespace {
@@ -10,6 +13,13 @@ constexpr int kMaxTitleLength = 40;
 QString& currentTitle() {
     static QString title = applicationTitleFor(productName());
     return title;
+}
+
+bool holdsProgramData(const QDir& folder) {
+    for (const char* name : {"Samples", "drag.ico", "HAND-M.CUR"})
+        if (QFileInfo::exists(folder.filePath(QLatin1String(name))))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -48,6 +58,20 @@ QString applicationTitleFor(const QString& name) {
 void setApplicationTitle() {
     currentTitle() = applicationTitleFor(productName());
     QCoreApplication::setApplicationName(currentTitle());
+    // The installed menu entry's name: the desktop matches the window to it for its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.velatrix.Velatrix"));
+}
+
+QString programDataFolder(const QString& programFolder) {
+    const QDir beside(programFolder);
+    if (holdsProgramData(beside))
+        return programFolder;
+    const QString installed = QDir::cleanPath(beside.filePath(QStringLiteral("../share/velatrix")));
+    return QFileInfo(installed).isDir() ? installed : programFolder;
+}
+
+QString programDataFolder() {
+    return programDataFolder(QCoreApplication::applicationDirPath());
 }
 
 } // namespace platform

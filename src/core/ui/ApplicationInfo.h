@@ -16,7 +16,16 @@ QString contactPage();      // the contact page named in the help note
 QString applicationTitleFor(const QString& name);
 
 // Makes applicationTitleFor(productName()) the application title: the caption of untitled
-// message boxes and the name the desktop shows for the program.
+// message boxes and the name the desktop shows for the program; and names the installed menu
+// entry (example.velatrix.Velatrix.desktop) as the program's.
 void setApplicationTitle();
+
+// The folder holding the program's own data files (the example PDFs in "Samples", the pointers
+// "drag.ico" and "HAND-M.CUR", the optional skin): `programFolder` itself when any of them lies
+// there, as in a build tree; otherwise "share/velatrix" beside the installed program's "bin"
+// folder when that exists; otherwise `programFolder`.
+QString programDataFolder(const QString& programFolder);
+// The same for the folder of the running program.
+QString programDataFolder();
 
 } // namespace platform

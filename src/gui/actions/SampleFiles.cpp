@@ -3,6 +3,7 @@
 #include "core/files/FileAttributes.h"
 #include "core/files/PathUtils.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
 #include "gui/filelist/AddFolder.h"
@@ -68,7 +69,7 @@ QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
 }
 
 QString SampleProgramFolder() {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return QDir::toNativeSeparators(platform::programDataFolder());
 }
 
 void RecordSampleFiles(const QString& programFolder) {

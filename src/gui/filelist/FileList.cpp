@@ -1,9 +1,9 @@
 #include "gui/filelist/FileList.h"
 
+#include "core/ui/ApplicationInfo.h"
 #include "core/ui/WindowPointer.h"
 #include "gui/filelist/DropFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -70,8 +70,7 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     viewport()->setAcceptDrops(true);
     // Every pointer move over the list counts (the window's pointer rule), not only drags.
     viewport()->setMouseTracking(true);
-    m_dragPointerFile =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("drag.ico"));
+    m_dragPointerFile = QDir(platform::programDataFolder()).filePath(QStringLiteral("drag.ico"));
 }
 
 void FileList::Add(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/StampJob.h"
+#include "core/ui/ApplicationInfo.h"
 #include "core/ui/ErrorReport.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/FolderPicker.h"
@@ -34,8 +35,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                              : programFolder) {
+      m_programFolder(programFolder.isEmpty() ? platform::programDataFolder() : programFolder) {
     setObjectName(QStringLiteral("Form1"));
     gui::installQtDialogs();
     m_ui = ControlLayout::createControls(this);

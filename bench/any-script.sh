@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# What a stamp in any script costs against one in a standard font, over a batch of small
+# files, one tool process per file as the stamp run starts it: median wall time of a pass.
+#
+#   bench/any-script.sh              # uses build/cpdf; build it first (not a sanitizer build)
+#   RUNS=11 FILES=200 CPDF=/path/to/cpdf bench/any-script.sh
+#
+# The font look-ups are remembered between runs (~/.cache/velatrix/cpdf-fonts); the script
+# uses a cache folder of its own, which the first file of the batch fills, as in a real run.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cpdf=${CPDF:-$root/build/cpdf}
+corpus=${VELATRIX_CORPUS:-$root/../shared/corpus}
+runs=${RUNS:-7}
+files=${FILES:-100}
+small=${SMALL_FILE:-minimal-document.pdf}
+
+if [ ! -x "$cpdf" ]; then
+    echo "missing: $cpdf" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CACHE_HOME="$work/cache"
+
+mkdir "$work/in"
+for i in $(seq 1 "$files"); do
+    cp "$corpus/$small" "$work/in/$i.pdf"
+done
+
+# The texts: a standard-font one, and the same kind of stamp in other scripts.
+declare -A texts=(
+    [standard]="Page %Page of %EndPage, 31.08.2021"
+    [cyrillic]="Страница %Page из %EndPage, 31.08.2021 г."
+    [arabic]="صفحة %Page من %EndPage، ٣١/٠٨/٢٠٢١"
+    [mixed]="Łódź Привет 中文 مرحبا %Page"
+)
+cases=(standard cyrillic arabic mixed)
+
+# Milliseconds for one pass over the batch with one text.
+one_pass() {
+    local text=$1 start end input
+    start=$(date +%s%N)
+    for input in "$work"/in/*.pdf; do
+        "$cpdf" -add-text "$text" -top 50 -font Helvetica -font-size 36 -color "1 0 0" \
+            "$input" -o "$work/out.pdf"
+    done
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Warm the page cache, then alternate the cases so all see the same conditions.
+for c in "${cases[@]}"; do
+    one_pass "${texts[$c]}" > /dev/null
+    : > "$work/t.$c"
+done
+for _ in $(seq 1 "$runs"); do
+    for c in "${cases[@]}"; do
+        one_pass "${texts[$c]}" >> "$work/t.$c"
+    done
+done
+
+base=$(median < "$work/t.standard")
+printf '%-10s %12s %10s  %s\n' case "ms per file" ratio target
+for c in "${cases[@]}"; do
+    t=$(median < "$work/t.$c")
+    awk -v c="$c" -v t="$t" -v b="$base" -v n="$files" \
+        'BEGIN { printf "%-10s %12.2f %9.2fx  %s\n", c, t / 1000 / n, t / b, (c == "standard") ? "" : "<= 1.3" }'
+done
+echo "(median of $runs passes over $files copies of $small; one process per file)"

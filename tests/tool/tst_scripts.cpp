@@ -1,0 +1,457 @@
+// Text in any script through the real build/cpdf: fallback to installed fonts, embedded
+// subset fonts, shaping and direction, -font-file, PDF/A inputs, and the standard fonts left
+// exactly as they were.
+
+#include "CpdfHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cmath>
+
+using namespace harness;
+
+namespace {
+
+// pdftotext marks right-to-left stretches with embedding controls (U+202A to U+202E) and
+// may add direction marks; the characters in between are what counts.
+QString withoutDirectionControls(QString text) {
+    static const QRegularExpression controls(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
+    return text.remove(controls).trimmed();
+}
+
+struct FontLine {
+    QString name;
+    QString type;
+    bool embedded = false;
+    bool subset = false;
+    bool toUnicode = false;
+};
+
+// The fonts of a PDF as pdffonts lists them.
+QList<FontLine> fontsOf(const QString& pdf) {
+    Result r = runProgram(QStringLiteral("pdffonts"), {pdf});
+    QList<FontLine> fonts;
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    // name, type (may contain blanks), encoding, emb, sub, uni, object, generation
+    static const QRegularExpression row(QStringLiteral(
+        "^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    for (const QString& line : lines) {
+        QRegularExpressionMatch m = row.match(line);
+        if (m.hasMatch()) {
+            fonts.append({m.captured(1), m.captured(2), m.captured(4) == "yes",
+                          m.captured(5) == "yes", m.captured(6) == "yes"});
+        }
+    }
+    return fonts;
+}
+
+// The embedded fonts: the fixtures' own font (/F1, Helvetica) is not.
+QList<FontLine> embeddedFontsOf(const QString& pdf) {
+    QList<FontLine> fonts = fontsOf(pdf);
+    fonts.removeIf([](const FontLine& font) { return !font.embedded; });
+    return fonts;
+}
+
+// The file of an installed font, as fontconfig matches it.
+QString installedFontFile(const QString& pattern) {
+    Result r = runProgram(QStringLiteral("fc-match"), {QStringLiteral("-f"), "%{file}", pattern});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+QByteArray readHeader(const QString& pdf) {
+    QFile file(pdf);
+    return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+}
+
+QByteArray lastContentStream(const QString& pdf) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(doc).getAllPages();
+    QPDFObjectHandle contents = pages.at(0).getObjectHandle().getKey("/Contents");
+    QPDFObjectHandle last =
+        contents.isArray() ? contents.getArrayItem(contents.getArrayNItems() - 1) : contents;
+    std::shared_ptr<Buffer> data = last.getStreamData();
+    return QByteArray(reinterpret_cast<const char*>(data->getBuffer()),
+                      static_cast<qsizetype>(data->getSize()));
+}
+
+} // namespace
+
+class TestScripts : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString empty; // a Letter page without content: the stamp is all the text there is
+    QString body;  // a Letter page with a line of Latin text
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    Result stamp(const QString& text, const QStringList& options, const QString& input,
+                 const QString& output) {
+        QFile::remove(output);
+        QStringList args{"-add-text", text, "-font-size", "20", "-color", "1 0 0"};
+        args << options << input << "-o" << output;
+        return runCpdf(args);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        empty = path("empty.pdf");
+        writeFixture(empty, {FixturePage{}});
+        body = path("body.pdf");
+        FixturePage page;
+        page.content = "BT /F1 12 Tf 72 400 Td (Body text) Tj ET";
+        writeFixture(body, {page});
+    }
+
+    // Each script falls back to an installed font, embedded as a subset with a ToUnicode
+    // map: the text comes back as typed (right to left in reading order), and the ink ends at
+    // the right margin on the baseline the position gives.
+    void scriptsFallBackToInstalledFonts_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin-2") << "Times-Roman" << QString::fromUtf8("Łódź ő");
+        QTest::newRow("Cyrillic") << "Helvetica" << QString::fromUtf8("Привет, мир");
+        QTest::newRow("Greek bold") << "Times-Bold" << QString::fromUtf8("Καλημέρα κόσμε");
+        QTest::newRow("Hebrew") << "Helvetica" << QString::fromUtf8("שלום עולם");
+        QTest::newRow("Arabic") << "Times-Roman" << QString::fromUtf8("مرحبا بالعالم");
+        QTest::newRow("CJK") << "Helvetica" << QString::fromUtf8("中文 日本語 한국어");
+        QTest::newRow("right to left with digits") << "Helvetica" << QString::fromUtf8("שלום 2021");
+        QTest::newRow("Courier Cyrillic italic")
+            << "Courier-Oblique" << QString::fromUtf8("Дата 31.08");
+        QTest::newRow("ar_EG date") << "Times-Roman" << QString::fromUtf8("٣١/٨/٢٠٢١");
+        QTest::newRow("fa_IR date") << "Times-Roman" << QString::fromUtf8("۱۴۰۰/۶/۹");
+        QTest::newRow("bg_BG date") << "Times-Roman" << QString::fromUtf8("31.08.2021 г.");
+        QTest::newRow("Symbol falls back for Latin-2") << "Symbol" << QString::fromUtf8("αβ ő");
+    }
+    void scriptsFallBackToInstalledFonts() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QString out = path("script.pdf");
+        Result r = stamp(text, {"-bottomright", "40", "-font", font}, empty, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
+        QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
+
+        const QList<FontLine> fonts = embeddedFontsOf(out);
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].type.startsWith("CID TrueType"), qPrintable(fonts[0].type));
+        QVERIFY(fonts[0].embedded && fonts[0].subset && fonts[0].toUnicode);
+        QVERIFY2(QRegularExpression("^[A-Z]{6}\\+").match(fonts[0].name).hasMatch(),
+                 qPrintable(fonts[0].name));
+
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink.has_value());
+        // The advance ends at 612 - 40; the last glyph's ink stops a little before it.
+        QVERIFY2(ink->right() <= 572.5 && ink->right() > 560,
+                 qPrintable(QString::number(ink->right())));
+        // QRectF's top() is the lower edge here: inkBox measures y upwards.
+        const double lowest = ink->top(), highest = ink->bottom();
+        QVERIFY2(highest > 48 && highest < 40 + 20 * 1.2, qPrintable(QString::number(highest)));
+        QVERIFY2(lowest > 30 && lowest < 42, qPrintable(QString::number(lowest)));
+    }
+
+    // Typed with the standard fonts, a tab shows as a space and a soft hyphen as nothing; text
+    // that falls back to an installed font keeps that rule.
+    void tabAndSoftHyphenInFallbackText() {
+        const QString out = path("tab.pdf");
+        Result r = stamp(QString::fromUtf8("Привет\tмир\u00AD!"), {"-top", "40"}, empty, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(pageTexts(out).value(0).trimmed(), QString::fromUtf8("Привет мир!"));
+    }
+
+    // The locale dates the program makes stamp with the default font on a page with other
+    // text; the stamp is found among the page's words.
+    void localeDatesStampBesideOtherText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ar_EG") << QString::fromUtf8("٢٠٢١/٠٨/٣١");
+        QTest::newRow("bg_BG") << QString::fromUtf8("31.08.2021 г.");
+    }
+    void localeDatesStampBesideOtherText() {
+        QFETCH(QString, text);
+        const QString out = path("date.pdf");
+        Result r = runCpdf({"-add-text", text, "-top", "50", body, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(withoutDirectionControls(pageTexts(out).value(0)).contains(text),
+                 qPrintable(pageTexts(out).value(0)));
+    }
+
+    // The line is laid out with the shaped widths: every position, on a rotated page, with
+    // several lines, puts the ink where the position says.
+    void positionsHoldForEmbeddedText_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("rotate");
+        for (int rotate : {0, 90}) {
+            for (const char* p : {"-topleft", "-top", "-topright", "-left", "-center", "-right",
+                                  "-bottomleft", "-bottom", "-bottomright"}) {
+                QTest::addRow("%s rotate %d", p, rotate) << p << rotate;
+            }
+        }
+    }
+    void positionsHoldForEmbeddedText() {
+        QFETCH(QString, position);
+        QFETCH(int, rotate);
+        FixturePage page;
+        page.rotate = rotate;
+        const QString input = path("rotated.pdf");
+        writeFixture(input, {page});
+        const double w = rotate ? 792 : 612, h = rotate ? 612 : 792;
+        QStringList option{position};
+        if (position != "-center") {
+            option << "30";
+        }
+        const QString out = path("positioned.pdf");
+        Result r = stamp(QString::fromUtf8("Жж Ωω\nним"),
+                         option << "-font"
+                                << "Helvetica",
+                         input, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink.has_value());
+        const double tolerance = 3;
+        if (position.contains("left")) {
+            QVERIFY2(std::fabs(ink->left() - 30) < tolerance,
+                     qPrintable(QString::number(ink->left())));
+        } else if (position.contains("right")) {
+            QVERIFY2(std::fabs(ink->right() - (w - 30)) < tolerance,
+                     qPrintable(QString::number(ink->right())));
+        } else {
+            QVERIFY2(std::fabs(ink->center().x() - w / 2) < tolerance,
+                     qPrintable(QString::number(ink->center().x())));
+        }
+        const double lowest = ink->top(), highest = ink->bottom(); // inkBox measures y upwards
+        if (position.startsWith("-top")) {
+            // The first baseline 30 below the top: capitals reach about 0.73 of the size above.
+            QVERIFY2(std::fabs(highest - (h - 30 + 0.73 * 20)) < tolerance,
+                     qPrintable(QString::number(highest)));
+        } else if (position.startsWith("-bottom")) {
+            QVERIFY2(std::fabs(lowest - 30) < tolerance, qPrintable(QString::number(lowest)));
+        } else {
+            QVERIFY2(std::fabs(ink->center().y() - h / 2) < tolerance,
+                     qPrintable(QString::number(ink->center().y())));
+        }
+    }
+
+    // Text the standard font shows is written exactly as it always was: the plain font, not
+    // embedded, and the same content stream byte for byte.
+    void standardFontTextIsUnchanged() {
+        const QString out = path("standard.pdf");
+        Result r =
+            runCpdf({"-add-text", QString::fromUtf8("Hello, Grüße"), "-topright", "40", "-font",
+                     "Helvetica", "-font-size", "24", "-color", "1 0 0", empty, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(lastContentStream(out),
+                 QByteArray("\nQ\n/Artifact BMC\nq\nBT\n/VxStamp 24 Tf\n0 Tc 0 Tw 100 Tz 0 Ts 0 "
+                            "Tr\n1 0 0 rg\n1 0 0 1 435.968 752 Tm\n<48656C6C6F2C204772FCDF65> "
+                            "Tj\nET\nQ\nEMC\n"));
+        const QList<FontLine> fonts = fontsOf(out);
+        QCOMPARE(fonts.size(), 2); // the fixture's and the stamp's
+        for (const FontLine& font : fonts) {
+            QCOMPARE(font.name, QString("Helvetica"));
+            QCOMPARE(font.type, QString("Type 1"));
+            QVERIFY(!font.embedded);
+        }
+    }
+
+    // A 20-character stamp in three scripts adds little to a file: only the glyphs used are
+    // embedded, and the fonts are shared by all pages.
+    void embeddedFontsAreSmall() {
+        const QString input = path("pages.pdf");
+        writeFixture(input, QList<FixturePage>(10, FixturePage{}));
+        const QString text = QString::fromUtf8("Łódź Привет 中文 مرحبا");
+        QCOMPARE(text.size(), 20);
+        const QString out = path("small.pdf");
+        Result r = stamp(text, {"-bottom", "30"}, input, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const qint64 growth = QFileInfo(out).size() - QFileInfo(input).size();
+        QVERIFY2(growth <= 30 * 1024, qPrintable(QString::number(growth)));
+        // DejaVu Serif, WenQuanYi Micro Hei, DejaVu Sans (for Arabic)
+        QCOMPARE(embeddedFontsOf(out).size(), 3);
+    }
+
+    // -font-file stamps the whole text, plain Latin included, in the given font: TrueType as
+    // CIDFontType2, CFF-flavoured OpenType as CIDFontType0.
+    void fontFileStampsTheWholeText_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("TrueType") << "DejaVu Sans Mono"
+                                  << "CID TrueType" << QString::fromUtf8("Hello Привет");
+        QTest::newRow("OpenType CFF") << "Nimbus Sans"
+                                      << "CID Type 0" << QString::fromUtf8("Hello Łódź");
+    }
+    void fontFileStampsTheWholeText() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        const QString fontFile = installedFontFile(pattern);
+        QVERIFY2(QFileInfo(fontFile).baseName().remove(' ').contains(QString(pattern).remove(' '),
+                                                                     Qt::CaseInsensitive),
+                 qPrintable(fontFile));
+        const QString out = path("fontfile.pdf");
+        Result r = stamp(text, {"-bottomleft", "40", "-font-file", fontFile}, empty, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+        const QList<FontLine> fonts = embeddedFontsOf(out);
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].type.startsWith(type), qPrintable(fonts[0].type));
+        QVERIFY(fonts[0].embedded && fonts[0].subset && fonts[0].toUnicode);
+        Result check = runProgram("qpdf", {"--check", out});
+        QVERIFY2(check.exitCode == 0, check.out.constData());
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink.has_value());
+        QVERIFY2(std::fabs(ink->left() - 40) < 3, qPrintable(QString::number(ink->left())));
+    }
+
+    void fontFileErrors_data() {
+        QTest::addColumn<QString>("fontFile");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("not a font") << "BODY"
+                                    << "x" << 2 << "TrueType or OpenType";
+        QTest::newRow("missing") << "MISSING"
+                                 << "x" << 2 << "TrueType or OpenType";
+        QTest::newRow("character the font lacks")
+            << "DejaVu Sans Mono" << QString::fromUtf8("abc 中") << 5 << "U+4E2D";
+    }
+    void fontFileErrors() {
+        QFETCH(QString, fontFile);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QString, named);
+        if (fontFile == "BODY") {
+            fontFile = body;
+        } else if (fontFile == "MISSING") {
+            fontFile = path("no such font.ttf");
+        } else {
+            fontFile = installedFontFile(fontFile);
+        }
+        const QString out = path("bad font.pdf");
+        Result r = stamp(text, {"-top", "50", "-font-file", fontFile}, body, out);
+        QCOMPARE(r.exitCode, exitCode);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(named) && err.contains(fontFile), qPrintable(err));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // The font look-ups remembered between runs: a damaged or outdated file of them changes
+    // nothing, and a run leaves a file that the next run reads.
+    void rememberedFontLookups_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\x02 not a cache\n\t\t\t\n");
+        QTest::newRow("outdated, naming a file that is no font")
+            << QByteArray("cpdf font look-ups 1\n\nshowing sans-serif 0 0 41F\t0\t1:2\t")
+                   .append(QFile::encodeName(path("body.pdf")))
+                   .append("\n");
+    }
+    void rememberedFontLookups() {
+        QFETCH(QByteArray, contents);
+        const QString cacheHome = path("cache");
+        const QString cacheFile = cacheHome + "/velatrix/cpdf-fonts";
+        QDir().mkpath(cacheHome + "/velatrix");
+        QFile::remove(cacheFile);
+        if (!contents.isEmpty()) {
+            QFile file(cacheFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+        auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", previous); });
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+        const QString text = QString::fromUtf8("Привет");
+        for (int run = 0; run < 2; ++run) {
+            const QString out = path("cached.pdf");
+            Result r = stamp(text, {"-top", "50", "-font", "Helvetica"}, empty, out);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+            QCOMPARE(embeddedFontsOf(out).size(), 1);
+            QFile file(cacheFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("DejaVuSans"));
+        }
+    }
+
+    // A PDF/A document gets even Latin text in an embedded font with the standard font's
+    // metrics, so the text sits exactly where the standard font's would: the URW face, or
+    // for PDF/A-1 (PDF 1.4, no OpenType font files) the TrueType Liberation face.
+    void pdfaGetsAnEmbeddedFont_data() {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("PDF/A-2") << QByteArray("2") << "NimbusRoman"
+                                 << "CID Type 0";
+        QTest::newRow("PDF/A-1") << QByteArray("1") << "LiberationSerif"
+                                 << "CID TrueType";
+    }
+    void pdfaGetsAnEmbeddedFont() {
+        QFETCH(QByteArray, part);
+        QFETCH(QString, face);
+        QFETCH(QString, type);
+        const QString plain = path("plain.pdf"), pdfa = path("pdfa.pdf");
+        writeFixture(plain, {FixturePage{}});
+        {
+            QPDF doc;
+            doc.processFile(QFile::encodeName(plain).constData());
+            QPDFObjectHandle metadata = doc.newStream(
+                QByteArray(
+                    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                    "<rdf:Description rdf:about=\"\" "
+                    "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
+                    "<pdfaid:part>PART</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>"
+                    "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
+                    .replace("PART", part)
+                    .toStdString());
+            metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+            metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+            doc.getRoot().replaceKey("/Metadata", metadata);
+            const QByteArray name = QFile::encodeName(pdfa);
+            QPDFWriter writer(doc, name.constData());
+            writer.write();
+        }
+        const QString fromPlain = path("from plain.pdf"), fromPdfa = path("from pdfa.pdf");
+        for (const auto& [in, out] : {std::pair{plain, fromPlain}, std::pair{pdfa, fromPdfa}}) {
+            Result r = stamp("HHHH Times", {"-bottomright", "40", "-font", "Times-Roman"}, in, out);
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+        }
+        const QList<FontLine> fonts = embeddedFontsOf(fromPdfa);
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].name.contains(face) && fonts[0].type.startsWith(type),
+                 qPrintable(fonts[0].name + " " + fonts[0].type));
+        // The version stays what the part allows.
+        QCOMPARE(readHeader(fromPdfa) <= "%PDF-1.4", part == "1");
+        QVERIFY(fonts[0].embedded && fonts[0].subset && fonts[0].toUnicode);
+        QCOMPARE(pageTexts(fromPdfa).value(0).trimmed(), QString("HHHH Times"));
+        QVERIFY(embeddedFontsOf(fromPlain).isEmpty());
+
+        std::optional<QRectF> standard = inkBox(renderPage(fromPlain, 1, dir.path()), isStampRed);
+        std::optional<QRectF> embedded = inkBox(renderPage(fromPdfa, 1, dir.path()), isStampRed);
+        QVERIFY(standard && embedded);
+        QVERIFY2(std::fabs(standard->left() - embedded->left()) < 1.5 &&
+                     std::fabs(standard->right() - embedded->right()) < 1.5 &&
+                     std::fabs(standard->top() - embedded->top()) < 1.5,
+                 qPrintable(QString("%1 %2 / %3 %4")
+                                .arg(standard->left())
+                                .arg(standard->right())
+                                .arg(embedded->left())
+                                .arg(embedded->right())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScripts)
+#include "tst_scripts.moc"

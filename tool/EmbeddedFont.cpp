@@ -1,0 +1,391 @@
+#include "EmbeddedFont.h"
+
+#include "Layout.h"
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
+
+#include <cstdio>
+#include <functional>
+
+namespace cpdf {
+namespace {
+
+unsigned readUint16(const char* data, unsigned length, unsigned at) {
+    if (at + 2 > length) {
+        return 0;
+    }
+    return (static_cast<unsigned char>(data[at]) << 8) | static_cast<unsigned char>(data[at + 1]);
+}
+
+int readInt16(const char* data, unsigned length, unsigned at) {
+    return static_cast<std::int16_t>(readUint16(data, length, at));
+}
+
+// The bytes of one table of the face, or empty.
+std::string tableOf(hb_face_t* face, hb_tag_t tag) {
+    hb_blob_t* blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::string result(data ? data : "", data ? length : 0);
+    hb_blob_destroy(blob);
+    return result;
+}
+
+std::string hexGlyph(unsigned glyph) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", glyph & 0xFFFF);
+    return buffer;
+}
+
+std::string utf16Hex(const std::u32string& text) {
+    std::string result;
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            result += hexGlyph(0xD800 + (c >> 10)) + hexGlyph(0xDC00 + (c & 0x3FF));
+        } else {
+            result += hexGlyph(c);
+        }
+    }
+    return result;
+}
+
+std::string deflated(const std::string& data) {
+    Pl_Buffer buffer("font stream");
+    Pl_Flate flate("font stream", &buffer, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    flate.finish();
+    std::unique_ptr<Buffer> bytes(buffer.getBuffer());
+    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
+QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& data) {
+    QPDFObjectHandle stream = pdf.newStream();
+    stream.replaceStreamData(deflated(data), QPDFObjectHandle::newName("/FlateDecode"),
+                             QPDFObjectHandle::newNull());
+    return stream;
+}
+
+QPDFObjectHandle number(double value) {
+    return QPDFObjectHandle::parse(formatNumber(value));
+}
+
+} // namespace
+
+std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face) {
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.path.c_str());
+    if (!blob) {
+        return nullptr;
+    }
+    if (face.index < 0 || static_cast<unsigned>(face.index) >= hb_face_count(blob)) {
+        hb_blob_destroy(blob);
+        return nullptr;
+    }
+    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(face.index));
+    if (hb_face_get_glyph_count(hbFace) == 0 || hb_face_get_upem(hbFace) == 0) {
+        hb_face_destroy(hbFace);
+        hb_blob_destroy(blob);
+        return nullptr;
+    }
+    return std::unique_ptr<EmbeddedFont>(new EmbeddedFont(face, blob, hbFace));
+}
+
+EmbeddedFont::EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace)
+    : face_(std::move(face)), blob_(blob), hbFace_(hbFace), font_(hb_font_create(hbFace)),
+      unitsPerEm_(hb_face_get_upem(hbFace)), glyphOfCode_{0} {
+    hb_blob_t* cff = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
+    cff_ = hb_blob_get_length(cff) > 0;
+    hb_blob_destroy(cff);
+}
+
+EmbeddedFont::~EmbeddedFont() {
+    hb_font_destroy(font_);
+    hb_face_destroy(hbFace_);
+    hb_blob_destroy(blob_);
+}
+
+bool EmbeddedFont::showsCharacter(char32_t c) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(font_, c, &glyph) && glyph != 0;
+}
+
+bool EmbeddedFont::mayEmbed() const {
+    const std::string os2 = tableOf(hbFace_, HB_TAG('O', 'S', '/', '2'));
+    const unsigned fsType = readUint16(os2.data(), static_cast<unsigned>(os2.size()), 8);
+    return (fsType & 0x000F) != 0x0002;
+}
+
+double EmbeddedFont::advance(unsigned glyph) const {
+    return toThousandths(hb_font_get_glyph_h_advance(font_, glyph));
+}
+
+GlyphInk EmbeddedFont::ink(unsigned glyph) const {
+    hb_glyph_extents_t extents{};
+    if (!hb_font_get_glyph_extents(font_, glyph, &extents) ||
+        (extents.width == 0 && extents.height == 0)) {
+        return {};
+    }
+    return {toThousandths(extents.y_bearing + extents.height), toThousandths(extents.y_bearing)};
+}
+
+double EmbeddedFont::capHeight() const {
+    hb_position_t value = 0;
+    if (hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_CAP_HEIGHT, &value) && value > 0) {
+        return toThousandths(value);
+    }
+    return 700;
+}
+
+unsigned EmbeddedFont::use(unsigned glyph, const std::u32string& text) {
+    auto [it, inserted] = used_.emplace(glyph, text);
+    if (!inserted && it->second.empty()) {
+        it->second = text;
+    }
+    if (cff_) {
+        return glyph;
+    }
+    auto [code, added] = codeOf_.emplace(glyph, static_cast<unsigned>(glyphOfCode_.size()));
+    if (added) {
+        glyphOfCode_.push_back(glyph);
+    }
+    return code->second;
+}
+
+QPDFObjectHandle EmbeddedFont::dictionary(QPDF& pdf) {
+    if (!dictionary_.isInitialized()) {
+        dictionary_ = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    }
+    return dictionary_;
+}
+
+// The PostScript name with a subset tag made from the glyphs used, so different subsets of
+// one font in one document get different names.
+std::string EmbeddedFont::baseFontName() const {
+    unsigned length = 0;
+    char buffer[128] = "";
+    length = sizeof buffer;
+    hb_ot_name_get_utf8(hbFace_, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &length,
+                        buffer);
+    std::string name;
+    for (const char* p = buffer; *p; ++p) {
+        const char c = *p;
+        if (c > ' ' && c < 127 && std::string_view("()<>[]{}/%#").find(c) == std::string::npos) {
+            name += c;
+        }
+    }
+    if (name.empty()) {
+        name = "Font";
+    }
+    std::size_t hash = std::hash<std::string>{}(face_.path);
+    for (const auto& [glyph, text] : used_) {
+        hash = hash * 31 + glyph;
+    }
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag + "+" + name;
+}
+
+std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) const {
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) {
+        throw std::bad_alloc();
+    }
+    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    hb_set_add(glyphs, 0);
+    for (const auto& [glyph, text] : used_) {
+        hb_set_add(glyphs, glyph);
+    }
+    // CFF glyph ids stay as they are, because the content already uses them. A viewer needs
+    // no shaping tables.
+    if (cff_) {
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    }
+    hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (hb_tag_t tag :
+         {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+          HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H'),
+          HB_TAG('k', 'e', 'r', 'n'), HB_TAG('m', 'o', 'r', 'x'), HB_TAG('V', 'O', 'R', 'G'),
+          HB_TAG('D', 'S', 'I', 'G')}) {
+        hb_set_add(dropped, tag);
+    }
+    if (!cff_) {
+        // A CIDFontType2 font is reached through /CIDToGIDMap: no character map or glyph
+        // names needed. Large fonts spend most of the subsetting time on these.
+        for (hb_tag_t tag :
+             {HB_TAG('c', 'm', 'a', 'p'), HB_TAG('p', 'o', 's', 't'), HB_TAG('h', 'd', 'm', 'x'),
+              HB_TAG('L', 'T', 'S', 'H'), HB_TAG('V', 'D', 'M', 'X'), HB_TAG('E', 'B', 'D', 'T'),
+              HB_TAG('E', 'B', 'L', 'C'), HB_TAG('E', 'B', 'S', 'C'), HB_TAG('v', 'h', 'e', 'a'),
+              HB_TAG('v', 'm', 't', 'x')}) {
+            hb_set_add(dropped, tag);
+        }
+    }
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(hbFace_, input);
+    hb_subset_input_destroy(input);
+    hb_face_t* subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
+    if (plan && !cff_) {
+        const hb_map_t* newGlyph = hb_subset_plan_old_to_new_glyph_mapping(plan);
+        glyphOfCode.clear();
+        for (unsigned old : glyphOfCode_) {
+            glyphOfCode.push_back(hb_map_get(newGlyph, old));
+        }
+    }
+    if (plan) {
+        hb_subset_plan_destroy(plan);
+    }
+    if (!subset) {
+        throw std::runtime_error("the font " + face_.path + " cannot be subset");
+    }
+    hb_blob_t* blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::string program(data ? data : "", data ? length : 0);
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    if (program.empty()) {
+        throw std::runtime_error("the font " + face_.path + " cannot be subset");
+    }
+    return program;
+}
+
+QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
+                                          const std::string& program) {
+    const std::string head = tableOf(hbFace_, HB_TAG('h', 'e', 'a', 'd'));
+    const auto* h = head.data();
+    const auto n = static_cast<unsigned>(head.size());
+    QPDFObjectHandle box = QPDFObjectHandle::newArray();
+    for (unsigned at : {36u, 38u, 40u, 42u}) {
+        box.appendItem(number(toThousandths(readInt16(h, n, at))));
+    }
+    hb_position_t ascent = 0, descent = 0;
+    hb_ot_metrics_get_position_with_fallback(font_, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascent);
+    hb_ot_metrics_get_position_with_fallback(font_, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER,
+                                             &descent);
+    const double italicAngle = hb_style_get_value(font_, HB_STYLE_TAG_SLANT_ANGLE);
+
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    d.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
+    d.replaceKey("/FontName", QPDFObjectHandle::newName("/" + name));
+    // Symbolic: the glyphs are addressed by id, not through a standard character set.
+    d.replaceKey("/Flags", QPDFObjectHandle::newInteger(italicAngle != 0 ? 4 + 64 : 4));
+    d.replaceKey("/FontBBox", box);
+    d.replaceKey("/ItalicAngle", number(italicAngle));
+    d.replaceKey("/Ascent", number(toThousandths(ascent)));
+    d.replaceKey("/Descent", number(toThousandths(descent)));
+    d.replaceKey("/CapHeight", number(capHeight()));
+    d.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+    QPDFObjectHandle file = compressedStream(pdf, program);
+    if (cff_) {
+        file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/OpenType"));
+        d.replaceKey("/FontFile3", file);
+    } else {
+        file.getDict().replaceKey(
+            "/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(program.size())));
+        d.replaceKey("/FontFile2", file);
+    }
+    return pdf.makeIndirectObject(d);
+}
+
+std::map<unsigned, unsigned> EmbeddedFont::byCode() const {
+    std::map<unsigned, unsigned> result;
+    for (const auto& [glyph, text] : used_) {
+        result.emplace(cff_ ? glyph : codeOf_.at(glyph), glyph);
+    }
+    return result;
+}
+
+// [first [w1 w2 ...] ...] over runs of consecutive codes.
+QPDFObjectHandle EmbeddedFont::widths() const {
+    QPDFObjectHandle w = QPDFObjectHandle::newArray();
+    QPDFObjectHandle group;
+    unsigned next = 0;
+    for (const auto& [code, glyph] : byCode()) {
+        if (!group.isInitialized() || code != next) {
+            if (group.isInitialized()) {
+                w.appendItem(group);
+            }
+            w.appendItem(QPDFObjectHandle::newInteger(code));
+            group = QPDFObjectHandle::newArray();
+        }
+        group.appendItem(number(advance(glyph)));
+        next = code + 1;
+    }
+    if (group.isInitialized()) {
+        w.appendItem(group);
+    }
+    return w;
+}
+
+std::string EmbeddedFont::toUnicodeCMap() const {
+    std::string entries;
+    int count = 0;
+    std::string map;
+    auto flush = [&] {
+        if (count > 0) {
+            map += std::to_string(count) + " beginbfchar\n" + entries + "endbfchar\n";
+        }
+        entries.clear();
+        count = 0;
+    };
+    for (const auto& [code, glyph] : byCode()) {
+        const std::u32string& text = used_.at(glyph);
+        if (text.empty()) {
+            continue;
+        }
+        entries += "<" + hexGlyph(code) + "> <" + utf16Hex(text) + ">\n";
+        if (++count == 100) {
+            flush();
+        }
+    }
+    flush();
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+           map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+void EmbeddedFont::write(QPDF& pdf) {
+    if (!dictionary_.isInitialized()) {
+        return;
+    }
+    const std::string name = baseFontName();
+    QPDFObjectHandle systemInfo =
+        QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    QPDFObjectHandle cidFont = QPDFObjectHandle::newDictionary();
+    cidFont.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    cidFont.replaceKey("/Subtype",
+                       QPDFObjectHandle::newName(cff_ ? "/CIDFontType0" : "/CIDFontType2"));
+    cidFont.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + name));
+    cidFont.replaceKey("/CIDSystemInfo", systemInfo);
+    std::vector<unsigned> glyphOfCode;
+    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, subsetProgram(glyphOfCode)));
+    cidFont.replaceKey("/W", widths());
+    if (!cff_) {
+        std::string map;
+        for (unsigned glyph : glyphOfCode) {
+            map += static_cast<char>((glyph >> 8) & 0xFF);
+            map += static_cast<char>(glyph & 0xFF);
+        }
+        cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, map));
+    }
+
+    dictionary_.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    dictionary_.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
+    dictionary_.replaceKey("/BaseFont",
+                           QPDFObjectHandle::newName("/" + name + (cff_ ? "-Identity-H" : "")));
+    dictionary_.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+    QPDFObjectHandle descendants = QPDFObjectHandle::newArray();
+    descendants.appendItem(pdf.makeIndirectObject(cidFont));
+    dictionary_.replaceKey("/DescendantFonts", descendants);
+    dictionary_.replaceKey("/ToUnicode", compressedStream(pdf, toUnicodeCMap()));
+}
+
+} // namespace cpdf

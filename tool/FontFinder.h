@@ -1,0 +1,60 @@
+#pragma once
+
+// Finds installed font files: one that shows a given character in a given style, and the
+// metric-compatible embeddable face of a standard font. fontconfig on Linux and other Unix
+// systems, the system font folder on Windows.
+
+#include "StandardFontMetrics.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace cpdf {
+
+// A face inside a font file (collections such as .ttc hold several).
+struct FontFace {
+    std::string path;
+    int index = 0;
+
+    bool operator<(const FontFace& other) const {
+        return std::tie(path, index) < std::tie(other.path, other.index);
+    }
+    bool operator==(const FontFace& other) const = default;
+};
+
+struct FontStyle {
+    enum class Family { Serif, Sans, Mono };
+    Family family = Family::Serif;
+    bool bold = false;
+    bool italic = false;
+};
+
+// Serif for Times and Symbol, sans for Helvetica and ZapfDingbats, monospace for Courier;
+// bold and italic (oblique) as in the name.
+FontStyle styleOf(const StandardFont& font);
+
+class FontFinder {
+public:
+    FontFinder();
+    ~FontFinder();
+    FontFinder(const FontFinder&) = delete;
+    FontFinder& operator=(const FontFinder&) = delete;
+
+    // The installed font of this style that is preferred for text in general.
+    std::optional<FontFace> preferredFace(const FontStyle& style);
+    // An installed font that shows c, as close to the style as the fonts allow.
+    std::optional<FontFace> faceShowing(char32_t c, const FontStyle& style);
+    // The embeddable face with the metrics of this standard font: the URW base 35 face (CFF
+    // outlines), or with trueTypeOnly the Liberation face (TrueType; none for Symbol and
+    // ZapfDingbats).
+    std::optional<FontFace> standardFace(const StandardFont& font, bool trueTypeOnly);
+
+private:
+    struct Platform;
+    Platform* platform_;
+    std::map<std::tuple<char32_t, int, bool, bool>, std::optional<FontFace>> cache_;
+};
+
+} // namespace cpdf

@@ -1,0 +1,430 @@
+#include "StampFonts.h"
+
+#include "Layout.h"
+
+#include <fribidi.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace cpdf {
+namespace {
+
+// Characters that only steer shaping or direction: no font needs a glyph for them.
+bool isDefaultIgnorable(char32_t c) {
+    return c == 0xAD || c == 0x34F || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+bool isScriptNeutral(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+           script == HB_SCRIPT_UNKNOWN;
+}
+
+// The script of each character, neutral characters (spaces, digits, punctuation, marks) taking
+// the script of the text before them, or at the start of the one after them.
+std::vector<hb_script_t> resolvedScripts(const std::u32string& text) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(text.size());
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        hb_script_t s = hb_unicode_script(unicode, text[i]);
+        scripts[i] = isScriptNeutral(s) ? last : s;
+        last = scripts[i];
+    }
+    for (std::size_t i = text.size(); i-- > 0;) {
+        if (isScriptNeutral(scripts[i])) {
+            scripts[i] = last;
+        } else {
+            last = scripts[i];
+        }
+    }
+    return scripts;
+}
+
+// Embedding levels of the Unicode bidirectional algorithm, the line taken as one paragraph
+// whose direction follows its first strong character.
+std::vector<FriBidiLevel> bidiLevels(const std::u32string& text) {
+    const auto n = static_cast<FriBidiStrIndex>(text.size());
+    std::vector<FriBidiChar> chars(text.begin(), text.end());
+    std::vector<FriBidiCharType> types(text.size());
+    std::vector<FriBidiBracketType> brackets(text.size());
+    std::vector<FriBidiLevel> levels(text.size(), 0);
+    fribidi_get_bidi_types(chars.data(), n, types.data());
+    fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                             levels.data())) {
+        std::fill(levels.begin(), levels.end(), 0);
+    }
+    return levels;
+}
+
+struct Run {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    int font = 0;
+    FriBidiLevel level = 0;
+    hb_script_t script = HB_SCRIPT_COMMON;
+};
+
+// Runs in display order: from the highest level down to the lowest odd one, every stretch of
+// runs at that level or above is reversed.
+void reorderForDisplay(std::vector<Run>& runs) {
+    if (runs.empty()) {
+        return;
+    }
+    int highest = 0, lowestOdd = 127;
+    for (const Run& run : runs) {
+        highest = std::max<int>(highest, run.level);
+        if (run.level % 2 == 1) {
+            lowestOdd = std::min<int>(lowestOdd, run.level);
+        }
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        for (std::size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < runs.size() && runs[j].level >= level) {
+                ++j;
+            }
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
+                         runs.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+}
+
+std::string glyphHex(unsigned glyph) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", glyph & 0xFFFF);
+    return buffer;
+}
+
+// Writes the glyphs of one run as TJ arrays. The pen of the PDF moves by each glyph's /W
+// width; where shaping moved a glyph elsewhere (kerning, marks) a TJ number corrects the pen
+// and Ts raises or lowers it, so every glyph lands where HarfBuzz put it.
+class RunWriter {
+public:
+    RunWriter(double fontSize, double& pen) : fontSize_(fontSize), pen_(pen), pdfPen_(pen) {}
+
+    void glyph(unsigned code, double width, double advance, double xOffset, double yOffset) {
+        moveTo(pen_ + xOffset);
+        if (std::fabs(yOffset - rise_) > 1e-3) {
+            flush();
+            operators_ += formatNumber(yOffset * fontSize_ / 1000) + " Ts\n";
+            rise_ = yOffset;
+        }
+        if (!inString_) {
+            array_ += "<";
+            inString_ = true;
+        }
+        array_ += glyphHex(code);
+        pdfPen_ += width;
+        pen_ += advance;
+    }
+
+    std::string finish() {
+        moveTo(pen_);
+        flush();
+        if (rise_ != 0) {
+            operators_ += "0 Ts\n";
+        }
+        return operators_;
+    }
+
+private:
+    void moveTo(double target) {
+        if (std::fabs(target - pdfPen_) > 5e-4) {
+            closeString();
+            array_ += formatNumber(pdfPen_ - target);
+            pdfPen_ = target;
+        }
+    }
+    void closeString() {
+        if (inString_) {
+            array_ += ">";
+            inString_ = false;
+        }
+    }
+    void flush() {
+        closeString();
+        if (!array_.empty()) {
+            operators_ += "[" + array_ + "] TJ\n";
+            array_.clear();
+        }
+    }
+
+    double fontSize_;
+    double& pen_;
+    double pdfPen_;
+    double rise_ = 0;
+    bool inString_ = false;
+    std::string array_;
+    std::string operators_;
+};
+
+} // namespace
+
+StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
+    : options_(options), embedStandardFont_(pdfaPart > 0), trueTypeOnly_(pdfaPart == 1),
+      style_(styleOf(*options.font)) {
+    if (!options_.fontFile.empty()) {
+        const FontFace face{options_.fontFile, 0};
+        std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
+        if (!font) {
+            throw Failure(ExitCode::BadCommandLine, options_.fontFile,
+                          "cannot be read as a TrueType or OpenType font (-font-file)");
+        }
+        if (!font->mayEmbed()) {
+            throw Failure(ExitCode::BadCommandLine, options_.fontFile,
+                          "the font's licence does not allow embedding it in a document");
+        }
+        fonts_.push_back(std::move(font));
+        indexByFace_.emplace(face, 0);
+        mainFont_ = 0;
+    }
+}
+
+StampFonts::~StampFonts() = default;
+
+bool StampFonts::standardFontShows(const std::vector<std::string>& lines) const {
+    const StandardFont& font = *options_.font;
+    for (const std::string& line : lines) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            char32_t c = 0;
+            if (!decodeUtf8(line, i, c)) {
+                return true; // encodeLine reports the malformed text
+            }
+            if (c == U'\t' || c == U'\u00AD' || c == U'\uFFFD') {
+                continue; // shown as a space, as nothing, as "?" (see encodeLine)
+            }
+            auto code = font.encode(c);
+            if (!isControlCharacter(c) && (!code || font.metrics(*code).width < 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<EncodedLine> StampFonts::encode(const std::vector<std::string>& lines) {
+    std::vector<EncodedLine> result;
+    const bool standard = options_.fontFile.empty() && (!embedStandardFont_ || mainFont() < 0) &&
+                          standardFontShows(lines);
+    if (standard) {
+        for (const std::string& line : lines) {
+            result.push_back(encodeLine(line, *options_.font));
+        }
+        capHeight_ = options_.font->capHeight;
+        return result;
+    }
+    for (const std::string& line : lines) {
+        result.push_back(shapeLine(line));
+    }
+    const int main = mainFont();
+    capHeight_ =
+        main >= 0 ? fonts_[static_cast<std::size_t>(main)]->capHeight() : options_.font->capHeight;
+    return result;
+}
+
+int StampFonts::indexOf(const FontFace& face) {
+    auto known = indexByFace_.find(face);
+    if (known != indexByFace_.end()) {
+        return known->second;
+    }
+    std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
+    int index = -1;
+    if (font && font->mayEmbed()) {
+        index = static_cast<int>(fonts_.size());
+        fonts_.push_back(std::move(font));
+    }
+    indexByFace_.emplace(face, index);
+    return index;
+}
+
+// The font most of the text is drawn in: the font file given, the embeddable face of the
+// standard font for documents that keep all fonts embedded, else the installed font that
+// fontconfig prefers for the standard font's style.
+int StampFonts::mainFont() {
+    if (mainFont_ >= 0) {
+        return mainFont_;
+    }
+    std::optional<FontFace> face;
+    if (embedStandardFont_) {
+        face = finder_.standardFace(*options_.font, trueTypeOnly_);
+    }
+    if (!face) {
+        face = finder_.preferredFace(style_);
+    }
+    if (face) {
+        mainFont_ = indexOf(*face);
+    }
+    return mainFont_;
+}
+
+int StampFonts::fontFor(char32_t c, int previous, std::string_view utf8Character) {
+    auto shows = [&](int font) {
+        return font >= 0 && fonts_[static_cast<std::size_t>(font)]->showsCharacter(c);
+    };
+    if (!options_.fontFile.empty()) {
+        if (shows(0) || isDefaultIgnorable(c)) {
+            return 0;
+        }
+        throw Failure(ExitCode::TextNotShowable, "",
+                      "the font file " + options_.fontFile + " cannot show " +
+                          describeCharacter(utf8Character, c));
+    }
+    const int main = mainFont();
+    if (isDefaultIgnorable(c)) {
+        return previous >= 0 ? previous : main;
+    }
+    // Spaces, digits and punctuation stay in the font of the text around them.
+    const bool neutral = isScriptNeutral(hb_unicode_script(hb_unicode_funcs_get_default(), c));
+    if (neutral && shows(previous)) {
+        return previous;
+    }
+    if (shows(main)) {
+        return main;
+    }
+    if (shows(previous)) {
+        return previous;
+    }
+    if (std::optional<FontFace> face = finder_.faceShowing(c, style_)) {
+        const int font = indexOf(*face);
+        if (shows(font)) {
+            return font;
+        }
+    }
+    throw Failure(ExitCode::TextNotShowable, "",
+                  "no installed font has " + describeCharacter(utf8Character, c) +
+                      ", so it cannot be stamped");
+}
+
+EncodedLine StampFonts::shapeLine(std::string_view utf8) {
+    std::u32string text;
+    std::vector<int> fontOf;
+    int previous = -1;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        char32_t c = 0;
+        if (!decodeUtf8(utf8, i, c)) {
+            throw Failure(ExitCode::TextNotShowable, "",
+                          "the text is not valid UTF-8 (byte " + std::to_string(start + 1) + ")");
+        }
+        const std::string_view character = utf8.substr(start, i - start);
+        if (c == U'\t') {
+            c = U' '; // a tab shows as a space, as in the standard fonts
+        }
+        if (isControlCharacter(c)) {
+            throw Failure(ExitCode::TextNotShowable, "",
+                          "cannot stamp " + describeCharacter(character, c));
+        }
+        previous = fontFor(c, previous, character);
+        text += c;
+        fontOf.push_back(previous);
+    }
+    EncodedLine line;
+    if (text.empty()) {
+        return line;
+    }
+
+    const std::vector<FriBidiLevel> levels = bidiLevels(text);
+    const std::vector<hb_script_t> scripts = resolvedScripts(text);
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (runs.empty() || runs.back().font != fontOf[i] || runs.back().level != levels[i] ||
+            runs.back().script != scripts[i]) {
+            runs.push_back({i, i, fontOf[i], levels[i], scripts[i]});
+        }
+        runs.back().end = i + 1;
+    }
+    reorderForDisplay(runs);
+
+    double pen = 0;
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (const Run& run : runs) {
+        EmbeddedFont& font = *fonts_[static_cast<std::size_t>(run.font)];
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
+                            static_cast<int>(text.size()), static_cast<unsigned>(run.start),
+                            static_cast<int>(run.end - run.start));
+        hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, run.script);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font.shapingFont(), buffer, nullptr, 0);
+
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+
+        // The text each glyph stands for: its cluster up to the next cluster, given to the
+        // first glyph of the cluster in reading order.
+        std::set<unsigned> clusterStarts;
+        for (unsigned g = 0; g < count; ++g) {
+            clusterStarts.insert(infos[g].cluster);
+        }
+        std::vector<std::u32string> glyphText(count);
+        std::set<unsigned> given;
+        const bool rtl = run.level % 2 == 1;
+        for (unsigned k = 0; k < count; ++k) {
+            const unsigned g = rtl ? count - 1 - k : k;
+            const unsigned start = infos[g].cluster;
+            if (!given.insert(start).second) {
+                continue;
+            }
+            auto next = clusterStarts.upper_bound(start);
+            const std::size_t end = next == clusterStarts.end() ? run.end : *next;
+            glyphText[g] = text.substr(start, end - start);
+        }
+
+        RunWriter writer(options_.fontSize, pen);
+        for (unsigned g = 0; g < count; ++g) {
+            const unsigned id = infos[g].codepoint;
+            const double yOffset = font.toThousandths(positions[g].y_offset);
+            const unsigned code = font.use(id, glyphText[g]);
+            GlyphInk ink = font.ink(id);
+            if (ink.bottom != 0 || ink.top != 0) {
+                const double bottom = ink.bottom + yOffset, top = ink.top + yOffset;
+                line.inkBottom = line.hasInk ? std::min(line.inkBottom, bottom) : bottom;
+                line.inkTop = line.hasInk ? std::max(line.inkTop, top) : top;
+                line.hasInk = true;
+            }
+            writer.glyph(code, font.advance(id), font.toThousandths(positions[g].x_advance),
+                         font.toThousandths(positions[g].x_offset), yOffset);
+        }
+        std::string operators = writer.finish();
+        if (!operators.empty()) {
+            line.runs.push_back({run.font, std::move(operators)});
+        }
+    }
+    hb_buffer_destroy(buffer);
+    line.width = pen;
+    return line;
+}
+
+QPDFObjectHandle StampFonts::embeddedDictionary(QPDF& pdf, int font) {
+    return fonts_.at(static_cast<std::size_t>(font))->dictionary(pdf);
+}
+
+void StampFonts::writeEmbedded(QPDF& pdf) {
+    for (auto& font : fonts_) {
+        font->write(pdf);
+    }
+}
+
+bool StampFonts::embedsOpenType() const {
+    return std::any_of(fonts_.begin(), fonts_.end(),
+                       [](const auto& font) { return font->hasCffOutlines() && font->isUsed(); });
+}
+
+} // namespace cpdf

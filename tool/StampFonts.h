@@ -1,0 +1,62 @@
+#pragma once
+
+// Chooses the fonts of a stamp and turns its lines into codes for them. Where the chosen
+// standard font shows the whole text, the text is written in it exactly as always. Otherwise
+// the text is drawn in embedded fonts: the font file given with -font-file, or installed fonts
+// in the standard font's style, one for each stretch of characters the others lack. Text in
+// embedded fonts is shaped with HarfBuzz and put in display order with the Unicode
+// bidirectional algorithm (FriBidi).
+
+#include "EmbeddedFont.h"
+#include "StampOptions.h"
+#include "StampText.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cpdf {
+
+class StampFonts {
+public:
+    // For a PDF/A document (pdfaPart > 0) text is never written in a plain standard font; part
+    // 1 gets TrueType fonts only (its PDF 1.4 has no OpenType font files). Throws
+    // Failure(BadCommandLine) for a font file that cannot be used.
+    StampFonts(const StampOptions& options, int pdfaPart);
+    ~StampFonts();
+    StampFonts(const StampFonts&) = delete;
+    StampFonts& operator=(const StampFonts&) = delete;
+
+    // The lines of one page. Throws Failure(TextNotShowable), subject empty, naming a
+    // character no font can show.
+    std::vector<EncodedLine> encode(const std::vector<std::string>& lines);
+    // Cap height, in 1/1000 of the font size, of the main font of the last encode().
+    double capHeight() const { return capHeight_; }
+
+    // The embedded font of FontRun::font.
+    QPDFObjectHandle embeddedDictionary(QPDF& pdf, int font);
+    // Completes the embedded fonts used (subset programs, widths, ToUnicode).
+    void writeEmbedded(QPDF& pdf);
+    // An embedded font keeps its CFF outlines in an OpenType wrapper (needs PDF 1.6).
+    bool embedsOpenType() const;
+
+private:
+    bool standardFontShows(const std::vector<std::string>& lines) const;
+    EncodedLine shapeLine(std::string_view utf8);
+    int mainFont();
+    int fontFor(char32_t c, int previous, std::string_view utf8Character);
+    int indexOf(const FontFace& face);
+
+    const StampOptions& options_;
+    bool embedStandardFont_;
+    bool trueTypeOnly_;
+    FontStyle style_;
+    FontFinder finder_;
+    std::vector<std::unique_ptr<EmbeddedFont>> fonts_;
+    std::map<FontFace, int> indexByFace_; // -1: cannot be used
+    int mainFont_ = -1;
+    double capHeight_ = 0;
+};
+
+} // namespace cpdf
