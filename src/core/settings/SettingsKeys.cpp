@@ -67,6 +67,20 @@ const std::vector<KeyInfo>& keyTable() {
         {Key::FolderScanExtension, QStringLiteral("Extension"), C::Text, QStringLiteral("pdf")},
         {Key::LastScanFolder, QStringLiteral("LastFolder"), C::FolderPath, QString()},
         {Key::LastOutputFolderPick, QStringLiteral("LastFolderDot"), C::FolderPath, QString()},
+        {Key::Pages, QStringLiteral("Pages"), C::Text, QStringLiteral("all")},
+        {Key::OpacityPercent, QStringLiteral("Opacity"), C::Number, 100},
+        {Key::Angle, QStringLiteral("Angle"), C::Text, QString()},
+        {Key::Underneath, QStringLiteral("Underneath"), C::Flag, false},
+        {Key::EdgeDistance, QStringLiteral("Edge Distance"), C::Number, 50},
+        {Key::EdgeDistanceUnit, QStringLiteral("Edge Distance Unit"), C::Text,
+         QStringLiteral("pt")},
+        {Key::BatesPrefix, QStringLiteral("Bates Prefix"), C::Text, QString()},
+        {Key::BatesStart, QStringLiteral("Bates Start"), C::Number, 1},
+        {Key::BatesDigits, QStringLiteral("Bates Digits"), C::Number, 0},
+        {Key::ExistingResult, QStringLiteral("Existing Result"), C::Text,
+         QStringLiteral("Replace")},
+        {Key::KeepModifiedTime, QStringLiteral("Keep Modified Time"), C::Flag, false},
+        {Key::ParallelJobs, QStringLiteral("Parallel Jobs"), C::Number, 0},
     };
     return table;
 }

@@ -36,6 +36,19 @@ enum class Key {
     FolderScanExtension,      // the extension "Add All PDF In Folder" asked for last
     LastScanFolder,           // the folder "Add All PDF In Folder" scanned last
     LastOutputFolderPick,     // the folder last picked with "..." for the output folder
+    // More Options; a store without them behaves as the window always did.
+    Pages,            // the pages to stamp, as the tool's -pages text
+    OpacityPercent,   // 1 to 100
+    Angle,            // degrees; empty: the position's own angle
+    Underneath,       // the stamp is drawn under the page's content
+    EdgeDistance,     // points from the edge for edge and corner positions
+    EdgeDistanceUnit, // "pt" or "mm": how More Options shows the distance
+    BatesPrefix,      // the text before %Bates that the Bates preset puts in the custom text
+    BatesStart,       // the first Bates number of a run
+    BatesDigits,      // Bates numbers are padded with zeros to this many digits
+    ExistingResult,   // "Replace", "Skip" or "Number"
+    KeepModifiedTime, // the result gets the source's modified time
+    ParallelJobs,     // tool processes at once; 0: one per processor core
 };
 
 // The form of a key's stored text.

@@ -2,6 +2,7 @@
 
 #include "core/files/FileSource.h"
 #include "core/stamping/RunAndWait.h"
+#include "core/stamping/RunOutcome.h"
 #include "core/stamping/StampSettings.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "core/ui/ProgressDisplay.h"
@@ -103,6 +104,17 @@ public:
     // files or showing its message.
     void endRun();
 
+    // Asks the run under way to stop: it starts no further file, and its summary says
+    // "Stopped after N of M files". The list stays as it is. Nothing outside a run.
+    void requestStop() { m_stopRequested = true; }
+    bool stopRequested() const { return m_stopRequested; }
+
+    // Every listed file of the last run that reached its end, in list order.
+    const QList<FileOutcome>& outcomes() const { return m_outcomes; }
+
+    // Where the summary's "Details…" shows the outcomes (not owned; nullptr: no "Details…").
+    void setDetailsView(RunDetailsView* view) { m_detailsView = view; }
+
     // The files of the last run that reached its end and were saved under a numbered name.
     const QList<StampRenamed>& lastRenamed() const { return m_renamed; }
 
@@ -130,4 +142,7 @@ private:
     QList<StampFailure> m_failures;
     QList<StampRenamed> m_renamed;
     QSet<QString> m_writtenOutputs; // result paths written in this run
+    bool m_stopRequested = false;
+    QList<FileOutcome> m_outcomes;
+    RunDetailsView* m_detailsView = nullptr;
 };

@@ -10,6 +10,8 @@
 
 enum class StampKind { Date, Time, DateAndTime, CustomText, FileProperty };
 enum class OutputMode { ChosenFolder, SourceFolder };
+// What a run does when a result file of that name exists from before.
+enum class ExistingResult { Replace, Skip, Number };
 
 struct StampSettings {
     std::optional<StampKind> stampKind; // none when no stamp-kind button is set
@@ -28,6 +30,19 @@ struct StampSettings {
     OutputMode outputMode = OutputMode::ChosenFolder;
     QString outputFolder;
     bool showMilliseconds = false; // stored and restored only; no stamp uses it
+
+    // Beyond the main window's controls: kept in the settings store (More Options, or the
+    // command line). The defaults give exactly the stamp and the files the window always made.
+    QString pages = QStringLiteral("all"); // the tool's -pages text
+    int opacityPercent = 100;              // 1..100
+    std::optional<double> angle;           // degrees counter-clockwise; none: the position's
+    bool underneath = false;               // drawn before the page's content
+    double edgeDistance = 50;              // points from the edge, for edge and corner positions
+    int batesStart = 1;                    // the number %Bates shows on the first stamped page
+    int batesDigits = 0;                   // zero-padded to this many digits; 0: no padding
+    ExistingResult existingResult = ExistingResult::Replace;
+    bool keepModifiedTime = false; // the result gets the source's modified time
+    int jobs = 0;                  // tool processes at once; 0: one per processor core
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

@@ -15,9 +15,12 @@ QString PositionKeyword(const QString& positionName);
 // The tool's arguments for one file, each one list element that the tool receives unchanged
 // (no shell, no quoting, no re-parsing: quotes, blanks at the ends and line breaks in the stamp
 // text, the font name or the paths reach the tool as they are). In order:
-//   -add-text TEXT -KEYWORD [50] -font FONT -font-size SIZE -color "R G B" INPUT -o OUTPUT
-// where 50, the offset from the named edge or corner, follows only positions with an index
-// below 8 (the eight edge and corner positions), and the size is passed as shown, unchecked.
+//   -add-text TEXT -KEYWORD [50] -font FONT -font-size SIZE -color "R G B" [MORE] INPUT -o OUTPUT
+// where 50, the offset from the named edge or corner (the edge distance, 50 points unless
+// changed), follows only positions with an index below 8 (the eight edge and corner
+// positions), and the size is passed as shown, unchecked. MORE holds -pages, -opacity, -rotate,
+// -underneath and, for a text with %Bates, -bates and -bates-digits, each only when it differs
+// from the default; with the defaults the arguments are exactly the first form.
 QStringList ToolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath);
 

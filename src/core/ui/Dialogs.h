@@ -13,8 +13,9 @@
 namespace platform {
 
 enum class MessageIcon { None, Information, Question, Exclamation, Critical };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+// OkDetails: "OK" and "Details…", which answers Details.
+enum class MessageButtons { Ok, YesNo, OkDetails };
+enum class MessageAnswer { Ok, Yes, No, Details };
 
 class Dialogs {
 public:

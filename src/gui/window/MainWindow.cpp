@@ -1,6 +1,7 @@
 #include "gui/window/MainWindow.h"
 
 #include "core/settings/SettingsKeys.h"
+#include "core/stamping/MoreOptions.h"
 #include "core/stamping/StampJob.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/ErrorReport.h"
@@ -110,6 +111,7 @@ StampSettings MainWindow::readStampSettings() const {
                                                               : OutputMode::ChosenFolder;
     s.outputFolder = m_ui.outputFolderBox->text();
     s.showMilliseconds = m_ui.showMillisecondsBox->isChecked();
+    readStoredMoreOptions(s);
     return s;
 }
 

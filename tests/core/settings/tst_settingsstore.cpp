@@ -180,8 +180,16 @@ private slots:
         QCOMPARE(settings::readNumber(Key::SaveMode), 2.0);
         QCOMPARE(settings::read(Key::SampleFiles), QString::fromLatin1("\xd5\xd3\x9c\xa1\x9a"));
 
-        for (const settings::KeyInfo& info : settings::keyTable())
-            settings::write(info.key, settings::read(info.key));
+        // Every key the earlier version stored is written back through the table; keys added
+        // since then are not in the file and stay out of it.
+        QSettings stored(SettingsLocation(), QSettings::IniFormat);
+        stored.beginGroup(QStringLiteral("Velatrix"));
+        const QStringList earlierKeys = stored.childKeys();
+        QVERIFY(earlierKeys.size() > 10);
+        for (const settings::KeyInfo& info : settings::keyTable()) {
+            if (earlierKeys.contains(info.storedName))
+                settings::write(info.key, settings::read(info.key));
+        }
         QFile rewritten(SettingsLocation());
         QVERIFY(rewritten.open(QIODevice::ReadOnly));
         QCOMPARE(rewritten.readAll(), original);

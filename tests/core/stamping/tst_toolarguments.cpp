@@ -219,6 +219,80 @@ private slots:
                     .contains(QStringLiteral(" -color \"") + color + QStringLiteral("\" ")));
         QLocale::setDefault(QLocale::c());
     }
+
+    // Options beyond the window's controls reach the tool before the input, each only when it
+    // differs from its default; a default record keeps the arguments the window always passed.
+    void moreOptionsReachTheTool_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("defaults add nothing") << "x"
+                                              << "" << QStringList();
+        QTest::newRow("pages") << "x"
+                               << "pages" << QStringList{"-pages", "1,3-5,8-"};
+        QTest::newRow("opacity") << "x"
+                                 << "opacity" << QStringList{"-opacity", "0.35"};
+        QTest::newRow("angle") << "x"
+                               << "angle" << QStringList{"-rotate", "-12.5"};
+        QTest::newRow("angle zero is still given") << "x"
+                                                   << "angle0" << QStringList{"-rotate", "0"};
+        QTest::newRow("underneath") << "x"
+                                    << "underneath" << QStringList{"-underneath"};
+        QTest::newRow("Bates number in the text")
+            << "ABC%Bates"
+            << "bates" << QStringList{"-bates", "41", "-bates-digits", "6"};
+        QTest::newRow("Bates settings without %Bates") << "ABC"
+                                                       << "bates" << QStringList();
+        QTest::newRow("Bates without padding") << "%Bates"
+                                               << "bates-no-digits" << QStringList{"-bates", "41"};
+    }
+    void moreOptionsReachTheTool() {
+        QFETCH(QString, text);
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); // numbers keep a decimal point
+        StampSettings settings = Settings(10, QStringLiteral("Center"));
+        if (change == "pages")
+            settings.pages = QStringLiteral("1,3-5,8-");
+        if (change == "opacity")
+            settings.opacityPercent = 35;
+        if (change == "angle")
+            settings.angle = -12.5;
+        if (change == "angle0")
+            settings.angle = 0.0;
+        if (change == "underneath")
+            settings.underneath = true;
+        if (change.startsWith("bates")) {
+            settings.batesStart = 41;
+            settings.batesDigits = change == "bates" ? 6 : 0;
+        }
+        const QStringList arguments =
+            ToolArguments(text, settings, Native("/a.pdf"), Native("/b.pdf"));
+        const qsizetype afterColour = arguments.indexOf(QStringLiteral("-color")) + 2;
+        const qsizetype input = arguments.indexOf(Native("/a.pdf"));
+        QCOMPARE(arguments.mid(afterColour, input - afterColour), expected);
+        const QString line = ToolArgumentText(text, settings, Native("/a.pdf"), Native("/b.pdf"));
+        for (const QString& argument : expected)
+            QVERIFY2(line.contains(argument), qPrintable(line));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void edgeDistanceIsTheOffset_data() {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<QString>("offset");
+        QTest::newRow("default") << 50.0 << "50";
+        QTest::newRow("10 mm in points") << 28.3464566929 << "28.34645669";
+        QTest::newRow("at the edge") << 0.0 << "0";
+    }
+    void edgeDistanceIsTheOffset() {
+        QFETCH(double, distance);
+        QFETCH(QString, offset);
+        StampSettings settings = Settings(1, QStringLiteral("Top Left"));
+        settings.edgeDistance = distance;
+        const QStringList arguments =
+            ToolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
+        QCOMPARE(arguments.mid(2, 2), (QStringList{QStringLiteral("-topleft"), offset}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestToolArguments)
