@@ -1,4 +1,4 @@
-#include "StampOptions.h"
+#include "CommandLine.h"
 
 #include <qpdf/QPDF.hh>
 

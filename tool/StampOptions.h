@@ -68,18 +68,4 @@ struct StampOptions {
     std::string output;
 };
 
-enum class Request { Stamp, Help, Version };
-
-struct CommandLine {
-    Request request = Request::Stamp;
-    StampOptions options;
-};
-
-// Reads the arguments after the program name; throws Failure(BadCommandLine) naming the
-// offending argument.
-CommandLine parseCommandLine(const std::vector<std::string>& args);
-
-std::string helpText();
-std::string versionText();
-
 } // namespace cpdf
