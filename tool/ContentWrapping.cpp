@@ -155,7 +155,8 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
 
 std::string stampContent(const std::map<int, std::string>& fontResources,
                          const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings) {
+                         const std::vector<Matrix>& matrices, long long closings,
+                         const std::string& stateName) {
     int font = fontResources.begin()->first;
     for (const EncodedLine& line : lines) {
         if (!line.runs.empty()) {
@@ -167,7 +168,11 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
     for (long long i = 0; i < closings; ++i) {
         s += "Q\n";
     }
-    s += "/Artifact BMC\nq\nBT\n";
+    s += "/Artifact BMC\nq\n";
+    if (!stateName.empty()) {
+        s += stateName + " gs\n";
+    }
+    s += "BT\n";
     s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
     s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
     s += colourOperator(options.colour) + "\n";

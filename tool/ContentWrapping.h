@@ -49,6 +49,8 @@ public:
 
     // The wrapping for a page's content streams.
     Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams);
+    // Warnings the reader gave while decoding content for counting.
+    std::size_t warningsCaused() const { return warningsCaused_; }
 
 private:
     std::optional<SaveDepth> scan(QPDFObjectHandle& stream, unsigned long long& pageBudget);
@@ -56,6 +58,7 @@ private:
     QPDF& pdf_;
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
     unsigned long long documentBudget_ = kDocumentBudget;
+    std::size_t warningsCaused_ = 0;
 };
 
 // The stream drawn after the page's own content. It starts by restoring, with `closings` Q
@@ -67,9 +70,11 @@ private:
 // explicitly as well, for content whose saves could not be counted and that leaves more saved
 // states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
 // clean structure. fontResources names the standard font under -1 and the embedded fonts
-// under their index.
+// under their index. stateName, where not empty, names the graphics state (the opacity) the
+// stamp is drawn with.
 std::string stampContent(const std::map<int, std::string>& fontResources,
                          const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings);
+                         const std::vector<Matrix>& matrices, long long closings,
+                         const std::string& stateName);
 
 } // namespace cpdf

@@ -193,7 +193,8 @@ std::string pages(std::size_t n) {
 } // namespace
 
 std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
-                                            std::ostream& warnings) {
+                                            std::ostream& warnings, bool& rebuilt) {
+    rebuilt = true;
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     if (isNode(root)) {
         TreeWalk walk = walkPageTree(root);
@@ -207,6 +208,7 @@ std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
                 throw Failure(ExitCode::UnreadableInput, input,
                               "the document has no pages to stamp");
             }
+            rebuilt = false;
             return found;
         }
         if (!walk.pages.empty()) {

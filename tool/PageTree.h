@@ -15,8 +15,9 @@ namespace cpdf {
 
 // The pages to stamp, in order, every one a page dictionary. Warnings name what was rebuilt
 // and each entry of the tree that is not a page and is left out. Throws
-// Failure(UnreadableInput) when the document has no page.
+// Failure(UnreadableInput) when the document has no page. rebuilt tells whether the document's
+// page tree was replaced.
 std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
-                                            std::ostream& warnings);
+                                            std::ostream& warnings, bool& rebuilt);
 
 } // namespace cpdf

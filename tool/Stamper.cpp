@@ -1,5 +1,6 @@
 #include "Stamper.h"
 
+#include "AppendedUpdate.h"
 #include "DocumentWriter.h"
 #include "OutputFile.h"
 #include "PageFrame.h"
@@ -16,13 +17,17 @@
 namespace cpdf {
 namespace {
 
-// A resource name not yet used in this font dictionary.
-std::string freeFontName(QPDFObjectHandle fonts) {
-    std::string name = "/VxStamp";
-    for (int n = 1; fonts.hasKey(name); ++n) {
-        name = "/VxStamp" + std::to_string(n);
+// A resource name not yet used in this resource dictionary.
+std::string freeResourceName(QPDFObjectHandle dictionary, const std::string& stem) {
+    std::string name = stem;
+    for (int n = 1; dictionary.hasKey(name); ++n) {
+        name = stem + std::to_string(n);
     }
     return name;
+}
+
+std::string freeFontName(QPDFObjectHandle fonts) {
+    return freeResourceName(fonts, "/VxStamp");
 }
 
 std::tm localNow() {
@@ -34,6 +39,22 @@ std::tm localNow() {
     localtime_r(&t, &result);
 #endif
     return result;
+}
+
+// "1.7" as 107; anything unreadable as 0.
+int versionNumber(const std::string& version) {
+    int major = 0, minor = 0;
+    std::size_t i = 0;
+    while (i < version.size() && version[i] >= '0' && version[i] <= '9' && major < 100) {
+        major = major * 10 + (version[i++] - '0');
+    }
+    if (i < version.size() && version[i] == '.') {
+        ++i;
+        while (i < version.size() && version[i] >= '0' && version[i] <= '9' && minor < 100) {
+            minor = minor * 10 + (version[i++] - '0');
+        }
+    }
+    return major * 100 + minor;
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -55,10 +76,16 @@ Stamper::~Stamper() = default;
 void Stamper::run() {
     checkPaths(options_.input, options_.output);
     open();
+    const std::vector<int> selected = selectedPages();
+    if (selected.empty()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "no page matches -pages " + options_.pages.text);
+    }
+    warnCertification();
     try {
         prepareFont();
-        for (std::size_t index = 0; index < pages_.size(); ++index) {
-            stampPage(pages_[index], static_cast<int>(index) + 1);
+        for (int number : selected) {
+            stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
         }
         fonts_->writeEmbedded(pdf_);
     } catch (const Failure&) {
@@ -80,7 +107,10 @@ void Stamper::open() {
     const std::string& input = options_.input;
     try {
         pdf_.processFile(input.c_str());
-        pages_ = findPages(pdf_, input, warnings_);
+        bool rebuilt = false;
+        pages_ = findPages(pdf_, input, warnings_, rebuilt);
+        warningsAtOpen_ = pdf_.numWarnings();
+        openedCleanly_ = !rebuilt && warningsAtOpen_ == 0;
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -105,6 +135,50 @@ void Stamper::open() {
     scanner_ = std::make_unique<SaveDepthScanner>(pdf_);
 }
 
+std::vector<int> Stamper::selectedPages() const {
+    std::vector<int> selected;
+    for (int number = 1; number <= pageCount(); ++number) {
+        if (options_.pages.selects(number, pageCount())) {
+            selected.push_back(number);
+        }
+    }
+    return selected;
+}
+
+// A document certified with "no changes allowed" (DocMDP permission 1) is stamped all the
+// same; viewers will then show its certification as broken.
+void Stamper::warnCertification() {
+    // Each step checks the type first: the reader warns about a key asked of a non-dictionary,
+    // and a warning would count as damage.
+    auto key = [](QPDFObjectHandle dictionary, const char* name) {
+        return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
+    };
+    QPDFObjectHandle references =
+        key(key(key(pdf_.getRoot(), "/Perms"), "/DocMDP"), "/Reference");
+    if (!references.isArray()) {
+        return;
+    }
+    for (QPDFObjectHandle& reference : references.getArrayAsVector()) {
+        if (!key(reference, "/TransformMethod").isNameAndEquals("/DocMDP")) {
+            continue;
+        }
+        QPDFObjectHandle permission = key(key(reference, "/TransformParams"), "/P");
+        if (permission.isInteger() && permission.getIntValue() == 1) {
+            warnings_ << "WARNING: " << options_.input
+                      << ": the document is certified with no changes allowed; viewers will "
+                         "show the certification as broken by the stamp\n";
+            return;
+        }
+    }
+}
+
+std::optional<long long> Stamper::nextBates() const {
+    if (!usesBatesCode(options_.text)) {
+        return std::nullopt;
+    }
+    return options_.batesStart + stampedPages_;
+}
+
 // Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
 // text it shows.
 void Stamper::prepareFont() {
@@ -118,6 +192,13 @@ void Stamper::prepareFont() {
         dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
     }
     standardFont_ = pdf_.makeIndirectObject(dictionary);
+    if (options_.opacity < 1) {
+        QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
+        state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+        state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, 4));
+        state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, 4));
+        opacityState_ = pdf_.makeIndirectObject(state);
+    }
 }
 
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
@@ -126,13 +207,17 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     if (!placement.fits) {
         pagesTooSmall_.push_back(number);
     }
-    std::map<int, std::string> fontResources = addFontResources(page, lines);
-    wrapContents(page, fontResources, lines, placement.matrices);
+    ResourceNames names = addResources(page, lines);
+    wrapContents(page, names, lines, placement.matrices);
+    changedObjects_.push_back(page.getObjectHandle().getObjGen());
+    ++stampedPages_;
 }
 
 // The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
 std::vector<EncodedLine> Stamper::encodeLines(int number) {
     textContext_.page = number;
+    textContext_.bates = options_.batesStart + stampedPages_;
+    textContext_.batesDigits = options_.batesDigits;
     try {
         return fonts_->encode(splitLines(expandCodes(options_.text, textContext_)));
     } catch (const Failure& f) {
@@ -148,14 +233,13 @@ Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLi
                            line.inkTop * size / 1000});
     }
     return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
-                      options_.position, options_.offset);
+                      options_.position, options_.offset, options_.turnDegrees);
 }
 
 // The page gets its own copy of its resources (which may be inherited or shared with other
-// pages) with the stamp's fonts added under names nothing else uses. Returns those names: the
-// standard font under -1, the embedded fonts under their index.
-std::map<int, std::string> Stamper::addFontResources(QPDFPageObjectHelper& page,
-                                                     const std::vector<EncodedLine>& lines) {
+// pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
+Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
+                                             const std::vector<EncodedLine>& lines) {
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     resources =
         resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
@@ -175,22 +259,39 @@ std::map<int, std::string> Stamper::addFontResources(QPDFPageObjectHelper& page,
         fonts.replaceKey(names[-1], standardFont_);
     }
     resources.replaceKey("/Font", fonts);
+    std::string stateName;
+    if (opacityState_.isInitialized()) {
+        QPDFObjectHandle states = resources.getKey("/ExtGState");
+        states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
+        stateName = freeResourceName(states, "/VxStampGS");
+        states.replaceKey(stateName, opacityState_);
+        resources.replaceKey("/ExtGState", states);
+    }
     page.getObjectHandle().replaceKey("/Resources", resources);
-    return names;
+    return {std::move(names), stateName};
 }
 
 // New streams around the existing ones: the page's content is only read to count its saves
-// and restores, and is copied to the output as it is, never rewritten.
-void Stamper::wrapContents(QPDFPageObjectHelper& page,
-                           const std::map<int, std::string>& fontResources,
+// and restores, and is copied to the output as it is, never rewritten. A stamp underneath
+// comes first, drawn from the state every page starts with, so nothing needs counting.
+void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& names,
                            const std::vector<EncodedLine>& lines,
                            const std::vector<Matrix>& matrices) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
-    const Wrapping wrapping = scanner_->wrappingFor(streams);
-    std::string content = stampContent(fontResources, options_, lines, matrices, wrapping.closings);
+    const Wrapping wrapping = options_.underneath ? Wrapping{0, 0} : scanner_->wrappingFor(streams);
+    std::string content =
+        stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
     auto stamp = stampStreams_.find(content);
     if (stamp == stampStreams_.end()) {
         stamp = stampStreams_.emplace(content, newContentStream(pdf_, content)).first;
+    }
+    if (options_.underneath) {
+        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
+        for (QPDFObjectHandle& stream : streams) {
+            contents.appendItem(stream);
+        }
+        page.getObjectHandle().replaceKey("/Contents", contents);
+        return;
     }
     auto saves = saveStreams_.find(wrapping.saves);
     if (saves == saveStreams_.end()) {
@@ -208,8 +309,44 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page,
     page.getObjectHandle().replaceKey("/Contents", contents);
 }
 
+// The PDF version the stamp needs: OpenType font files came with 1.6, transparency with 1.4.
+std::string Stamper::neededVersion() const {
+    if (fonts_->embedsOpenType()) {
+        return "1.6";
+    }
+    return options_.opacity < 1 ? "1.4" : "";
+}
+
+// An update can be appended where the input opened without repair, is not encrypted (the
+// new objects would need its key: such inputs get a full copy, which keeps the encryption),
+// nothing went wrong while it was read for the stamp, and its end leads to its last
+// cross-reference section.
+bool Stamper::canAppendUpdate() const {
+    return !options_.rewrite && openedCleanly_ && !pdf_.isEncrypted() &&
+           pdf_.numWarnings() == warningsAtOpen_ + scanner_->warningsCaused();
+}
+
 void Stamper::write() {
-    writeFullCopy(pdf_, options_.input, options_.output, fonts_->embedsOpenType() ? "1.6" : "");
+    const std::string version = neededVersion();
+    std::optional<LastSection> last;
+    if (canAppendUpdate()) {
+        last = findLastSection(options_.input);
+    }
+    if (!last) {
+        writeFullCopy(pdf_, options_.input, options_.output, version);
+        return;
+    }
+    // The header cannot change: a newer version is stated in the catalog.
+    if (!version.empty() && versionNumber(version) > versionNumber(pdf_.getPDFVersion())) {
+        QPDFObjectHandle root = pdf_.getRoot();
+        QPDFObjectHandle stated = root.getKey("/Version");
+        if (!(stated.isName() &&
+              versionNumber(stated.getName().substr(1)) >= versionNumber(version))) {
+            root.replaceKey("/Version", QPDFObjectHandle::newName("/" + version));
+            changedObjects_.push_back(root.getObjGen());
+        }
+    }
+    writeAppendedUpdate(pdf_, options_.input, options_.output, changedObjects_, *last);
 }
 
 void Stamper::warnTextLargerThanPages() const {

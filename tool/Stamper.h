@@ -16,6 +16,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,19 +33,28 @@ public:
     void run();
 
     int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The first Bates number not used, where the text holds %Bates.
+    std::optional<long long> nextBates() const;
 
 private:
     void open();
+    void warnCertification();
+    std::vector<int> selectedPages() const;
     void prepareFont();
     void stampPage(QPDFPageObjectHelper& page, int number);
     void write();
 
     std::vector<EncodedLine> encodeLines(int number);
     Placement place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
-    std::map<int, std::string> addFontResources(QPDFPageObjectHelper& page,
-                                                const std::vector<EncodedLine>& lines);
-    void wrapContents(QPDFPageObjectHelper& page, const std::map<int, std::string>& fontResources,
+    struct ResourceNames {
+        std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
+        std::string state;                // the opacity's graphics state; empty for none
+    };
+    ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    void wrapContents(QPDFPageObjectHelper& page, const ResourceNames& names,
                       const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices);
+    bool canAppendUpdate() const;
+    std::string neededVersion() const;
     void warnTextLargerThanPages() const;
 
     StampOptions options_;
@@ -61,6 +71,13 @@ private:
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
     std::vector<int> pagesTooSmall_;
+    QPDFObjectHandle opacityState_;
+    long long stampedPages_ = 0;
+    // What an appended update must hold: the page objects the stamp changed. New objects are
+    // found from them.
+    std::vector<QPDFObjGen> changedObjects_;
+    bool openedCleanly_ = false; // no repair, no rebuilt page tree, no warning
+    size_t warningsAtOpen_ = 0;
 };
 
 } // namespace cpdf

@@ -52,6 +52,9 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         subject = commandLine.options.input;
         cpdf::Stamper stamper(std::move(commandLine.options), err);
         stamper.run();
+        if (auto next = stamper.nextBates()) {
+            out << "next-bates " << *next << "\n";
+        }
         return 0;
     } catch (const cpdf::Failure& f) {
         err << "cpdf: " << f.subject() << ": " << f.what() << "\n";
