@@ -477,11 +477,12 @@ std::string versionText() {
 
 std::string helpText() {
     return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
-            INPUT -o OUTPUT
+            [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
+            [-bates-digits D] [-rewrite] INPUT -o OUTPUT
        cpdf -help | -version
 
-Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
-to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
+Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
+the existing content (or under it), to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
 the page's own content leaves behind (a scale, a colour, saves left open or restored too
 often), the text keeps its place, size and colour.
 
@@ -493,6 +494,8 @@ often), the text keeps its place, size and colour.
                       %roman %Roman     this page's number in small / capital roman numerals
                       %filename         the input's file name (bytes that are not UTF-8
                                         show as "?")
+                      %Bates            a running number: -bates N on the first stamped
+                                        page, one more on each further stamped page
                       %%                a single %
                       %a %A %b %B %d %e %H %I %j %m %M %p %S %T %u %w %Y
                                         the current local date and time, as in strftime
@@ -545,10 +548,39 @@ often), the text keeps its place, size and colour.
                     (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
                     (black, the default) to 1, or four CMYK values "C M Y K"
+  -pages SPEC       the pages to stamp: all (the default), first, last, odd, even, or a
+                    list of numbers and ranges such as 1,3-5,8- (8- runs to the last page).
+                    Numbers beyond the document are ignored; a SPEC that chooses no page
+                    of the document fails the file (exit code 3). %Page and %EndPage
+                    still mean the page's number and the document's page count.
+  -opacity F        draw the stamp with opacity F, above 0 and at most 1 (default 1)
+  -rotate DEG       turn the text counter-clockwise by DEG degrees (-3600 to 3600) about
+                    the point its position anchors it to (the centre for -center and
+                    the diagonals, whose angle it replaces). The page's own /Rotate is
+                    compensated first, so 0 is upright for the reader; the turned text is
+                    still kept inside the visible page.
+  -underneath       draw the stamp before the page's content, which then covers it where
+                    it paints
+  -bates N          the first number %Bates shows (0 to 999999999999999, default 1).
+                    When TEXT holds %Bates, the tool prints the next unused number on
+                    standard output as "next-bates N", so a caller can continue the
+                    numbering in the next file.
+  -bates-digits D   pad %Bates with zeros to D digits (0 to 20; default 0, no padding)
+  -rewrite          write a full copy even where an appended update is possible (below)
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
                     place only when complete; a file it replaces keeps its permissions.
+
+OUTPUT is INPUT's bytes, unchanged, followed by an appended (incremental) update holding
+the changed pages, the stamp's streams, fonts and resources, with a cross-reference section
+of the same kind as INPUT's last one (a table or a stream). Everything else stays byte for
+byte, and digital signatures stay valid (viewers show the stamp as a change after signing);
+a stamped file stamped again gets a second update. A document certified with "no changes
+allowed" is stamped all the same, with a warning that viewers will show the certification
+as broken. A full copy is written instead for an encrypted INPUT (it keeps its encryption),
+for an INPUT that needed repair (damaged cross-references or page tree, any other reading
+fault) and with -rewrite.
 
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no

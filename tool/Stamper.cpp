@@ -153,8 +153,7 @@ void Stamper::warnCertification() {
     auto key = [](QPDFObjectHandle dictionary, const char* name) {
         return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
     };
-    QPDFObjectHandle references =
-        key(key(key(pdf_.getRoot(), "/Perms"), "/DocMDP"), "/Reference");
+    QPDFObjectHandle references = key(key(key(pdf_.getRoot(), "/Perms"), "/DocMDP"), "/Reference");
     if (!references.isArray()) {
         return;
     }
