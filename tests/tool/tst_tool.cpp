@@ -68,13 +68,40 @@ private slots:
         Result r = runCpdf({"-help"});
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromUtf8(r.out);
-        for (const char* option :
-             {"-add-text", "-top",        "-topleft",          "-topright",
-              "-left",     "-bottomleft", "-bottom",           "-bottomright",
-              "-right",    "-diagonal",   "-reverse-diagonal", "-center",
-              "-font",     "-font-file",  "-font-size",        "-color",
-              "-o",        "%Page",       "%EndPage",          "%roman",
-              "%Roman",    "%filename",   "ZapfDingbats",      "Helvetica-BoldOblique"}) {
+        for (const char* option : {"-add-text",
+                                   "-top",
+                                   "-topleft",
+                                   "-topright",
+                                   "-left",
+                                   "-bottomleft",
+                                   "-bottom",
+                                   "-bottomright",
+                                   "-right",
+                                   "-diagonal",
+                                   "-reverse-diagonal",
+                                   "-center",
+                                   "-font",
+                                   "-font-file",
+                                   "-font-size",
+                                   "-color",
+                                   "-o",
+                                   "%Page",
+                                   "%EndPage",
+                                   "%roman",
+                                   "%Roman",
+                                   "%filename",
+                                   "ZapfDingbats",
+                                   "Helvetica-BoldOblique",
+                                   "-pages",
+                                   "-opacity",
+                                   "-rotate",
+                                   "-underneath",
+                                   "-bates",
+                                   "-bates-digits",
+                                   "%Bates",
+                                   "-rewrite",
+                                   "next-bates",
+                                   "appended"}) {
             QVERIFY2(help.contains(option), option);
         }
         for (int code = 0; code <= 5; ++code) {
