@@ -73,9 +73,11 @@ struct UpdateObject {
 };
 
 // The changed objects and every object they lead to that the input does not hold. Objects of
-// the input that were not changed are only referred to.
-std::vector<UpdateObject> objectsToWrite(QPDF& pdf, const std::vector<QPDFObjGen>& changed) {
-    const std::map<QPDFObjGen, QPDFXRefEntry> inInput = pdf.getXRefTable();
+// the input that were not changed are only referred to. The input refers to a new object by
+// one of madeIds; the object itself is in `made`.
+std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
+                                         const std::vector<QPDFObjGen>& changed,
+                                         const std::set<QPDFObjGen>& madeIds) {
     const std::set<QPDFObjGen> changedSet(changed.begin(), changed.end());
     std::map<QPDFObjGen, QPDFObjectHandle> found;
     std::vector<QPDFObjectHandle> pending;
@@ -87,8 +89,13 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, const std::vector<QPDFObjGen
         pending.pop_back();
         if (item.isIndirect()) {
             const QPDFObjGen id = item.getObjGen();
-            if ((inInput.contains(id) && !changedSet.contains(id)) || found.contains(id)) {
+            const bool ofInput = item.getOwningQPDF() == &pdf;
+            const bool isNew = !ofInput || madeIds.contains(id);
+            if ((!isNew && !changedSet.contains(id)) || found.contains(id)) {
                 continue;
+            }
+            if (ofInput && isNew) {
+                item = made.getObject(id);
             }
             found.emplace(id, item);
         }
@@ -176,6 +183,34 @@ char copyInput(const std::string& input, UpdateWriter& writer) {
     return last;
 }
 
+// The object's text as unparse() gives it, except that objects it refers to are never read:
+// unparse() reads each one to leave out keys whose value is null, and reading every font and
+// image a page refers to would cost more than the rest of the update.
+std::string unparseShallow(QPDFObjectHandle object, bool top) {
+    if (object.isIndirect() && !top) {
+        return object.getObjGen().unparse(' ') + " R";
+    }
+    if (object.isArray()) {
+        std::string text = "[";
+        for (QPDFObjectHandle& item : object.getArrayAsVector()) {
+            text += " " + unparseShallow(item, false);
+        }
+        return text + " ]";
+    }
+    if (object.isDictionary()) {
+        std::string text = "<<";
+        for (auto& [key, value] : object.getDictAsMap()) {
+            if (!value.isIndirect() && value.isNull()) {
+                continue;
+            }
+            text +=
+                " " + QPDFObjectHandle::newName(key).unparse() + " " + unparseShallow(value, false);
+        }
+        return text + " >>";
+    }
+    return object.unparse();
+}
+
 void writeObject(UpdateObject& item, UpdateWriter& writer) {
     std::string text =
         std::to_string(item.id.getObj()) + " " + std::to_string(item.id.getGen()) + " obj\n";
@@ -184,13 +219,13 @@ void writeObject(UpdateObject& item, UpdateWriter& writer) {
         QPDFObjectHandle dictionary = item.object.getDict().shallowCopy();
         dictionary.replaceKey(
             "/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data->getSize())));
-        text += dictionary.unparseResolved() + "\nstream\n";
+        text += unparseShallow(dictionary, true) + "\nstream\n";
         writer.write(text);
         writer.write(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
         writer.write("\nendstream\nendobj\n");
         return;
     }
-    text += item.object.unparseResolved() + "\nendobj\n";
+    text += unparseShallow(item.object, true) + "\nendobj\n";
     writer.write(text);
 }
 
@@ -323,11 +358,12 @@ std::optional<LastSection> findLastSection(const std::string& input) {
     return std::nullopt;
 }
 
-void writeAppendedUpdate(QPDF& pdf, const std::string& input, const std::string& output,
+void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
+                         const std::string& input, const std::string& output,
                          const std::vector<QPDFObjGen>& changed, const LastSection& last) {
     std::vector<UpdateObject> objects;
     try {
-        objects = objectsToWrite(pdf, changed);
+        objects = objectsToWrite(pdf, made, changed, madeIds);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
@@ -344,11 +380,11 @@ void writeAppendedUpdate(QPDF& pdf, const std::string& input, const std::string&
             writer.write("\n");
         }
         std::vector<XrefEntry> entries;
-        int highest = 0;
+        long long highest = 0;
         for (UpdateObject& item : objects) {
             entries.push_back({item.id.getObj(), item.id.getGen(), writer.position()});
             writeObject(item, writer);
-            highest = std::max(highest, item.id.getObj());
+            highest = std::max(highest, static_cast<long long>(item.id.getObj()));
         }
         long long size = std::max<long long>(
             highest + 1,

@@ -10,6 +10,7 @@
 #include <qpdf/QPDF.hh>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ struct LastSection {
 std::optional<LastSection> findLastSection(const std::string& input);
 
 // Writes the output: the input's bytes, then the objects changed (as given) and every new
-// object they lead to. The document must not be encrypted. Throws Failure.
-void writeAppendedUpdate(QPDF& pdf, const std::string& input, const std::string& output,
+// object they lead to. New objects live in `made`; pdf refers to them by the numbers in
+// madeIds. The document must not be encrypted. Throws Failure.
+void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
+                         const std::string& input, const std::string& output,
                          const std::vector<QPDFObjGen>& changed, const LastSection& last);
 
 } // namespace cpdf

@@ -137,12 +137,12 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
                 result = counter.result();
             }
         } catch (const std::bad_alloc&) {
-            pdf_.setSuppressWarnings(false);
+            pdf_.setSuppressWarnings(quiet_);
             throw;
         } catch (const std::exception&) {
             result = std::nullopt;
         }
-        pdf_.setSuppressWarnings(false);
+        pdf_.setSuppressWarnings(quiet_);
         const unsigned long long used = std::min(counter.bytesReceived(), budget);
         pageBudget -= std::min(pageBudget, used);
         documentBudget_ -= std::min(documentBudget_, used);

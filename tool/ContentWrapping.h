@@ -45,7 +45,8 @@ public:
     static constexpr unsigned long long kPageBudget = 32ULL << 20;
     static constexpr unsigned long long kDocumentBudget = 256ULL << 20;
 
-    explicit SaveDepthScanner(QPDF& pdf) : pdf_(pdf) {}
+    // quiet: the reader's warnings stay suppressed (a second pass over the same document).
+    explicit SaveDepthScanner(QPDF& pdf, bool quiet = false) : pdf_(pdf), quiet_(quiet) {}
 
     // The wrapping for a page's content streams.
     Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams);
@@ -56,6 +57,7 @@ private:
     std::optional<SaveDepth> scan(QPDFObjectHandle& stream, unsigned long long& pageBudget);
 
     QPDF& pdf_;
+    bool quiet_;
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
     unsigned long long documentBudget_ = kDocumentBudget;
     std::size_t warningsCaused_ = 0;

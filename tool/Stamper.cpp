@@ -9,6 +9,8 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -75,19 +77,34 @@ Stamper::~Stamper() = default;
 
 void Stamper::run() {
     checkPaths(options_.input, options_.output);
+    if (!stampAndWrite(true)) {
+        // Reading for the stamp found damage the opening did not: start again for a full copy,
+        // without repeating the reader's warnings.
+        stampAndWrite(false);
+    }
+}
+
+// One pass over the document; false when a pass that was to append an update found damage.
+bool Stamper::stampAndWrite(bool mayAppend) {
+    reset(!mayAppend);
     open();
     const std::vector<int> selected = selectedPages();
     if (selected.empty()) {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "no page matches -pages " + options_.pages.text);
     }
-    warnCertification();
+    if (mayAppend && canAppendUpdate()) {
+        lastSection_ = findLastSection(options_.input);
+        if (lastSection_) {
+            prepareNewObjects();
+        }
+    }
     try {
         prepareFont();
         for (int number : selected) {
             stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
         }
-        fonts_->writeEmbedded(pdf_);
+        fonts_->writeEmbedded(newObjects());
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -98,18 +115,102 @@ void Stamper::run() {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       std::string("cannot be stamped (") + e.what() + ")");
     }
+    if (lastSection_ && pdf_->numWarnings() != warningsAtOpen_ + scanner_->warningsCaused()) {
+        return false;
+    }
+    warnCertification();
     warnTextLargerThanPages();
     write();
+    return true;
+}
+
+void Stamper::reset(bool quiet) {
+    pages_.clear();
+    fonts_.reset();
+    standardFont_ = QPDFObjectHandle();
+    opacityState_ = QPDFObjectHandle();
+    scanner_.reset();
+    saveStreams_.clear();
+    stampStreams_.clear();
+    pagesTooSmall_.clear();
+    stampedPages_ = 0;
+    changedObjects_.clear();
+    lastSection_.reset();
+    standIns_.clear();
+    scratch_.reset();
+    pdf_ = std::make_unique<QPDF>();
+    pdf_->setSuppressWarnings(quiet);
+    quiet_ = quiet;
+}
+
+// For an appended update, new objects are made in a document of their own whose numbers start
+// beyond every number of the input, and the input refers to them by those numbers. Making an
+// object in the input itself would first have the reader parse every object of the file,
+// which is most of the time a full copy takes.
+void Stamper::prepareNewObjects() {
+    long long first = 3;
+    QPDFObjectHandle size = pdf_->getTrailer().getKey("/Size");
+    if (size.isInteger()) {
+        first = std::max(first, size.getIntValue());
+    }
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf_->getXRefTable();
+    if (!table.empty()) {
+        first = std::max(first, static_cast<long long>(table.rbegin()->first.getObj()) + 1);
+    }
+    // A document of a catalog, an empty page tree and a null numbered just below the first
+    // new number.
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    const std::string bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [] /Count 0 >>", "null"};
+    const long long numbers[] = {1, 2, first - 1};
+    for (int i = 0; i < 3; ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(numbers[i]) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const std::size_t table_ = pdf.size();
+    pdf += "xref\n1 2\n";
+    char line[32];
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", offsets[i]);
+        pdf += line;
+    }
+    pdf += std::to_string(first - 1) + " 1\n";
+    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", offsets[2]);
+    pdf += line;
+    pdf += "trailer\n<< /Size " + std::to_string(first) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table_) + "\n%%EOF\n";
+    scratchBytes_ = std::move(pdf);
+    scratch_ = std::make_unique<QPDF>();
+    scratch_->processMemoryFile("new objects", scratchBytes_.data(), scratchBytes_.size());
+}
+
+QPDF& Stamper::newObjects() {
+    return scratch_ ? *scratch_ : *pdf_;
+}
+
+// The handle by which the input refers to an object made by newObjects(). In the input the
+// number stands for a stand-in that is never written (an empty dictionary: a null would make
+// the key that refers to it vanish from its dictionary).
+QPDFObjectHandle Stamper::inDocument(QPDFObjectHandle made) {
+    if (!scratch_) {
+        return made;
+    }
+    const QPDFObjGen id = made.getObjGen();
+    if (standIns_.insert(id).second) {
+        pdf_->replaceObject(id, QPDFObjectHandle::newDictionary());
+    }
+    return pdf_->getObject(id);
 }
 
 // Reads the input and finds its pages; throws Failure(UnreadableInput).
 void Stamper::open() {
     const std::string& input = options_.input;
     try {
-        pdf_.processFile(input.c_str());
+        pdf_->processFile(input.c_str());
         bool rebuilt = false;
-        pages_ = findPages(pdf_, input, warnings_, rebuilt);
-        warningsAtOpen_ = pdf_.numWarnings();
+        pages_ = findPages(*pdf_, input, warnings_, rebuilt);
+        warningsAtOpen_ = pdf_->numWarnings();
         openedCleanly_ = !rebuilt && warningsAtOpen_ == 0;
     } catch (const Failure&) {
         throw;
@@ -132,7 +233,7 @@ void Stamper::open() {
     textContext_.pageCount = pageCount();
     textContext_.fileName = fileNameOf(input);
     textContext_.now = localNow();
-    scanner_ = std::make_unique<SaveDepthScanner>(pdf_);
+    scanner_ = std::make_unique<SaveDepthScanner>(*pdf_, quiet_);
 }
 
 std::vector<int> Stamper::selectedPages() const {
@@ -153,7 +254,7 @@ void Stamper::warnCertification() {
     auto key = [](QPDFObjectHandle dictionary, const char* name) {
         return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
     };
-    QPDFObjectHandle references = key(key(key(pdf_.getRoot(), "/Perms"), "/DocMDP"), "/Reference");
+    QPDFObjectHandle references = key(key(key(pdf_->getRoot(), "/Perms"), "/DocMDP"), "/Reference");
     if (!references.isArray()) {
         return;
     }
@@ -181,7 +282,7 @@ std::optional<long long> Stamper::nextBates() const {
 // Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
 // text it shows.
 void Stamper::prepareFont() {
-    fonts_ = std::make_unique<StampFonts>(options_, declaredPdfaPart(pdf_));
+    fonts_ = std::make_unique<StampFonts>(options_, declaredPdfaPart(*pdf_));
     const StandardFont& font = *options_.font;
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
@@ -190,13 +291,13 @@ void Stamper::prepareFont() {
     if (!font.builtInEncoding) {
         dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
     }
-    standardFont_ = pdf_.makeIndirectObject(dictionary);
+    standardFont_ = newObjects().makeIndirectObject(dictionary);
     if (options_.opacity < 1) {
         QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
         state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
         state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, 4));
         state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, 4));
-        opacityState_ = pdf_.makeIndirectObject(state);
+        opacityState_ = newObjects().makeIndirectObject(state);
     }
 }
 
@@ -249,13 +350,14 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
         for (const FontRun& run : line.runs) {
             if (!names.contains(run.font)) {
                 names[run.font] = freeFontName(fonts);
-                fonts.replaceKey(names[run.font], fonts_->embeddedDictionary(pdf_, run.font));
+                fonts.replaceKey(names[run.font],
+                                 inDocument(fonts_->embeddedDictionary(newObjects(), run.font)));
             }
         }
     }
     if (names.empty()) {
         names[-1] = freeFontName(fonts);
-        fonts.replaceKey(names[-1], standardFont_);
+        fonts.replaceKey(names[-1], inDocument(standardFont_));
     }
     resources.replaceKey("/Font", fonts);
     std::string stateName;
@@ -263,7 +365,7 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
         QPDFObjectHandle states = resources.getKey("/ExtGState");
         states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
         stateName = freeResourceName(states, "/VxStampGS");
-        states.replaceKey(stateName, opacityState_);
+        states.replaceKey(stateName, inDocument(opacityState_));
         resources.replaceKey("/ExtGState", states);
     }
     page.getObjectHandle().replaceKey("/Resources", resources);
@@ -282,7 +384,8 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& name
         stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
     auto stamp = stampStreams_.find(content);
     if (stamp == stampStreams_.end()) {
-        stamp = stampStreams_.emplace(content, newContentStream(pdf_, content)).first;
+        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
+                    .first;
     }
     if (options_.underneath) {
         QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
@@ -298,7 +401,8 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& name
         for (long long i = 0; i < wrapping.saves; ++i) {
             q += "q\n";
         }
-        saves = saveStreams_.emplace(wrapping.saves, newContentStream(pdf_, q)).first;
+        saves = saveStreams_.emplace(wrapping.saves, inDocument(newContentStream(newObjects(), q)))
+                    .first;
     }
     QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
     for (QPDFObjectHandle& stream : streams) {
@@ -316,28 +420,22 @@ std::string Stamper::neededVersion() const {
     return options_.opacity < 1 ? "1.4" : "";
 }
 
-// An update can be appended where the input opened without repair, is not encrypted (the
-// new objects would need its key: such inputs get a full copy, which keeps the encryption),
-// nothing went wrong while it was read for the stamp, and its end leads to its last
-// cross-reference section.
+// An update can be appended where the input opened without repair and is not encrypted (the
+// new objects would need its key: such inputs get a full copy, which keeps the encryption).
 bool Stamper::canAppendUpdate() const {
-    return !options_.rewrite && openedCleanly_ && !pdf_.isEncrypted() &&
-           pdf_.numWarnings() == warningsAtOpen_ + scanner_->warningsCaused();
+    return !options_.rewrite && openedCleanly_ && !pdf_->isEncrypted();
 }
 
 void Stamper::write() {
     const std::string version = neededVersion();
-    std::optional<LastSection> last;
-    if (canAppendUpdate()) {
-        last = findLastSection(options_.input);
-    }
+    const std::optional<LastSection>& last = lastSection_;
     if (!last) {
-        writeFullCopy(pdf_, options_.input, options_.output, version);
+        writeFullCopy(*pdf_, options_.input, options_.output, version);
         return;
     }
     // The header cannot change: a newer version is stated in the catalog.
-    if (!version.empty() && versionNumber(version) > versionNumber(pdf_.getPDFVersion())) {
-        QPDFObjectHandle root = pdf_.getRoot();
+    if (!version.empty() && versionNumber(version) > versionNumber(pdf_->getPDFVersion())) {
+        QPDFObjectHandle root = pdf_->getRoot();
         QPDFObjectHandle stated = root.getKey("/Version");
         if (!(stated.isName() &&
               versionNumber(stated.getName().substr(1)) >= versionNumber(version))) {
@@ -345,7 +443,8 @@ void Stamper::write() {
             changedObjects_.push_back(root.getObjGen());
         }
     }
-    writeAppendedUpdate(pdf_, options_.input, options_.output, changedObjects_, *last);
+    writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
+                        changedObjects_, *last);
 }
 
 void Stamper::warnTextLargerThanPages() const {

@@ -3,6 +3,7 @@
 // Stamps a text onto every page of one PDF file and writes the result safely. A run reads as
 // open the input, prepare the font, stamp each page, write the output.
 
+#include "AppendedUpdate.h"
 #include "ContentWrapping.h"
 #include "Layout.h"
 #include "StampFonts.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,12 @@ public:
     std::optional<long long> nextBates() const;
 
 private:
+    bool stampAndWrite(bool mayAppend);
+    void reset(bool quiet);
     void open();
+    void prepareNewObjects();
+    QPDF& newObjects();
+    QPDFObjectHandle inDocument(QPDFObjectHandle made);
     void warnCertification();
     std::vector<int> selectedPages() const;
     void prepareFont();
@@ -59,7 +66,13 @@ private:
 
     StampOptions options_;
     std::ostream& warnings_;
-    QPDF pdf_;
+    std::unique_ptr<QPDF> pdf_;
+    // Where new objects are made while an update is to be appended (see prepareNewObjects).
+    std::unique_ptr<QPDF> scratch_;
+    std::string scratchBytes_;
+    std::set<QPDFObjGen> standIns_;
+    std::optional<LastSection> lastSection_; // set while an update is to be appended
+    bool quiet_ = false;
     std::vector<QPDFPageObjectHelper> pages_;
     std::unique_ptr<StampFonts> fonts_;
     QPDFObjectHandle standardFont_;

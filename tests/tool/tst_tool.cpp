@@ -687,10 +687,12 @@ private slots:
         QTest::newRow("no pages and a left-over page object")
             << QList<QByteArray>{catalog, tree("", 0), page, content} << 3 << "no pages to stamp"
             << 0;
+        // A full copy could number no new object beyond it; the appended update numbers its
+        // objects after the file's own and stamps the page.
         QTest::newRow("a reference to object number 2^31-1")
             << QList<QByteArray>{catalog, tree("3 0 R", 1),
                                  pageWith("/MediaBox [0 0 612 792] /Extra 2147483647 0 R"), content}
-            << 3 << "cannot be stamped" << 0;
+            << 0 << "" << 1;
         QTest::newRow("a /Rotate of 1e30")
             << QList<QByteArray>{catalog, tree("3 0 R", 1),
                                  pageWith("/MediaBox [0 0 612 792] /Rotate "
