@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Compares the stamping tool with a plain qpdf rewrite of the same files, side by side:
-# median wall time over several runs (process start included) and peak resident memory.
+# median wall time over several runs (process start included) and peak resident memory. The
+# tool is measured twice: as it writes by default (an appended update) and with -rewrite (a
+# full copy).
 #
-#   bench/tool-vs-qpdf.sh LARGE.pdf [SMALL.pdf]
+#   bench/tool-vs-qpdf.sh [LARGE.pdf [SMALL.pdf]]
 #   RUNS=11 CPDF=/path/to/cpdf bench/tool-vs-qpdf.sh LARGE.pdf
 #
 # Uses build/cpdf; build it first (not a sanitizer build). LARGE is a long document (the
 # figures in bench/README.md are for GeoTopo-komprimiert.pdf of the py-pdf sample files);
-# without it only the small-file case runs. SMALL defaults to
-# tests/data/corpus/minimal-document.pdf.
+# without it the script joins 250 copies of tests/data/corpus/pdflatex-4-pages.pdf into a
+# 1,000-page file instead. SMALL defaults to tests/data/corpus/minimal-document.pdf.
 #
 # Needs qpdf and GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
@@ -37,9 +39,20 @@ for input in "$large" "$small"; do
 done
 
 # The cases: one list of input files each.
-cases=small
-if [ -n "$large" ]; then
-    cases="book huge small"
+if [ -z "$large" ]; then
+    # Copies under their own names, so that every page keeps its own content.
+    copies=()
+    for i in $(seq 1 250); do
+        cp "$root/tests/data/corpus/pdflatex-4-pages.pdf" "$work/pages$i.pdf"
+        copies+=("$work/pages$i.pdf")
+    done
+    qpdf --empty --pages "${copies[@]}" -- "$work/joined.pdf"
+    rm "${copies[@]}"
+    echo "no large PDF given (first argument): using 250 x pdflatex-4-pages.pdf"
+    large="$work/joined.pdf"
+fi
+cases="book huge small"
+if true; then
     echo "$large" > "$work/book.list"
     # Nine copies under their own names, so that every page keeps its own content and images
     # (the same file named twice would share them).
@@ -51,8 +64,6 @@ if [ -n "$large" ]; then
     qpdf --empty --pages "${copies[@]}" -- "$work/huge.pdf"
     rm "${copies[@]}"
     echo "$work/huge.pdf" > "$work/huge.list"
-else
-    echo "no large PDF given (first argument): only the small-file case runs"
 fi
 mkdir "$work/small"
 for i in $(seq 1 200); do
@@ -71,6 +82,8 @@ run() {
 }
 stamp() { run "$cpdf" -add-text "Page %Page of %EndPage" -top 50 -font Helvetica -font-size 36 \
     -color "1 0 0" "$1" -o "$2"; }
+stamp_rewrite() { run "$cpdf" -rewrite -add-text "Page %Page of %EndPage" -top 50 -font Helvetica \
+    -font-size 36 -color "1 0 0" "$1" -o "$2"; }
 # qpdf exits with 3 when it wrote the file with warnings.
 rewrite() { run qpdf "$1" "$2" || [ $? -eq 3 ]; }
 
@@ -100,27 +113,38 @@ peak_kb() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-28s %10s %10s %7s %10s %10s %7s  %s\n' case "cpdf ms" "qpdf ms" time "cpdf KB" "qpdf KB" memory targets
+printf '%-36s %10s %10s %7s %10s %10s %7s  %s\n' case "cpdf ms" "qpdf ms" time "cpdf KB" "qpdf KB" memory targets
 for case in $cases; do
     list="$work/$case.list"
     : > "$work/t.stamp"
+    : > "$work/t.stamp_rewrite"
     : > "$work/t.rewrite"
-    # Warm the page cache, then alternate the two tools so both see the same conditions.
+    # Warm the page cache, then alternate the tools so all see the same conditions.
     one_pass rewrite "$list" >/dev/null
     for _ in $(seq 1 "$runs"); do
         one_pass stamp "$list" >> "$work/t.stamp"
+        one_pass stamp_rewrite "$list" >> "$work/t.stamp_rewrite"
         one_pass rewrite "$list" >> "$work/t.rewrite"
     done
-    t_stamp=$(median < "$work/t.stamp")
     t_rewrite=$(median < "$work/t.rewrite")
-    m_stamp=$(peak_kb stamp "$list")
     m_rewrite=$(peak_kb rewrite "$list")
     case $case in
-        book) label="${large##*/} ($(qpdf --show-npages "$large") pages)" targets="time <= 1.25, memory <= 1.5" ;;
-        huge) label="the same x9 ($(qpdf --show-npages "$work/huge.pdf") pages)" targets="time <= 1.25, memory <= 1.5" ;;
-        small) label="200 x ${small##*/}" targets="time <= 1.5, memory <= 1.5" ;;
+        book) label="${large##*/} ($(qpdf --show-npages "$large") pages)" ;;
+        huge) label="the same x9 ($(qpdf --show-npages "$work/huge.pdf") pages)" ;;
+        small) label="200 x ${small##*/}" ;;
     esac
-    awk -v l="$label" -v ts="$t_stamp" -v tr="$t_rewrite" -v ms="$m_stamp" -v mr="$m_rewrite" -v tg="$targets" \
-        'BEGIN { printf "%-28s %10.1f %10.1f %6.2fx %10d %10d %6.2fx  %s\n", l, ts / 1000, tr / 1000, ts / tr, ms, mr, ms / mr, tg }'
+    for mode in stamp stamp_rewrite; do
+        t=$(median < "$work/t.$mode")
+        m=$(peak_kb "$mode" "$list")
+        case $case/$mode in
+            small/*) targets="time <= 1.5, memory <= 1.5" ;;
+            */stamp) targets="time <= 0.6, memory <= 1.0" ;;
+            */stamp_rewrite) targets="time <= 1.25, memory <= 1.5" ;;
+        esac
+        what="update"
+        [ "$mode" = stamp_rewrite ] && what="-rewrite"
+        awk -v l="$label, $what" -v ts="$t" -v tr="$t_rewrite" -v ms="$m" -v mr="$m_rewrite" -v tg="$targets" \
+            'BEGIN { printf "%-36s %10.1f %10.1f %6.2fx %10d %10d %6.2fx  %s\n", l, ts / 1000, tr / 1000, ts / tr, ms, mr, ms / mr, tg }'
+    done
 done
 echo "(median of $runs runs; wall time includes process start; memory is the largest peak of any one process)"

@@ -1,4 +1,4 @@
-#include "StampOptions.h"
+#include "CommandLine.h"
 
 #include <qpdf/QPDF.hh>
 
@@ -40,6 +40,8 @@ constexpr PositionOption kPositions[] = {
 constexpr double kLargestDistance = 100000;
 constexpr double kSmallestFontSize = 0.01;
 constexpr double kLargestFontSize = 100000;
+// Bates numbers stay well within what a long long counts.
+constexpr long long kLargestBates = 999999999999999;
 
 [[noreturn]] void usage(const std::string& argument, const std::string& reason) {
     throw Failure(ExitCode::BadCommandLine, argument,
@@ -152,9 +154,107 @@ std::vector<double> parseColour(const std::string& value) {
     return *numbers;
 }
 
+// A whole number of decimal digits, without sign, up to the given largest value.
+std::optional<long long> parseCount(std::string_view text, long long largest) {
+    if (text.empty() || text.size() > 18) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > largest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// all, first, last, odd, even, or numbers and ranges separated by commas: "1,3-5,8-".
+PageSelection parsePages(const std::string& value) {
+    constexpr long long kLargestPage = 1000000000;
+    PageSelection selection;
+    selection.text = value;
+    static constexpr std::pair<std::string_view, PageSelection::Kind> kWords[] = {
+        {"all", PageSelection::Kind::All},   {"first", PageSelection::Kind::First},
+        {"last", PageSelection::Kind::Last}, {"odd", PageSelection::Kind::Odd},
+        {"even", PageSelection::Kind::Even},
+    };
+    for (const auto& [word, kind] : kWords) {
+        if (value == word) {
+            selection.kind = kind;
+            return selection;
+        }
+    }
+    selection.kind = PageSelection::Kind::List;
+    auto bad = [&](const std::string& why) {
+        usage("-pages", why + ", not \"" + value +
+                            "\" (all, first, last, odd, even, or a list "
+                            "such as 1,3-5,8-)");
+    };
+    std::string_view rest = value;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        while (!item.empty() && isBlank(item.front())) {
+            item.remove_prefix(1);
+        }
+        while (!item.empty() && isBlank(item.back())) {
+            item.remove_suffix(1);
+        }
+        PageSelection::Range range;
+        const std::size_t dash = item.find('-');
+        auto from = parseCount(item.substr(0, dash), kLargestPage);
+        if (!from || *from == 0) {
+            bad("needs page numbers from 1");
+        }
+        range.from = *from;
+        range.to = *from;
+        if (dash != std::string_view::npos) {
+            const std::string_view end = item.substr(dash + 1);
+            range.to = 0;
+            if (!end.empty()) {
+                auto to = parseCount(end, kLargestPage);
+                if (!to || *to == 0) {
+                    bad("needs page numbers from 1");
+                }
+                if (*to < *from) {
+                    bad("a range must not run backwards");
+                }
+                range.to = *to;
+            }
+        }
+        selection.ranges.push_back(range);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(comma + 1);
+    }
+    return selection;
+}
+
+double parseOpacity(const std::string& value) {
+    auto numbers = parseNumbers(value);
+    if (!numbers || numbers->size() != 1 || !(numbers->front() > 0 && numbers->front() <= 1)) {
+        usage("-opacity", "needs a number above 0 and at most 1, not \"" + value + "\"");
+    }
+    return numbers->front();
+}
+
+double parseTurn(const std::string& value) {
+    auto numbers = parseNumbers(value);
+    if (!numbers || numbers->size() != 1 || std::fabs(numbers->front()) > 3600) {
+        usage("-rotate", "needs an angle in degrees from -3600 to 3600, not \"" + value + "\"");
+    }
+    return numbers->front();
+}
+
 // Options followed by a value: that value is never read as an option itself.
 bool takesValue(std::string_view arg) {
-    for (std::string_view option : {"-add-text", "-font", "-font-size", "-color", "-o"}) {
+    for (std::string_view option : {"-add-text", "-font", "-font-size", "-color", "-o", "-pages",
+                                    "-opacity", "-rotate", "-bates", "-bates-digits"}) {
         if (arg == option) {
             return true;
         }
@@ -196,7 +296,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
     StampOptions& options = result.options;
     bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
-         haveSize = false, haveColour = false, haveInput = false, haveOutput = false;
+         haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
+         havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
+         haveBates = false, haveBatesDigits = false, haveRewrite = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -243,6 +345,52 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (arg == "-color") {
             once(haveColour, arg);
             options.colour = parseColour(value());
+            continue;
+        }
+        if (arg == "-pages") {
+            once(havePages, arg);
+            options.pages = parsePages(value());
+            continue;
+        }
+        if (arg == "-opacity") {
+            once(haveOpacity, arg);
+            options.opacity = parseOpacity(value());
+            continue;
+        }
+        if (arg == "-rotate") {
+            once(haveTurn, arg);
+            options.turnDegrees = parseTurn(value());
+            continue;
+        }
+        if (arg == "-underneath") {
+            once(haveUnderneath, arg);
+            options.underneath = true;
+            continue;
+        }
+        if (arg == "-bates") {
+            once(haveBates, arg);
+            const std::string& number = value();
+            auto start = parseCount(number, kLargestBates);
+            if (!start) {
+                usage(arg,
+                      "needs a whole number from 0 to 999999999999999, not \"" + number + "\"");
+            }
+            options.batesStart = *start;
+            continue;
+        }
+        if (arg == "-bates-digits") {
+            once(haveBatesDigits, arg);
+            const std::string& number = value();
+            auto digits = parseCount(number, 20);
+            if (!digits) {
+                usage(arg, "needs a whole number from 0 to 20, not \"" + number + "\"");
+            }
+            options.batesDigits = static_cast<int>(*digits);
+            continue;
+        }
+        if (arg == "-rewrite") {
+            once(haveRewrite, arg);
+            options.rewrite = true;
             continue;
         }
         if (arg == "-o") {
@@ -299,6 +447,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return result;
 }
 
+bool PageSelection::selects(long long page, long long pageCount) const {
+    switch (kind) {
+    case Kind::All:
+        return true;
+    case Kind::First:
+        return page == 1;
+    case Kind::Last:
+        return page == pageCount;
+    case Kind::Odd:
+        return page % 2 == 1;
+    case Kind::Even:
+        return page % 2 == 0;
+    case Kind::List:
+        break;
+    }
+    for (const Range& range : ranges) {
+        if (page >= range.from && (range.to == 0 || page <= range.to)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string versionText() {
     return std::string("cpdf ") + CPDF_VERSION + " (Velatrix PDF stamping tool, qpdf " +
            QPDF::QPDFVersion() + ")\n";
@@ -306,11 +477,12 @@ std::string versionText() {
 
 std::string helpText() {
     return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
-            INPUT -o OUTPUT
+            [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
+            [-bates-digits D] [-rewrite] INPUT -o OUTPUT
        cpdf -help | -version
 
-Writes a copy of the PDF file INPUT with TEXT on every page, over the existing content,
-to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
+Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
+the existing content (or under it), to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
 the page's own content leaves behind (a scale, a colour, saves left open or restored too
 often), the text keeps its place, size and colour.
 
@@ -322,6 +494,8 @@ often), the text keeps its place, size and colour.
                       %roman %Roman     this page's number in small / capital roman numerals
                       %filename         the input's file name (bytes that are not UTF-8
                                         show as "?")
+                      %Bates            a running number: -bates N on the first stamped
+                                        page, one more on each further stamped page
                       %%                a single %
                       %a %A %b %B %d %e %H %I %j %m %M %p %S %T %u %w %Y
                                         the current local date and time, as in strftime
@@ -374,10 +548,39 @@ often), the text keeps its place, size and colour.
                     (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
                     (black, the default) to 1, or four CMYK values "C M Y K"
+  -pages SPEC       the pages to stamp: all (the default), first, last, odd, even, or a
+                    list of numbers and ranges such as 1,3-5,8- (8- runs to the last page).
+                    Numbers beyond the document are ignored; a SPEC that chooses no page
+                    of the document fails the file (exit code 3). %Page and %EndPage
+                    still mean the page's number and the document's page count.
+  -opacity F        draw the stamp with opacity F, above 0 and at most 1 (default 1)
+  -rotate DEG       turn the text counter-clockwise by DEG degrees (-3600 to 3600) about
+                    the point its position anchors it to (the centre for -center and
+                    the diagonals, whose angle it replaces). The page's own /Rotate is
+                    compensated first, so 0 is upright for the reader; the turned text is
+                    still kept inside the visible page.
+  -underneath       draw the stamp before the page's content, which then covers it where
+                    it paints
+  -bates N          the first number %Bates shows (0 to 999999999999999, default 1).
+                    When TEXT holds %Bates, the tool prints the next unused number on
+                    standard output as "next-bates N", so a caller can continue the
+                    numbering in the next file.
+  -bates-digits D   pad %Bates with zeros to D digits (0 to 20; default 0, no padding)
+  -rewrite          write a full copy even where an appended update is possible (below)
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
                     place only when complete; a file it replaces keeps its permissions.
+
+OUTPUT is INPUT's bytes, unchanged, followed by an appended (incremental) update holding
+the changed pages, the stamp's streams, fonts and resources, with a cross-reference section
+of the same kind as INPUT's last one (a table or a stream). Everything else stays byte for
+byte, and digital signatures stay valid (viewers show the stamp as a change after signing);
+a stamped file stamped again gets a second update. A document certified with "no changes
+allowed" is stamped all the same, with a warning that viewers will show the certification
+as broken. A full copy is written instead for an encrypted INPUT (it keeps its encryption),
+for an INPUT that needed repair (damaged cross-references or page tree, any other reading
+fault) and with -rewrite.
 
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no

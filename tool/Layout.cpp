@@ -63,10 +63,88 @@ double inwardShift(double low, double high, double size, bool& fits) {
     return 0;
 }
 
+// Moves the lines, placed in the upright view, inwards just enough to keep the box around
+// their (possibly turned) ink inside the visible page, as far as it fits.
+void keepInside(std::vector<Matrix>& view, const std::vector<LineExtent>& lines, double w, double h,
+                bool& fits) {
+    double left = 0, right = 0, bottom = 0, top = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].hasInk) {
+            continue;
+        }
+        const Matrix& m = view[i];
+        for (double px : {0.0, lines[i].width}) {
+            for (double py : {lines[i].inkBottom, lines[i].inkTop}) {
+                const double u = m.a * px + m.c * py + m.e, v = m.b * px + m.d * py + m.f;
+                left = first ? u : std::min(left, u);
+                right = first ? u : std::max(right, u);
+                bottom = first ? v : std::min(bottom, v);
+                top = first ? v : std::max(top, v);
+                first = false;
+            }
+        }
+    }
+    if (first) {
+        return;
+    }
+    const double dx = inwardShift(left, right, w, fits);
+    const double dy = inwardShift(bottom, top, h, fits);
+    for (Matrix& m : view) {
+        m.e += dx;
+        m.f += dy;
+    }
+}
+
+// The point a position's text is turned about: where its rule anchors the text.
+void anchorOf(Position position, Offset offset, double w, double h, double& x, double& y) {
+    switch (position) {
+    case Position::TopLeft:
+    case Position::Left:
+    case Position::BottomLeft:
+        x = offset.x;
+        break;
+    case Position::TopRight:
+    case Position::Right:
+    case Position::BottomRight:
+        x = w - offset.x;
+        break;
+    case Position::Top:
+    case Position::Bottom:
+        x = w / 2 + offset.x;
+        break;
+    default:
+        x = w / 2;
+        break;
+    }
+    switch (position) {
+    case Position::Top:
+    case Position::TopLeft:
+    case Position::TopRight:
+        y = h - offset.y;
+        break;
+    case Position::Bottom:
+    case Position::BottomLeft:
+    case Position::BottomRight:
+        y = offset.y;
+        break;
+    case Position::Left:
+    case Position::Right:
+        y = h / 2 + offset.y;
+        break;
+    default:
+        y = h / 2;
+        break;
+    }
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
 } // namespace
 
 Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines, double fontSize,
-                     double capHeight, Position position, Offset offset) {
+                     double capHeight, Position position, Offset offset,
+                     std::optional<double> turnDegrees) {
     const double w = frame.visibleWidth(), h = frame.visibleHeight();
     const double leading = lineSpacing(fontSize);
     const std::size_t n = lines.size();
@@ -91,105 +169,84 @@ Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& line
     const double middle = (inkTop + inkBottom) / 2;
     const double lastBaseline = n ? baseline[n - 1] : 0;
 
-    const Matrix toUser = frame.viewToUser();
     Placement result;
-    result.matrices.reserve(n);
+    std::vector<Matrix> view;
+    view.reserve(n);
 
     if (position == Position::Diagonal || position == Position::ReverseDiagonal) {
         double angle = std::atan2(h, w);
         if (position == Position::ReverseDiagonal) {
             angle = -angle;
         }
+        if (turnDegrees) {
+            angle = *turnDegrees * kPi / 180;
+        }
         const double cs = std::cos(angle), sn = std::sin(angle);
         // Centred on the page, the text fits when the box around its turned ink does.
-        double left = 0, right = 0, bottom = 0, top = 0;
-        bool first = true;
         for (std::size_t i = 0; i < n; ++i) {
             const double x = -lines[i].width / 2, y = baseline[i] - middle;
-            Matrix m{cs, sn, -sn, cs, w / 2 + cs * x - sn * y, h / 2 + sn * x + cs * y};
-            result.matrices.push_back(concatenate(m, toUser));
-            if (!lines[i].hasInk) {
-                continue;
+            view.push_back({cs, sn, -sn, cs, w / 2 + cs * x - sn * y, h / 2 + sn * x + cs * y});
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lineWidth = lines[i].width;
+            double u = 0, v = 0;
+            switch (position) {
+            case Position::TopLeft:
+            case Position::Left:
+            case Position::BottomLeft:
+                u = offset.x;
+                break;
+            case Position::TopRight:
+            case Position::Right:
+            case Position::BottomRight:
+                u = w - offset.x - lineWidth;
+                break;
+            case Position::Top:
+            case Position::Bottom:
+                u = w / 2 + offset.x - lineWidth / 2;
+                break;
+            default:
+                u = w / 2 - lineWidth / 2;
+                break;
             }
-            for (double px : {0.0, lines[i].width}) {
-                for (double py : {lines[i].inkBottom, lines[i].inkTop}) {
-                    const double u = m.a * px + m.c * py + m.e, v = m.b * px + m.d * py + m.f;
-                    left = first ? u : std::min(left, u);
-                    right = first ? u : std::max(right, u);
-                    bottom = first ? v : std::min(bottom, v);
-                    top = first ? v : std::max(top, v);
-                    first = false;
-                }
+            switch (position) {
+            case Position::Top:
+            case Position::TopLeft:
+            case Position::TopRight:
+                v = h - offset.y + baseline[i];
+                break;
+            case Position::Bottom:
+            case Position::BottomLeft:
+            case Position::BottomRight:
+                v = offset.y + baseline[i] - lastBaseline;
+                break;
+            case Position::Left:
+            case Position::Right:
+                v = h / 2 + offset.y + baseline[i] - middle;
+                break;
+            default:
+                v = h / 2 + baseline[i] - middle;
+                break;
+            }
+            view.push_back(Matrix{1, 0, 0, 1, u, v});
+        }
+        if (turnDegrees && *turnDegrees != 0) {
+            // Turned counter-clockwise about the anchor.
+            double ax = 0, ay = 0;
+            anchorOf(position, offset, w, h, ax, ay);
+            const double angle = *turnDegrees * kPi / 180;
+            const double cs = std::cos(angle), sn = std::sin(angle);
+            const Matrix turn{cs, sn, -sn, cs, ax - cs * ax + sn * ay, ay - sn * ax - cs * ay};
+            for (Matrix& m : view) {
+                m = concatenate(m, turn);
             }
         }
-        if (!first) {
-            inwardShift(left, right, w, result.fits);
-            inwardShift(bottom, top, h, result.fits);
-        }
-        return result;
     }
-
-    std::vector<Matrix> upright;
-    double left = 0, right = 0, bottom = 0, top = 0;
-    bool first = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double lineWidth = lines[i].width;
-        double u = 0, v = 0;
-        switch (position) {
-        case Position::TopLeft:
-        case Position::Left:
-        case Position::BottomLeft:
-            u = offset.x;
-            break;
-        case Position::TopRight:
-        case Position::Right:
-        case Position::BottomRight:
-            u = w - offset.x - lineWidth;
-            break;
-        case Position::Top:
-        case Position::Bottom:
-            u = w / 2 + offset.x - lineWidth / 2;
-            break;
-        default:
-            u = w / 2 - lineWidth / 2;
-            break;
-        }
-        switch (position) {
-        case Position::Top:
-        case Position::TopLeft:
-        case Position::TopRight:
-            v = h - offset.y + baseline[i];
-            break;
-        case Position::Bottom:
-        case Position::BottomLeft:
-        case Position::BottomRight:
-            v = offset.y + baseline[i] - lastBaseline;
-            break;
-        case Position::Left:
-        case Position::Right:
-            v = h / 2 + offset.y + baseline[i] - middle;
-            break;
-        default:
-            v = h / 2 + baseline[i] - middle;
-            break;
-        }
-        upright.push_back(Matrix{1, 0, 0, 1, u, v});
-        if (lines[i].hasInk) {
-            left = first ? u : std::min(left, u);
-            right = first ? u + lineWidth : std::max(right, u + lineWidth);
-            bottom = first ? v + lines[i].inkBottom : std::min(bottom, v + lines[i].inkBottom);
-            top = first ? v + lines[i].inkTop : std::max(top, v + lines[i].inkTop);
-            first = false;
-        }
-    }
-    double dx = 0, dy = 0;
-    if (!first) {
-        dx = inwardShift(left, right, w, result.fits);
-        dy = inwardShift(bottom, top, h, result.fits);
-    }
-    for (Matrix& m : upright) {
-        m.e += dx;
-        m.f += dy;
+    keepInside(view, lines, w, h, result.fits);
+    const Matrix toUser = frame.viewToUser();
+    result.matrices.reserve(n);
+    for (const Matrix& m : view) {
         result.matrices.push_back(concatenate(m, toUser));
     }
     return result;

@@ -5,6 +5,7 @@
 
 #include "StampOptions.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,11 @@ struct Placement {
 
 // Text matrices (font size not included) for each line, in default user space. The position's
 // rule places the text; where its ink then crosses an edge of the visible page, the text moves
-// inwards just enough to keep it inside, as far as it fits.
+// inwards just enough to keep it inside, as far as it fits. turnDegrees, where given, turns the
+// text counter-clockwise about its anchor (the diagonals: replaces their angle).
 Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines, double fontSize,
-                     double capHeight, Position position, Offset offset);
+                     double capHeight, Position position, Offset offset,
+                     std::optional<double> turnDegrees = std::nullopt);
 
 double lineSpacing(double fontSize);
 

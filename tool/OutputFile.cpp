@@ -225,4 +225,45 @@ void OutputFile::commit() {
     gPendingPath[0] = '\0';
 }
 
+void checkPaths(const std::string& inputPath, const std::string& outputPath) {
+    std::error_code ec;
+    const std::filesystem::path input = pathFromUtf8(inputPath), output = pathFromUtf8(outputPath);
+    std::filesystem::file_status inputStatus = std::filesystem::status(input, ec);
+    if (!std::filesystem::exists(inputStatus)) {
+        throw Failure(ExitCode::UnreadableInput, inputPath, "the file does not exist");
+    }
+    if (std::filesystem::is_directory(inputStatus)) {
+        throw Failure(ExitCode::UnreadableInput, inputPath, "is a folder, not a PDF file");
+    }
+    // A pipe or a device would be read forever, or block the tool.
+    if (!std::filesystem::is_regular_file(inputStatus)) {
+        throw Failure(ExitCode::UnreadableInput, inputPath,
+                      "is not a regular file (a device, a pipe or a socket), not a PDF file");
+    }
+    std::filesystem::file_status outputStatus = std::filesystem::status(output, ec);
+    if (std::filesystem::exists(outputStatus)) {
+        // Same file under another spelling, through a link or a hard link.
+        if (std::filesystem::equivalent(input, output, ec)) {
+            throw Failure(ExitCode::UnwritableOutput, outputPath,
+                          "the output is the input file itself; the input is never overwritten");
+        }
+        if (std::filesystem::is_directory(outputStatus)) {
+            throw Failure(ExitCode::UnwritableOutput, outputPath, "is a folder, not a file name");
+        }
+        // The output replaces what has its name: never a device or a pipe.
+        if (!std::filesystem::is_regular_file(outputStatus)) {
+            throw Failure(ExitCode::UnwritableOutput, outputPath,
+                          "is not a regular file (a device, a pipe or a socket); it is never "
+                          "replaced");
+        }
+    } else {
+        std::filesystem::path a = std::filesystem::weakly_canonical(input, ec);
+        std::filesystem::path b = std::filesystem::weakly_canonical(output, ec);
+        if (!ec && a == b) {
+            throw Failure(ExitCode::UnwritableOutput, outputPath,
+                          "the output is the input file itself; the input is never overwritten");
+        }
+    }
+}
+
 } // namespace cpdf

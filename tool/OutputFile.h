@@ -15,6 +15,13 @@ inline std::filesystem::path pathFromUtf8(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// Checks before anything is read: the input is a regular file; the output is not the input
+// (under any spelling or link), nor a folder, device or pipe. Throws Failure.
+void checkPaths(const std::string& inputPath, const std::string& outputPath);
+
+// Path of the temporary output being written, or empty; a signal handler may delete it.
+const char* pendingTemporaryFile();
+
 class OutputFile {
 public:
     // Creates the temporary file in the output's folder (target is UTF-8), with the permissions

@@ -1,5 +1,6 @@
 #include "PageTree.h"
 
+#include "PageFrame.h"
 #include "StampOptions.h"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -13,10 +14,6 @@
 
 namespace cpdf {
 namespace {
-
-// Coordinates beyond this are not meant (a page is at most 14,400 units wide); a box with
-// such numbers, or numbers too long to be read at all, counts as missing.
-constexpr double kLargestCoordinate = 1e7;
 
 // qpdf walks the page tree recursively; a deeper tree is flattened first.
 constexpr std::size_t kDeepestTree = 256;
@@ -195,27 +192,9 @@ std::string pages(std::size_t n) {
 
 } // namespace
 
-std::optional<Box> readBox(QPDFObjectHandle box) {
-    if (!box.isArray() || box.getArrayNItems() != 4) {
-        return std::nullopt;
-    }
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        if (!box.getArrayItem(i).getValueAsNumber(v[i]) || !std::isfinite(v[i]) ||
-            std::fabs(v[i]) > kLargestCoordinate) {
-            return std::nullopt;
-        }
-    }
-    Box result{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
-               std::max(v[1], v[3])};
-    if (result.width() <= 0 || result.height() <= 0) {
-        return std::nullopt;
-    }
-    return result;
-}
-
 std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
-                                            std::ostream& warnings) {
+                                            std::ostream& warnings, bool& rebuilt) {
+    rebuilt = true;
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     if (isNode(root)) {
         TreeWalk walk = walkPageTree(root);
@@ -229,6 +208,7 @@ std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
                 throw Failure(ExitCode::UnreadableInput, input,
                               "the document has no pages to stamp");
             }
+            rebuilt = false;
             return found;
         }
         if (!walk.pages.empty()) {

@@ -4,26 +4,20 @@
 // flat tree where the tree is damaged (entries that are not pages, a loop, nesting deeper than
 // a recursive walk survives), and among the file's objects where recovery lost the tree.
 
-#include "Layout.h"
-
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace cpdf {
 
-// A page box ([llx lly urx ury] in any corner order); nothing when it is missing, malformed,
-// empty or holds numbers no page has.
-std::optional<Box> readBox(QPDFObjectHandle box);
-
 // The pages to stamp, in order, every one a page dictionary. Warnings name what was rebuilt
 // and each entry of the tree that is not a page and is left out. Throws
-// Failure(UnreadableInput) when the document has no page.
+// Failure(UnreadableInput) when the document has no page. rebuilt tells whether the document's
+// page tree was replaced.
 std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
-                                            std::ostream& warnings);
+                                            std::ostream& warnings, bool& rebuilt);
 
 } // namespace cpdf

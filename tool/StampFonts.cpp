@@ -427,4 +427,33 @@ bool StampFonts::embedsOpenType() const {
                        [](const auto& font) { return font->hasCffOutlines() && font->isUsed(); });
 }
 
+// The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
+// document shows, the stamp included, must use embedded fonts.
+int declaredPdfaPart(QPDF& pdf) {
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream()) {
+        return 0;
+    }
+    try {
+        std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+        const std::string_view xmp(reinterpret_cast<const char*>(data->getBuffer()),
+                                   data->getSize());
+        // pdfaid:part="2" (attribute) or <pdfaid:part>2</pdfaid:part> (element)
+        std::size_t at = xmp.find("pdfaid:part");
+        if (at == std::string_view::npos) {
+            return 0;
+        }
+        for (std::size_t i = at + 11; i < xmp.size() && i < at + 24; ++i) {
+            if (xmp[i] >= '1' && xmp[i] <= '9') {
+                return xmp[i] - '0';
+            }
+        }
+        return 2; // declared, part unreadable: the common later parts allow every font kind
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 } // namespace cpdf

@@ -18,6 +18,10 @@
 
 namespace cpdf {
 
+// The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
+// document shows, the stamp included, must use embedded fonts.
+int declaredPdfaPart(QPDF& pdf);
+
 class StampFonts {
 public:
     // For a PDF/A document (pdfaPart > 0) text is never written in a plain standard font; part

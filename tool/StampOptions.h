@@ -4,6 +4,7 @@
 
 #include "StandardFontMetrics.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +57,20 @@ struct Offset {
     double y = 0;
 };
 
+// The pages -pages chooses, by their number from 1 in document order.
+struct PageSelection {
+    enum class Kind { All, First, Last, Odd, Even, List };
+    struct Range {
+        long long from = 1;
+        long long to = 0; // 0: to the last page
+    };
+    Kind kind = Kind::All;
+    std::vector<Range> ranges; // for List
+    std::string text;          // as given, for messages
+
+    bool selects(long long page, long long pageCount) const;
+};
+
 struct StampOptions {
     std::string text; // UTF-8, before the % codes are replaced
     Position position = Position::Center;
@@ -64,22 +79,15 @@ struct StampOptions {
     std::string fontFile;               // -font-file: the whole text in this font
     double fontSize = 12;
     std::vector<double> colour{0}; // 1 (grey), 3 (RGB) or 4 (CMYK) components in 0..1
+    PageSelection pages;
+    double opacity = 1;                // 0 < opacity <= 1; 1 needs no graphics state
+    std::optional<double> turnDegrees; // -rotate: counter-clockwise about the anchor
+    bool underneath = false;           // drawn before the page's content
+    long long batesStart = 1;          // %Bates on the first stamped page
+    int batesDigits = 0;               // zero-padded to this many digits
+    bool rewrite = false;              // a full rewrite even where an update could be appended
     std::string input;
     std::string output;
 };
-
-enum class Request { Stamp, Help, Version };
-
-struct CommandLine {
-    Request request = Request::Stamp;
-    StampOptions options;
-};
-
-// Reads the arguments after the program name; throws Failure(BadCommandLine) naming the
-// offending argument.
-CommandLine parseCommandLine(const std::vector<std::string>& args);
-
-std::string helpText();
-std::string versionText();
 
 } // namespace cpdf

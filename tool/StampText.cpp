@@ -116,6 +116,13 @@ std::string expandCodes(std::string_view text, const PageTextContext& context) {
         } else if (startsWith(text, i, "%Page")) {
             result += std::to_string(context.page);
             i += 5;
+        } else if (startsWith(text, i, "%Bates")) {
+            std::string number = std::to_string(context.bates);
+            if (number.size() < static_cast<std::size_t>(context.batesDigits)) {
+                number.insert(0, context.batesDigits - number.size(), '0');
+            }
+            result += number;
+            i += 6;
         } else if (startsWith(text, i, "%roman")) {
             result += romanNumeral(context.page, false);
             i += 6;
@@ -137,6 +144,19 @@ std::string expandCodes(std::string_view text, const PageTextContext& context) {
         }
     }
     return result;
+}
+
+bool usesBatesCode(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (startsWith(text, i, "%%")) {
+            i += 2;
+        } else if (startsWith(text, i, "%Bates")) {
+            return true;
+        } else {
+            ++i;
+        }
+    }
+    return false;
 }
 
 std::string toValidUtf8(std::string_view bytes) {

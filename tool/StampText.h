@@ -16,11 +16,16 @@ struct PageTextContext {
     int pageCount = 1;
     std::string fileName; // the input's file name, UTF-8
     std::tm now{};        // local time of the run
+    long long bates = 1;  // this page's Bates number
+    int batesDigits = 0;  // %Bates is padded with zeros to this many digits
 };
 
-// Replaces %Page, %EndPage, %roman, %Roman, %filename, %% and the date codes; any other %
+// Replaces %Page, %EndPage, %Bates, %roman, %Roman, %filename, %% and the date codes; any other %
 // stays as typed. Replaced text is not scanned again.
 std::string expandCodes(std::string_view text, const PageTextContext& context);
+
+// Whether the text holds %Bates (not as part of %%).
+bool usesBatesCode(std::string_view text);
 
 std::string romanNumeral(int value, bool upperCase);
 

@@ -1,349 +1,35 @@
 #include "Stamper.h"
 
-#include "Layout.h"
+#include "AppendedUpdate.h"
+#include "DocumentWriter.h"
 #include "OutputFile.h"
+#include "PageFrame.h"
 #include "PageTree.h"
-#include "SaveDepth.h"
-#include "StampFonts.h"
-#include "StampText.h"
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
-#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFSystemError.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <iostream>
-#include <map>
 #include <new>
-#include <optional>
 #include <ostream>
-#include <set>
-#include <tuple>
-
-namespace fs = std::filesystem;
 
 namespace cpdf {
 namespace {
 
-constexpr Box kLetter{0, 0, 612, 792};
-
-// The area a viewer shows: the crop box clipped to the media box, the media box without a
-// usable crop box.
-PageFrame frameOf(QPDFPageObjectHelper& page) {
-    PageFrame frame;
-    if (auto media = readBox(page.getAttribute("/MediaBox", false))) {
-        frame.box = *media;
-    } else {
-        // Missing or unusable: the page gets the size viewers assume, written out.
-        frame.box = kLetter;
-        page.getObjectHandle().replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
-    }
-    if (auto crop = readBox(page.getAttribute("/CropBox", false))) {
-        Box clipped{std::max(crop->llx, frame.box.llx), std::max(crop->lly, frame.box.lly),
-                    std::min(crop->urx, frame.box.urx), std::min(crop->ury, frame.box.ury)};
-        if (clipped.width() > 0 && clipped.height() > 0) {
-            frame.box = clipped;
-        }
-    }
-    double rotate = 0;
-    if (page.getAttribute("/Rotate", false).getValueAsNumber(rotate)) {
-        frame.rotate = normaliseRotation(rotate);
-    }
-    // /UserUnit is not inherited. A unit outside 0.01 to 75000 points is not meant: the unit
-    // is then a point.
-    double unit = 1;
-    if (page.getObjectHandle().getKey("/UserUnit").getValueAsNumber(unit) && std::isfinite(unit) &&
-        unit >= 0.01 && unit <= 75000) {
-        frame.userUnit = unit;
-    }
-    return frame;
-}
-
-std::string hexString(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string result = "<";
-    for (unsigned char c : bytes) {
-        result += kDigits[c >> 4];
-        result += kDigits[c & 15];
-    }
-    return result + ">";
-}
-
-std::string colourOperator(const std::vector<double>& colour) {
-    std::string result;
-    for (double c : colour) {
-        result += formatNumber(c) + " ";
-    }
-    switch (colour.size()) {
-    case 1:
-        return result + "g";
-    case 4:
-        return result + "k";
-    default:
-        return result + "rg";
-    }
-}
-
-// The stream drawn after the page's own content. It starts by restoring, with `closings` Q
-// operators, the state saved before that content, so whatever the content left behind (a
-// changed CTM, clipping path, colour, text state) no longer applies. The content may even stop
-// inside a text object. No ET is written before the Q, because on the ordinary page (outside
-// any text object) a stray ET is an error of our own making, while viewers restore the state
-// and start a new text object correctly after such a page anyway. The text state is set
-// explicitly as well, for content whose saves could not be counted and that leaves more saved
-// states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
-// clean structure. fontResources names the standard font under -1 and the embedded fonts
-// under their index.
-std::string stampContent(const std::map<int, std::string>& fontResources,
-                         const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings) {
-    int font = fontResources.begin()->first;
-    for (const EncodedLine& line : lines) {
-        if (!line.runs.empty()) {
-            font = line.runs.front().font;
-            break;
-        }
-    }
-    std::string s = "\n";
-    for (long long i = 0; i < closings; ++i) {
-        s += "Q\n";
-    }
-    s += "/Artifact BMC\nq\nBT\n";
-    s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
-    s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
-    s += colourOperator(options.colour) + "\n";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].codes.empty() && lines[i].runs.empty()) {
-            continue;
-        }
-        const Matrix& m = matrices[i];
-        s += formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
-             formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " Tm\n";
-        if (lines[i].runs.empty()) {
-            s += hexString(lines[i].codes) + " Tj\n";
-        }
-        for (const FontRun& run : lines[i].runs) {
-            if (run.font != font) {
-                font = run.font;
-                s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
-            }
-            s += run.operators;
-        }
-    }
-    s += "ET\nQ\nEMC\n";
-    return s;
-}
-
-// How many saves to put before a page's content and how many restores after it, so that the
-// stamp starts from the state the page began with.
-struct Wrapping {
-    long long saves = 1;
-    long long closings = 1;
-};
-
-// The streams of a page's /Contents; anything else there (a null, a missing object) draws
-// nothing and is left out.
-std::vector<QPDFObjectHandle> contentStreams(QPDFPageObjectHelper& page) {
-    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
-    std::vector<QPDFObjectHandle> streams;
-    if (contents.isStream()) {
-        streams.push_back(contents);
-    } else if (contents.isArray()) {
-        for (QPDFObjectHandle& item : contents.getArrayAsVector()) {
-            if (item.isStream()) {
-                streams.push_back(item);
-            }
-        }
-    }
-    return streams;
-}
-
-// A new content stream, compressed where that makes it smaller.
-QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content) {
-    Pl_Buffer buffer("stamp stream");
-    Pl_Flate deflate("stamp stream", &buffer, Pl_Flate::a_deflate);
-    deflate.writeString(content);
-    deflate.finish();
-    std::shared_ptr<Buffer> compressed = buffer.getBufferSharedPointer();
-    if (compressed->getSize() >= content.size()) {
-        return pdf.newStream(content);
-    }
-    QPDFObjectHandle stream = pdf.newStream();
-    stream.replaceStreamData(
-        std::string(reinterpret_cast<const char*>(compressed->getBuffer()), compressed->getSize()),
-        QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
-    return stream;
-}
-
-// Whether decoding this stream would need a row buffer beyond any content stream's: a
-// predictor's row is as long as /Columns times /Colors times /BitsPerComponent says.
-bool needsHugeRows(QPDFObjectHandle stream) {
-    constexpr double kLongestRow = 1 << 20;
-    QPDFObjectHandle parameters = stream.getDict().getKey("/DecodeParms");
-    std::vector<QPDFObjectHandle> list;
-    if (parameters.isArray()) {
-        list = parameters.getArrayAsVector();
-    } else {
-        list.push_back(parameters);
-    }
-    for (QPDFObjectHandle& p : list) {
-        if (!p.isDictionary()) {
-            continue;
-        }
-        double columns = 1, colours = 1, bits = 8;
-        p.getKey("/Columns").getValueAsNumber(columns);
-        p.getKey("/Colors").getValueAsNumber(colours);
-        p.getKey("/BitsPerComponent").getValueAsNumber(bits);
-        if (!(std::fabs(columns) * std::fabs(colours) * std::fabs(bits) / 8 <= kLongestRow)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Counts the q/Q balance of the page's content streams as they are decoded, chunk by chunk.
-// A stream shared by several pages is read once. Content that cannot be decoded or counted
-// with confidence gets the plain wrapping (one q before, one Q after), which is right for
-// every page that keeps its own saves and restores balanced. So does content beyond what is
-// worth decoding: a page's streams are decoded up to a bound, the whole document's up to a
-// larger one, so that a small file of highly compressed filler cannot keep the tool busy.
-class SaveDepthScanner {
-public:
-    static constexpr unsigned long long kPageBudget = 32ULL << 20;
-    static constexpr unsigned long long kDocumentBudget = 256ULL << 20;
-
-    explicit SaveDepthScanner(QPDF& pdf) : pdf_(pdf) {}
-
-    Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams) {
-        SaveDepth depth;
-        unsigned long long pageBudget = kPageBudget;
-        for (QPDFObjectHandle& stream : streams) {
-            std::optional<SaveDepth> part = scan(stream, pageBudget);
-            if (!part) {
-                return {};
-            }
-            depth = depth.then(*part);
-        }
-        // Beyond any sensible nesting: not worth thousands of operators.
-        constexpr long long kLimit = 10000;
-        const long long saves = 1 - depth.lowest, closings = depth.final - depth.lowest + 1;
-        if (saves > kLimit || closings > kLimit) {
-            return {};
-        }
-        return {saves, closings};
-    }
-
-private:
-    std::optional<SaveDepth> scan(QPDFObjectHandle& stream, unsigned long long& pageBudget) {
-        if (!stream.isStream()) {
-            return std::nullopt;
-        }
-        const QPDFObjGen id = stream.getObjGen();
-        auto cached = scanned_.find(id);
-        if (cached != scanned_.end()) {
-            return cached->second;
-        }
-        std::optional<SaveDepth> result;
-        const unsigned long long budget = std::min(pageBudget, documentBudget_);
-        if (budget > 0 && !needsHugeRows(stream)) {
-            SaveDepthCounter counter(budget);
-            try {
-                bool decoded = false;
-                // Lossless filters only. Warnings, also those of a decoder stopped at the
-                // bound, are left out: the writer copies the raw stream anyway.
-                pdf_.setSuppressWarnings(true);
-                if (stream.pipeStreamData(&counter, &decoded, 0, qpdf_dl_specialized, true) &&
-                    decoded) {
-                    result = counter.result();
-                }
-            } catch (const std::bad_alloc&) {
-                pdf_.setSuppressWarnings(false);
-                throw;
-            } catch (const std::exception&) {
-                result = std::nullopt;
-            }
-            pdf_.setSuppressWarnings(false);
-            const unsigned long long used = std::min(counter.bytesReceived(), budget);
-            pageBudget -= std::min(pageBudget, used);
-            documentBudget_ -= std::min(documentBudget_, used);
-        }
-        if (id.isIndirect()) {
-            scanned_.emplace(id, result);
-        }
-        return result;
-    }
-
-    QPDF& pdf_;
-    std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
-    unsigned long long documentBudget_ = kDocumentBudget;
-};
-
-// The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
-// document shows, the stamp included, must use embedded fonts.
-int pdfaPart(QPDF& pdf) {
-    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
-    if (!metadata.isStream()) {
-        return 0;
-    }
-    try {
-        std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
-        const std::string_view xmp(reinterpret_cast<const char*>(data->getBuffer()),
-                                   data->getSize());
-        // pdfaid:part="2" (attribute) or <pdfaid:part>2</pdfaid:part> (element)
-        std::size_t at = xmp.find("pdfaid:part");
-        if (at == std::string_view::npos) {
-            return 0;
-        }
-        for (std::size_t i = at + 11; i < xmp.size() && i < at + 24; ++i) {
-            if (xmp[i] >= '1' && xmp[i] <= '9') {
-                return xmp[i] - '0';
-            }
-        }
-        return 2; // declared, part unreadable: the common later parts allow every font kind
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-// A resource name not yet used in this font dictionary.
-std::string freeFontName(QPDFObjectHandle fonts) {
-    std::string name = "/VxStamp";
-    for (int n = 1; fonts.hasKey(name); ++n) {
-        name = "/VxStamp" + std::to_string(n);
+// A resource name not yet used in this resource dictionary.
+std::string freeResourceName(QPDFObjectHandle dictionary, const std::string& stem) {
+    std::string name = stem;
+    for (int n = 1; dictionary.hasKey(name); ++n) {
+        name = stem + std::to_string(n);
     }
     return name;
 }
 
-// An encrypted file whose /Encrypt dictionary lacks a usable /Length was read with the key
-// length the reader settled on. The copy states that length: without it the writer would
-// encrypt with another key than the one it writes down, and nothing in the copy would decode.
-void stateKeyLength(QPDF& pdf) {
-    if (!pdf.isEncrypted()) {
-        return;
-    }
-    QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
-    QPDFObjectHandle version = encrypt.getKey("/V");
-    // Version 1 always has 40 bits, versions 4 and up name their lengths elsewhere.
-    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 2 ||
-        version.getIntValue() > 3) {
-        return;
-    }
-    const long long bits = static_cast<long long>(pdf.getEncryptionKey().size()) * 8;
-    QPDFObjectHandle length = encrypt.getKey("/Length");
-    if (bits > 0 && !(length.isInteger() && length.getIntValue() == bits)) {
-        encrypt.replaceKey("/Length", QPDFObjectHandle::newInteger(bits));
-    }
+std::string freeFontName(QPDFObjectHandle fonts) {
+    return freeResourceName(fonts, "/VxStamp");
 }
 
 std::tm localNow() {
@@ -357,69 +43,28 @@ std::tm localNow() {
     return result;
 }
 
-void checkPaths(const StampOptions& options) {
-    std::error_code ec;
-    const fs::path input = pathFromUtf8(options.input), output = pathFromUtf8(options.output);
-    fs::file_status inputStatus = fs::status(input, ec);
-    if (!fs::exists(inputStatus)) {
-        throw Failure(ExitCode::UnreadableInput, options.input, "the file does not exist");
+// "1.7" as 107; anything unreadable as 0.
+int versionNumber(const std::string& version) {
+    int major = 0, minor = 0;
+    std::size_t i = 0;
+    while (i < version.size() && version[i] >= '0' && version[i] <= '9' && major < 100) {
+        major = major * 10 + (version[i++] - '0');
     }
-    if (fs::is_directory(inputStatus)) {
-        throw Failure(ExitCode::UnreadableInput, options.input, "is a folder, not a PDF file");
-    }
-    // A pipe or a device would be read forever, or block the tool.
-    if (!fs::is_regular_file(inputStatus)) {
-        throw Failure(ExitCode::UnreadableInput, options.input,
-                      "is not a regular file (a device, a pipe or a socket), not a PDF file");
-    }
-    fs::file_status outputStatus = fs::status(output, ec);
-    if (fs::exists(outputStatus)) {
-        // Same file under another spelling, through a link or a hard link.
-        if (fs::equivalent(input, output, ec)) {
-            throw Failure(ExitCode::UnwritableOutput, options.output,
-                          "the output is the input file itself; the input is never overwritten");
-        }
-        if (fs::is_directory(outputStatus)) {
-            throw Failure(ExitCode::UnwritableOutput, options.output,
-                          "is a folder, not a file name");
-        }
-        // The output replaces what has its name: never a device or a pipe.
-        if (!fs::is_regular_file(outputStatus)) {
-            throw Failure(ExitCode::UnwritableOutput, options.output,
-                          "is not a regular file (a device, a pipe or a socket); it is never "
-                          "replaced");
-        }
-    } else {
-        fs::path a = fs::weakly_canonical(input, ec);
-        fs::path b = fs::weakly_canonical(output, ec);
-        if (!ec && a == b) {
-            throw Failure(ExitCode::UnwritableOutput, options.output,
-                          "the output is the input file itself; the input is never overwritten");
+    if (i < version.size() && version[i] == '.') {
+        ++i;
+        while (i < version.size() && version[i] >= '0' && version[i] <= '9' && minor < 100) {
+            minor = minor * 10 + (version[i++] - '0');
         }
     }
+    return major * 100 + minor;
+}
+
+std::string fileNameOf(const std::string& path) {
+    std::u8string name = pathFromUtf8(path).filename().u8string();
+    return toValidUtf8(std::string(name.begin(), name.end()));
 }
 
 } // namespace
-
-void Stamper::warnTextLargerThanPages(const std::vector<int>& pages) const {
-    if (pages.empty()) {
-        return;
-    }
-    warnings_ << "WARNING: " << options_.input << ": the text is larger than ";
-    if (static_cast<int>(pages.size()) == pageCount_) {
-        warnings_ << (pageCount_ == 1 ? "the page" : "every page");
-    } else {
-        warnings_ << (pages.size() == 1 ? "page " : "pages ");
-        constexpr std::size_t kListed = 10;
-        for (std::size_t i = 0; i < pages.size() && i < kListed; ++i) {
-            warnings_ << (i == 0 ? "" : ", ") << pages[i];
-        }
-        if (pages.size() > kListed) {
-            warnings_ << " and " << pages.size() - kListed << " more";
-        }
-    }
-    warnings_ << "; part of it lies outside the visible page\n";
-}
 
 Stamper::Stamper(StampOptions options, std::ostream& warnings)
     : options_(std::move(options)), warnings_(warnings) {
@@ -428,15 +73,145 @@ Stamper::Stamper(StampOptions options, std::ostream& warnings)
     }
 }
 
-void Stamper::run() {
-    const std::string& input = options_.input;
-    checkPaths(options_);
+Stamper::~Stamper() = default;
 
-    QPDF pdf;
-    std::vector<QPDFPageObjectHelper> pages;
+void Stamper::run() {
+    checkPaths(options_.input, options_.output);
+    if (!stampAndWrite(true)) {
+        // Reading for the stamp found damage the opening did not: start again for a full copy,
+        // without repeating the reader's warnings.
+        stampAndWrite(false);
+    }
+}
+
+// One pass over the document; false when a pass that was to append an update found damage.
+bool Stamper::stampAndWrite(bool mayAppend) {
+    reset(!mayAppend);
+    open();
+    const std::vector<int> selected = selectedPages();
+    if (selected.empty()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "no page matches -pages " + options_.pages.text);
+    }
+    if (mayAppend && canAppendUpdate()) {
+        lastSection_ = findLastSection(options_.input);
+        if (lastSection_) {
+            prepareNewObjects();
+        }
+    }
     try {
-        pdf.processFile(input.c_str());
-        pages = findPages(pdf, input, warnings_);
+        prepareFont();
+        for (int number : selected) {
+            stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
+        }
+        fonts_->writeEmbedded(newObjects());
+    } catch (const Failure&) {
+        throw;
+    } catch (const QPDFExc& e) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "damaged beyond repair (" + e.getMessageDetail() + ")");
+    } catch (const std::runtime_error& e) {
+        // Such as a file using object numbers so large that no object can be added.
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      std::string("cannot be stamped (") + e.what() + ")");
+    }
+    if (lastSection_ && pdf_->numWarnings() != warningsAtOpen_ + scanner_->warningsCaused()) {
+        return false;
+    }
+    warnCertification();
+    warnTextLargerThanPages();
+    write();
+    return true;
+}
+
+void Stamper::reset(bool quiet) {
+    pages_.clear();
+    fonts_.reset();
+    standardFont_ = QPDFObjectHandle();
+    opacityState_ = QPDFObjectHandle();
+    scanner_.reset();
+    saveStreams_.clear();
+    stampStreams_.clear();
+    pagesTooSmall_.clear();
+    stampedPages_ = 0;
+    changedObjects_.clear();
+    lastSection_.reset();
+    standIns_.clear();
+    scratch_.reset();
+    pdf_ = std::make_unique<QPDF>();
+    pdf_->setSuppressWarnings(quiet);
+    quiet_ = quiet;
+}
+
+// For an appended update, new objects are made in a document of their own whose numbers start
+// beyond every number of the input, and the input refers to them by those numbers. Making an
+// object in the input itself would first have the reader parse every object of the file,
+// which is most of the time a full copy takes.
+void Stamper::prepareNewObjects() {
+    long long first = 3;
+    QPDFObjectHandle size = pdf_->getTrailer().getKey("/Size");
+    if (size.isInteger()) {
+        first = std::max(first, size.getIntValue());
+    }
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf_->getXRefTable();
+    if (!table.empty()) {
+        first = std::max(first, static_cast<long long>(table.rbegin()->first.getObj()) + 1);
+    }
+    // A document of a catalog, an empty page tree and a null numbered just below the first
+    // new number.
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    const std::string bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [] /Count 0 >>", "null"};
+    const long long numbers[] = {1, 2, first - 1};
+    for (int i = 0; i < 3; ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(numbers[i]) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const std::size_t table_ = pdf.size();
+    pdf += "xref\n1 2\n";
+    char line[32];
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", offsets[i]);
+        pdf += line;
+    }
+    pdf += std::to_string(first - 1) + " 1\n";
+    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", offsets[2]);
+    pdf += line;
+    pdf += "trailer\n<< /Size " + std::to_string(first) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table_) + "\n%%EOF\n";
+    scratchBytes_ = std::move(pdf);
+    scratch_ = std::make_unique<QPDF>();
+    scratch_->processMemoryFile("new objects", scratchBytes_.data(), scratchBytes_.size());
+}
+
+QPDF& Stamper::newObjects() {
+    return scratch_ ? *scratch_ : *pdf_;
+}
+
+// The handle by which the input refers to an object made by newObjects(). In the input the
+// number stands for a stand-in that is never written (an empty dictionary: a null would make
+// the key that refers to it vanish from its dictionary).
+QPDFObjectHandle Stamper::inDocument(QPDFObjectHandle made) {
+    if (!scratch_) {
+        return made;
+    }
+    const QPDFObjGen id = made.getObjGen();
+    if (standIns_.insert(id).second) {
+        pdf_->replaceObject(id, QPDFObjectHandle::newDictionary());
+    }
+    return pdf_->getObject(id);
+}
+
+// Reads the input and finds its pages; throws Failure(UnreadableInput).
+void Stamper::open() {
+    const std::string& input = options_.input;
+    try {
+        pdf_->processFile(input.c_str());
+        bool rebuilt = false;
+        pages_ = findPages(*pdf_, input, warnings_, rebuilt);
+        warningsAtOpen_ = pdf_->numWarnings();
+        openedCleanly_ = !rebuilt && warningsAtOpen_ == 0;
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -455,181 +230,242 @@ void Stamper::run() {
         throw Failure(ExitCode::UnreadableInput, input,
                       std::string("not a PDF file, or damaged beyond repair (") + e.what() + ")");
     }
-    pageCount_ = static_cast<int>(pages.size());
-
-    StampFonts stampFonts(options_, pdfaPart(pdf));
-    PageTextContext context;
-    context.pageCount = pageCount_;
-    {
-        std::u8string name = pathFromUtf8(input).filename().u8string();
-        context.fileName = toValidUtf8(std::string(name.begin(), name.end()));
-    }
-    context.now = localNow();
-    const double size = options_.fontSize;
-    std::vector<int> pagesTooSmall;
-
-    try {
-        const StandardFont& font = *options_.font;
-        QPDFObjectHandle fontDictionary = QPDFObjectHandle::newDictionary();
-        fontDictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
-        fontDictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
-        fontDictionary.replaceKey("/BaseFont",
-                                  QPDFObjectHandle::newName("/" + std::string(font.name)));
-        if (!font.builtInEncoding) {
-            fontDictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
-        }
-        fontDictionary = pdf.makeIndirectObject(fontDictionary);
-
-        // Before each page's content a stream saves the graphics state (once, or more often for
-        // content that restores more states than it saves); it is shared by all pages that need
-        // the same number. Stamp streams are shared between pages whose stamp is identical.
-        std::map<long long, QPDFObjectHandle> saveStreams;
-        std::map<std::string, QPDFObjectHandle> stampStreams;
-        SaveDepthScanner scanner(pdf);
-
-        for (int index = 0; index < pageCount_; ++index) {
-            QPDFPageObjectHelper& page = pages[static_cast<std::size_t>(index)];
-            context.page = index + 1;
-
-            std::vector<EncodedLine> lines;
-            try {
-                lines = stampFonts.encode(splitLines(expandCodes(options_.text, context)));
-            } catch (const Failure& f) {
-                throw Failure(f.code(), input, f.what());
-            }
-            std::vector<LineExtent> extents;
-            for (const EncodedLine& line : lines) {
-                extents.push_back({line.width * size / 1000, line.hasInk,
-                                   line.inkBottom * size / 1000, line.inkTop * size / 1000});
-            }
-            PageFrame frame = frameOf(page);
-            Placement placement =
-                placeLines(frame, extents, size, stampFonts.capHeight() * size / 1000,
-                           options_.position, options_.offset);
-            if (!placement.fits) {
-                pagesTooSmall.push_back(index + 1);
-            }
-            const std::vector<Matrix>& matrices = placement.matrices;
-
-            // The page gets its own copy of its resources (which may be inherited or shared
-            // with other pages) with the font added under a name nothing else uses.
-            QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-            resources = resources.isDictionary() ? resources.shallowCopy()
-                                                 : QPDFObjectHandle::newDictionary();
-            QPDFObjectHandle fonts = resources.getKey("/Font");
-            fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
-            std::map<int, std::string> fontResources;
-            for (const EncodedLine& line : lines) {
-                for (const FontRun& run : line.runs) {
-                    if (!fontResources.contains(run.font)) {
-                        fontResources[run.font] = freeFontName(fonts);
-                        fonts.replaceKey(fontResources[run.font],
-                                         stampFonts.embeddedDictionary(pdf, run.font));
-                    }
-                }
-            }
-            if (fontResources.empty()) {
-                fontResources[-1] = freeFontName(fonts);
-                fonts.replaceKey(fontResources[-1], fontDictionary);
-            }
-            resources.replaceKey("/Font", fonts);
-            page.getObjectHandle().replaceKey("/Resources", resources);
-
-            std::vector<QPDFObjectHandle> streams = contentStreams(page);
-            const Wrapping wrapping = scanner.wrappingFor(streams);
-            std::string content =
-                stampContent(fontResources, options_, lines, matrices, wrapping.closings);
-            auto cached = stampStreams.find(content);
-            if (cached == stampStreams.end()) {
-                cached = stampStreams.emplace(content, newContentStream(pdf, content)).first;
-            }
-            auto saves = saveStreams.find(wrapping.saves);
-            if (saves == saveStreams.end()) {
-                std::string q;
-                for (long long i = 0; i < wrapping.saves; ++i) {
-                    q += "q\n";
-                }
-                saves = saveStreams.emplace(wrapping.saves, newContentStream(pdf, q)).first;
-            }
-            // New streams around the existing ones: the page's content is only read to count
-            // its saves and restores, and is copied to the output as it is, never rewritten.
-            QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
-            for (QPDFObjectHandle& stream : streams) {
-                contents.appendItem(stream);
-            }
-            contents.appendItem(cached->second);
-            page.getObjectHandle().replaceKey("/Contents", contents);
-        }
-        stampFonts.writeEmbedded(pdf);
-    } catch (const Failure&) {
-        throw;
-    } catch (const QPDFExc& e) {
-        throw Failure(ExitCode::UnreadableInput, input,
-                      "damaged beyond repair (" + e.getMessageDetail() + ")");
-    } catch (const std::runtime_error& e) {
-        // Such as a file using object numbers so large that no object can be added.
-        throw Failure(ExitCode::UnreadableInput, input,
-                      std::string("cannot be stamped (") + e.what() + ")");
-    }
-
-    warnTextLargerThanPages(pagesTooSmall);
-    stateKeyLength(pdf);
-
-    OutputFile output(options_.output);
-    try {
-        QPDFWriter writer(pdf);
-        writer.setOutputFile(options_.output.c_str(), output.stream(), false);
-        // Streams are copied as they are: nothing is decoded or recompressed.
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(false);
-        if (stampFonts.embedsOpenType()) {
-            writer.setMinimumPDFVersion("1.6");
-        }
-        writer.write();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (output.hasWriteError()) {
-            throw Failure(ExitCode::UnwritableOutput, options_.output,
-                          "cannot write the output: " + std::string(e.what()));
-        }
-        if (const auto* qpdfError = dynamic_cast<const QPDFExc*>(&e)) {
-            throw Failure(ExitCode::UnreadableInput, input,
-                          "damaged beyond repair (" + qpdfError->getMessageDetail() + ")");
-        }
-        throw Failure(ExitCode::UnreadableInput, input,
-                      std::string("cannot be copied: ") + e.what());
-    }
-    output.commit();
+    textContext_.pageCount = pageCount();
+    textContext_.fileName = fileNameOf(input);
+    textContext_.now = localNow();
+    scanner_ = std::make_unique<SaveDepthScanner>(*pdf_, quiet_);
 }
 
-int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string subject = "cpdf";
-    try {
-        CommandLine commandLine = parseCommandLine(args);
-        switch (commandLine.request) {
-        case Request::Help:
-            out << helpText();
-            return 0;
-        case Request::Version:
-            out << versionText();
-            return 0;
-        case Request::Stamp:
-            break;
+std::vector<int> Stamper::selectedPages() const {
+    std::vector<int> selected;
+    for (int number = 1; number <= pageCount(); ++number) {
+        if (options_.pages.selects(number, pageCount())) {
+            selected.push_back(number);
         }
-        subject = commandLine.options.input;
-        Stamper stamper(std::move(commandLine.options), err);
-        stamper.run();
-        return 0;
-    } catch (const Failure& f) {
-        err << "cpdf: " << f.subject() << ": " << f.what() << "\n";
-        return static_cast<int>(f.code());
-    } catch (const std::bad_alloc&) {
-        err << "cpdf: " << subject << ": out of memory\n";
-    } catch (const std::exception& e) {
-        err << "cpdf: " << subject << ": unexpected error: " << e.what() << "\n";
     }
-    return static_cast<int>(ExitCode::Internal);
+    return selected;
+}
+
+// A document certified with "no changes allowed" (DocMDP permission 1) is stamped all the
+// same; viewers will then show its certification as broken.
+void Stamper::warnCertification() {
+    // Each step checks the type first: the reader warns about a key asked of a non-dictionary,
+    // and a warning would count as damage.
+    auto key = [](QPDFObjectHandle dictionary, const char* name) {
+        return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
+    };
+    QPDFObjectHandle references = key(key(key(pdf_->getRoot(), "/Perms"), "/DocMDP"), "/Reference");
+    if (!references.isArray()) {
+        return;
+    }
+    for (QPDFObjectHandle& reference : references.getArrayAsVector()) {
+        if (!key(reference, "/TransformMethod").isNameAndEquals("/DocMDP")) {
+            continue;
+        }
+        QPDFObjectHandle permission = key(key(reference, "/TransformParams"), "/P");
+        if (permission.isInteger() && permission.getIntValue() == 1) {
+            warnings_ << "WARNING: " << options_.input
+                      << ": the document is certified with no changes allowed; viewers will "
+                         "show the certification as broken by the stamp\n";
+            return;
+        }
+    }
+}
+
+std::optional<long long> Stamper::nextBates() const {
+    if (!usesBatesCode(options_.text)) {
+        return std::nullopt;
+    }
+    return options_.batesStart + stampedPages_;
+}
+
+// Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
+// text it shows.
+void Stamper::prepareFont() {
+    fonts_ = std::make_unique<StampFonts>(options_, declaredPdfaPart(*pdf_));
+    const StandardFont& font = *options_.font;
+    QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+    dictionary.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + std::string(font.name)));
+    if (!font.builtInEncoding) {
+        dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+    }
+    standardFont_ = newObjects().makeIndirectObject(dictionary);
+    if (options_.opacity < 1) {
+        QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
+        state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+        state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, 4));
+        state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, 4));
+        opacityState_ = newObjects().makeIndirectObject(state);
+    }
+}
+
+void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
+    std::vector<EncodedLine> lines = encodeLines(number);
+    Placement placement = place(page, lines);
+    if (!placement.fits) {
+        pagesTooSmall_.push_back(number);
+    }
+    ResourceNames names = addResources(page, lines);
+    wrapContents(page, names, lines, placement.matrices);
+    changedObjects_.push_back(page.getObjectHandle().getObjGen());
+    ++stampedPages_;
+}
+
+// The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
+std::vector<EncodedLine> Stamper::encodeLines(int number) {
+    textContext_.page = number;
+    textContext_.bates = options_.batesStart + stampedPages_;
+    textContext_.batesDigits = options_.batesDigits;
+    try {
+        return fonts_->encode(splitLines(expandCodes(options_.text, textContext_)));
+    } catch (const Failure& f) {
+        throw Failure(f.code(), options_.input, f.what());
+    }
+}
+
+Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines) {
+    const double size = options_.fontSize;
+    std::vector<LineExtent> extents;
+    for (const EncodedLine& line : lines) {
+        extents.push_back({line.width * size / 1000, line.hasInk, line.inkBottom * size / 1000,
+                           line.inkTop * size / 1000});
+    }
+    return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
+                      options_.position, options_.offset, options_.turnDegrees);
+}
+
+// The page gets its own copy of its resources (which may be inherited or shared with other
+// pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
+Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
+                                             const std::vector<EncodedLine>& lines) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    resources =
+        resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle fonts = resources.getKey("/Font");
+    fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
+    std::map<int, std::string> names;
+    for (const EncodedLine& line : lines) {
+        for (const FontRun& run : line.runs) {
+            if (!names.contains(run.font)) {
+                names[run.font] = freeFontName(fonts);
+                fonts.replaceKey(names[run.font],
+                                 inDocument(fonts_->embeddedDictionary(newObjects(), run.font)));
+            }
+        }
+    }
+    if (names.empty()) {
+        names[-1] = freeFontName(fonts);
+        fonts.replaceKey(names[-1], inDocument(standardFont_));
+    }
+    resources.replaceKey("/Font", fonts);
+    std::string stateName;
+    if (opacityState_.isInitialized()) {
+        QPDFObjectHandle states = resources.getKey("/ExtGState");
+        states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
+        stateName = freeResourceName(states, "/VxStampGS");
+        states.replaceKey(stateName, inDocument(opacityState_));
+        resources.replaceKey("/ExtGState", states);
+    }
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    return {std::move(names), stateName};
+}
+
+// New streams around the existing ones: the page's content is only read to count its saves
+// and restores, and is copied to the output as it is, never rewritten. A stamp underneath
+// comes first, drawn from the state every page starts with, so nothing needs counting.
+void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& names,
+                           const std::vector<EncodedLine>& lines,
+                           const std::vector<Matrix>& matrices) {
+    std::vector<QPDFObjectHandle> streams = contentStreams(page);
+    const Wrapping wrapping = options_.underneath ? Wrapping{0, 0} : scanner_->wrappingFor(streams);
+    std::string content =
+        stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
+    auto stamp = stampStreams_.find(content);
+    if (stamp == stampStreams_.end()) {
+        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
+                    .first;
+    }
+    if (options_.underneath) {
+        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
+        for (QPDFObjectHandle& stream : streams) {
+            contents.appendItem(stream);
+        }
+        page.getObjectHandle().replaceKey("/Contents", contents);
+        return;
+    }
+    auto saves = saveStreams_.find(wrapping.saves);
+    if (saves == saveStreams_.end()) {
+        std::string q;
+        for (long long i = 0; i < wrapping.saves; ++i) {
+            q += "q\n";
+        }
+        saves = saveStreams_.emplace(wrapping.saves, inDocument(newContentStream(newObjects(), q)))
+                    .first;
+    }
+    QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
+    for (QPDFObjectHandle& stream : streams) {
+        contents.appendItem(stream);
+    }
+    contents.appendItem(stamp->second);
+    page.getObjectHandle().replaceKey("/Contents", contents);
+}
+
+// The PDF version the stamp needs: OpenType font files came with 1.6, transparency with 1.4.
+std::string Stamper::neededVersion() const {
+    if (fonts_->embedsOpenType()) {
+        return "1.6";
+    }
+    return options_.opacity < 1 ? "1.4" : "";
+}
+
+// An update can be appended where the input opened without repair and is not encrypted (the
+// new objects would need its key: such inputs get a full copy, which keeps the encryption).
+bool Stamper::canAppendUpdate() const {
+    return !options_.rewrite && openedCleanly_ && !pdf_->isEncrypted();
+}
+
+void Stamper::write() {
+    const std::string version = neededVersion();
+    const std::optional<LastSection>& last = lastSection_;
+    if (!last) {
+        writeFullCopy(*pdf_, options_.input, options_.output, version);
+        return;
+    }
+    // The header cannot change: a newer version is stated in the catalog.
+    if (!version.empty() && versionNumber(version) > versionNumber(pdf_->getPDFVersion())) {
+        QPDFObjectHandle root = pdf_->getRoot();
+        QPDFObjectHandle stated = root.getKey("/Version");
+        if (!(stated.isName() &&
+              versionNumber(stated.getName().substr(1)) >= versionNumber(version))) {
+            root.replaceKey("/Version", QPDFObjectHandle::newName("/" + version));
+            changedObjects_.push_back(root.getObjGen());
+        }
+    }
+    writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
+                        changedObjects_, *last);
+}
+
+void Stamper::warnTextLargerThanPages() const {
+    const std::vector<int>& pages = pagesTooSmall_;
+    if (pages.empty()) {
+        return;
+    }
+    warnings_ << "WARNING: " << options_.input << ": the text is larger than ";
+    if (pages.size() == pages_.size()) {
+        warnings_ << (pages.size() == 1 ? "the page" : "every page");
+    } else {
+        warnings_ << (pages.size() == 1 ? "page " : "pages ");
+        constexpr std::size_t kListed = 10;
+        for (std::size_t i = 0; i < pages.size() && i < kListed; ++i) {
+            warnings_ << (i == 0 ? "" : ", ") << pages[i];
+        }
+        if (pages.size() > kListed) {
+            warnings_ << " and " << pages.size() - kListed << " more";
+        }
+    }
+    warnings_ << "; part of it lies outside the visible page\n";
 }
 
 } // namespace cpdf

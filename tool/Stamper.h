@@ -1,10 +1,24 @@
 #pragma once
 
-// Stamps a text onto every page of one PDF file and writes the result safely.
+// Stamps a text onto every page of one PDF file and writes the result safely. A run reads as
+// open the input, prepare the font, stamp each page, write the output.
 
+#include "AppendedUpdate.h"
+#include "ContentWrapping.h"
+#include "Layout.h"
+#include "StampFonts.h"
 #include "StampOptions.h"
+#include "StampText.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,26 +28,69 @@ class Stamper {
 public:
     // Warnings (such as a rebuilt page tree) go to the given stream.
     Stamper(StampOptions options, std::ostream& warnings);
+    ~Stamper();
 
     // Reads the input, stamps every page and writes the output; throws Failure. On any failure
     // no output file is left behind and an existing file of the output's name is unchanged.
     void run();
 
-    int pageCount() const { return pageCount_; }
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The first Bates number not used, where the text holds %Bates.
+    std::optional<long long> nextBates() const;
 
 private:
-    void warnTextLargerThanPages(const std::vector<int>& pages) const;
+    bool stampAndWrite(bool mayAppend);
+    void reset(bool quiet);
+    void open();
+    void prepareNewObjects();
+    QPDF& newObjects();
+    QPDFObjectHandle inDocument(QPDFObjectHandle made);
+    void warnCertification();
+    std::vector<int> selectedPages() const;
+    void prepareFont();
+    void stampPage(QPDFPageObjectHelper& page, int number);
+    void write();
+
+    std::vector<EncodedLine> encodeLines(int number);
+    Placement place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    struct ResourceNames {
+        std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
+        std::string state;                // the opacity's graphics state; empty for none
+    };
+    ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    void wrapContents(QPDFPageObjectHelper& page, const ResourceNames& names,
+                      const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices);
+    bool canAppendUpdate() const;
+    std::string neededVersion() const;
+    void warnTextLargerThanPages() const;
 
     StampOptions options_;
     std::ostream& warnings_;
-    int pageCount_ = 0;
+    std::unique_ptr<QPDF> pdf_;
+    // Where new objects are made while an update is to be appended (see prepareNewObjects).
+    std::unique_ptr<QPDF> scratch_;
+    std::string scratchBytes_;
+    std::set<QPDFObjGen> standIns_;
+    std::optional<LastSection> lastSection_; // set while an update is to be appended
+    bool quiet_ = false;
+    std::vector<QPDFPageObjectHelper> pages_;
+    std::unique_ptr<StampFonts> fonts_;
+    QPDFObjectHandle standardFont_;
+    PageTextContext textContext_;
+    std::unique_ptr<SaveDepthScanner> scanner_;
+    // Before each page's content a stream saves the graphics state (once, or more often for
+    // content that restores more states than it saves); it is shared by all pages that need
+    // the same number. Stamp streams are shared between pages whose stamp is identical.
+    std::map<long long, QPDFObjectHandle> saveStreams_;
+    std::map<std::string, QPDFObjectHandle> stampStreams_;
+    std::vector<int> pagesTooSmall_;
+    QPDFObjectHandle opacityState_;
+    long long stampedPages_ = 0;
+    // What an appended update must hold: the page objects the stamp changed. New objects are
+    // found from them.
+    std::vector<QPDFObjGen> changedObjects_;
+    bool openedCleanly_ = false; // no repair, no rebuilt page tree, no warning
+    size_t warningsAtOpen_ = 0;
 };
-
-// The whole tool: parses the arguments (without the program name), runs, prints the result
-// line or the help, and returns the exit code.
-int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// Path of the temporary output being written, or empty; a signal handler may delete it.
-const char* pendingTemporaryFile();
 
 } // namespace cpdf

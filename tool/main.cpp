@@ -1,10 +1,13 @@
 // cpdf: stamps a text onto every page of a PDF file. See "cpdf -help".
 
+#include "CommandLine.h"
+#include "OutputFile.h"
 #include "Stamper.h"
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,40 @@ extern "C" void removeTemporaryAndExit(int signalNumber) {
     std::raise(signalNumber);
 }
 
+// Parses the arguments (without the program name), runs, prints the help, the version or the
+// failure, and returns the exit code.
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string subject = "cpdf";
+    try {
+        cpdf::CommandLine commandLine = cpdf::parseCommandLine(args);
+        switch (commandLine.request) {
+        case cpdf::Request::Help:
+            out << cpdf::helpText();
+            return 0;
+        case cpdf::Request::Version:
+            out << cpdf::versionText();
+            return 0;
+        case cpdf::Request::Stamp:
+            break;
+        }
+        subject = commandLine.options.input;
+        cpdf::Stamper stamper(std::move(commandLine.options), err);
+        stamper.run();
+        if (auto next = stamper.nextBates()) {
+            out << "next-bates " << *next << "\n";
+        }
+        return 0;
+    } catch (const cpdf::Failure& f) {
+        err << "cpdf: " << f.subject() << ": " << f.what() << "\n";
+        return static_cast<int>(f.code());
+    } catch (const std::bad_alloc&) {
+        err << "cpdf: " << subject << ": out of memory\n";
+    } catch (const std::exception& e) {
+        err << "cpdf: " << subject << ": unexpected error: " << e.what() << "\n";
+    }
+    return static_cast<int>(cpdf::ExitCode::Internal);
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -47,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int s : {SIGINT, SIGTERM}) {
         std::signal(s, removeTemporaryAndExit);
     }
-    return cpdf::runTool(args, std::cout, std::cerr);
+    return runTool(args, std::cout, std::cerr);
 }
 #else
 int main(int argc, char** argv) {
@@ -55,6 +92,6 @@ int main(int argc, char** argv) {
         std::signal(s, removeTemporaryAndExit);
     }
     std::vector<std::string> args(argv + 1, argv + argc);
-    return cpdf::runTool(args, std::cout, std::cerr);
+    return runTool(args, std::cout, std::cerr);
 }
 #endif

@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace harness;
@@ -70,9 +71,17 @@ QString installedFontFile(const QString& pattern) {
     return QString::fromUtf8(r.out).trimmed();
 }
 
-QByteArray readHeader(const QString& pdf) {
-    QFile file(pdf);
-    return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+// The version the document declares: its header, or the catalog's /Version where that is
+// newer (an appended update cannot change the header).
+QByteArray declaredVersion(const QString& pdf) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    QByteArray version = QByteArray::fromStdString(doc.getPDFVersion());
+    QPDFObjectHandle stated = doc.getRoot().getKey("/Version");
+    if (stated.isName()) {
+        version = std::max(version, QByteArray::fromStdString(stated.getName().substr(1)));
+    }
+    return version;
 }
 
 QByteArray lastContentStream(const QString& pdf) {
@@ -434,7 +443,7 @@ private slots:
         QVERIFY2(fonts[0].name.contains(face) && fonts[0].type.startsWith(type),
                  qPrintable(fonts[0].name + " " + fonts[0].type));
         // The version stays what the part allows.
-        QCOMPARE(readHeader(fromPdfa) <= "%PDF-1.4", part == "1");
+        QCOMPARE(declaredVersion(fromPdfa) <= "1.4", part == "1");
         QVERIFY(fonts[0].embedded && fonts[0].subset && fonts[0].toUnicode);
         QCOMPARE(pageTexts(fromPdfa).value(0).trimmed(), QString("HHHH Times"));
         QVERIFY(embeddedFontsOf(fromPlain).isEmpty());

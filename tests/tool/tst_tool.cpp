@@ -68,13 +68,40 @@ private slots:
         Result r = runCpdf({"-help"});
         QCOMPARE(r.exitCode, 0);
         const QString help = QString::fromUtf8(r.out);
-        for (const char* option :
-             {"-add-text", "-top",        "-topleft",          "-topright",
-              "-left",     "-bottomleft", "-bottom",           "-bottomright",
-              "-right",    "-diagonal",   "-reverse-diagonal", "-center",
-              "-font",     "-font-file",  "-font-size",        "-color",
-              "-o",        "%Page",       "%EndPage",          "%roman",
-              "%Roman",    "%filename",   "ZapfDingbats",      "Helvetica-BoldOblique"}) {
+        for (const char* option : {"-add-text",
+                                   "-top",
+                                   "-topleft",
+                                   "-topright",
+                                   "-left",
+                                   "-bottomleft",
+                                   "-bottom",
+                                   "-bottomright",
+                                   "-right",
+                                   "-diagonal",
+                                   "-reverse-diagonal",
+                                   "-center",
+                                   "-font",
+                                   "-font-file",
+                                   "-font-size",
+                                   "-color",
+                                   "-o",
+                                   "%Page",
+                                   "%EndPage",
+                                   "%roman",
+                                   "%Roman",
+                                   "%filename",
+                                   "ZapfDingbats",
+                                   "Helvetica-BoldOblique",
+                                   "-pages",
+                                   "-opacity",
+                                   "-rotate",
+                                   "-underneath",
+                                   "-bates",
+                                   "-bates-digits",
+                                   "%Bates",
+                                   "-rewrite",
+                                   "next-bates",
+                                   "appended"}) {
             QVERIFY2(help.contains(option), option);
         }
         for (int code = 0; code <= 5; ++code) {
@@ -660,10 +687,12 @@ private slots:
         QTest::newRow("no pages and a left-over page object")
             << QList<QByteArray>{catalog, tree("", 0), page, content} << 3 << "no pages to stamp"
             << 0;
+        // A full copy could number no new object beyond it; the appended update numbers its
+        // objects after the file's own and stamps the page.
         QTest::newRow("a reference to object number 2^31-1")
             << QList<QByteArray>{catalog, tree("3 0 R", 1),
                                  pageWith("/MediaBox [0 0 612 792] /Extra 2147483647 0 R"), content}
-            << 3 << "cannot be stamped" << 0;
+            << 0 << "" << 1;
         QTest::newRow("a /Rotate of 1e30")
             << QList<QByteArray>{catalog, tree("3 0 R", 1),
                                  pageWith("/MediaBox [0 0 612 792] /Rotate "

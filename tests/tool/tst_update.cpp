@@ -1,0 +1,303 @@
+// Output as an appended update: the input's bytes stay a prefix of the output, the new section
+// matches the input's kind, signatures stay valid, and inputs an update cannot follow get a full
+// copy. Every fixture is made here: with qpdf's command line for the cross-reference kinds,
+// encryption and linearization, by hand for the hybrid file, and with openssl for the
+// signature.
+
+#include "CpdfHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <qpdf/QPDF.hh>
+
+using namespace harness;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+Result stamp(const QString& text, const QString& in, const QString& out,
+             const QStringList& more = {}) {
+    return runCpdf(QStringList{"-add-text", text, "-top", "40"} + more +
+                   QStringList{in, "-o", out});
+}
+
+bool qpdfCheckPasses(const QString& pdf, QByteArray* report = nullptr) {
+    Result r = runProgram("qpdf", {"--check", pdf});
+    if (report) {
+        *report = r.out + r.err;
+    }
+    return r.exitCode == 0;
+}
+
+bool isEncrypted(const QString& pdf) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    return doc.isEncrypted();
+}
+
+// A hybrid file: a cross-reference table whose trailer names, with /XRefStm, a cross-reference
+// stream for the one object (the font) that lives in an object stream.
+void writeHybrid(const QString& path) {
+    const QByteArray objectStreamData =
+        "5 0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+        ">> >> /Contents 4 0 R >>",
+        rawStream("", "BT /F1 24 Tf 72 600 Td (Hybrid body) Tj ET"),
+        "",
+        rawStream("/Type /ObjStm /N 1 /First 4", objectStreamData),
+        rawStream("/Type /XRef /Size 8 /W [1 1 1] /Index [5 1]", QByteArray("\x02\x06\x00", 3)),
+    };
+    // The offset writeRawPdf gives object 7.
+    qsizetype offset = QByteArray("%PDF-1.7\n").size();
+    for (int i = 0; i < 6; ++i) {
+        if (!objects[i].isEmpty()) {
+            offset += (QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n").size();
+        }
+    }
+    writeRawPdf(path, objects, "/XRefStm " + QByteArray::number(offset));
+}
+
+} // namespace
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString plain; // three pages, a cross-reference table
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Makes a variant of the plain fixture with qpdf's command line.
+    QString qpdfVariant(const QString& name, const QStringList& options) {
+        const QString out = path(name);
+        Result r = runProgram("qpdf", options + QStringList{plain, out});
+        if (r.exitCode != 0 && r.exitCode != 3) {
+            qWarning("qpdf: %s", r.err.constData());
+            return {};
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        plain = path("plain.pdf");
+        FixturePage page;
+        page.content = "BT /F1 12 Tf 72 400 Td (Body text) Tj ET";
+        writeFixture(plain, {page, page, page});
+    }
+
+    void eachInputKind_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<bool>("streamSection"); // the appended section is a stream
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("cross-reference table") << plain << true << false << false;
+        QTest::newRow("cross-reference stream, pages in object streams")
+            << qpdfVariant("objstm.pdf", {"--object-streams=generate"}) << true << true << false;
+        const QString hybrid = path("hybrid.pdf");
+        writeHybrid(hybrid);
+        QTest::newRow("hybrid") << hybrid << true << false << false;
+        QTest::newRow("linearized")
+            << qpdfVariant("linearized.pdf", {"--linearize"}) << true << false << false;
+        QTest::newRow("linearized with object streams")
+            << qpdfVariant("linearized-objstm.pdf", {"--linearize", "--object-streams=generate"})
+            << true << true << false;
+        // Encrypted inputs get a full copy that keeps the encryption.
+        QTest::newRow("AES-256") << qpdfVariant("aes.pdf", {"--encrypt", "", "owner", "256", "--"})
+                                 << false << false << true;
+        QTest::newRow("RC4-128") << qpdfVariant("rc4.pdf", {"--allow-weak-crypto", "--encrypt", "",
+                                                            "owner", "128", "--use-aes=n", "--"})
+                                 << false << false << true;
+    }
+    void eachInputKind() {
+        QFETCH(QString, input);
+        QFETCH(bool, appended);
+        QFETCH(bool, streamSection);
+        QFETCH(bool, encrypted);
+        QVERIFY(!input.isEmpty());
+        QVERIFY(qpdfCheckPasses(input));
+        const QString out = path("out " + QString(QTest::currentDataTag()) + ".pdf");
+        Result r = stamp("Stamped %Page", input, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+
+        const QByteArray before = readFile(input), after = readFile(out);
+        QCOMPARE(after.startsWith(before), appended);
+        if (appended) {
+            const QByteArray update = after.mid(before.size());
+            QCOMPARE(update.contains("/Type /XRef"), streamSection);
+            QCOMPARE(update.contains("\nxref\n"), !streamSection);
+            QVERIFY(update.contains("/Prev "));
+        }
+        QByteArray report;
+        QVERIFY2(qpdfCheckPasses(out, &report), report.constData());
+        QCOMPARE(isEncrypted(out), encrypted);
+        const QStringList texts = pageTexts(out);
+        QCOMPARE(texts.size(), pageCount(input));
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY2(texts[i].contains(QString("Stamped %1").arg(i + 1)), qPrintable(texts[i]));
+        }
+    }
+
+    // A stamped output stamped again keeps the first update and appends a second one.
+    void secondStampAppendsASecondUpdate_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("table") << plain;
+        QTest::newRow("stream") << qpdfVariant("objstm2.pdf", {"--object-streams=generate"});
+    }
+    void secondStampAppendsASecondUpdate() {
+        QFETCH(QString, input);
+        const QString once = path("once.pdf"), twice = path("twice.pdf");
+        QCOMPARE(stamp("First", input, once).exitCode, 0);
+        Result r = runCpdf({"-add-text", "Second", "-bottom", "40", once, "-o", twice});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QByteArray first = readFile(once), second = readFile(twice);
+        QVERIFY(first.startsWith(readFile(input)));
+        QVERIFY(second.startsWith(first));
+        QCOMPARE(second.count("%%EOF"), first.count("%%EOF") + 1);
+        QVERIFY(qpdfCheckPasses(twice));
+        for (const QString& text : pageTexts(twice)) {
+            QVERIFY(text.contains("First") && text.contains("Second"));
+        }
+    }
+
+    // Pages not chosen are not part of the update at all.
+    void pagesNotStampedStayOutOfTheUpdate() {
+        const QString out = path("first only.pdf");
+        Result r = stamp("Only", plain, out, {"-pages", "first"});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QByteArray update = readFile(out).mid(readFile(plain).size());
+        QCOMPARE(update.count("/Type /Page\n") + update.count("/Type /Page "), 1);
+    }
+
+    void fullCopyWhereAnUpdateCannotFollow_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("warning");
+        QTest::newRow("-rewrite") << plain << QStringList{"-rewrite"} << QByteArray();
+        // The cross-reference table points beside the objects: the reader reconstructs it.
+        const QString broken = path("broken xref.pdf");
+        QByteArray bytes = readFile(plain);
+        const qsizetype at = bytes.lastIndexOf("startxref\n") + 10;
+        bytes.replace(at, bytes.indexOf('\n', at) - at, "12");
+        writeFile(broken, bytes);
+        QTest::newRow("damaged cross-references")
+            << broken << QStringList{} << QByteArray("damaged");
+        // A page tree with a loop is rebuilt.
+        const QString loop = path("loop.pdf");
+        writeRawPdf(loop, {"<< /Type /Catalog /Pages 2 0 R >>",
+                           "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+        QTest::newRow("rebuilt page tree") << loop << QStringList{} << QByteArray("page tree");
+    }
+    void fullCopyWhereAnUpdateCannotFollow() {
+        QFETCH(QString, input);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, warning);
+        const QString out = path("full copy.pdf");
+        Result r = stamp("Full", input, out, options);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(r.err.contains(warning));
+        QVERIFY(!readFile(out).startsWith(readFile(input)));
+        QVERIFY(qpdfCheckPasses(out));
+        QVERIFY(pageTexts(out).value(0).contains("Full"));
+    }
+
+    // A signed document keeps a valid signature: the stamp is a change after signing.
+    void signatureStaysValid() {
+        // Self-signed certificate and key.
+        const QString key = path("key.pem"), cert = path("cert.pem");
+        Result made =
+            runProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                   "-out", cert, "-subj", "/CN=Velatrix test", "-days", "2"});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+
+        // The document with a signature field whose value holds placeholders.
+        const QByteArray placeholderRange = "/ByteRange [0 0000000000 0000000000 0000000000]";
+        const int signatureBytes = 8192;
+        const QByteArray contents = "<" + QByteArray(2 * signatureBytes, '0') + ">";
+        const QString unsigned_ = path("unsigned.pdf");
+        writeRawPdf(unsigned_,
+                    {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> "
+                     ">>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
+                     "/Annots [4 0 R] /Resources << /Font << /F1 7 0 R >> >> >>",
+                     "<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Sig1) "
+                     "/V 5 0 R /P 3 0 R >>",
+                     "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
+                         placeholderRange + " /Contents " + contents + " /M (D:20260101000000Z) >>",
+                     rawStream("", "BT /F1 24 Tf 72 600 Td (Signed body) Tj ET"),
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        QByteArray pdf = readFile(unsigned_);
+        const qsizetype start = pdf.indexOf(contents), end = start + contents.size();
+        QByteArray range = "/ByteRange [0 " + QByteArray::number(start).rightJustified(10, '0') +
+                           " " + QByteArray::number(end).rightJustified(10, '0') + " " +
+                           QByteArray::number(pdf.size() - end).rightJustified(10, '0') + "]";
+        QCOMPARE(range.size(), placeholderRange.size());
+        pdf.replace(pdf.indexOf(placeholderRange), range.size(), range);
+
+        // A detached CMS signature over the two byte ranges.
+        const QString signedBytes = path("signed bytes"), signature = path("signature.der");
+        writeFile(signedBytes, pdf.left(start) + pdf.mid(end));
+        Result signedResult = runProgram("openssl", {"cms", "-sign", "-binary", "-in", signedBytes,
+                                                     "-signer", cert, "-inkey", key, "-outform",
+                                                     "DER", "-out", signature, "-md", "sha256"});
+        QVERIFY2(signedResult.exitCode == 0, signedResult.err.constData());
+        const QByteArray hex = readFile(signature).toHex();
+        QVERIFY(hex.size() > 0 && hex.size() <= 2 * signatureBytes);
+        pdf.replace(start + 1, hex.size(), hex);
+        const QString signedPdf = path("signed.pdf");
+        writeFile(signedPdf, pdf);
+        Result before = runProgram("pdfsig", {signedPdf});
+        QVERIFY2(before.out.contains("Signature is Valid."), before.out + before.err);
+
+        const QString out = path("signed stamped.pdf");
+        Result r = stamp("After signing", signedPdf, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(readFile(out).startsWith(pdf));
+        Result after = runProgram("pdfsig", {out});
+        QVERIFY2(after.out.contains("Signature is Valid."), after.out + after.err);
+        QVERIFY(pageTexts(out).value(0).contains("After signing"));
+        QVERIFY(qpdfCheckPasses(out));
+    }
+
+    // Certified with "no changes allowed": stamped, with a warning.
+    void certificationWithoutChangesWarns() {
+        const QString certified = path("certified.pdf");
+        writeRawPdf(certified,
+                    {"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP 4 0 R >> >>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                     "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
+                     "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+                     "<< /Type /TransformParams /P 1 /V /1.2 >> >>] >>"});
+        const QString out = path("certified stamped.pdf");
+        Result r = stamp("Certified", certified, out);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("certified") && r.err.contains("certified.pdf"), r.err);
+        QVERIFY(pageTexts(out).value(0).contains("Certified"));
+
+        Result plainRun = stamp("Plain", plain, path("plain stamped.pdf"));
+        QVERIFY(!plainRun.err.contains("certified"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdate)
+#include "tst_update.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+// Writes the stamped document as the input's bytes, unchanged, followed by an appended
+// (incremental) update: the changed and new objects, a cross-reference section of the same kind
+// as the input's last one (a table or a stream) and a trailer whose /Prev leads to the input's
+// own sections. Everything the stamp did not touch stays byte for byte, so signatures over the
+// input's bytes stay valid. An object that lives in an object stream is overridden by the new
+// section.
+
+#include <qpdf/QPDF.hh>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace cpdf {
+
+// The input's last cross-reference section, as its final startxref names it.
+struct LastSection {
+    long long offset = 0;
+    bool isStream = false; // a cross-reference stream, not a table
+};
+
+// Nothing when the input does not end the way an update can follow (no startxref, no section
+// where it points, bytes before the %PDF header).
+std::optional<LastSection> findLastSection(const std::string& input);
+
+// Writes the output: the input's bytes, then the objects changed (as given) and every new
+// object they lead to. New objects live in `made`; pdf refers to them by the numbers in
+// madeIds. The document must not be encrypted. Throws Failure.
+void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
+                         const std::string& input, const std::string& output,
+                         const std::vector<QPDFObjGen>& changed, const LastSection& last);
+
+} // namespace cpdf

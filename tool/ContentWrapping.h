@@ -1,0 +1,82 @@
+#pragma once
+
+// The page's own content is wrapped, never rewritten: a stream of saves (q) goes before it, and
+// the stamp's stream, which first restores (Q) what those saves kept, after it. How many of
+// each a page needs comes from counting the saves and restores of its content as it is decoded.
+
+#include "Layout.h"
+#include "SaveDepth.h"
+#include "StampOptions.h"
+#include "StampText.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cpdf {
+
+// How many saves to put before a page's content and how many restores after it, so that the
+// stamp starts from the state the page began with.
+struct Wrapping {
+    long long saves = 1;
+    long long closings = 1;
+};
+
+// The streams of a page's /Contents; anything else there (a null, a missing object) draws
+// nothing and is left out.
+std::vector<QPDFObjectHandle> contentStreams(QPDFPageObjectHelper& page);
+
+// A new content stream, compressed where that makes it smaller.
+QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content);
+
+// Counts the q/Q balance of the page's content streams as they are decoded, chunk by chunk.
+// A stream shared by several pages is read once. Content that cannot be decoded or counted
+// with confidence gets the plain wrapping (one q before, one Q after), which is right for
+// every page that keeps its own saves and restores balanced. So does content beyond what is
+// worth decoding: a page's streams are decoded up to a bound, the whole document's up to a
+// larger one, so that a small file of highly compressed filler cannot keep the tool busy.
+class SaveDepthScanner {
+public:
+    static constexpr unsigned long long kPageBudget = 32ULL << 20;
+    static constexpr unsigned long long kDocumentBudget = 256ULL << 20;
+
+    // quiet: the reader's warnings stay suppressed (a second pass over the same document).
+    explicit SaveDepthScanner(QPDF& pdf, bool quiet = false) : pdf_(pdf), quiet_(quiet) {}
+
+    // The wrapping for a page's content streams.
+    Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams);
+    // Warnings the reader gave while decoding content for counting.
+    std::size_t warningsCaused() const { return warningsCaused_; }
+
+private:
+    std::optional<SaveDepth> scan(QPDFObjectHandle& stream, unsigned long long& pageBudget);
+
+    QPDF& pdf_;
+    bool quiet_;
+    std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
+    unsigned long long documentBudget_ = kDocumentBudget;
+    std::size_t warningsCaused_ = 0;
+};
+
+// The stream drawn after the page's own content. It starts by restoring, with `closings` Q
+// operators, the state saved before that content, so whatever the content left behind (a
+// changed CTM, clipping path, colour, text state) no longer applies. The content may even stop
+// inside a text object. No ET is written before the Q, because on the ordinary page (outside
+// any text object) a stray ET is an error of our own making, while viewers restore the state
+// and start a new text object correctly after such a page anyway. The text state is set
+// explicitly as well, for content whose saves could not be counted and that leaves more saved
+// states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
+// clean structure. fontResources names the standard font under -1 and the embedded fonts
+// under their index. stateName, where not empty, names the graphics state (the opacity) the
+// stamp is drawn with.
+std::string stampContent(const std::map<int, std::string>& fontResources,
+                         const StampOptions& options, const std::vector<EncodedLine>& lines,
+                         const std::vector<Matrix>& matrices, long long closings,
+                         const std::string& stateName);
+
+} // namespace cpdf

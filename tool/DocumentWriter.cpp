@@ -1,0 +1,68 @@
+#include "DocumentWriter.h"
+
+#include "OutputFile.h"
+#include "StampOptions.h"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <new>
+
+namespace cpdf {
+namespace {
+
+// An encrypted file whose /Encrypt dictionary lacks a usable /Length was read with the key
+// length the reader settled on. The copy states that length: without it the writer would
+// encrypt with another key than the one it writes down, and nothing in the copy would decode.
+void stateKeyLength(QPDF& pdf) {
+    if (!pdf.isEncrypted()) {
+        return;
+    }
+    QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
+    QPDFObjectHandle version = encrypt.getKey("/V");
+    // Version 1 always has 40 bits, versions 4 and up name their lengths elsewhere.
+    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 2 ||
+        version.getIntValue() > 3) {
+        return;
+    }
+    const long long bits = static_cast<long long>(pdf.getEncryptionKey().size()) * 8;
+    QPDFObjectHandle length = encrypt.getKey("/Length");
+    if (bits > 0 && !(length.isInteger() && length.getIntValue() == bits)) {
+        encrypt.replaceKey("/Length", QPDFObjectHandle::newInteger(bits));
+    }
+}
+
+} // namespace
+
+void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& output,
+                   const std::string& minimumVersion) {
+    stateKeyLength(pdf);
+    OutputFile file(output);
+    try {
+        QPDFWriter writer(pdf);
+        writer.setOutputFile(output.c_str(), file.stream(), false);
+        // Streams are copied as they are: nothing is decoded or recompressed.
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
+        if (!minimumVersion.empty()) {
+            writer.setMinimumPDFVersion(minimumVersion);
+        }
+        writer.write();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (file.hasWriteError()) {
+            throw Failure(ExitCode::UnwritableOutput, output,
+                          "cannot write the output: " + std::string(e.what()));
+        }
+        if (const auto* qpdfError = dynamic_cast<const QPDFExc*>(&e)) {
+            throw Failure(ExitCode::UnreadableInput, input,
+                          "damaged beyond repair (" + qpdfError->getMessageDetail() + ")");
+        }
+        throw Failure(ExitCode::UnreadableInput, input,
+                      std::string("cannot be copied: ") + e.what());
+    }
+    file.commit();
+}
+
+} // namespace cpdf

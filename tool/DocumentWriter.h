@@ -1,0 +1,18 @@
+#pragma once
+
+// Writes the stamped document to its output file, safely: nothing is left behind on failure.
+
+#include <qpdf/QPDF.hh>
+
+#include <string>
+
+namespace cpdf {
+
+// A full copy of the document, written by qpdf. Streams are copied as they are; an encrypted
+// document keeps its encryption. minimumVersion, where not empty, raises the PDF version.
+// Throws Failure: UnwritableOutput for a write error, UnreadableInput for input damage found
+// only while copying.
+void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& output,
+                   const std::string& minimumVersion);
+
+} // namespace cpdf
