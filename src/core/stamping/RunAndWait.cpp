@@ -54,12 +54,10 @@ WORD showCommand(int style) {
 
 } // namespace
 
-namespace {
-
-// Ends a program that is still running. The tool removes its half-written output when asked
-// to terminate, so it gets that chance first; a forced kill would leave the temporary file
-// in the output folder. Windows has no such request for console programs.
-void stopProgram(QProcess& process) {
+// The tool removes its half-written output when asked to terminate, so it gets that chance
+// first; a forced kill would leave the temporary file in the output folder. Windows has no
+// such request for console programs.
+void StopProgram(QProcess& process) {
 #ifndef Q_OS_WIN
     process.terminate();
     if (process.waitForFinished(kTerminateGraceMs))
@@ -69,15 +67,30 @@ void stopProgram(QProcess& process) {
     process.waitForFinished(-1);
 }
 
-} // namespace
+void CollectProgramResult(QProcess& process, RunAndWaitResult& result) {
+    result.crashed = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = process.exitCode();
+    const QByteArray err = process.readAllStandardError().left(kStandardErrorLimit);
+    result.standardError = QString::fromLocal8Bit(err);
+    result.standardOutput =
+        QString::fromLocal8Bit(process.readAllStandardOutput().left(kStandardErrorLimit));
+    const qsizetype end = result.standardError.indexOf(QLatin1Char('\n'));
+    result.firstStderrLine = result.standardError.left(end < 0 ? result.standardError.size() : end);
+    if (result.firstStderrLine.endsWith(QLatin1Char('\r')))
+        result.firstStderrLine.chop(1);
+}
 
 void ToolProcessControl::endRunningTool() {
     m_ended = true;
     // The wait below leaves its loop and stops the program itself.
-    if (m_loop)
+    if (m_loop) {
         m_loop->quit();
-    else if (m_process && m_process->state() != QProcess::NotRunning)
-        stopProgram(*m_process);
+        return;
+    }
+    for (QProcess* process : std::as_const(m_processes)) {
+        if (process->state() != QProcess::NotRunning)
+            StopProgram(*process);
+    }
 }
 
 int NormaliseWindowStyle(std::optional<int> style) {
@@ -123,7 +136,6 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
     process.setCreateProcessArgumentsModifier([style](QProcess::CreateProcessArguments* args) {
@@ -176,7 +188,7 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
             progressBar->setProgressValue(WaitingBarValue(k, progressValue, fileCount));
     });
     if (control) {
-        control->m_process = &process;
+        control->m_processes = {&process};
         control->m_loop = &loop;
     }
     poll.start();
@@ -185,14 +197,14 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     poll.stop();
     QObject::disconnect(&process, &QProcess::finished, &loop, nullptr);
     if (control) {
-        control->m_process = nullptr;
+        control->m_processes.clear();
         control->m_loop = nullptr;
     }
 
     if (process.state() != QProcess::NotRunning) {
         // The loop was left while the program still ran: the application is quitting (which
         // ends every event loop) or the owner ended the run. Nothing may outlive the window.
-        stopProgram(process);
+        StopProgram(process);
         result.abandoned = true;
         if (control)
             control->m_ended = true;
@@ -200,14 +212,7 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     if (control && control->ended())
         result.abandoned = true;
 
-    result.crashed = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = process.exitCode();
-    const QByteArray err = process.readAllStandardError().left(kStandardErrorLimit);
-    result.standardError = QString::fromLocal8Bit(err);
-    const qsizetype end = result.standardError.indexOf(QLatin1Char('\n'));
-    result.firstStderrLine = result.standardError.left(end < 0 ? result.standardError.size() : end);
-    if (result.firstStderrLine.endsWith(QLatin1Char('\r')))
-        result.firstStderrLine.chop(1);
+    CollectProgramResult(process, result);
 
     endWaitingDisplay();
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +34,9 @@ struct RunAndWaitResult {
     bool crashed = false;   // ended by a signal (or killed) rather than by returning
     bool abandoned = false; // ended early because the program is closing
     QString firstStderrLine;
-    QString standardError; // what the program wrote on its error channel (the first 64 KiB)
-    QString startError;    // why it could not be started
+    QString standardError;  // what the program wrote on its error channel (the first 64 KiB)
+    QString standardOutput; // what it wrote on its output channel (the first 64 KiB)
+    QString startError;     // why it could not be started
 };
 
 struct RunAndWaitOptions {
@@ -48,8 +50,8 @@ struct RunAndWaitOptions {
 // more through it.
 class ToolProcessControl {
 public:
-    // Kills the running program (if any) and makes the current and every later RunAndWait
-    // return at once.
+    // Kills the running programs (if any) and makes the current and every later RunAndWait or
+    // RunToolPool return at once.
     void endRunningTool();
     bool ended() const { return m_ended; }
 
@@ -57,10 +59,19 @@ private:
     friend RunAndWaitResult RunAndWait(const QString&, const QStringList&, std::optional<int>,
                                        ProgressDisplay*, const QString&, int, int,
                                        ToolProcessControl*, const RunAndWaitOptions&);
-    QProcess* m_process = nullptr;
+    friend class ToolPool;
+    QList<QProcess*> m_processes;
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
 };
+
+// Ends a program that is still running: first the request to end (the tool then removes its
+// half-written output), after a grace period a kill.
+void StopProgram(QProcess& process);
+
+// What a finished program left: its exit, its error and output channels (the first 64 KiB of
+// each). `result.started` must already be true.
+void CollectProgramResult(QProcess& process, RunAndWaitResult& result);
 
 // Window style as passed by callers: 0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal
 // without focus, 5 shown, 6 minimised without focus; missing or out of range means 6. It

@@ -4,19 +4,24 @@
 #include "core/stamping/OutputPath.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
+#include "core/stamping/ToolPool.h"
 
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTime>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <utility>
@@ -121,23 +126,98 @@ QString RenamedLines(const QList<StampRenamed>& renamed) {
     return text;
 }
 
+// Lines, each after a line break, ten at most, then "and K more".
+QString LimitedLines(const QStringList& lines) {
+    QString text;
+    const qsizetype listed = std::min<qsizetype>(lines.size(), kListedFailures);
+    for (qsizetype i = 0; i < listed; ++i)
+        text += QLatin1Char('\n') + lines[i];
+    if (lines.size() > listed)
+        text += QStringLiteral("\nand %1 more").arg(lines.size() - listed);
+    return text;
+}
+
 } // namespace
+
+QString StampSummary(const RunReport& report) {
+    QString text;
+    if (report.stoppedAfter)
+        text = QStringLiteral("Stopped after %1 of %2 files.")
+                   .arg(*report.stoppedAfter)
+                   .arg(report.fileCount);
+    if (!report.failures.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("%1 of %2 files could not be stamped:")
+                    .arg(report.failures.size())
+                    .arg(report.fileCount) +
+                FailureLines(report.failures);
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("Done.");
+    if (!report.renamed.isEmpty()) {
+        text += QStringLiteral("\n%1 stamped under a numbered name, as an earlier file of this "
+                               "run has the same result name:")
+                    .arg(report.renamed.size() == 1
+                             ? QStringLiteral("1 file was")
+                             : QStringLiteral("%1 files were").arg(report.renamed.size()));
+        text += RenamedLines(report.renamed);
+    }
+    if (!report.skipped.isEmpty()) {
+        text += report.skipped.size() == 1
+                    ? QStringLiteral("\n1 file was skipped:")
+                    : QStringLiteral("\n%1 files were skipped:").arg(report.skipped.size());
+        QStringList lines;
+        for (const StampSkipped& s : report.skipped)
+            lines.append(s.fileName + QStringLiteral(": ") + s.reason);
+        text += LimitedLines(lines);
+    }
+    if (!report.batesRanges.isEmpty()) {
+        text += QStringLiteral("\nBates numbers:");
+        text += LimitedLines(report.batesRanges);
+    }
+    return text;
+}
 
 QString StampSummary(int fileCount, const QList<StampFailure>& failures,
                      const QList<StampRenamed>& renamed) {
-    QString text = failures.isEmpty() ? QStringLiteral("Done.")
-                                      : QStringLiteral("%1 of %2 files could not be stamped:")
-                                                .arg(failures.size())
-                                                .arg(fileCount) +
-                                            FailureLines(failures);
-    if (!renamed.isEmpty()) {
-        text += QStringLiteral("\n%1 stamped under a numbered name, as an earlier file of this "
-                               "run has the same result name:")
-                    .arg(renamed.size() == 1 ? QStringLiteral("1 file was")
-                                             : QStringLiteral("%1 files were").arg(renamed.size()));
-        text += RenamedLines(renamed);
+    RunReport report;
+    report.fileCount = fileCount;
+    report.failures = failures;
+    report.renamed = renamed;
+    return StampSummary(report);
+}
+
+QString BatesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
+    const auto number = [&](qint64 n) {
+        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0'));
+    };
+    return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
+}
+
+QString BatesPrefixOf(const QString& stampText) {
+    const qsizetype at = stampText.indexOf(QLatin1String("%Bates"));
+    if (at < 0)
+        return QString();
+    qsizetype start = at;
+    while (start > 0 && !stampText.at(start - 1).isSpace() &&
+           stampText.at(start - 1) != QLatin1Char('%'))
+        --start;
+    // A placeholder right before ("%Page%Bates") is not part of the prefix.
+    if (start > 0 && stampText.at(start - 1) == QLatin1Char('%')) {
+        const qsizetype next =
+            stampText.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z]")), start);
+        start = next < 0 || next > at ? at : next;
     }
-    return text;
+    return stampText.mid(start, at - start);
+}
+
+int EffectiveJobs(const StampSettings& settings, int fileCount) {
+    if (settings.stampKind == StampKind::CustomText &&
+        settings.customText.contains(QLatin1String("%Bates")))
+        return 1;
+    const int jobs = settings.jobs > 0 ? settings.jobs : QThread::idealThreadCount();
+    return std::clamp(jobs, 1, std::max(fileCount, 1));
 }
 
 bool IsUsableFontSize(const QString& text) {
@@ -243,9 +323,10 @@ void StampJob::start() {
     // 112
     guarded(112, [this] { m_pointer.setPointer(platform::PointerState::Hourglass); });
 
+    m_stopRequested = false;
     const bool provided = provideTool();
     if (provided)
-        stampFiles();
+        stampFiles(settings);
 
     const bool closing = m_control.ended();
     // 204: the tool goes with its private folder.
@@ -260,11 +341,10 @@ void StampJob::start() {
         guarded(210, [this] { m_progress.setProgressText(QStringLiteral("Progress Bar")); });
         // 212: nothing to sum up when the tool could not be provided; its message was shown.
         if (provided)
-            guarded(212, [this] {
-                platform::showMessage(StampSummary(m_fileCount, m_failures, m_renamed));
-            });
+            guarded(212, [this] { showSummary(); });
     }
     // 230
+    m_stopRequested = false;
     m_busy = false;
 }
 
@@ -303,10 +383,12 @@ bool StampJob::settingsPassChecks(const StampSettings& settings, bool haveSettin
 
 // 114 to 124: without a tool nothing can be stamped; the user sees why, once.
 bool StampJob::provideTool() {
-    m_failures.clear();
+    m_fileRuns.clear();
+    m_outcomes.clear();
     m_renamed.clear();
-    m_writtenOutputs.clear();
+    m_claimedOutputs.clear();
     m_fileCount = 0;
+    m_finishedFiles = 0;
     if (!guarded(114, [this] { ProvisionTool(m_tool, m_options.toolResourcePrefix); }))
         return false;
     if (!m_tool.ok()) {
@@ -318,129 +400,334 @@ bool StampJob::provideTool() {
     return true;
 }
 
-void StampJob::stampFiles() {
-    // 128: the count is read once; entries added later are not worked on.
+// 128: the count is read once; entries added later are not worked on.
+void StampJob::stampFiles(const StampSettings& firstSettings) {
     const int count = m_files.Count();
     m_fileCount = count;
+    m_fileRuns = QList<FileRun>(count);
+    m_nextBates = firstSettings.batesStart;
+    const int jobs = EffectiveJobs(firstSettings, count);
+    m_parallel = jobs > 1;
+    if (m_parallel)
+        stampInParallel(count, jobs);
+    else
+        stampInSequence(count);
+    finishNotReached(count);
+    // 202
+}
+
+// One tool process at a time: the bar shows each file's share while its tool runs, with the
+// waiting display of RunAndWait.
+void StampJob::stampInSequence(int count) {
     for (int i = 1; i <= count; ++i) {
-        if (m_control.ended()) {
-            m_fileCount = i - 1;
+        if (m_control.ended() || m_stopRequested)
             return;
+        if (!prepare(i))
+            continue;
+        FileRun& file = m_fileRuns[i - 1];
+        // 200: hidden window; the bar's own text and rounded value as the base of the
+        // animation.
+        RunAndWaitResult result;
+        const bool ran = guarded(200, [&] {
+            result =
+                RunAndWait(m_toolCommand, file.arguments, 0, &m_progress, m_progress.progressText(),
+                           RoundHalfEven(m_progress.progressValue()), m_files.Count(), &m_control,
+                           m_options.runAndWait);
+        });
+        if (!ran && !result.abandoned) {
+            fail(i, QStringLiteral("the PDF tool could not be run"));
+            continue;
         }
-        stampOne(i);
-    } // 202
+        judge(i, result);
+    }
 }
 
-void StampJob::fail(const QString& inputPath, int index, const QString& reason) {
-    const QString name = FileNamePart(inputPath);
-    m_failures.append({name.isEmpty() ? QStringLiteral("entry %1").arg(index) : name, reason,
-                       FolderPart(QDir::toNativeSeparators(inputPath))});
+// Several tool processes at once, started in list order. The bar counts finished files and
+// names the first file in list order that is still under way.
+void StampJob::stampInParallel(int count, int jobs) {
+    ToolPoolCalls calls;
+    calls.prepare = [this](int index) -> std::optional<QStringList> {
+        if (!prepare(index))
+            return std::nullopt;
+        showParallelProgress();
+        return m_fileRuns[index - 1].arguments;
+    };
+    calls.finished = [this](int index, const RunAndWaitResult& result) {
+        judge(index, result);
+        showParallelProgress();
+    };
+    calls.mayStartMore = [this] { return !m_stopRequested; };
+    ToolPool::run(m_toolCommand, count, jobs, calls, &m_control);
 }
 
-// The output path itself, or, when a file of this run already got that result, the first
-// numbered one ("a_Stamped (2).pdf") that none did.
-QString StampJob::unusedOutputPath(const QString& output) const {
-    QString candidate = output;
-    for (int number = 2; m_writtenOutputs.contains(QFileInfo(candidate).absoluteFilePath());
-         ++number)
-        candidate = NumberedOutputPath(output, number);
+void StampJob::showParallelProgress() {
+    for (const FileRun& file : std::as_const(m_fileRuns)) {
+        if (!file.finished && !file.arguments.isEmpty()) {
+            const QString text = QStringLiteral("Processing: ") + FileNamePart(file.input);
+            if (m_progress.progressText() != text)
+                guarded(136, [&] { m_progress.setProgressText(text); });
+            break;
+        }
+    }
+    const double value = static_cast<double>(m_finishedFiles) / std::max(m_fileCount, 1) * 100.0;
+    if (m_progress.progressValue() != value)
+        guarded(134, [&] { m_progress.setProgressValue(value); });
+}
+
+// Files a stop came before: not stamped, and listed as such in the details.
+void StampJob::finishNotReached(int count) {
+    if (m_control.ended())
+        return;
+    for (int i = 1; i <= count; ++i) {
+        FileRun& file = m_fileRuns[i - 1];
+        if (file.finished)
+            continue;
+        if (file.input.isEmpty())
+            guarded(132, [&] { file.input = m_files.ItemText(i); });
+        file.notReached = true;
+        file.finished = true;
+        file.outcome.sourcePath = file.input;
+        file.outcome.kind = FileOutcome::Kind::Skipped;
+        file.outcome.reason = QStringLiteral("not stamped: the run was stopped");
+    }
+}
+
+RunReport StampJob::report() const {
+    RunReport r;
+    r.fileCount = m_fileCount;
+    for (const FileRun& file : m_fileRuns) {
+        if (file.failure)
+            r.failures.append(*file.failure);
+        if (file.outcome.kind == FileOutcome::Kind::Skipped && !file.notReached)
+            r.skipped.append({FileNamePart(file.input), file.outcome.reason});
+        if (file.outcome.kind == FileOutcome::Kind::Stamped && !file.outcome.batesRange.isEmpty())
+            r.batesRanges.append(FileNamePart(file.input) + QStringLiteral(": ") +
+                                 file.outcome.batesRange);
+    }
+    r.renamed = m_renamed;
+    if (m_stopRequested)
+        r.stoppedAfter = m_finishedFiles;
+    return r;
+}
+
+// The closing message; with failed or skipped files and a details view, "Details…" shows every
+// file's outcome.
+void StampJob::showSummary() {
+    m_outcomes.clear();
+    for (const FileRun& file : std::as_const(m_fileRuns))
+        m_outcomes.append(file.outcome);
+    const RunReport r = report();
+    const bool worthDetails = !r.failures.isEmpty() || !r.skipped.isEmpty() || r.stoppedAfter;
+    const bool offerDetails = worthDetails && m_detailsView;
+    const platform::MessageAnswer answer = platform::dialogs().messageBox(
+        StampSummary(r), QString(), platform::MessageIcon::None,
+        offerDetails ? platform::MessageButtons::OkDetails : platform::MessageButtons::Ok);
+    if (offerDetails && answer == platform::MessageAnswer::Details)
+        m_detailsView->showRunDetails(m_outcomes);
+}
+
+void StampJob::fail(int index, const QString& reason) {
+    FileRun& file = m_fileRuns[index - 1];
+    const QString name = FileNamePart(file.input);
+    file.failure = StampFailure{name.isEmpty() ? QStringLiteral("entry %1").arg(index) : name,
+                                reason, FolderPart(QDir::toNativeSeparators(file.input))};
+    file.outcome.sourcePath = file.input;
+    file.outcome.kind = FileOutcome::Kind::Failed;
+    file.outcome.reason = reason;
+    file.finished = true;
+    ++m_finishedFiles;
+}
+
+void StampJob::skip(int index, const QString& reason) {
+    FileRun& file = m_fileRuns[index - 1];
+    file.outcome.sourcePath = file.input;
+    file.outcome.kind = FileOutcome::Kind::Skipped;
+    file.outcome.reason = reason;
+    file.finished = true;
+    ++m_finishedFiles;
+}
+
+// The result path of a file, claimed for it alone in this run. A name that an earlier file of
+// the run was given gets the first number ("a_Stamped (2).pdf") that none was; with "Number",
+// a name that exists from before gets the first number that neither a file of this run was
+// given nor exists. Empty for "Skip" when the result exists from before.
+QString StampJob::claimOutputPath(FileRun& file) {
+    const auto claimed = [this](const QString& path) {
+        return m_claimedOutputs.contains(QFileInfo(path).absoluteFilePath());
+    };
+    QString candidate = file.plannedOutput;
+    for (int number = 2; claimed(candidate); ++number)
+        candidate = NumberedOutputPath(file.plannedOutput, number);
+    file.renamedInRun = candidate != file.plannedOutput;
+    switch (file.settings.existingResult) {
+    case ExistingResult::Replace:
+        break;
+    case ExistingResult::Skip:
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            return QString();
+        break;
+    case ExistingResult::Number:
+        for (int number = 2; claimed(candidate) || QFileInfo::exists(candidate); ++number)
+            candidate = NumberedOutputPath(file.plannedOutput, number);
+        break;
+    }
+    m_claimedOutputs.insert(QFileInfo(candidate).absoluteFilePath());
     return candidate;
 }
 
-void StampJob::stampOne(int i) {
+// Everything before the tool call: the entry, its checks, the settings, the result path, the
+// stamp text and the arguments. False when the file needs no tool call (it failed or was
+// skipped, and is judged already).
+bool StampJob::prepare(int i) {
+    FileRun& file = m_fileRuns[i - 1];
     // 130
     guarded(130, [this] { m_pointer.setPointer(platform::PointerState::Hourglass); });
     // 132
-    QString input;
-    if (!guarded(132, [&] { input = m_files.ItemText(i); })) {
-        fail(QString(), i, QStringLiteral("the list entry cannot be read"));
-        return;
+    if (!guarded(132, [&] { file.input = m_files.ItemText(i); })) {
+        fail(i, QStringLiteral("the list entry cannot be read"));
+        return false;
     }
-    // 134: the share of the bar is set before the file is worked on, so four
-    // files show 25, 50, 75 and 100 while they are stamped. The count is read
-    // again: entries added during the run widen the bar's scale.
-    guarded(134, [&] {
-        const int current = m_files.Count();
-        m_progress.setProgressValue(static_cast<double>(i) / (current > 0 ? current : i) * 100.0);
-    });
-    // 136
-    guarded(136, [&] {
-        m_progress.setProgressText(QStringLiteral("Processing: ") + FileNamePart(input));
-    });
-    // 138
-    processPendingInput();
+    const QString& input = file.input;
+    if (!m_parallel) {
+        // 134: the share of the bar is set before the file is worked on, so four files show
+        // 25, 50, 75 and 100 while they are stamped. The count is read again: entries added
+        // during the run widen the bar's scale.
+        guarded(134, [&] {
+            const int current = m_files.Count();
+            m_progress.setProgressValue(static_cast<double>(i) / (current > 0 ? current : i) *
+                                        100.0);
+        });
+        // 136
+        guarded(136, [&] {
+            m_progress.setProgressText(QStringLiteral("Processing: ") + FileNamePart(input));
+        });
+        // 138
+        processPendingInput();
+    }
 
     if (input.isEmpty()) {
-        fail(input, i, QStringLiteral("the list entry is empty"));
-        return;
+        fail(i, QStringLiteral("the list entry is empty"));
+        return false;
     }
-    // A missing input is reported, and its older result is left alone: there is
-    // nothing to replace it with.
+    // A missing input is reported, and its older result is left alone: there is nothing to
+    // replace it with.
     const QFileInfo inputInfo(input);
     if (!inputInfo.exists()) {
-        fail(input, i, QStringLiteral("file not found"));
-        return;
+        fail(i, QStringLiteral("file not found"));
+        return false;
     }
     if (!inputInfo.isFile()) {
-        fail(input, i, QStringLiteral("not a file"));
-        return;
+        fail(i, QStringLiteral("not a file"));
+        return false;
     }
 
-    // The settings are read afresh for each file: a change made during the run
-    // applies from the next file on.
-    StampSettings settings;
-    if (!guarded(140, [&] { settings = m_settings.readStampSettings(); })) {
-        fail(input, i, QStringLiteral("the stamp settings cannot be read"));
-        return;
+    // The settings are read afresh for each file: a change made during the run applies from
+    // the next file on.
+    if (!guarded(140, [&] { file.settings = m_settings.readStampSettings(); })) {
+        fail(i, QStringLiteral("the stamp settings cannot be read"));
+        return false;
     }
     // 140 to 148
-    QString output;
-    guarded(140, [&] { output = StampedOutputPath(input, settings); });
-    if (output.isEmpty()) {
-        fail(input, i, QStringLiteral("no output path can be made"));
-        return;
+    guarded(140, [&] { file.plannedOutput = StampedOutputPath(input, file.settings); });
+    if (file.plannedOutput.isEmpty()) {
+        fail(i, QStringLiteral("no output path can be made"));
+        return false;
+    }
+    // 152 to 196
+    StampTextResult text;
+    guarded(152, [&] { text = ComposeStampText(file.settings, input); });
+    if (!text.ok) {
+        fail(i,
+             text.error.isEmpty() ? QStringLiteral("the stamp text cannot be made") : text.error);
+        return false;
+    }
+    file.stampText = text.text;
+    // Bates numbers go on from where the file before ended.
+    file.bates = text.text.contains(QLatin1String("%Bates"));
+    if (file.bates) {
+        file.firstBates = m_nextBates;
+        file.settings.batesStart = static_cast<int>(std::min<qint64>(m_nextBates, INT_MAX));
     }
     // 150: an older result stays until the tool replaces it in one step, so a failed or
     // stopped call leaves it as it was. A result of this run is never replaced.
-    const QString plannedOutput = output;
-    output = unusedOutputPath(output);
-    // 152 to 196
-    StampTextResult text;
-    guarded(152, [&] { text = ComposeStampText(settings, input); });
-    if (!text.ok) {
-        fail(input, i,
-             text.error.isEmpty() ? QStringLiteral("the stamp text cannot be made") : text.error);
-        return;
+    file.output = claimOutputPath(file);
+    if (file.output.isEmpty()) {
+        skip(i, QStringLiteral("a result already exists: ") +
+                    QDir::toNativeSeparators(file.plannedOutput));
+        return false;
     }
     // 198
-    QStringList arguments;
-    guarded(198, [&] { arguments = ToolArguments(text.text, settings, input, output); });
-    if (arguments.isEmpty()) {
-        fail(input, i, QStringLiteral("the PDF tool's arguments cannot be made"));
-        return;
+    guarded(198,
+            [&] { file.arguments = ToolArguments(text.text, file.settings, input, file.output); });
+    if (file.arguments.isEmpty()) {
+        fail(i, QStringLiteral("the PDF tool's arguments cannot be made"));
+        return false;
     }
-    // 200: hidden window; the bar's own text and rounded value as the base of the
-    // animation.
-    RunAndWaitResult result;
-    const bool ran = guarded(200, [&] {
-        result = RunAndWait(m_toolCommand, arguments, 0, &m_progress, m_progress.progressText(),
-                            RoundHalfEven(m_progress.progressValue()), m_files.Count(), &m_control,
-                            m_options.runAndWait);
-    });
-    if (result.crashed)
-        RemoveToolLeftovers(output);
+    return true;
+}
+
+namespace {
+
+// The number the tool reported as the next unused Bates number ("next-bates N").
+std::optional<qint64> NextBatesFrom(const QString& standardOutput) {
+    static const QRegularExpression line(QStringLiteral("^next-bates (\\d+)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(standardOutput);
+    bool ok = false;
+    const qint64 next = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(next) : std::nullopt;
+}
+
+// Gives the result the source's modified time. Empty on success, else the system's reason.
+QString KeepModifiedTime(const QString& source, const QString& result) {
+    const QDateTime modified = QFileInfo(source).fileTime(QFileDevice::FileModificationTime);
+    QFile file(result);
+    if (!file.open(QIODevice::ReadOnly) ||
+        !file.setFileTime(modified, QFileDevice::FileModificationTime))
+        return file.errorString();
+    return QString();
+}
+
+} // namespace
+
+// What the tool call made of the file: stamped (with its result, its Bates range and, when
+// asked, the source's modified time) or failed with the reason.
+void StampJob::judge(int i, const RunAndWaitResult& result) {
+    FileRun& file = m_fileRuns[i - 1];
+    if (result.crashed || result.abandoned)
+        RemoveToolLeftovers(file.output);
     if (result.abandoned)
         return; // the window is closing; this file is neither stamped nor reported
-    if (!ran) {
-        fail(input, i, QStringLiteral("the PDF tool could not be run"));
+    if (!(result.started && !result.crashed && result.exitCode == 0 &&
+          QFileInfo::exists(file.output))) {
+        fail(i, ToolFailureReason(result, file.input));
         return;
     }
-    if (result.started && !result.crashed && result.exitCode == 0 && QFileInfo::exists(output)) {
-        if (output != plannedOutput)
-            m_renamed.append({FileNamePart(input), FolderPart(QDir::toNativeSeparators(input)),
-                              FileNamePart(output)});
-        m_writtenOutputs.insert(QFileInfo(output).absoluteFilePath());
-        return;
+    if (file.renamedInRun)
+        m_renamed.append({FileNamePart(file.input),
+                          FolderPart(QDir::toNativeSeparators(file.input)),
+                          FileNamePart(file.output)});
+    if (file.settings.keepModifiedTime) {
+        const QString problem = KeepModifiedTime(file.input, file.output);
+        if (!problem.isEmpty()) {
+            fail(i, QStringLiteral("the result was written, but the source's modified time "
+                                   "could not be given to it: ") +
+                        problem);
+            return;
+        }
     }
-    fail(input, i, ToolFailureReason(result, input));
+    file.outcome.sourcePath = file.input;
+    file.outcome.kind = FileOutcome::Kind::Stamped;
+    file.outcome.resultPath = file.output;
+    if (file.bates) {
+        if (const std::optional<qint64> next = NextBatesFrom(result.standardOutput)) {
+            if (*next > file.firstBates)
+                file.outcome.batesRange =
+                    BatesRangeText(BatesPrefixOf(file.stampText), file.firstBates, *next - 1,
+                                   file.settings.batesDigits);
+            m_nextBates = *next;
+        }
+    }
+    file.finished = true;
+    ++m_finishedFiles;
 }

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What "Start Stamping" does: checks the options, puts the PDF tool into a
 // private folder, stamps every listed file in list order with settings read
@@ -53,25 +54,57 @@ struct StampFailure {
     QString folder;
 };
 
-// A file stamped under a numbered result name, because an earlier file of the
-// run had already been given its result name.
+// A file stamped under a numbered result name, because an earlier file of the run had already
+// been given its result name.
 struct StampRenamed {
     QString fileName;
     QString folder;
     QString resultName; // "report_Stamped (2).pdf"
 };
 
-// The closing message of a run over `fileCount` files. It starts with "Done."
-// only when every file was stamped; otherwise its first line is "N of M files
-// could not be stamped:", followed by one line per reason in the order first
-// met: "name: reason" for one file, "K files: reason (a.pdf, b.pdf, ...)" for
-// several (five names at most, then "and J more"); ten reasons at most, then
-// "and K more" files. A failed file whose name another failed file shares is
-// shown with its folder: "a.pdf (/in/other)". Numbered results follow, each as
-// "name (folder): saved as result name", ten at most. Lines are separated by
-// "\n".
+// A file left unstamped on purpose (a result of its name exists and the run skips such files).
+struct StampSkipped {
+    QString fileName;
+    QString reason;
+};
+
+// Everything the closing message of a run names.
+struct RunReport {
+    int fileCount = 0;
+    QList<StampFailure> failures;
+    QList<StampRenamed> renamed;
+    QList<StampSkipped> skipped;
+    // Set when the run was asked to stop: the number of files it finished.
+    std::optional<int> stoppedAfter;
+    // "name: ABC0001–ABC0004", one per stamped file of a run with Bates numbers, in list order.
+    QStringList batesRanges;
+};
+
+// The closing message of a run over `fileCount` files. It starts with "Done." only when every
+// file was stamped or skipped; otherwise its first line is "N of M files could not be
+// stamped:", followed by one line per reason in the order first met: "name: reason" for one
+// file, "K files: reason (a.pdf, b.pdf, ...)" for several (five names at most, then "and J
+// more"); ten reasons at most, then "and K more" files. A failed file whose name another failed
+// file shares is shown with its folder: "a.pdf (/in/other)". Numbered results follow, each as
+// "name (folder): saved as result name", ten at most. Lines are separated by "\n".
+// A stopped run starts with "Stopped after N of M files." instead of "Done."; skipped files and
+// the Bates numbers of each file follow the rest.
+QString StampSummary(const RunReport& report);
 QString StampSummary(int fileCount, const QList<StampFailure>& failures,
                      const QList<StampRenamed>& renamed = {});
+
+// The Bates range a file got: its first and last number, each zero-padded to `digits` and led
+// by `prefix` ("ABC0041–ABC0047"); one number alone when the file has one page stamped.
+QString BatesRangeText(const QString& prefix, qint64 first, qint64 last, int digits);
+
+// The text directly before the first %Bates of a stamp text, back to a blank or another
+// placeholder: "Case ABC-%Bates" gives "ABC-".
+QString BatesPrefixOf(const QString& stampText);
+
+// The number of tool processes a run uses at once: `jobs`, or one per processor core for 0;
+// one for a stamp with Bates numbers (a file's first number depends on the pages of the files
+// before it); never more than the files.
+int EffectiveJobs(const StampSettings& settings, int fileCount);
 
 // A font size the PDF tool takes: a number greater than 0 ("36", "7.5", "7,5"),
 // blanks at its ends ignored.
@@ -119,12 +152,37 @@ public:
     const QList<StampRenamed>& lastRenamed() const { return m_renamed; }
 
 private:
+    // One listed file on its way through the run: what prepare() made of it, then its outcome.
+    struct FileRun {
+        QString input;
+        QString output;        // where the tool writes
+        QString plannedOutput; // the stamped name before any numbering
+        bool renamedInRun = false;
+        QStringList arguments;
+        StampSettings settings;
+        QString stampText;
+        bool bates = false;
+        qint64 firstBates = 0;
+        bool finished = false;   // judged: outcome holds the result
+        bool notReached = false; // a stop came before the file was started
+        std::optional<StampFailure> failure;
+        FileOutcome outcome;
+    };
+
     bool settingsPassChecks(const StampSettings& settings, bool haveSettings);
     bool provideTool();
-    void stampFiles();
-    void stampOne(int index);
-    QString unusedOutputPath(const QString& output) const;
-    void fail(const QString& inputPath, int index, const QString& reason);
+    void stampFiles(const StampSettings& firstSettings);
+    void stampInSequence(int count);
+    void stampInParallel(int count, int jobs);
+    bool prepare(int index);
+    void judge(int index, const RunAndWaitResult& result);
+    void showParallelProgress();
+    void finishNotReached(int count);
+    RunReport report() const;
+    void showSummary();
+    QString claimOutputPath(FileRun& file);
+    void fail(int index, const QString& reason);
+    void skip(int index, const QString& reason);
     template <typename Step> bool guarded(int step, Step&& action);
 
     const FileSource& m_files;
@@ -139,9 +197,12 @@ private:
     ToolProcessControl m_control;
     QString m_toolCommand;
     int m_fileCount = 0;
-    QList<StampFailure> m_failures;
+    QList<FileRun> m_fileRuns; // index 0 is list entry 1
+    int m_finishedFiles = 0;
+    bool m_parallel = false;
+    qint64 m_nextBates = 1;
     QList<StampRenamed> m_renamed;
-    QSet<QString> m_writtenOutputs; // result paths written in this run
+    QSet<QString> m_claimedOutputs; // result paths given to files of this run
     bool m_stopRequested = false;
     QList<FileOutcome> m_outcomes;
     RunDetailsView* m_detailsView = nullptr;

@@ -5,6 +5,8 @@
 //   stamprun_driver --output-folder FOLDER [--text TEXT] FILE...
 //   stamprun_driver --source-folder [--text TEXT] FILE...
 //
+// --jobs N runs up to N tool processes at once (default 1).
+//
 // --quit-at-file N asks the application to quit as file N starts, as closing the window does.
 
 #include "RunSeams.h"
@@ -52,6 +54,7 @@ int main(int argc, char* argv[]) {
     settings.record.fontName = QStringLiteral("Helvetica");
     settings.record.fontSize = QStringLiteral("36");
     settings.record.colorValue = 255;
+    settings.record.jobs = 1; // one tool process at a time unless --jobs says otherwise
 
     int quitAtFile = 0;
     const QStringList args = app.arguments().mid(1);
@@ -63,6 +66,8 @@ int main(int argc, char* argv[]) {
             settings.record.outputMode = OutputMode::SourceFolder;
         } else if (args[i] == QLatin1String("--quit-at-file") && i + 1 < args.size()) {
             quitAtFile = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--jobs") && i + 1 < args.size()) {
+            settings.record.jobs = args[++i].toInt();
         } else if (args[i] == QLatin1String("--text") && i + 1 < args.size()) {
             settings.record.customText = args[++i];
         } else {

@@ -88,6 +88,9 @@ void TestStampRun::init() {
     m_settings.record.fontSize = QStringLiteral("24");
     m_settings.record.outputMode = OutputMode::ChosenFolder;
     m_settings.record.outputFolder = m_out;
+    // One tool process at a time, as the window always ran: these cases follow the bar and the
+    // order of single tool calls. Runs with several processes have cases of their own.
+    m_settings.record.jobs = 1;
     m_settings.afterRead = nullptr;
     m_settings.reads = 0;
     m_progress = RecordingProgress();
