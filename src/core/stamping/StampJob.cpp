@@ -534,8 +534,7 @@ void StampJob::fail(int index, const QString& reason) {
     file.outcome.sourcePath = file.input;
     file.outcome.kind = FileOutcome::Kind::Failed;
     file.outcome.reason = reason;
-    file.finished = true;
-    ++m_finishedFiles;
+    fileDone(index);
 }
 
 void StampJob::skip(int index, const QString& reason) {
@@ -543,8 +542,7 @@ void StampJob::skip(int index, const QString& reason) {
     file.outcome.sourcePath = file.input;
     file.outcome.kind = FileOutcome::Kind::Skipped;
     file.outcome.reason = reason;
-    file.finished = true;
-    ++m_finishedFiles;
+    fileDone(index);
 }
 
 // The result path of a file, claimed for it alone in this run. A name that an earlier file of
@@ -563,8 +561,12 @@ QString StampJob::claimOutputPath(FileRun& file) {
     case ExistingResult::Replace:
         break;
     case ExistingResult::Skip:
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+        // The name stays the file's in this run even when it is skipped, so the files after
+        // it get the numbered names a run without the skip gave them.
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) {
+            m_claimedOutputs.insert(QFileInfo(candidate).absoluteFilePath());
             return QString();
+        }
         break;
     case ExistingResult::Number:
         for (int number = 2; claimed(candidate) || QFileInfo::exists(candidate); ++number)
@@ -728,6 +730,13 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
             m_nextBates = *next;
         }
     }
+    fileDone(i);
+}
+
+void StampJob::fileDone(int index) {
+    FileRun& file = m_fileRuns[index - 1];
     file.finished = true;
     ++m_finishedFiles;
+    if (m_outcomeListener)
+        m_outcomeListener(index, file.outcome);
 }

@@ -148,6 +148,12 @@ public:
     // Where the summary's "Details…" shows the outcomes (not owned; nullptr: no "Details…").
     void setDetailsView(RunDetailsView* view) { m_detailsView = view; }
 
+    // Called as each file of a run is done with (stamped, skipped or failed), in the order the
+    // files end: entry number and outcome. The command line reports each file with it.
+    void setOutcomeListener(std::function<void(int, const FileOutcome&)> listener) {
+        m_outcomeListener = std::move(listener);
+    }
+
     // The files of the last run that reached its end and were saved under a numbered name.
     const QList<StampRenamed>& lastRenamed() const { return m_renamed; }
 
@@ -182,6 +188,7 @@ private:
     void showSummary();
     QString claimOutputPath(FileRun& file);
     void fail(int index, const QString& reason);
+    void fileDone(int index);
     void skip(int index, const QString& reason);
     template <typename Step> bool guarded(int step, Step&& action);
 
@@ -206,4 +213,5 @@ private:
     bool m_stopRequested = false;
     QList<FileOutcome> m_outcomes;
     RunDetailsView* m_detailsView = nullptr;
+    std::function<void(int, const FileOutcome&)> m_outcomeListener;
 };

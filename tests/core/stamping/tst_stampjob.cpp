@@ -24,6 +24,7 @@ using platform::PointerState;
 
 Q_DECLARE_METATYPE(StampKind)
 Q_DECLARE_METATYPE(OutputMode)
+Q_DECLARE_METATYPE(ExistingResult)
 Q_DECLARE_METATYPE(std::optional<CheckedBox>)
 
 class TestStampRun : public QObject {
@@ -53,6 +54,20 @@ private slots:
     void twoProgramInstancesAtOnce();
     void windowClosingDuringARun();
     void programQuittingDuringARun();
+
+    void parallelRunEqualsSequentialRun();
+    void parallelBarCountsFinishedFiles();
+    void stopEndsTheRunAfterTheFilesUnderWay_data();
+    void stopEndsTheRunAfterTheFilesUnderWay();
+    void existingResult_data();
+    void existingResult();
+    void keepModifiedTime_data();
+    void keepModifiedTime();
+    void batesNumbersRunAcrossFiles_data();
+    void batesNumbersRunAcrossFiles();
+    void detailsShowEveryOutcome();
+    void batesTexts_data();
+    void batesTexts();
 
 private:
     // Copies corpus files into the input folder under new names.
@@ -655,6 +670,346 @@ void TestStampRun::programQuittingDuringARun() {
                  outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
              qPrintable(outputs.join(", ")));
     QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+namespace {
+
+// A details view that keeps what it was shown.
+class RecordingDetails final : public RunDetailsView {
+public:
+    QList<QList<FileOutcome>> shown;
+    void showRunDetails(const QList<FileOutcome>& outcomes) override { shown.append(outcomes); }
+};
+
+QString kindText(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Stamped:
+        return QStringLiteral("stamped");
+    case FileOutcome::Kind::Skipped:
+        return QStringLiteral("skipped");
+    case FileOutcome::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+// Each outcome as "kind name result-name reason", for comparing two runs.
+QStringList outcomeLines(const QList<FileOutcome>& outcomes) {
+    QStringList lines;
+    for (const FileOutcome& o : outcomes)
+        lines.append(kindText(o.kind) + ' ' + QFileInfo(o.sourcePath).fileName() + ' ' +
+                     QFileInfo(o.resultPath).fileName() + ' ' + o.reason + ' ' + o.batesRange);
+    return lines;
+}
+
+} // namespace
+
+// The same list with one tool process at a time and with three: the same results under the
+// same names, the same outcomes in list order, the same closing message.
+void TestStampRun::parallelRunEqualsSequentialRun() {
+    QVERIFY(QDir(m_in).mkdir("other"));
+    const QString damaged = QDir(m_in).filePath("damaged.pdf");
+    QVERIFY(writeFile(damaged, "%PDF-1.4\nThis is no PDF body at all.\n%%EOF\n"));
+    m_files.entries = {input("pdflatex-4-pages.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "other/a.pdf"),
+                       damaged,
+                       QDir(m_in).filePath("missing.pdf"),
+                       input("habibi-rotated.pdf", "b.pdf"),
+                       input("libreoffice-form.pdf", "c.pdf"),
+                       input("minimal-document.pdf", "d.pdf")};
+    QStringList messages, outcomes, texts;
+    for (int jobs : {1, 3}) {
+        const QString out = QDir(m_folders->root()).filePath(QStringLiteral("out%1").arg(jobs));
+        QVERIFY(QDir().mkpath(out));
+        m_settings.record.outputFolder = out;
+        m_settings.record.jobs = jobs;
+        m_dialogs->clear();
+        auto run = makeRun();
+        run->start();
+        messages.append(m_dialogs->messageTexts().join('|').replace(out, "OUT"));
+        outcomes.append(outcomeLines(run->outcomes()).join('|'));
+        QString shown;
+        for (const QString& name : entriesOf(out))
+            shown += name + ':' + pdfText(QDir(out).filePath(name)).simplified() + '|';
+        texts.append(shown);
+        QCOMPARE(run->outcomes().size(), m_files.entries.size());
+    }
+    QCOMPARE(messages[1], messages[0]);
+    QCOMPARE(outcomes[1], outcomes[0]);
+    QCOMPARE(texts[1], texts[0]);
+    QVERIFY2(messages[0].startsWith("2 of 7 files could not be stamped:"), qPrintable(messages[0]));
+    QVERIFY2(outcomes[0].startsWith("stamped a.pdf a_Stamped.pdf"), qPrintable(outcomes[0]));
+    QVERIFY(outcomes[0].contains("stamped a.pdf a_Stamped (2).pdf"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// With several processes the bar counts finished files and names the first one in list order
+// that is still under way; it goes back to idle at the end.
+void TestStampRun::parallelBarCountsFinishedFiles() {
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+        m_files.entries.append(input("pdflatex-4-pages.pdf", name));
+    m_settings.record.jobs = 2;
+    makeRun()->start();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(m_progress.values(), (QList<double>{25, 50, 75, 100, 0}));
+    const QStringList texts = m_progress.texts();
+    QCOMPARE(texts.first(), "Processing: a.pdf");
+    QCOMPARE(texts.last(), "Progress Bar");
+    // In list order, each name once (a file that ends before the ones ahead of it is not
+    // named).
+    QStringList names = texts.mid(0, texts.size() - 1);
+    names.removeDuplicates();
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(names, sorted);
+    QCOMPARE(texts.count("Processing: a.pdf"), 1);
+    QCOMPARE(entriesOf(m_out).size(), 4);
+}
+
+void TestStampRun::stopEndsTheRunAfterTheFilesUnderWay_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one process") << 1;
+    QTest::newRow("two processes") << 2;
+}
+
+// Stop asked while the first file is under way: that file is finished, no further file is
+// started, the list stays as it was, the summary says how far the run got, and the files not
+// reached are listed as such in the outcomes.
+void TestStampRun::stopEndsTheRunAfterTheFilesUnderWay() {
+    QFETCH(int, jobs);
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+        m_files.entries.append(input("pdflatex-4-pages.pdf", name));
+    const QStringList listed = m_files.entries;
+    m_settings.record.jobs = jobs;
+    RecordingDetails details;
+    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    auto run = makeRun();
+    run->setDetailsView(&details);
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: a.pdf")
+            run->requestStop();
+    };
+    run->start();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stopped after 1 of 4 files."});
+    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::OkDetails);
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QCOMPARE(m_files.entries, listed);
+    QCOMPARE(details.shown.size(), 1);
+    const QStringList lines = outcomeLines(details.shown.first());
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], "stamped a.pdf a_Stamped.pdf  ");
+    QCOMPARE(lines[3], "skipped d.pdf  not stamped: the run was stopped ");
+    QVERIFY(!run->stopRequested());
+    QVERIFY(entriesOf(m_temp).isEmpty());
+
+    // The next run is not stopped by the earlier request.
+    m_progress.onChange = nullptr;
+    m_dialogs->clear();
+    run->start();
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    QCOMPARE(entriesOf(m_out).size(), 4);
+}
+
+void TestStampRun::existingResult_data() {
+    QTest::addColumn<ExistingResult>("policy");
+    QTest::addColumn<QStringList>("results");  // the output folder after the run
+    QTest::addColumn<QString>("untouched");    // a result that must still hold "older"
+    QTest::addColumn<QStringList>("outcomes"); // kind and result name per file
+    QTest::addColumn<QString>("messageStart");
+
+    QTest::newRow("replace") << ExistingResult::Replace
+                             << QStringList{"a_Stamped (2).pdf", "a_Stamped.pdf", "b_Stamped.pdf"}
+                             << ""
+                             << QStringList{"stamped a_Stamped.pdf", "stamped a_Stamped (2).pdf",
+                                            "stamped b_Stamped.pdf"}
+                             << "Done.\n1 file was stamped under a numbered name";
+    QTest::newRow("skip") << ExistingResult::Skip
+                          << QStringList{"a_Stamped (2).pdf", "a_Stamped.pdf", "b_Stamped.pdf"}
+                          << "a_Stamped.pdf"
+                          << QStringList{"skipped ", "stamped a_Stamped (2).pdf",
+                                         "stamped b_Stamped.pdf"}
+                          << "Done.\n1 file was stamped under a numbered name";
+    QTest::newRow("number") << ExistingResult::Number
+                            << QStringList{"a_Stamped (2).pdf", "a_Stamped (3).pdf",
+                                           "a_Stamped.pdf", "b_Stamped.pdf"}
+                            << "a_Stamped.pdf"
+                            << QStringList{"stamped a_Stamped (2).pdf", "stamped a_Stamped (3).pdf",
+                                           "stamped b_Stamped.pdf"}
+                            << "Done.";
+}
+
+// A result of that name from before the run: replaced, left alone (the file skipped, and
+// named), or kept beside a numbered result. Two files of the run with one result name are kept
+// apart by a number whatever the choice.
+void TestStampRun::existingResult() {
+    QFETCH(ExistingResult, policy);
+    QFETCH(QStringList, results);
+    QFETCH(QString, untouched);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QString, messageStart);
+    QVERIFY(QDir(m_in).mkdir("other"));
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("minimal-document.pdf", "other/a.pdf"),
+                       input("minimal-document.pdf", "b.pdf")};
+    const QString older = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(writeFile(older, "older"));
+    m_settings.record.existingResult = policy;
+    auto run = makeRun();
+    run->start();
+
+    QCOMPARE(entriesOf(m_out), results);
+    if (!untouched.isEmpty()) {
+        QFile kept(QDir(m_out).filePath(untouched));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("older"));
+    }
+    QStringList got;
+    for (const FileOutcome& o : run->outcomes())
+        got.append(kindText(o.kind) + ' ' + QFileInfo(o.resultPath).fileName());
+    QCOMPARE(got, outcomes);
+    const QString message = m_dialogs->messageTexts().value(0);
+    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    if (policy == ExistingResult::Skip) {
+        QCOMPARE(run->outcomes().first().reason,
+                 "a result already exists: " + QDir::toNativeSeparators(older));
+        QVERIFY2(message.endsWith("\n1 file was skipped:\na.pdf: a result already exists: " +
+                                  QDir::toNativeSeparators(older)),
+                 qPrintable(message));
+    }
+    for (const QString& name : results) {
+        if (name != untouched)
+            QVERIFY2(pdfText(QDir(m_out).filePath(name)).contains("Velatrix stamp"),
+                     qPrintable(name));
+    }
+}
+
+void TestStampRun::keepModifiedTime_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("kept") << true << 1;
+    QTest::newRow("kept, two processes") << true << 2;
+    QTest::newRow("not kept") << false << 1;
+}
+
+// The result gets the source's modified time when asked, and the time of its writing otherwise.
+void TestStampRun::keepModifiedTime() {
+    QFETCH(bool, keep);
+    QFETCH(int, jobs);
+    const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        const QString path = input("minimal-document.pdf", name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(then, QFileDevice::FileModificationTime));
+        m_files.entries.append(path);
+    }
+    m_settings.record.keepModifiedTime = keep;
+    m_settings.record.jobs = jobs;
+    makeRun()->start();
+
+    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+    for (const char* name : {"a_Stamped.pdf", "b_Stamped.pdf"}) {
+        const QDateTime modified = QFileInfo(QDir(m_out).filePath(name)).lastModified();
+        if (keep)
+            QCOMPARE(modified.toUTC(), then);
+        else
+            QVERIFY(modified.secsTo(QDateTime::currentDateTime()) < 600);
+    }
+}
+
+void TestStampRun::batesNumbersRunAcrossFiles_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one process") << 1;
+    QTest::newRow("two processes asked") << 2; // Bates numbers run one file after another
+}
+
+// The first file gets the run's first number, each next file goes on where the one before
+// ended; a file that fails uses no numbers; the summary names each file's range.
+void TestStampRun::batesNumbersRunAcrossFiles() {
+    QFETCH(int, jobs);
+    const QString damaged = QDir(m_in).filePath("damaged.pdf");
+    QVERIFY(writeFile(damaged, "%PDF-1.4\nThis is no PDF body at all.\n%%EOF\n"));
+    m_files.entries = {input("pdflatex-4-pages.pdf", "a.pdf"), damaged,
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("pdflatex-4-pages.pdf", "c.pdf")};
+    m_settings.record.customText = "Case ABC%Bates";
+    m_settings.record.batesStart = 41;
+    m_settings.record.batesDigits = 4;
+    m_settings.record.jobs = jobs;
+    auto run = makeRun();
+    run->start();
+
+    const QString message = m_dialogs->messageTexts().value(0);
+    QVERIFY2(message.endsWith("\nBates numbers:\na.pdf: ABC0041\u2013ABC0044\nb.pdf: "
+                              "ABC0045\nc.pdf: ABC0046\u2013ABC0049"),
+             qPrintable(message));
+    QCOMPARE(run->outcomes()[2].batesRange, "ABC0045");
+    const QString a = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    QVERIFY2(a.contains("Case ABC0041") && a.contains("Case ABC0044"), qPrintable(a));
+    QVERIFY(pdfText(QDir(m_out).filePath("b_Stamped.pdf")).contains("Case ABC0045"));
+    const QString c = pdfText(QDir(m_out).filePath("c_Stamped.pdf"));
+    QVERIFY2(c.contains("Case ABC0046") && c.contains("Case ABC0049"), qPrintable(c));
+}
+
+// With a failed file and a details view, the summary offers "Details…", and the view gets
+// every file's outcome in list order; without a view there is no "Details…".
+void TestStampRun::detailsShowEveryOutcome() {
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"), QDir(m_in).filePath("gone.pdf")};
+    RecordingDetails details;
+    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    auto run = makeRun();
+    run->setDetailsView(&details);
+    run->start();
+    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::OkDetails);
+    QCOMPARE(details.shown.size(), 1);
+    QCOMPARE(outcomeLines(details.shown.first()),
+             (QStringList{"stamped a.pdf a_Stamped.pdf  ", "failed gone.pdf  file not found "}));
+    QCOMPARE(details.shown.first()[0].resultPath, QDir(m_out).filePath("a_Stamped.pdf"));
+
+    m_dialogs->clear();
+    run->setDetailsView(nullptr);
+    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    run->start();
+    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::Ok);
+    QCOMPARE(details.shown.size(), 1);
+
+    // Every file stamped: nothing to detail.
+    m_dialogs->clear();
+    run->setDetailsView(&details);
+    m_files.entries.removeLast();
+    run->start();
+    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::Ok);
+}
+
+void TestStampRun::batesTexts_data() {
+    QTest::addColumn<QString>("stampText");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("word before") << "Case ABC-%Bates"
+                                 << "ABC-" << 41LL << 47LL << 4 << "ABC-0041\u2013ABC-0047";
+    QTest::newRow("alone") << "%Bates"
+                           << "" << 1LL << 1LL << 0 << "1";
+    QTest::newRow("after a placeholder") << "%Page/%Bates"
+                                         << "/" << 9LL << 10LL << 3 << "/009\u2013/010";
+    QTest::newRow("digits fewer than the number")
+        << "X%Bates"
+        << "X" << 12345LL << 12346LL << 2 << "X12345\u2013X12346";
+}
+
+void TestStampRun::batesTexts() {
+    QFETCH(QString, stampText);
+    QFETCH(QString, prefix);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    QFETCH(int, digits);
+    QFETCH(QString, range);
+    QCOMPARE(BatesPrefixOf(stampText), prefix);
+    QCOMPARE(BatesRangeText(prefix, first, last, digits), range);
 }
 
 QTEST_GUILESS_MAIN(TestStampRun)

@@ -1,0 +1,13 @@
+#include "app/WindowPaths.h"
+
+#include "gui/filelist/DropFiles.h"
+#include "gui/window/MainWindow.h"
+
+#include <QFileInfo>
+
+void AddPathsToWindow(MainWindow& window, const QStringList& paths) {
+    QList<DroppedPath> dropped;
+    for (const QString& path : paths)
+        dropped.append({QFileInfo(path).absoluteFilePath(), QString()});
+    AddDroppedPaths(*window.controls().fileList, dropped);
+}

@@ -1,0 +1,356 @@
+// `velatrix` run from a script: each case is a command line and what it must give (exit code,
+// the files made, what it prints). The program runs as its own process with no display at all
+// and with its settings file in a temporary folder, so a case also shows what a batch leaves
+// in the store (nothing).
+
+#include "RunFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandLine_data();
+    void commandLine();
+    void storedSettingsFillTheGapsAndStayUnchanged();
+    void batesNumbersRunOnAcrossFiles();
+    void foldersStandForTheirPdfFiles();
+    void gnuParallelSpreadsTheBatch();
+
+private:
+    // Runs the program with `arguments`, where "IN" and "OUT" at the start of an argument stand
+    // for the input and output folders.
+    Result run(const QStringList& arguments, const QStringList& extraEnvironment = {});
+    QString input(const QString& corpusName, const QString& asName);
+    void store(const QList<QPair<QString, QString>>& values);
+    QString settingsFile() const;
+
+    std::unique_ptr<RunFolders> m_folders;
+    QString m_in, m_out, m_config;
+};
+
+void TestCommandLine::init() {
+    m_folders = std::make_unique<RunFolders>();
+    QVERIFY(m_folders->isValid());
+    m_in = m_folders->in();
+    m_out = m_folders->out();
+    m_config = QDir(m_folders->root()).filePath("config");
+    QVERIFY(QDir().mkpath(m_config));
+    input("minimal-document.pdf", "a.pdf");
+    input("pdflatex-4-pages.pdf", "four.pdf");
+    QVERIFY(writeFile(QDir(m_in).filePath("broken.pdf"), "%PDF-1.4\nno body\n%%EOF\n"));
+}
+
+void TestCommandLine::cleanup() {
+    m_folders.reset();
+}
+
+QString TestCommandLine::input(const QString& corpusName, const QString& asName) {
+    const QString path = QDir(m_in).filePath(asName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::copy(corpus(corpusName), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+QString TestCommandLine::settingsFile() const {
+    return QDir(m_config).filePath("Brevanta.ini");
+}
+
+void TestCommandLine::store(const QList<QPair<QString, QString>>& values) {
+    QSettings ini(settingsFile(), QSettings::IniFormat);
+    ini.beginGroup("Velatrix");
+    for (const auto& [key, value] : values)
+        ini.setValue(key, value);
+    ini.endGroup();
+    ini.sync();
+    QCOMPARE(ini.status(), QSettings::NoError);
+}
+
+Result TestCommandLine::run(const QStringList& arguments, const QStringList& extraEnvironment) {
+    QStringList args;
+    for (QString a : arguments) {
+        if (a.startsWith("IN"))
+            a = m_in + a.mid(2);
+        else if (a.startsWith("OUT"))
+            a = m_out + a.mid(3);
+        args.append(a);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display of any kind.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("XDG_CONFIG_HOME", m_config);
+    for (const QString& pair : extraEnvironment)
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELATRIX_PROGRAM), args);
+    Result result;
+    if (!process.waitForFinished(300000))
+        return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void TestCommandLine::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("made");    // the output folder afterwards
+    QTest::addColumn<QString>("outHas");      // standard output holds this
+    QTest::addColumn<QString>("errHas");      // the error channel holds this
+    QTest::addColumn<QString>("stampedText"); // the first result shows this
+
+    const QStringList none;
+    QTest::newRow("help") << QStringList{"--help"} << 0 << none << "velatrix --stamp [OPTIONS]"
+                          << ""
+                          << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << none
+                             << "Velatrix " VELATRIX_VERSION << ""
+                             << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--stamp", "--bogus", "IN/a.pdf"} << 2 << none << ""
+        << "unknown option --bogus"
+        << "";
+    QTest::newRow("no files") << QStringList{"--stamp", "--text", "x"} << 2 << none << ""
+                              << "needs at least one file"
+                              << "";
+    QTest::newRow("value missing")
+        << QStringList{"--stamp", "IN/a.pdf", "--text"} << 2 << none << ""
+        << "--text needs a value"
+        << "";
+    QTest::newRow("stamp option without --stamp")
+        << QStringList{"--text", "x", "IN/a.pdf"} << 2 << none << ""
+        << "--text goes with --stamp"
+        << "";
+    QTest::newRow("two stamp kinds")
+        << QStringList{"--stamp", "--text", "x", "--date", "--output-folder", "OUT", "IN/a.pdf"}
+        << 2 << none << ""
+        << "cannot go together"
+        << "";
+    QTest::newRow("bad size") << QStringList{"--stamp", "--text", "x", "--size", "big", "IN/a.pdf"}
+                              << 2 << none << ""
+                              << "--size \"big\""
+                              << "";
+    QTest::newRow("bad position") << QStringList{"--stamp",    "--text", "x",
+                                                 "--position", "middle", "IN/a.pdf"}
+                                  << 2 << none << ""
+                                  << "reversediagonal"
+                                  << "";
+    QTest::newRow("bad time") << QStringList{"--stamp", "--time", "25:00:00", "IN/a.pdf"} << 2
+                              << none << ""
+                              << "--time \"25:00:00\""
+                              << "";
+    QTest::newRow("bad existing") << QStringList{"--stamp",    "--text", "x",
+                                                 "--existing", "merge",  "IN/a.pdf"}
+                                  << 2 << none << ""
+                                  << "replace, skip or number"
+                                  << "";
+    QTest::newRow("missing output folder")
+        << QStringList{"--stamp", "--text", "x", "--output-folder", "OUT/nothere", "IN/a.pdf"} << 2
+        << none << ""
+        << "output folder does not exist"
+        << "";
+    QTest::newRow("the window's first choices (empty store)")
+        << QStringList{"--stamp", "--output-folder", "OUT", "IN/a.pdf"} << 0
+        << QStringList{"a_Stamped.pdf"} << "Done."
+        << ""
+        << "";
+
+    QTest::newRow("text") << QStringList{"--stamp",         "--text", "Hello batch",
+                                         "--output-folder", "OUT",    "IN/a.pdf"}
+                          << 0 << QStringList{"a_Stamped.pdf"} << "Done."
+                          << ""
+                          << "Hello batch";
+    QTest::newRow("how options") << QStringList{"--stamp",    "--text=Styled",
+                                                "--position", "bottomright",
+                                                "--font",     "courier-bold",
+                                                "--size",     "20",
+                                                "--color",    "00FF00",
+                                                "--opacity",  "50",
+                                                "--angle",    "15",
+                                                "--under",    "--pages",
+                                                "first",      "--jobs",
+                                                "2",          "--output-folder",
+                                                "OUT",        "IN/four.pdf",
+                                                "IN/a.pdf"}
+                                 << 0 << QStringList{"a_Stamped.pdf", "four_Stamped.pdf"} << "Done."
+                                 << ""
+                                 << "";
+    QTest::newRow("date and time")
+        << QStringList{"--stamp",  "--date",          "2024-02-29", "--time",
+                       "13:14:15", "--output-folder", "OUT",        "IN/a.pdf"}
+        << 0 << QStringList{"a_Stamped.pdf"} << "Done."
+        << ""
+        << "13:14:15";
+    QTest::newRow("file date") << QStringList{"--stamp",  "--file-date", "modified",
+                                              "--layout", "datestamp",   "--output-folder",
+                                              "OUT",      "IN/a.pdf"}
+                               << 0 << QStringList{"a_Stamped.pdf"} << "Done."
+                               << ""
+                               << "";
+    QTest::newRow("a broken file")
+        << QStringList{"--stamp",  "--text",        "Hi",         "--output-folder", "OUT",
+                       "IN/a.pdf", "IN/broken.pdf", "IN/gone.pdf"}
+        << 1 << QStringList{"a_Stamped.pdf"} << "failed: IN/broken.pdf: "
+        << "failed IN/broken.pdf: "
+        << "Hi";
+    QTest::newRow("beside the source")
+        << QStringList{"--stamp", "--text", "Beside", "--beside-source", "IN/a.pdf"} << 0 << none
+        << "Done."
+        << "stamped IN/a.pdf -> IN/a_Stamped.pdf"
+        << "";
+    QTest::newRow("options end at --")
+        << QStringList{"--stamp", "--text", "x", "--output-folder", "OUT", "--", "--odd name.pdf"}
+        << 1 << none << "--odd name.pdf: file not found"
+        << ""
+        << "";
+}
+
+void TestCommandLine::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, made);
+    QFETCH(QString, outHas);
+    QFETCH(QString, errHas);
+    QFETCH(QString, stampedText);
+    outHas.replace("IN", m_in);
+    errHas.replace("IN", m_in);
+
+    const Result result = run(arguments);
+    const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out +
+                          "\nerr:\n" + result.err;
+    QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
+    QVERIFY2(result.out.contains(outHas), qPrintable(shown));
+    QVERIFY2(result.err.contains(errHas), qPrintable(shown));
+    QCOMPARE(entriesOf(m_out), made);
+    if (!stampedText.isEmpty()) {
+        const QString text = pdfText(QDir(m_out).filePath(made.first()));
+        QVERIFY2(text.contains(stampedText), qPrintable(text));
+    }
+    QVERIFY(entriesOf(m_folders->temp()).isEmpty());
+    // A batch never writes the settings.
+    QVERIFY(!QFile::exists(settingsFile()));
+}
+
+// Whatever the command line leaves out comes from the store, which the batch only reads.
+void TestCommandLine::storedSettingsFillTheGapsAndStayUnchanged() {
+    store({{"Option6", "True"},
+           {"Text5", "From the store"},
+           {"Output Folder", m_out},
+           {"Existing Result", "Skip"},
+           {"Pages", "last"}});
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(writeFile(QDir(m_out).filePath("a_Stamped.pdf"), "older"));
+
+    const Result first = run({"--stamp", "IN/a.pdf", "IN/four.pdf"});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+    QVERIFY2(first.out.contains("skipped: " + QDir(m_in).filePath("a.pdf") +
+                                ": a result already exists"),
+             qPrintable(first.out));
+    const QString four = pdfText(QDir(m_out).filePath("four_Stamped.pdf"));
+    QCOMPARE(four.count("From the store"), 1); // the last page only
+
+    // An option given replaces the stored one for this run only.
+    const Result second = run({"--stamp", "--existing", "number", "IN/a.pdf"});
+    QVERIFY2(second.exitCode == 0, qPrintable(second.out + second.err));
+    QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped (2).pdf")).contains("From the store"));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+
+    // No stamp chosen in the store and none given: nothing to run.
+    store({{"Option3", "False"},
+           {"Option4", "False"},
+           {"Option5", "False"},
+           {"Option6", "False"},
+           {"Option7", "False"}});
+    const Result third = run({"--stamp", "IN/a.pdf"});
+    QCOMPARE(third.exitCode, 2);
+    QVERIFY2(third.err.contains("nothing to stamp"), qPrintable(third.err));
+}
+
+void TestCommandLine::batesNumbersRunOnAcrossFiles() {
+    const Result result =
+        run({"--stamp", "--bates-prefix", "ABC-", "--bates-start", "7", "--bates-digits", "3",
+             "--output-folder", "OUT", "IN/four.pdf", "IN/broken.pdf", "IN/a.pdf"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.out.contains("Bates numbers:\nfour.pdf: ABC-007\u2013ABC-010\na.pdf: ABC-011"),
+             qPrintable(result.out));
+    QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped.pdf")).contains("ABC-011"));
+    QVERIFY(result.err.contains("(ABC-007\u2013ABC-010)"));
+}
+
+// A folder stands for the PDF files of its tree; other files are left out.
+void TestCommandLine::foldersStandForTheirPdfFiles() {
+    QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
+    input("minimal-document.pdf", "sub/deeper/c.PDF");
+    QVERIFY(writeFile(QDir(m_in).filePath("notes.txt"), "not a PDF"));
+    QVERIFY(writeFile(QDir(m_in).filePath("~lock.pdf"), "an editor's lock file"));
+    const Result result = run({"--stamp", "--text", "Tree", "--output-folder", "OUT", "IN"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.PDF", "four_Stamped.pdf"}));
+    // In the order of the walk: the folder's own files first, then its sub-folders'.
+    const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[2].contains("c.PDF"));
+}
+
+// The same batch as GNU parallel spreads it over machines, here over this machine alone
+// (":" is the local login): two files per job, two jobs at once, every result made once.
+void TestCommandLine::gnuParallelSpreadsTheBatch() {
+    if (QStandardPaths::findExecutable("parallel").isEmpty())
+        QSKIP("GNU parallel is not installed");
+    QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
+    QStringList files;
+    for (int i = 1; i <= 5; ++i)
+        files.append(input("minimal-document.pdf", QStringLiteral("p%1.pdf").arg(i)));
+    QProcess parallel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.insert("XDG_CONFIG_HOME", m_config);
+    parallel.setProcessEnvironment(env);
+    parallel.start("parallel", QStringList{"--will-cite", "--sshlogin", ":", "-j", "2", "-N", "2",
+                                           "--halt", "never", VELATRIX_PROGRAM, "--stamp", "--text",
+                                           "Spread", "--output-folder", m_out, ":::"} +
+                                   files);
+    QVERIFY(parallel.waitForFinished(300000));
+    QVERIFY2(parallel.exitCode() == 0, parallel.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(parallel.readAllStandardOutput()).count("Done."), 3);
+    QCOMPARE(entriesOf(m_out), (QStringList{"p1_Stamped.pdf", "p2_Stamped.pdf", "p3_Stamped.pdf",
+                                            "p4_Stamped.pdf", "p5_Stamped.pdf"}));
+    QVERIFY(pdfText(QDir(m_out).filePath("p5_Stamped.pdf")).contains("Spread"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
