@@ -16,14 +16,21 @@
 #include <functional>
 #include <optional>
 
-// What "Start Stamping" does: checks the options, puts the PDF tool into a
-// private folder, stamps every listed file in list order with settings read
-// afresh for each file, removes the tool again and tells the user how it went.
+// What "Start Stamping" does (and `velatrix --stamp`): checks the options, puts the PDF tool
+// into a private folder, stamps every listed file with settings read afresh for each file,
+// removes the tool again and tells the user how it went.
 //
-// The run reaches the window only through small interfaces (the file list, the
-// settings, the progress bar, the pointer, the dialogs of platform::dialogs()
-// and a callback that moves the focus into a box whose value failed a check),
-// so it runs the same with or without a window. It waits for each tool call in a nested event loop,
+// Each file is prepared (entry, checks, settings, result path, stamp text, arguments), then
+// the tool runs, then the outcome is judged. Up to `jobs` tool processes run at once (0: one per
+// processor core), started in list order; outcomes and the closing message stay in list order,
+// so the results are the same as one process at a time gives. A stamp with %Bates runs one
+// file after the other: a file's first number is the number after the previous file's last,
+// which the tool reports ("next-bates N") when it ends.
+//
+// The run reaches the user interface only through small interfaces (the file list, the
+// settings, the progress bar, the pointer, the dialogs of platform::dialogs(), the details view
+// and a callback that moves the focus into a box whose value failed a check), so it runs the
+// same with a window and on the command line. It waits for the tool in a nested event loop,
 // so the window stays usable during a run.
 //
 // Each step carries a fixed number; an unexpected failure of a step is shown in
@@ -32,8 +39,10 @@
 // tool call fails is counted and named in the closing message; it is never
 // stamped with values left over from an earlier file, and an earlier result of
 // it stays as it was (the tool replaces its output only when it succeeds).
-// Within one run no result overwrites another: a result name already written
-// gets a number ("report_Stamped (2).pdf"), and the closing message says so.
+// Within one run no result overwrites another: a result name already given to a file of the
+// run gets a number ("report_Stamped (2).pdf"), and the closing message says so. A result
+// from before the run is replaced, left alone (the file is skipped) or kept beside a numbered
+// one, as the settings say.
 
 // The box that a failed check before the run puts the focus into: the time box
 // of Time (stampTimeBox) or of Date & Time (dateTimeTimeBox), or the font size.
