@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
         QCOMPARE(list.columnCount(), 1);
         QCOMPARE(list.headerItem()->text(0), QStringLiteral(" PDF File(s)"));
-        QCOMPARE(list.columnWidth(0), qRound(7000 / 15.0));
+        QCOMPARE(list.columnWidth(0), 467); // wide enough for a typical path at 9 points
         QCOMPARE(list.toolTip(),
                  QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                                 "line to right and out of window to reveal full names."));
