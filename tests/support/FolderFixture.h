@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/ui/WindowPointer.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -132,18 +130,4 @@ public:
 
 private:
     QTemporaryDir m_dir;
-};
-
-// The window's pointer state, as the main window keeps it.
-class TestPointer final : public platform::WindowPointer {
-public:
-    platform::PointerState pointer() const override { return m_state; }
-    void setPointer(platform::PointerState state) override {
-        m_state = state;
-        history.append(state);
-    }
-    QList<platform::PointerState> history;
-
-private:
-    platform::PointerState m_state = platform::PointerState::Default;
 };

@@ -8,7 +8,7 @@
 #include "core/stamping/StampSettings.h"
 #include "core/ui/ProgressDisplay.h"
 
-#include "core/ui/WindowPointer.h"
+#include "TestPointer.h"
 
 #include <QList>
 #include <QStringList>
@@ -86,13 +86,5 @@ private:
     }
 };
 
-class RecordingPointer final : public platform::WindowPointer {
-public:
-    platform::PointerState state = platform::PointerState::Default;
-    QList<platform::PointerState> history;
-    platform::PointerState pointer() const override { return state; }
-    void setPointer(platform::PointerState s) override {
-        state = s;
-        history.append(s);
-    }
-};
+// The run tests' name for the shared test pointer.
+using RecordingPointer = TestPointer;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -54,11 +53,6 @@ QString WithoutExtension(const QString& fileName) {
     return dot >= 1 ? fileName.left(dot) : fileName;
 }
 
-QString ExtensionPart(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot >= 1 ? path.mid(dot + 1) : path;
-}
-
 void DeleteQuietly(const QString& path) noexcept {
     try {
         LetWindowProcessEvents();
@@ -96,19 +90,6 @@ void ForceDelete(const QString& path) {
     }
     throw FileOperationError(
         QStringLiteral("Cannot delete \"%1\": %2.").arg(path, reason).toStdString());
-}
-
-void SaveBytes(const QByteArray& bytes, const QString& path) {
-    LetWindowProcessEvents();
-    QSaveFile file(path);
-    // A folder we may not create files in, but whose existing file we may write, still works.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileOperationError(
-            QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()).toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileOperationError(
-            QStringLiteral("Cannot write \"%1\": %2.").arg(path, file.errorString()).toStdString());
 }
 
 QString CollapseBackslashes(const QString& path) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -9,7 +8,7 @@
 // Small procedures on path texts and files. Paths use the native separator (a backslash on
 // Windows, a slash elsewhere); "separator" below means that one character.
 
-// Raised by ForceDelete and SaveBytes. what() is one plain sentence naming the file and the
+// Raised by ForceDelete. what() is one plain sentence naming the file and the
 // reason, ready to show to the user.
 class FileOperationError : public std::runtime_error {
 public:
@@ -35,11 +34,6 @@ QString FolderPart(const QString& path);
 // first character ("a.b.pdf" gives "a.b"); otherwise the name unchanged (".profile", "noext").
 QString WithoutExtension(const QString& fileName);
 
-// Everything after the last dot of the whole path when that dot is not its first character;
-// otherwise the whole path unchanged; empty for an empty path. The dot may lie in a folder name
-// ("/in.d/noext" gives "d/noext"): take FileNamePart first to get a file's own extension.
-QString ExtensionPart(const QString& path);
-
 // Removes the file if it can, after letting the window process pending events. A file that is
 // read-only is removed too; a missing file, a folder or any failure is ignored. Never throws.
 void DeleteQuietly(const QString& path) noexcept;
@@ -48,12 +42,6 @@ void DeleteQuietly(const QString& path) noexcept;
 // file. Never removes a folder and never changes the permissions a symbolic link points to.
 // Throws FileOperationError when the file is still there afterwards or was never there.
 void ForceDelete(const QString& path);
-
-// Writes `bytes` as the complete content of the file at `path`, after letting the window
-// process pending events. An existing file is replaced entirely (never left with a tail of its
-// old content) and a failed write leaves no half-written file where the platform allows it.
-// Throws FileOperationError on failure.
-void SaveBytes(const QByteArray& bytes, const QString& path);
 
 // Collapses the doubled separators that joining a folder ending in a separator with a
 // separator and a name creates: pairs of separators become one, scanning from the left without

@@ -6,42 +6,36 @@
 
 namespace {
 
-struct Components {
-    qint64 red;
-    qint64 green;
-    qint64 blue;
-};
-
-Components SplitColor(qint32 colorValue) {
-    // Integer division truncates towards zero, as the stored values have always been read.
-    return {colorValue & 255, (colorValue & 65280) / 256, colorValue / 65536};
-}
-
-// One component as an intensity with at most one decimal place. Working in whole tenths keeps
-// the text free of floating-point noise and of the locale: 64 gives "0.3", 255 gives "1".
-// No component value lies exactly halfway between two tenths (c * 20 = 255 * odd has no
-// integer solution), so the rounding rule for ties never matters.
-QString IntensityText(qint64 component) {
+// One component (0 to 255) as an intensity with at most one decimal place. Working in whole
+// tenths keeps the text free of floating-point noise and of the locale: 64 gives "0.3", 255
+// gives "1". No component value lies exactly halfway between two tenths (c * 20 = 255 * odd
+// has no integer solution), so the rounding rule for ties never matters.
+QString IntensityText(int component) {
     const long long tenths = std::llround(static_cast<double>(component) * 10.0 / 255.0);
-    const long long magnitude = tenths < 0 ? -tenths : tenths;
-    QString text = QString::number(magnitude / 10);
-    if (magnitude % 10 != 0)
-        text += QLatin1Char('.') + QString::number(magnitude % 10);
-    if (tenths < 0)
-        text.prepend(QLatin1Char('-'));
+    QString text = QString::number(tenths / 10);
+    if (tenths % 10 != 0)
+        text += QLatin1Char('.') + QString::number(tenths % 10);
     return text;
 }
 
 } // namespace
 
-QString ColorToRgbText(qint32 colorValue) {
-    const Components c = SplitColor(colorValue);
-    return QString::number(c.red) + QLatin1Char(',') + QString::number(c.green) + QLatin1Char(',') +
-           QString::number(c.blue);
+QColor colorFromValue(qint32 value) {
+    const auto bits = static_cast<quint32>(value);
+    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                  static_cast<int>((bits >> 16) & 0xFF));
+}
+
+qint32 valueFromColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return static_cast<qint32>(static_cast<quint32>(rgb.red()) |
+                               (static_cast<quint32>(rgb.green()) << 8) |
+                               (static_cast<quint32>(rgb.blue()) << 16));
 }
 
 QString ColorToToolText(qint32 colorValue) {
-    const Components c = SplitColor(colorValue);
-    return QStringList{IntensityText(c.red), IntensityText(c.green), IntensityText(c.blue)}.join(
-        QLatin1Char(' '));
+    const QColor color = colorFromValue(colorValue);
+    return QStringList{IntensityText(color.red()), IntensityText(color.green()),
+                       IntensityText(color.blue())}
+        .join(QLatin1Char(' '));
 }

@@ -88,13 +88,6 @@ QString WithDayPeriodAsAmPm(const QString& format) {
     return result;
 }
 
-std::optional<QString> FileTimeText(const QString& path, FileDateKind kind, const QLocale& locale) {
-    const std::optional<QDateTime> time = FileLocalTime(path, kind);
-    if (!time)
-        return std::nullopt;
-    return GeneralDateText(*time, locale);
-}
-
 } // namespace
 
 QString ShortDateFormat(const QLocale& locale) {
@@ -152,23 +145,4 @@ std::optional<QDateTime> FileLocalTime(const QString& path, FileDateKind kind) {
     if (!time.isValid())
         return std::nullopt;
     return time.toLocalTime();
-}
-
-std::optional<QString> FileCreatedText(const QString& path) {
-    return FileTimeText(path, FileDateKind::Created, QLocale::system());
-}
-std::optional<QString> FileModifiedText(const QString& path) {
-    return FileTimeText(path, FileDateKind::Modified, QLocale::system());
-}
-std::optional<QString> FileAccessedText(const QString& path) {
-    return FileTimeText(path, FileDateKind::Accessed, QLocale::system());
-}
-std::optional<QString> FileCreatedText(const QString& path, const QLocale& locale) {
-    return FileTimeText(path, FileDateKind::Created, locale);
-}
-std::optional<QString> FileModifiedText(const QString& path, const QLocale& locale) {
-    return FileTimeText(path, FileDateKind::Modified, locale);
-}
-std::optional<QString> FileAccessedText(const QString& path, const QLocale& locale) {
-    return FileTimeText(path, FileDateKind::Accessed, locale);
 }

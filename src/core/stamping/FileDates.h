@@ -25,16 +25,6 @@ enum class FileDateKind { Created = 0, Modified = 1, Accessed = 2 };
 // (a missing file, or no birth time recorded). Names in any script work.
 std::optional<QDateTime> FileLocalTime(const QString& path, FileDateKind kind);
 
-// The file's creation, last-write and last-access time in the general date format, or nothing
-// when the file system does not give that time. A time that is not available is never replaced
-// by an invented one.
-std::optional<QString> FileCreatedText(const QString& path);
-std::optional<QString> FileModifiedText(const QString& path);
-std::optional<QString> FileAccessedText(const QString& path);
-std::optional<QString> FileCreatedText(const QString& path, const QLocale& locale);
-std::optional<QString> FileModifiedText(const QString& path, const QLocale& locale);
-std::optional<QString> FileAccessedText(const QString& path, const QLocale& locale);
-
 // `local` in the general date format; the date alone at exactly midnight; empty when invalid.
 QString GeneralDateText(const QDateTime& local, const QLocale& locale = QLocale::system());
 

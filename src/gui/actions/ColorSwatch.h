@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QFrame>
+#include "core/stamping/Colors.h"
 
-// Colour values as the settings store keeps them: one 32-bit integer with red in the low byte,
-// green in the second and blue in the third.
-QColor colorFromValue(qint32 value);
-qint32 valueFromColor(const QColor& color);
+#include <QFrame>
 
 // The colour swatch beside "Change Color": a plain panel whose background is the stamp colour.
 // It keeps the exact stored value, so a value that is shown only approximately is written back

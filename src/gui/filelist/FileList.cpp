@@ -71,28 +71,57 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     // Every pointer move over the list counts (the window's pointer rule), not only drags.
     viewport()->setMouseTracking(true);
     m_dragPointerFile = QDir(platform::programDataFolder()).filePath(QStringLiteral("drag.ico"));
+
+    connect(&m_entries, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { showInsertedEntries(first, last); });
+    connect(&m_entries, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removeRows(first, last); });
+    connect(&m_entries, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                showChangedEntries(topLeft.row(), bottomRight.row());
+            });
+    connect(&m_entries, &QAbstractItemModel::modelReset, this, &FileList::showAllEntries);
+}
+
+void FileList::showInsertedEntries(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        auto* item = new QTreeWidgetItem();
+        item->setText(0, m_entries.ItemText(row + 1));
+        insertTopLevelItem(row, item);
+    }
+}
+
+void FileList::removeRows(int first, int last) {
+    for (int row = last; row >= first; --row)
+        delete takeTopLevelItem(row);
+}
+
+void FileList::showChangedEntries(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        if (QTreeWidgetItem* item = topLevelItem(row))
+            item->setText(0, m_entries.ItemText(row + 1));
+    }
+}
+
+void FileList::showAllEntries() {
+    clear();
+    showInsertedEntries(0, m_entries.Count() - 1);
 }
 
 void FileList::Add(const QString& text) {
-    auto* item = new QTreeWidgetItem(this);
-    item->setText(0, text);
+    m_entries.Add(text);
 }
 
 int FileList::Count() const {
-    return topLevelItemCount();
+    return m_entries.Count();
 }
 
 QString FileList::ItemText(int index) const {
-    const QTreeWidgetItem* item = topLevelItem(index - 1);
-    return item ? item->text(0) : QString();
+    return m_entries.ItemText(index);
 }
 
 bool FileList::ListContains(const QString& text) const {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        if (topLevelItem(i)->text(0) == text)
-            return true;
-    }
-    return false;
+    return m_entries.Contains(text);
 }
 
 bool FileList::workInProgress() const {
@@ -105,14 +134,13 @@ bool FileList::RemoveSelected() {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty())
         return false;
-    delete takeTopLevelItem(indexOfTopLevelItem(selected.first()));
-    return true;
+    return m_entries.Remove(indexOfTopLevelItem(selected.first()) + 1);
 }
 
 bool FileList::ClearList() {
     if (workInProgress())
         return false;
-    clear();
+    m_entries.Clear();
     return true;
 }
 
@@ -161,11 +189,11 @@ void FileList::mouseMoveEvent(QMouseEvent* event) {
     QTreeWidgetItem* dragged = m_draggedItem.isValid() ? itemFromIndex(m_draggedItem) : nullptr;
     if (!hover || !dragged)
         return;
-    const QString draggedText = dragged->text(0);
-    if (draggedText == hover->text(0))
+    const int draggedPosition = indexOfTopLevelItem(dragged) + 1;
+    const int hoveredPosition = indexOfTopLevelItem(hover) + 1;
+    if (ItemText(draggedPosition) == ItemText(hoveredPosition))
         return;
-    dragged->setText(0, hover->text(0));
-    hover->setText(0, draggedText);
+    m_entries.Swap(draggedPosition, hoveredPosition);
     {
         // Selecting the entry must not scroll it into view on its own: scrolling is the
         // auto-scroll's alone, one row at a time.
@@ -176,7 +204,7 @@ void FileList::mouseMoveEvent(QMouseEvent* event) {
     }
     m_draggedItem = QPersistentModelIndex(indexFromItem(hover));
 
-    autoScroll(indexOfTopLevelItem(hover) + 1, event->globalPosition().y());
+    autoScroll(hoveredPosition, event->globalPosition().y());
 }
 
 void FileList::autoScroll(int hoveredPosition, qreal screenY) {

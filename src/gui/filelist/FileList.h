@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/FileListModel.h"
 #include "core/files/FileSource.h"
 #include "gui/filelist/DropFiles.h"
 
@@ -10,9 +11,12 @@ namespace platform {
 class WindowPointer;
 }
 
-// The ordered list of input entries shown in the main window (fileList). Entries are plain
-// texts (normally full paths), numbered 1 to Count() in insertion order; no validation, no
-// duplicate check, no sorting.
+// The ordered list of input entries shown in the main window (fileList). The entries live in
+// a FileListModel (plain texts, normally full paths, numbered 1 to Count() in insertion order;
+// no validation, no duplicate check, no sorting); the widget shows them one row per entry and
+// follows every change of the model. Change the entries through this class or its model, never
+// through the tree widget's own item functions. As a FileSource it hands out the model's
+// entries.
 //
 // The user removes the selected entry with a double-click or the Delete key, and reorders
 // entries by dragging with a mouse button held down: the dragged text swaps places with the
@@ -30,6 +34,10 @@ public:
     QString ItemText(int index) const override;
     // True when some entry equals `text` exactly, letter case included.
     bool ListContains(const QString& text) const;
+
+    // The entries themselves: what a run reads and what the rows show.
+    FileListModel& entryModel() { return m_entries; }
+    const FileListModel& entryModel() const { return m_entries; }
 
     // The main window's pointer: removal and clearing consult it, and a pointer move over the
     // list puts it back to the default unless it shows the hourglass. Not owned; may be null.
@@ -68,12 +76,18 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Keeps the rows equal to the model's entries.
+    void showInsertedEntries(int first, int last);
+    void removeRows(int first, int last);
+    void showChangedEntries(int first, int last);
+    void showAllEntries();
     bool workInProgress() const;
     void itemClicked();
     // After a swap: scrolls one row when the pointer is on the first or last visible row.
     void autoScroll(int hoveredPosition, qreal screenY);
     void processPendingDrops();
 
+    FileListModel m_entries;
     platform::WindowPointer* m_windowPointer = nullptr;
     QString m_dragPointerFile;
     bool m_mouseIsDown = false;

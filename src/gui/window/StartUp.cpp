@@ -25,6 +25,9 @@
 #include <QSignalBlocker>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 // The icon lives in a library's resources, which a static link registers only on request.
 static void registerResources() {
     Q_INIT_RESOURCE(velatrix);
@@ -35,12 +38,50 @@ namespace {
 
 using settings::Key;
 
-// Fills a list one item per step, from `firstLine` on in steps of two. Filling is not a
-// change of selection: the list shows no selection afterwards, as a freshly filled list does,
-// so the value restored next is a change and raises the list's reaction.
+// How a control gets its value at start-up.
+enum class Conversion {
+    SizeText,        // the size box shows the stored text; its list opens at that size
+    ListIndex,       // a pick-only list selects the stored index, checked against the list
+    ItemText,        // a pick-only list selects the entry with the stored text, any letter case
+    Colour,          // the swatch takes the stored colour value
+    Text,            // a line edit shows the stored text
+    SaveMode,        // 1 selects "save to this folder", any other number the original's folder
+    OptionFlag,      // an option button is selected or cleared
+    CheckState,      // a check box from 0 or 1
+    TodaysDate,      // a date picker shows today; nothing is stored
+    CurrentTime,     // a time box shows the time now; nothing is stored
+    FollowsSaveMode, // the output folder frame is usable only while "save to this folder" is on
+};
+
+// One step of the restore. Steps that choose between two controls or two states read at
+// `line` and act at `whenTrueLine` or `whenFalseLine`; a step whose read may fail with a
+// remedy runs the remedy at `errorLine`.
+struct RestoreStep {
+    int line;
+    std::optional<Key> key; // none: the value comes from the clock or from other controls
+    QWidget* control;
+    Conversion conversion;
+    int errorLine = 0;                 // 0: no remedy
+    int whenTrueLine = 0;              // SaveMode, FollowsSaveMode
+    int whenFalseLine = 0;             // SaveMode, FollowsSaveMode
+    int fillLine = 0;                  // a list filled before it is restored; 0: none
+    QStringList items = QStringList{}; // the list's entries
+};
+
+// Fills a list before its value is restored. A pick-only list takes one item per step, from
+// `firstLine` on in steps of two. Filling is not a change of selection: the list shows no
+// selection afterwards, as a freshly filled list does, so the value restored next is a change
+// and raises the list's reaction. An editable list (the size box) is filled in one step and
+// keeps the text it shows.
 void fillList(const platform::GuardedProcedure& proc, int firstLine, QComboBox* combo,
               const QStringList& items) {
     const QSignalBlocker quiet(combo);
+    if (combo->isEditable()) {
+        const QString shown = combo->currentText();
+        proc.step(firstLine, [&] { combo->addItems(items); });
+        combo->setEditText(shown);
+        return;
+    }
     int line = firstLine;
     for (const QString& item : items) {
         proc.step(line, [&] { combo->addItem(item); });
@@ -64,8 +105,151 @@ void restoreIndex(QComboBox* combo, Key key) {
     combo->setCurrentIndex(index);
 }
 
+// The stored text of a pick-only list, found in the list without regard to letter case.
+void restoreItemText(QComboBox* combo, Key key) {
+    const QString text = settings::read(key);
+    const int index = combo->findText(text, Qt::MatchFixedString); // ignores case
+    if (index < 0) {
+        throw platform::StepError(
+            QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry "
+                           "of the list.")
+                .arg(text, settings::storedName(key)));
+    }
+    combo->setCurrentIndex(index);
+}
+
+// The stored size is shown as typed; the list opens at that size when it holds it.
+void restoreSizeText(QComboBox* combo, Key key) {
+    const QString size = settings::read(key);
+    combo->setEditText(size);
+    const QSignalBlocker quiet(combo);
+    const int item = combo->findText(size);
+    if (item >= 0)
+        combo->setCurrentIndex(item);
+}
+
+void restoreCheckState(QCheckBox* box, Key key) {
+    const int state = settings::readWholeNumber(key);
+    if (state != 0 && state != 1) {
+        throw platform::StepError(
+            QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not 0 or 1.")
+                .arg(settings::read(key), settings::storedName(key)));
+    }
+    box->setChecked(state == 1);
+}
+
 QString currentTime() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The colour of the swatch. When the stored colour cannot be read, the swatch keeps its
+// colour, and storing it (at the row's error line) makes the stored colour usable again, so
+// that runs are not refused for a colour the window does not show.
+void restoreColour(const platform::GuardedProcedure& proc, const RestoreStep& step) {
+    auto* swatch = static_cast<ColorSwatch*>(step.control);
+    const bool read =
+        proc.step(step.line, [&] { swatch->setColorValue(settings::readColourValue(*step.key)); });
+    if (!read) {
+        proc.step(step.errorLine,
+                  [&] { settings::write(*step.key, QString::number(swatch->colorValue())); });
+    }
+}
+
+// Reads a yes-or-no at the step's line, then acts at its when-true or when-false line. A
+// failed read does neither.
+template <typename Read, typename Act>
+void chooseByValue(const platform::GuardedProcedure& proc, const RestoreStep& step, Read read,
+                   Act act) {
+    bool value = false;
+    if (!proc.step(step.line, [&] { value = read(); }))
+        return;
+    proc.step(value ? step.whenTrueLine : step.whenFalseLine, [&] { act(value); });
+}
+
+void runStep(const platform::GuardedProcedure& proc, const MainWindowControls& ui,
+             const RestoreStep& step) {
+    if (step.fillLine != 0)
+        fillList(proc, step.fillLine, static_cast<QComboBox*>(step.control), step.items);
+    auto* list = qobject_cast<QComboBox*>(step.control);
+    switch (step.conversion) {
+    case Conversion::SizeText:
+        proc.step(step.line, [&] { restoreSizeText(list, *step.key); });
+        return;
+    case Conversion::ListIndex:
+        proc.step(step.line, [&] { restoreIndex(list, *step.key); });
+        return;
+    case Conversion::ItemText:
+        proc.step(step.line, [&] { restoreItemText(list, *step.key); });
+        return;
+    case Conversion::Colour:
+        restoreColour(proc, step);
+        return;
+    case Conversion::Text:
+        proc.step(step.line, [&] {
+            static_cast<QLineEdit*>(step.control)->setText(settings::read(*step.key));
+        });
+        return;
+    case Conversion::SaveMode:
+        chooseByValue(
+            proc, step, [&] { return settings::readNumber(*step.key) == 1; },
+            [&](bool toFolder) {
+                setOptionFlag(toFolder ? ui.saveToFolderOption : ui.saveBesideOriginalOption, true);
+            });
+        return;
+    case Conversion::OptionFlag:
+        proc.step(step.line, [&] {
+            setOptionFlag(static_cast<QRadioButton*>(step.control), settings::readFlag(*step.key));
+        });
+        return;
+    case Conversion::CheckState:
+        proc.step(step.line,
+                  [&] { restoreCheckState(static_cast<QCheckBox*>(step.control), *step.key); });
+        return;
+    case Conversion::TodaysDate:
+        proc.step(step.line,
+                  [&] { static_cast<QDateEdit*>(step.control)->setDate(QDate::currentDate()); });
+        return;
+    case Conversion::CurrentTime:
+        proc.step(step.line,
+                  [&] { static_cast<QLineEdit*>(step.control)->setText(currentTime()); });
+        return;
+    case Conversion::FollowsSaveMode:
+        chooseByValue(
+            proc, step, [&] { return ui.saveToFolderOption->isChecked(); },
+            [&](bool toFolder) { step.control->setEnabled(toFolder); });
+        return;
+    }
+}
+
+// The restore of the stored choices and of today's date and time, in start-up order.
+std::vector<RestoreStep> restoreSteps(const MainWindowControls& ui) {
+    using C = Conversion;
+    return {
+        {142, Key::FontSize, ui.fontSizeBox, C::SizeText, 0, 0, 0, 136, FixedLists::fontSizes()},
+        {166, Key::PositionIndex, ui.positionBox, C::ListIndex, 0, 0, 0, 144,
+         FixedLists::positions()},
+        {168, Key::ColorValue, ui.colorSwatch, C::Colour, 168},
+        {170, Key::OutputFolder, ui.outputFolderBox, C::Text},
+        {172, Key::SaveMode, ui.saveOptionFrame, C::SaveMode, 0, 174, 176},
+        {178, Key::StampDateChosen, ui.stampDateOption, C::OptionFlag},
+        {180, Key::StampTimeChosen, ui.stampTimeOption, C::OptionFlag},
+        {182, Key::StampDateTimeChosen, ui.stampDateTimeOption, C::OptionFlag},
+        {184, Key::StampCustomTextChosen, ui.stampCustomTextOption, C::OptionFlag},
+        {186, Key::StampFilePropertyChosen, ui.stampFilePropertyOption, C::OptionFlag},
+        {188, Key::ShowMilliseconds, ui.showMillisecondsBox, C::CheckState},
+        {190, std::nullopt, ui.stampDatePicker, C::TodaysDate},
+        {192, std::nullopt, ui.dateTimeDatePicker, C::TodaysDate},
+        {194, std::nullopt, ui.stampTimeBox, C::CurrentTime},
+        {196, std::nullopt, ui.dateTimeTimeBox, C::CurrentTime},
+        {204, Key::FileDateIndex, ui.fileDateBox, C::ListIndex, 0, 0, 0, 198,
+         FixedLists::fileDates()},
+        {214, Key::FileDateLayout, ui.fileDateLayoutBox, C::ItemText, 0, 0, 0, 206,
+         FixedLists::fileDateLayouts()},
+        {216, Key::SaveToFolderChosen, ui.saveToFolderOption, C::OptionFlag},
+        {218, Key::SaveBesideOriginalChosen, ui.saveBesideOriginalOption, C::OptionFlag},
+        {220, std::nullopt, ui.outputFolderFrame, C::FollowsSaveMode, 0, 222, 224},
+        {254, Key::FontIndex, ui.fontBox, C::ListIndex, 0, 0, 0, 226, FixedLists::fonts()},
+    };
 }
 
 } // namespace
@@ -122,109 +306,8 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
         ui.fileList->setColumnWidth(0, ControlLayout::pixels(7000));
     });
 
-    {
-        // The size box keeps the text it shows while its list is filled.
-        const QSignalBlocker quiet(ui.fontSizeBox);
-        const QString shown = ui.fontSizeBox->currentText();
-        proc.step(136, [&] { ui.fontSizeBox->addItems(FixedLists::fontSizes()); });
-        ui.fontSizeBox->setEditText(shown);
-    }
-    proc.step(142, [&] {
-        const QString size = settings::read(Key::FontSize);
-        ui.fontSizeBox->setEditText(size);
-        const QSignalBlocker quiet(ui.fontSizeBox);
-        const int item = ui.fontSizeBox->findText(size);
-        if (item >= 0)
-            ui.fontSizeBox->setCurrentIndex(item); // the list opens at the size shown
-    });
-
-    fillList(proc, 144, ui.positionBox, FixedLists::positions());
-    proc.step(166, [&] { restoreIndex(ui.positionBox, Key::PositionIndex); });
-    const bool colourRead = proc.step(
-        168, [&] { ui.colorSwatch->setColorValue(settings::readColourValue(Key::ColorValue)); });
-    if (!colourRead) {
-        // The swatch keeps its colour; storing it makes the stored colour usable again, so
-        // that runs are not refused for a colour the window does not show.
-        proc.step(168, [&] {
-            settings::write(Key::ColorValue, QString::number(ui.colorSwatch->colorValue()));
-        });
-    }
-    proc.step(170, [&] { ui.outputFolderBox->setText(settings::read(Key::OutputFolder)); });
-
-    bool firstSaveMode = true;
-    const bool backgroundRead =
-        proc.step(172, [&] { firstSaveMode = settings::readNumber(Key::SaveMode) == 1; });
-    if (backgroundRead) {
-        if (firstSaveMode)
-            proc.step(174, [&] { setOptionFlag(ui.saveToFolderOption, true); });
-        else
-            proc.step(176, [&] { setOptionFlag(ui.saveBesideOriginalOption, true); });
-    }
-
-    // The stamp kinds: step line, stored choice, option button.
-    const struct {
-        int line;
-        Key key;
-        QRadioButton* button;
-    } kindFlags[] = {{178, Key::StampDateChosen, ui.stampDateOption},
-                     {180, Key::StampTimeChosen, ui.stampTimeOption},
-                     {182, Key::StampDateTimeChosen, ui.stampDateTimeOption},
-                     {184, Key::StampCustomTextChosen, ui.stampCustomTextOption},
-                     {186, Key::StampFilePropertyChosen, ui.stampFilePropertyOption}};
-    for (const auto& flag : kindFlags) {
-        proc.step(flag.line, [&] { setOptionFlag(flag.button, settings::readFlag(flag.key)); });
-    }
-
-    proc.step(188, [&] {
-        const int state = settings::readWholeNumber(Key::ShowMilliseconds);
-        if (state != 0 && state != 1) {
-            throw platform::StepError(
-                QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not 0 or 1.")
-                    .arg(settings::read(Key::ShowMilliseconds),
-                         settings::storedName(Key::ShowMilliseconds)));
-        }
-        ui.showMillisecondsBox->setChecked(state == 1);
-    });
-
-    proc.step(190, [&] { ui.stampDatePicker->setDate(QDate::currentDate()); });
-    proc.step(192, [&] { ui.dateTimeDatePicker->setDate(QDate::currentDate()); });
-    proc.step(194, [&] { ui.stampTimeBox->setText(currentTime()); });
-    proc.step(196, [&] { ui.dateTimeTimeBox->setText(currentTime()); });
-
-    fillList(proc, 198, ui.fileDateBox, FixedLists::fileDates());
-    proc.step(204, [&] { restoreIndex(ui.fileDateBox, Key::FileDateIndex); });
-
-    fillList(proc, 206, ui.fileDateLayoutBox, FixedLists::fileDateLayouts());
-    proc.step(214, [&] {
-        const QString text = settings::read(Key::FileDateLayout);
-        const int index =
-            ui.fileDateLayoutBox->findText(text, Qt::MatchFixedString); // ignores case
-        if (index < 0) {
-            throw platform::StepError(
-                QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry "
-                               "of the list.")
-                    .arg(text, settings::storedName(Key::FileDateLayout)));
-        }
-        ui.fileDateLayoutBox->setCurrentIndex(index);
-    });
-
-    proc.step(216, [&] {
-        setOptionFlag(ui.saveToFolderOption, settings::readFlag(Key::SaveToFolderChosen));
-    });
-    proc.step(218, [&] {
-        setOptionFlag(ui.saveBesideOriginalOption,
-                      settings::readFlag(Key::SaveBesideOriginalChosen));
-    });
-
-    bool toFolder = true;
-    proc.step(220, [&] { toFolder = ui.saveToFolderOption->isChecked(); });
-    if (toFolder)
-        proc.step(222, [&] { ui.outputFolderFrame->setEnabled(true); });
-    else
-        proc.step(224, [&] { ui.outputFolderFrame->setEnabled(false); });
-
-    fillList(proc, 226, ui.fontBox, FixedLists::fonts());
-    proc.step(254, [&] { restoreIndex(ui.fontBox, Key::FontIndex); });
+    for (const RestoreStep& step : restoreSteps(ui))
+        runStep(proc, ui, step);
 
     // The enabling of the stamp kinds holds for the selected kind from the start, also when the
     // restore selected the button the design already selects (which raises no reaction). A

@@ -37,53 +37,40 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("extension");
         QTest::newRow("two dots") << "/in/a.b.pdf"
                                   << "a.b.pdf"
-                                  << "/in/"
-                                  << "pdf";
+                                  << "/in/";
         QTest::newRow("name alone") << "a.pdf"
                                     << "a.pdf"
-                                    << ""
-                                    << "pdf";
+                                    << "";
         QTest::newRow("in the root") << "/a.pdf"
                                      << "a.pdf"
-                                     << "/"
-                                     << "pdf";
+                                     << "/";
         QTest::newRow("folder ending in a separator") << "/in/"
                                                       << ""
-                                                      << "/in/"
                                                       << "/in/";
         QTest::newRow("empty") << ""
                                << ""
-                               << ""
                                << "";
-        // Without a dot, the extension is the whole path; a dot in a folder name counts.
         QTest::newRow("no extension") << "/in/noext"
                                       << "noext"
-                                      << "/in/"
-                                      << "/in/noext";
+                                      << "/in/";
         QTest::newRow("dot only in a folder") << "/in.d/noext"
                                               << "noext"
-                                              << "/in.d/"
-                                              << "d/noext";
+                                              << "/in.d/";
         QTest::newRow("dot-file") << "/home/u/.profile"
                                   << ".profile"
-                                  << "/home/u/"
-                                  << "profile";
+                                  << "/home/u/";
         QTest::newRow("non-Latin") << "/Ελλάδα/中文.pdf"
                                    << "中文.pdf"
-                                   << "/Ελλάδα/"
-                                   << "pdf";
+                                   << "/Ελλάδα/";
     }
     void nameParts() {
         QFETCH(QString, path);
         QFETCH(QString, fileName);
         QFETCH(QString, folder);
-        QFETCH(QString, extension);
         QCOMPARE(FileNamePart(Native(path)), Native(fileName));
         QCOMPARE(FolderPart(Native(path)), Native(folder));
-        QCOMPARE(ExtensionPart(Native(path)), Native(extension));
     }
 
 #ifndef Q_OS_WIN
@@ -282,53 +269,16 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("folder"))));
     }
 
-    void saveBytes_data() {
-        QTest::addColumn<QByteArray>("before"); // null: no file before
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("new file") << QByteArray()
-                                  << QByteArray("\x7f"
-                                                "ELF\0\x01\x02",
-                                                7);
-        // An older, longer file must not keep its tail.
-        QTest::newRow("longer file replaced") << QByteArray(4096, 'z') << QByteArray("short");
-        QTest::newRow("emptied") << QByteArray("old content") << QByteArray("");
-    }
-    void saveBytes() {
-        QFETCH(QByteArray, before);
-        QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        const QString path = Native(dir.filePath(QStringLiteral("cpdf")));
-        if (!before.isNull())
-            QVERIFY(WriteFile(path, before));
-        SaveBytes(bytes, path);
-        QCOMPARE(ReadFile(path), bytes);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cpdf"});
-    }
-
-    void saveBytesFailureNamesFile() {
-        QTemporaryDir dir;
-        const QString path = Native(dir.filePath(QStringLiteral("missing folder/cpdf")));
-        try {
-            SaveBytes("data", path);
-            QFAIL("no error raised");
-        } catch (const FileOperationError& error) {
-            const QString message = QString::fromStdString(error.what());
-            QVERIFY2(message.contains(path), qPrintable(message));
-        }
-        QVERIFY(!QFileInfo::exists(path));
-    }
-
-    // Both let the window handle what is waiting before they touch the disk.
+    // Deleting lets the window handle what is waiting before it touches the disk.
     void windowEventsProcessedFirst() {
         QTemporaryDir dir;
         const QString path = Native(dir.filePath(QStringLiteral("a.pdf")));
+        QVERIFY(WriteFile(path, "x"));
         int handled = 0;
         QTimer::singleShot(0, this, [&handled] { ++handled; });
-        SaveBytes("x", path);
-        QCOMPARE(handled, 1);
-        QTimer::singleShot(0, this, [&handled] { ++handled; });
         DeleteQuietly(path);
-        QCOMPARE(handled, 2);
+        QCOMPARE(handled, 1);
+        QVERIFY(!QFileInfo::exists(path));
     }
 };
 

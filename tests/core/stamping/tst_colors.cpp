@@ -1,6 +1,8 @@
 #include "core/stamping/Colors.h"
 
+#include <QColor>
 #include <QLocale>
+#include <QStringList>
 #include <QTest>
 
 #include <clocale>
@@ -33,6 +35,13 @@ private slots:
             {16777215, "255,255,255", "1 1 1"},
             // One decimal place survives: 6 (0.0235...) gives 0, 229 (0.898...) gives 0.9.
             {6 + 229 * 256 + 26 * 65536, "6,229,26", "0 0.9 0.1"},
+            // Bits above the colour carry none, for the swatch and the stamp alike: a value
+            // written by hand never makes the tool refuse a component above 1 or below 0.
+            {16777216 + 255, "255,0,0", "1 0 0"},
+            {0x7F000000 + 8421504, "128,128,128", "0.5 0.5 0.5"},
+            {-1, "255,255,255", "1 1 1"},
+            {-16777216, "0,0,0", "0 0 0"},
+            {-16776961, "255,0,0", "1 0 0"},
         };
         // Under a decimal-comma locale the tool must still get points.
         for (const char* locale : {"C", "de_DE", "fr_FR"}) {
@@ -51,8 +60,30 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         if (locale != QLatin1String("C"))
             std::setlocale(LC_NUMERIC, (locale + QStringLiteral(".UTF-8")).toLatin1().constData());
-        QCOMPARE(ColorToRgbText(value), rgb);
+        const QStringList parts = rgb.split(QLatin1Char(','));
+        QCOMPARE(colorFromValue(value),
+                 QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()));
         QCOMPARE(ColorToToolText(value), tool);
+    }
+
+    // A colour chosen in the dialog is stored as a value that means that colour again; a value
+    // with bits above the colour is stored back as its colour alone.
+    void valueOfAColor_data() {
+        QTest::addColumn<qint32>("value");
+        QTest::addColumn<qint32>("stored");
+        QTest::newRow("red") << 255 << 255;
+        QTest::newRow("grey") << 8421504 << 8421504;
+        QTest::newRow("white") << 16777215 << 16777215;
+        QTest::newRow("black") << 0 << 0;
+        QTest::newRow("high bits") << 16777216 + 255 << 255;
+        QTest::newRow("negative") << -1 << 16777215;
+    }
+    void valueOfAColor() {
+        QFETCH(qint32, value);
+        QFETCH(qint32, stored);
+        QCOMPARE(valueFromColor(colorFromValue(value)), stored);
+        // A colour given in another model is stored by its red, green and blue.
+        QCOMPARE(valueFromColor(colorFromValue(value).toHsv()), stored);
     }
 };
 

@@ -10,9 +10,11 @@
 
 namespace {
 
-// Optional texts compared as plain text, so that a failure shows both values.
-QString Shown(const std::optional<QString>& text) {
-    return text.value_or(QStringLiteral("<none>"));
+// A file's time of one kind in the general date format, as plain text so that a failure shows
+// both values; "<none>" when the file system does not give that time.
+QString Shown(const QString& path, FileDateKind kind, const QLocale& locale = QLocale::system()) {
+    const std::optional<QDateTime> time = FileLocalTime(path, kind);
+    return time ? GeneralDateText(*time, locale) : QStringLiteral("<none>");
 }
 
 } // namespace
@@ -79,9 +81,9 @@ private slots:
         QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
                                   QDateTime(QDate(2021, 9, 1), QTime(10, 20, 30))));
         const QLocale de(QStringLiteral("de_DE"));
-        QCOMPARE(Shown(FileModifiedText(path, de)), QStringLiteral("31.08.2021 15:04:05"));
-        QCOMPARE(Shown(FileAccessedText(path, de)), QStringLiteral("01.09.2021 10:20:30"));
-        QCOMPARE(Shown(FileModifiedText(path, QLocale(QStringLiteral("en_US")))),
+        QCOMPARE(Shown(path, FileDateKind::Modified, de), QStringLiteral("31.08.2021 15:04:05"));
+        QCOMPARE(Shown(path, FileDateKind::Accessed, de), QStringLiteral("01.09.2021 10:20:30"));
+        QCOMPARE(Shown(path, FileDateKind::Modified, QLocale(QStringLiteral("en_US"))),
                  QStringLiteral("8/31/2021 3:04:05 PM"));
     }
 
@@ -91,7 +93,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("utc.pdf"));
         const QDateTime utc(QDate(2021, 8, 31), QTime(13, 4, 5), Qt::UTC);
         QVERIFY(MakeFileWithTimes(path, utc, utc));
-        QCOMPARE(Shown(FileModifiedText(path, QLocale(QStringLiteral("de_DE")))),
+        QCOMPARE(Shown(path, FileDateKind::Modified, QLocale(QStringLiteral("de_DE"))),
                  QStringLiteral("31.08.2021 15:04:05"));
     }
 
@@ -100,7 +102,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("midnight.pdf"));
         const QDateTime midnight(QDate(2021, 8, 31), QTime(0, 0));
         QVERIFY(MakeFileWithTimes(path, midnight, midnight));
-        QCOMPARE(Shown(FileModifiedText(path, QLocale(QStringLiteral("en_US")))),
+        QCOMPARE(Shown(path, FileDateKind::Modified, QLocale(QStringLiteral("en_US"))),
                  QStringLiteral("8/31/2021"));
     }
 
@@ -114,16 +116,15 @@ private slots:
         const std::optional<QDateTime> created = FileLocalTime(path, FileDateKind::Created);
         if (!created) {
             // Then the text must be missing too, never an invented date.
-            QCOMPARE(Shown(FileCreatedText(path, QLocale(QStringLiteral("de_DE")))),
+            QCOMPARE(Shown(path, FileDateKind::Created, QLocale(QStringLiteral("de_DE"))),
                      QStringLiteral("<none>"));
             QSKIP("This file system records no creation (birth) time for files.");
         }
         // Setting the last-write time does not move the creation time.
         QVERIFY2(*created >= before && *created <= after, qPrintable(created->toString()));
-        const std::optional<QString> text = FileCreatedText(path, QLocale(QStringLiteral("de_DE")));
-        QVERIFY(text);
-        QVERIFY2(text->startsWith(created->date().toString(QStringLiteral("dd.MM.yyyy "))),
-                 qPrintable(*text));
+        const QString text = Shown(path, FileDateKind::Created, QLocale(QStringLiteral("de_DE")));
+        QVERIFY2(text.startsWith(created->date().toString(QStringLiteral("dd.MM.yyyy "))),
+                 qPrintable(text));
     }
 
     void unavailableTimesGiveNothing_data() {
@@ -134,10 +135,10 @@ private slots:
     void unavailableTimesGiveNothing() {
         QFETCH(QString, path);
         const QLocale en(QStringLiteral("en_US"));
-        QCOMPARE(Shown(FileCreatedText(path, en)), QStringLiteral("<none>"));
-        QCOMPARE(Shown(FileModifiedText(path, en)), QStringLiteral("<none>"));
-        QCOMPARE(Shown(FileAccessedText(path, en)), QStringLiteral("<none>"));
-        QCOMPARE(Shown(FileModifiedText(path)), QStringLiteral("<none>"));
+        QCOMPARE(Shown(path, FileDateKind::Created, en), QStringLiteral("<none>"));
+        QCOMPARE(Shown(path, FileDateKind::Modified, en), QStringLiteral("<none>"));
+        QCOMPARE(Shown(path, FileDateKind::Accessed, en), QStringLiteral("<none>"));
+        QCOMPARE(Shown(path, FileDateKind::Modified), QStringLiteral("<none>"));
     }
 
     // The forms the run calls use the user's locale; this machine runs without one (LANG=C).
@@ -148,8 +149,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("a.pdf"));
         QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
                                   QDateTime(QDate(2021, 8, 31), QTime(15, 4, 6))));
-        QCOMPARE(Shown(FileModifiedText(path)), QStringLiteral("08/31/2021 15:04:05"));
-        QCOMPARE(Shown(FileAccessedText(path)), QStringLiteral("08/31/2021 15:04:06"));
+        QCOMPARE(Shown(path, FileDateKind::Modified), QStringLiteral("08/31/2021 15:04:05"));
+        QCOMPARE(Shown(path, FileDateKind::Accessed), QStringLiteral("08/31/2021 15:04:06"));
         QCOMPARE(ShortDateText(QDate(2021, 8, 31)), QStringLiteral("08/31/2021"));
     }
 };

@@ -270,8 +270,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("midnight.pdf"));
         const QDateTime midnight(QDate(2021, 8, 31), QTime(0, 0));
         QVERIFY(MakeFileWithTimes(path, midnight, midnight));
-        QCOMPARE(FileModifiedText(path, QLocale(locale)).value_or(QStringLiteral("<none>")),
-                 ShortDateText(midnight.date(), QLocale(locale)));
+        QCOMPARE(FileLocalTime(path, FileDateKind::Modified), std::optional<QDateTime>(midnight));
         const StampTextResult result =
             ComposeStampText(FilePropertySettings(1, layout), path, QLocale(locale));
         QVERIFY2(result.ok, qPrintable(result.error));

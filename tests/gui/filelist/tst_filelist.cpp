@@ -1,6 +1,7 @@
 #include "FileListEntries.h"
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
+#include "TestPointer.h"
 #include "gui/filelist/DropFiles.h"
 #include "gui/filelist/FileList.h"
 
@@ -63,7 +64,7 @@ private slots:
         QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
         QCOMPARE(list.columnCount(), 1);
         QCOMPARE(list.headerItem()->text(0), QStringLiteral(" PDF File(s)"));
-        QCOMPARE(list.columnWidth(0), qRound(7000 / 15.0));
+        QCOMPARE(list.columnWidth(0), 467); // wide enough for a typical path at 9 points
         QCOMPARE(list.toolTip(),
                  QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
                                 "line to right and out of window to reveal full names."));
@@ -147,6 +148,33 @@ private slots:
         else
             QTest::keyClick(&list, Qt::Key_Backspace);
         QCOMPARE(entries(list), expected);
+    }
+
+    // The entries live in the list's model: changes made there show in the rows at once, and
+    // what the user does to the rows changes the model.
+    void rowsFollowTheModel() {
+        FileList list;
+        FileListModel& model = list.entryModel();
+        list.Add(QStringLiteral("a"));
+        model.Add(QStringLiteral("b"));
+        model.Add(QStringLiteral("c"));
+        list.Add(QStringLiteral("d"));
+        QCOMPARE(entries(list), QStringList({"a", "b", "c", "d"}));
+        QVERIFY(model.Swap(1, 4));
+        QCOMPARE(entries(list), QStringList({"d", "b", "c", "a"}));
+        QVERIFY(model.Remove(2));
+        QCOMPARE(entries(list), QStringList({"d", "c", "a"}));
+        list.setCurrentItem(list.topLevelItem(1));
+        QVERIFY(list.RemoveSelected());
+        QCOMPARE(model.Entries(), QStringList({"d", "a"}));
+        QCOMPARE(entries(list), model.Entries());
+        QVERIFY(list.ClearList());
+        QCOMPARE(model.Count(), 0);
+        QCOMPARE(list.topLevelItemCount(), 0);
+        model.Add(QStringLiteral("e"));
+        QCOMPARE(entries(list), QStringList{"e"});
+        model.Clear();
+        QCOMPARE(list.topLevelItemCount(), 0);
     }
 
     void removalOnEmptyListDoesNothing() {

@@ -1,6 +1,7 @@
 #include "FileListEntries.h"
 #include "FolderFixture.h"
 #include "ScriptedDialogs.h"
+#include "TestPointer.h"
 #include "core/files/FileAttributes.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/filelist/AddFolder.h"
@@ -28,6 +29,16 @@ struct ObserverScope {
 const QString kPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
+
+// "Add All PDF In Folder" as the user runs it: `extension` typed at the prompt and `folder`
+// chosen in the folder picker, both through the dialog seam.
+void addAllThroughPicker(ScriptedDialogs& dialogs, FileList& list, const QString& folder,
+                         const QString& extension = QStringLiteral("pdf")) {
+    dialogs.nextInput(extension);
+    dialogs.nextFolder(folder);
+    TestPointer pointer;
+    AddFolder::AddAllInFolder(list, pointer);
+}
 
 } // namespace
 
@@ -150,6 +161,7 @@ private slots:
         QTest::newRow("unchanged") << "none" << QStringList{};
     }
     void folderChangedDuringWalk() {
+        ScriptedDialogs dialogs;
         QFETCH(QString, change);
         QFETCH(QStringList, missing);
         FolderFixture tree;
@@ -167,7 +179,7 @@ private slots:
                 tree.link("elsewhere", "beta");
         });
         FileList list;
-        AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.pdf"));
+        addAllThroughPicker(dialogs, list, tree.root());
         QStringList expected = FolderFixture::pdfOrder();
         for (const QString& gone : missing)
             expected.removeAll(gone);
@@ -191,7 +203,7 @@ private slots:
             tree.link("alpha", "alpha");
         });
         FileList list;
-        AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.pdf"));
+        addAllThroughPicker(dialogs, list, tree.root());
 
         QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
         const QStringList messages = dialogs.messageTexts();
@@ -201,7 +213,8 @@ private slots:
         QVERIFY2(messages[0].contains(
                      "\r\nin Lindqvar2021/08/31.AddFolder.GetSubDirectories2016 at line 116\r\r"),
                  qPrintable(messages[0]));
-        QCOMPARE(dialogs.shown()[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(dialogs.shownOfKind("message").value(0).title,
+                 QStringLiteral("Application Error"));
     }
 
     // Each folder is listed once, for its sub-folders and its files together: a folder that
@@ -218,7 +231,7 @@ private slots:
             tree.link("alpha", "alpha");
         });
         FileList list;
-        AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.pdf"));
+        addAllThroughPicker(dialogs, list, tree.root());
         QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
         QVERIFY(dialogs.messageTexts().isEmpty());
     }
@@ -226,6 +239,7 @@ private slots:
     // A long listing lets the window process events while it is read (once the folder is
     // open, then every so many entries), and every folder is read exactly once.
     void longListingYieldsAndIsReadOnce() {
+        ScriptedDialogs dialogs;
         QTemporaryDir dir;
         const qsizetype files = 2 * platform::kEntriesPerProgress + 500;
         for (qsizetype i = 0; i < files; ++i) {
@@ -239,7 +253,7 @@ private slots:
                 ++listingYields[folder];
         });
         FileList list;
-        AddFolder::ScanFolderTree(list, dir.path(), QStringLiteral("*.pdf"));
+        addAllThroughPicker(dialogs, list, dir.path());
         QCOMPARE(list.Count(), int(files));
         QCOMPARE(listingYields.value(dir.path() + "/"), 1 + int(files + 1) / 1000);
         QCOMPARE(listingYields.value(dir.path() + "/sub/"), 1);
@@ -248,6 +262,7 @@ private slots:
 
     // Closing the window inside a long listing ends the walk there.
     void closingTheWindowInsideAListingStopsIt() {
+        ScriptedDialogs dialogs;
         QTemporaryDir dir;
         for (qsizetype i = 0; i < 2 * platform::kEntriesPerProgress; ++i) {
             QFile f(dir.filePath(QStringLiteral("f%1.pdf").arg(i)));
@@ -261,7 +276,7 @@ private slots:
             if (step == 118 && ++listingYields == 2)
                 list.close();
         });
-        AddFolder::ScanFolderTree(list, dir.path(), QStringLiteral("*.*"));
+        addAllThroughPicker(dialogs, list, dir.path(), QStringLiteral("*"));
         QCOMPARE(listingYields, 2);
         QCOMPARE(list.Count(), 0);
     }
@@ -310,15 +325,17 @@ private slots:
 
     // The chosen folder itself may be reached through a link; links below it are not followed.
     void chosenFolderThroughLinkIsScanned() {
+        ScriptedDialogs dialogs;
         FolderFixture tree;
         FileList list;
-        AddFolder::ScanFolderTree(list, tree.path("linkdir"), QStringLiteral("*.pdf"));
+        addAllThroughPicker(dialogs, list, tree.path("linkdir"));
         QCOMPARE(entries(list),
                  tree.paths({"linkdir/x.pdf", "linkdir/deep/z.pdf", "linkdir/deep/deeper/w.pdf"}));
     }
 
     // Closing the window ends the walk at once, however large the tree.
     void closingTheWindowStopsTheWalk() {
+        ScriptedDialogs dialogs;
         FolderFixture tree;
         FileList list;
         list.show();
@@ -328,7 +345,7 @@ private slots:
             ++yields;
             list.close();
         });
-        AddFolder::ScanFolderTree(list, tree.root(), QStringLiteral("*.*"));
+        addAllThroughPicker(dialogs, list, tree.root(), QStringLiteral("*"));
         QCOMPARE(yields, 1);
         QCOMPARE(list.Count(), 0);
     }
@@ -336,6 +353,7 @@ private slots:
     // A folder whose path (with its trailing separator) reaches 260 characters is scanned for
     // its own files but not descended into; one character shorter, it is.
     void longFolderPathsAreNotDescended() {
+        ScriptedDialogs dialogs;
         QTemporaryDir dir;
         const QString parent =
             dir.path() + "/" + QString(110, QLatin1Char('a')) + "/" + QString(110, 'b');
@@ -353,7 +371,7 @@ private slots:
             }
         }
         FileList list;
-        AddFolder::ScanFolderTree(list, dir.path(), QStringLiteral("*.pdf"));
+        addAllThroughPicker(dialogs, list, dir.path());
         QCOMPARE(entries(list), QStringList({shorter + "/own.pdf", longer + "/own.pdf",
                                              shorter + "/sub/below.pdf"}));
     }
@@ -363,8 +381,8 @@ private slots:
         QDir().mkpath(tree.path("empty"));
         ScriptedDialogs dialogs;
         FileList list;
-        AddFolder::ScanFolderTree(list, tree.path("empty"), QStringLiteral("*.*"));
-        AddFolder::ScanFolderTree(list, tree.path("missing"), QStringLiteral("*.*"));
+        addAllThroughPicker(dialogs, list, tree.path("empty"), QStringLiteral("*"));
+        addAllThroughPicker(dialogs, list, tree.path("missing"), QStringLiteral("*"));
         QCOMPARE(list.Count(), 0);
         QVERIFY(dialogs.messageTexts().isEmpty());
     }
