@@ -316,10 +316,12 @@ void TestCommandLine::foldersStandForTheirPdfFiles() {
     input("minimal-document.pdf", "sub/deeper/c.PDF");
     QVERIFY(writeFile(QDir(m_in).filePath("notes.txt"), "not a PDF"));
     QVERIFY(writeFile(QDir(m_in).filePath("~lock.pdf"), "an editor's lock file"));
-    const Result result = run({"--stamp", "--text", "Tree", "--output-folder", "OUT", "IN"});
+    const Result result =
+        run({"--stamp", "--text", "Tree", "--jobs", "1", "--output-folder", "OUT", "IN"});
     QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.PDF", "four_Stamped.pdf"}));
-    // In the order of the walk: the folder's own files first, then its sub-folders'.
+    // In the order of the walk (one file at a time, so the lines come in list order): the
+    // folder's own files first, then its sub-folders'.
     const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[2].contains("c.PDF"));

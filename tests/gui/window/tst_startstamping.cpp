@@ -6,6 +6,7 @@
 #include "RunFixtures.h"
 #include "ScriptedDialogs.h"
 
+#include "core/settings/SettingsKeys.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/MainWindow.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +128,10 @@ void TestStartStamping::badFontSizeMovesTheFocusIntoItsBox() {
 // The window closing while the second file is under way: the run stops, no message appears,
 // and the tool's folder is gone.
 void TestStartStamping::closingTheWindowMidRun() {
+    // One tool process at a time, so the close lands while b.pdf alone is under way.
+    settings::write(settings::Key::ParallelJobs, QStringLiteral("1"));
+    const auto restore =
+        qScopeGuard([] { settings::write(settings::Key::ParallelJobs, QStringLiteral("0")); });
     const MainWindowControls& c = m_window->controls();
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
         c.fileList->Add(input("pdflatex-4-pages.pdf", name));
