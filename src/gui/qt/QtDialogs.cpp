@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QUrl>
@@ -81,12 +82,21 @@ class QtDialogs final : public Dialogs {
 public:
     MessageAnswer messageBox(const QString& text, const QString& title, MessageIcon icon,
                              MessageButtons buttons) override {
-        const bool yesNo = buttons == MessageButtons::YesNo;
         const auto box = createMessageBox(text, title, icon, buttons, QApplication::activeWindow());
-        const int answer = box->exec();
-        if (!yesNo)
-            return MessageAnswer::Ok;
-        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        box->exec();
+        const QAbstractButton* clicked = box->clickedButton();
+        switch (buttons) {
+        case MessageButtons::YesNo:
+            return clicked == box->button(QMessageBox::Yes) ? MessageAnswer::Yes
+                                                            : MessageAnswer::No;
+        case MessageButtons::OkDetails:
+            return clicked && clicked->objectName() == QLatin1String("DetailsButton")
+                       ? MessageAnswer::Details
+                       : MessageAnswer::Ok;
+        case MessageButtons::Ok:
+            break;
+        }
+        return MessageAnswer::Ok;
     }
 
     QStringList openFileNames(const QString& title, const QString& startFolder,
@@ -133,6 +143,14 @@ std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString
     auto box = std::make_unique<QMessageBox>(
         toQtIcon(icon), shownTitle, QString(),
         yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
+    if (buttons == MessageButtons::OkDetails) {
+        // Its own button rather than QMessageBox's details area: the details are a list with
+        // a command of its own, shown in a window beside the main window.
+        QPushButton* details = box->addButton(QStringLiteral("&Details…"), QMessageBox::ActionRole);
+        details->setObjectName(QStringLiteral("DetailsButton"));
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+    }
     box->setTextFormat(Qt::RichText);
     box->setText(richText(shownText(text)));
     box->setTextInteractionFlags(Qt::TextBrowserInteraction); // select, copy, follow links

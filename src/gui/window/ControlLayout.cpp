@@ -4,6 +4,7 @@
 #include "gui/filelist/FileList.h"
 #include "gui/window/ProgressBar.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ControlLayout {
@@ -102,7 +105,82 @@ void setControlBackgrounds(QWidget* parent, const QColor& color) {
     }
 }
 
+// The name a screen reader announces for each control that shows no caption of its own, and
+// for the buttons whose caption alone says too little.
+void nameForAssistiveTechnology(const MainWindowControls& c) {
+    const std::pair<QWidget*, const char*> names[] = {
+        {c.helpButton, "Help"},
+        {c.addFilesButton, "Add PDF files"},
+        {c.startButton, "Start stamping"},
+        {c.addFolderButton, "Add all PDF files in a folder"},
+        {c.outputFolderButton, "Choose the output folder"},
+        {c.timeNoteButton, "About the time format"},
+        {c.clearListButton, "Clear the list"},
+        {c.sampleFilesButton, "Load the sample files"},
+        {c.dateTimeNoteButton, "About the time format of date and time"},
+        {c.colorButton, "Change the stamp colour"},
+        {c.fileList, "PDF files to stamp"},
+        {c.fileDateLayoutBox, "Layout of the file's date"},
+        {c.positionBox, "Location of the stamp"},
+        {c.fontBox, "Font"},
+        {c.fontSizeBox, "Font size"},
+        {c.fileDateBox, "Which date of the file"},
+        {c.colorSwatch, "Stamp colour"},
+        {c.saveToFolderOption, "Save results to this folder"},
+        {c.saveBesideOriginalOption, "Save results in the folder of the original file"},
+        {c.stampDateOption, "Stamp a date"},
+        {c.stampTimeOption, "Stamp a time"},
+        {c.stampDateTimeOption, "Stamp a date and time"},
+        {c.stampCustomTextOption, "Stamp your custom text"},
+        {c.stampFilePropertyOption, "Stamp a date of the file"},
+        {c.stampDatePicker, "Date to stamp"},
+        {c.dateTimeDatePicker, "Date of the date and time"},
+        {c.outputFolderBox, "Output folder"},
+        {c.stampTimeBox, "Time to stamp"},
+        {c.dateTimeTimeBox, "Time of the date and time"},
+        {c.customTextBox, "Custom text"},
+        {c.withLabel, "With"},
+        {c.showMillisecondsBox, "Show milliseconds"},
+        {c.progressBar, "Progress"},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(QString::fromUtf8(name));
+}
+
 } // namespace
+
+void widenPopupToEntries(QComboBox* box) {
+    const auto widen = [box] {
+        QAbstractItemView* view = box->view();
+        const QFontMetrics listFont(view->font());
+        const QFontMetrics boxFont(box->font());
+        int widest = 0;
+        for (int row = 0; row < box->count(); ++row) {
+            const QString text = box->itemText(row);
+            widest = std::max({widest, view->sizeHintForIndex(box->model()->index(row, 0)).width(),
+                               listFont.horizontalAdvance(text) + 2 * listFont.averageCharWidth(),
+                               boxFont.horizontalAdvance(text) + 2 * boxFont.averageCharWidth()});
+        }
+        // Room for the frame and a scroll bar, should the list ever need one.
+        view->setMinimumWidth(widest + 2 * view->frameWidth() +
+                              box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
+    };
+    QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, box, widen);
+    QObject::connect(box->model(), &QAbstractItemModel::dataChanged, box, widen);
+    QObject::connect(box->model(), &QAbstractItemModel::modelReset, box, widen);
+    widen();
+}
+
+void placeBelowMenuBar(QWidget* window, QWidget* menuBar) {
+    const int barHeight = menuBar->height();
+    for (QObject* child : window->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget != menuBar && !widget->isWindow())
+            widget->move(widget->pos() + QPoint(0, barHeight));
+    }
+    window->setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips) + barHeight);
+    menuBar->setGeometry(0, 0, window->width(), barHeight);
+}
 
 int pixels(int twips) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
@@ -152,12 +230,12 @@ MainWindowControls createControls(QWidget* w) {
     c.fontSizeBox->setEditText(QStringLiteral("Combo4"));
 
     c.stampOptionFrame = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
-    // "With" stands between the file-date list and the layout list. The three share their row
-    // a little differently from the Windows design, where the lists covered all but a sliver
-    // of the word: the lists keep their designed widths, which their longest entries need,
-    // and move apart just enough for the word to show between them.
+    // "With" stands between the file-date list and the layout list. The file-date list starts
+    // on the column every other box of the frame starts on, and the layout list ends where the
+    // "?" buttons end; the closed lists are narrower than their longest entries, whose open
+    // lists are as wide as those entries need.
     c.withLabel = place(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1",
-                        r(4560, 1785, 390, 225));
+                        r(4500, 1785, 390, 225));
     c.stampDateOption =
         option(c.stampOptionFrame, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
     c.stampDateOption->setChecked(true);
@@ -177,8 +255,10 @@ MainWindowControls createControls(QWidget* w) {
     c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?", r(6960, 1260, 600, 345));
     c.stampFilePropertyOption =
         option(c.stampOptionFrame, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
-    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(2820, 1740, 1725, 345));
-    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(4980, 1740, 2770, 345));
+    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(3000, 1740, 1440, 345));
+    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(4950, 1740, 2610, 345));
+    widenPopupToEntries(c.fileDateBox);
+    widenPopupToEntries(c.fileDateLayoutBox);
     c.stampCustomTextOption = option(c.stampOptionFrame, "Option6",
                                      "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
     c.customTextBox =
@@ -210,6 +290,7 @@ MainWindowControls createControls(QWidget* w) {
     c.showMillisecondsBox->setFocusPolicy(
         Qt::NoFocus); // out of sight: the keyboard must not get lost there
 
+    nameForAssistiveTechnology(c);
     setBackground(w, Qt::white);
     return c;
 }

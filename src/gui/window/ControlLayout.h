@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QRect>
 
+class QComboBox;
 class QWidget;
 
 // The main window's controls as designed: names, kinds, captions, design texts, fonts and
@@ -23,7 +24,14 @@ QRect twipsRect(int left, int top, int width, int height);
 // background) and returns them by name. The lists are left empty: start-up fills them.
 MainWindowControls createControls(QWidget* window);
 
+// Moves every control of `window` down by the height of `menuBar` (which sits at the top) and
+// makes the window that much taller, so the controls keep their places in the area below it.
+void placeBelowMenuBar(QWidget* window, QWidget* menuBar);
+
 // Gives the window and its option buttons, check boxes, frames and labels one background.
 void setBackground(QWidget* window, const QColor& color);
+
+// Keeps the open list of `box` wide enough for its longest entry, however narrow the closed box.
+void widenPopupToEntries(QComboBox* box);
 
 } // namespace ControlLayout

@@ -12,13 +12,17 @@
 #include "gui/filelist/AddFiles.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
+#include "gui/options/MoreOptionsDialog.h"
+#include "gui/preview/PreviewWindow.h"
 #include "gui/qt/QtDialogs.h"
+#include "gui/results/RunDetailsDialog.h"
 #include "gui/window/ControlLayout.h"
 #include "gui/window/OptionReactions.h"
 #include "gui/window/PointerRule.h"
 #include "gui/window/ProgressBar.h"
 #include "gui/window/StartUp.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +31,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,6 +45,8 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     gui::installQtDialogs();
     m_ui = ControlLayout::createControls(this);
+    m_menu = MenuBar::create(this);
+    ControlLayout::placeBelowMenuBar(this, m_menu.bar);
     OptionReactions::connectReactions(m_ui);
     m_ui.fileList->setWindowPointer(this);
     m_ui.fileList->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
@@ -54,7 +61,11 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
         });
     // Closing mid-run ends the tool and removes the run's folder before the program ends.
     connect(this, &MainWindow::closing, this, [this] { m_stampJob->endRun(); });
+    m_details = new RunDetailsDialog(this);
+    m_stampJob->setDetailsView(m_details);
+    m_preview = new PreviewWindow([this] { return previewFile(); }, *this, this);
     connectButtons();
+    connectMenu();
     installPointerRule();
 
     StartUp::Context context;
@@ -68,6 +79,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
         RecordSampleFilesOnFirstStart(QDir::toNativeSeparators(m_programFolder));
     };
     StartUp::prepareWindow(m_ui, context);
+    connectPreviewTriggers();
 
     centreOnScreen();
 }
@@ -76,6 +88,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setPointer(platform::PointerState state) {
     m_pointer = state;
+    // A run shows the hourglass once its checks have passed and its files are worked on: from
+    // then on "Start Stamping" stops it.
+    if (state == platform::PointerState::Hourglass && m_stampJob && m_stampJob->busy())
+        showRunning(true);
     switch (state) {
     case platform::PointerState::Hourglass:
         setCursor(Qt::WaitCursor);
@@ -201,9 +217,103 @@ void MainWindow::loadSampleFiles() {
     LoadSampleFiles(*m_ui.fileList, QDir::toNativeSeparators(m_programFolder));
 }
 
-// "Start Stamping": the stamp run is connected here.
+// "Start Stamping": the stamp run is connected here. During a run the button reads "Stop".
 void MainWindow::startStamping() {
+    if (m_stampJob->busy()) {
+        stopStamping();
+        return;
+    }
     m_stampJob->start();
+    showRunning(false);
+}
+
+void MainWindow::stopStamping() {
+    if (m_stampJob->busy())
+        m_stampJob->requestStop();
+}
+
+void MainWindow::showRunning(bool running) {
+    m_ui.startButton->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start Stamping"));
+    m_ui.startButton->setAccessibleName(running ? QStringLiteral("Stop stamping")
+                                                : QStringLiteral("Start stamping"));
+    m_menu.start->setEnabled(!running);
+    m_menu.stop->setEnabled(running);
+}
+
+void MainWindow::connectMenu() {
+    const std::pair<QAction*, void (MainWindow::*)()> wiring[] = {
+        {m_menu.addFiles, &MainWindow::addFiles},
+        {m_menu.addFolder, &MainWindow::addFolder},
+        {m_menu.clearList, &MainWindow::clearList},
+        {m_menu.moreOptions, &MainWindow::showMoreOptions},
+        {m_menu.preview, &MainWindow::showPreview},
+        {m_menu.start, &MainWindow::startStamping},
+        {m_menu.stop, &MainWindow::stopStamping},
+        {m_menu.help, &MainWindow::showHelp},
+        {m_menu.about, &MainWindow::showAbout},
+    };
+    for (const auto& [action, reaction] : wiring)
+        connect(action, &QAction::triggered, this, reaction);
+    connect(m_menu.quit, &QAction::triggered, this, &QWidget::close);
+}
+
+// Every change of an option, of the list or of its selection gives the preview a new picture.
+void MainWindow::connectPreviewTriggers() {
+    PreviewWindow* preview = m_preview;
+    const auto update = [preview] { preview->scheduleUpdate(); };
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        connect(box, &QComboBox::currentIndexChanged, preview, update);
+        connect(box, &QComboBox::editTextChanged, preview, update);
+    }
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textChanged, preview, update);
+    for (QRadioButton* option : findChildren<QRadioButton*>())
+        connect(option, &QRadioButton::toggled, preview, update);
+    for (QDateEdit* picker : findChildren<QDateEdit*>())
+        connect(picker, &QDateEdit::dateChanged, preview, update);
+    connect(m_ui.customTextBox, &QPlainTextEdit::textChanged, preview, update);
+    connect(m_ui.fileList, &QTreeWidget::currentItemChanged, preview, update);
+    connect(m_ui.fileList->model(), &QAbstractItemModel::rowsInserted, preview, update);
+    connect(m_ui.fileList->model(), &QAbstractItemModel::rowsRemoved, preview, update);
+}
+
+// The preview shows the selected entry, or the first when none is selected.
+QString MainWindow::previewFile() const {
+    QTreeWidgetItem* current = m_ui.fileList->currentItem();
+    const int index = current ? m_ui.fileList->indexOfTopLevelItem(current) + 1 : 1;
+    return index <= m_ui.fileList->Count() ? m_ui.fileList->ItemText(index) : QString();
+}
+
+void MainWindow::useCustomText(const QString& text) {
+    m_ui.customTextBox->setPlainText(text);
+    m_ui.stampCustomTextOption->setChecked(true);
+}
+
+// Stamp › More Options…: beside the window, which stays blocked until it is closed.
+void MainWindow::showMoreOptions() {
+    if (m_moreOptions) {
+        m_moreOptions->raise();
+        return;
+    }
+    m_moreOptions =
+        new MoreOptionsDialog([this](const QString& text) { useCustomText(text); }, this);
+    connect(m_moreOptions, &QDialog::accepted, m_preview, &PreviewWindow::scheduleUpdate);
+    connect(m_moreOptions, &QDialog::finished, this, [this] {
+        m_moreOptions->deleteLater();
+        m_moreOptions = nullptr;
+    });
+    m_moreOptions->open();
+}
+
+void MainWindow::showPreview() {
+    m_preview->show();
+    m_preview->raise();
+}
+
+void MainWindow::showAbout() {
+    platform::dialogs().messageBox(
+        MenuBar::aboutText(), QStringLiteral("About %1").arg(platform::productName()),
+        platform::MessageIcon::Information, platform::MessageButtons::Ok);
 }
 
 void MainWindow::chooseOutputFolder() {
@@ -222,6 +332,7 @@ void MainWindow::showTimeNoteForDateTime() {
 
 void MainWindow::changeColor() {
     SmallButtons::ChangeStampColor(*m_ui.colorSwatch);
+    m_preview->scheduleUpdate();
 }
 
 void MainWindow::showHelp() {

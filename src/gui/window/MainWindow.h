@@ -2,6 +2,7 @@
 
 #include "core/stamping/StampSettings.h"
 #include "core/ui/WindowPointer.h"
+#include "gui/menu/MenuBar.h"
 #include "gui/window/MainWindowControls.h"
 
 #include <QCursor>
@@ -11,7 +12,10 @@
 #include <memory>
 #include <optional>
 
+class MoreOptionsDialog;
 class PointerRule;
+class PreviewWindow;
+class RunDetailsDialog;
 class StampJob;
 
 // The program's one window. It creates its controls, runs its start-up sequence, and wires each
@@ -22,7 +26,7 @@ class StampJob;
 //   hourglass and which busy checks read;
 // - the stamp options as a StampSettings record, read afresh from the controls on each call;
 // - its controls by name (controls()), among them the file list fileList and the progress
-//   display progressBar;
+//   display progressBar, and the menu bar above them (menu());
 // - closing(), emitted when the window closes, just before the program ends.
 class MainWindow : public QWidget, public platform::WindowPointer, public StampSettingsProvider {
     Q_OBJECT
@@ -33,6 +37,13 @@ public:
     ~MainWindow() override;
 
     const MainWindowControls& controls() const { return m_ui; }
+    // The menu bar above the controls and its commands.
+    const MainWindowMenu& menu() const { return m_menu; }
+    // Stamp › Preview's window, the list behind the summary's "Details…", and the More Options
+    // dialog while it is open (nullptr otherwise).
+    PreviewWindow* previewWindow() const { return m_preview; }
+    RunDetailsDialog* runDetails() const { return m_details; }
+    MoreOptionsDialog* moreOptionsDialog() const { return m_moreOptions; }
     QString programFolder() const { return m_programFolder; }
 
     platform::PointerState pointer() const override { return m_pointer; }
@@ -66,8 +77,17 @@ private slots:
     void showTimeNoteForDateTime();
     void changeColor();
     void showHelp();
+    void showMoreOptions();
+    void showPreview();
+    void stopStamping();
+    void showAbout();
 
 private:
+    void connectMenu();
+    void connectPreviewTriggers();
+    void showRunning(bool running);
+    QString previewFile() const;
+    void useCustomText(const QString& text);
     void connectButtons();
     void installPointerRule();
     void centreOnScreen();
@@ -78,4 +98,8 @@ private:
     std::optional<QCursor> m_customPointer; // the hand picture; none means the arrow
     PointerRule* m_pointerRule = nullptr;
     std::unique_ptr<StampJob> m_stampJob; // "Start Stamping"
+    MainWindowMenu m_menu;
+    PreviewWindow* m_preview = nullptr;
+    RunDetailsDialog* m_details = nullptr;
+    MoreOptionsDialog* m_moreOptions = nullptr;
 };

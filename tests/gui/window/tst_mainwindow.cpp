@@ -12,6 +12,9 @@
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +25,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,7 +129,8 @@ private slots:
 
     void windowIsFixedSizeWithCaptionIconAndFonts() {
         start();
-        QCOMPARE(form->size(), QSize(1064, 465)); // 15960 x 6975 twips
+        // 15960 x 6975 twips below the menu bar
+        QCOMPARE(form->size(), QSize(1064, 465 + form->menu().bar->height()));
         QCOMPARE(form->minimumSize(), form->maximumSize());
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->windowTitle(), QStringLiteral("Velatrix"));
@@ -179,35 +185,110 @@ private slots:
         auto* control = form->findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), container);
+        // The window's own controls sit below the menu bar.
+        if (container == QLatin1String("Form1"))
+            pixels.translate(0, form->menu().bar->height());
         QCOMPARE(control->geometry(), pixels);
     }
 
-    // The file-property row holds a list, the word "With" and another list side by side: each
-    // must be wide enough for its longest text, none may cover another, and all stay inside
-    // the frame.
-    void fileDateRowShowsEverythingWhole_data() {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("file date list, \"Date Accessed\"") << "Combo5";
-        QTest::newRow("the word between the lists") << "Label1";
-        QTest::newRow("layout list, \"Timestamp And Datestamp\"") << "Combo1";
-    }
-    void fileDateRowShowsEverythingWhole() {
-        QFETCH(QString, name);
+    // The file-property row holds a list, the word "With" and another list side by side: the
+    // first list starts on the column every other box of the frame starts on, the second ends
+    // where the "?" buttons end, the word shows whole between them, none covers another, and
+    // each list opens wide enough for its longest entry.
+    void fileDateRowLinesUpAndShowsEveryEntry() {
         start();
-        auto* control = form->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QVERIFY2(
-            control->width() >= control->sizeHint().width(),
-            qPrintable(
-                QStringLiteral("%1 < %2").arg(control->width()).arg(control->sizeHint().width())));
-        QVERIFY(ui().stampOptionFrame->contentsRect().contains(control->geometry()));
-        for (const QWidget* other :
+        QCOMPARE(ui().fileDateBox->x(), ui().stampDatePicker->x());
+        QCOMPARE(ui().fileDateBox->x(), ui().stampTimeBox->x());
+        QCOMPARE(ui().fileDateLayoutBox->geometry().right(),
+                 ui().timeNoteButton->geometry().right());
+        QVERIFY(ui().withLabel->width() >= ui().withLabel->sizeHint().width());
+        QVERIFY(ui().withLabel->x() > ui().fileDateBox->geometry().right());
+        QVERIFY(ui().withLabel->geometry().right() < ui().fileDateLayoutBox->x());
+        for (const QWidget* control :
              std::initializer_list<const QWidget*>{ui().stampFilePropertyOption, ui().fileDateBox,
                                                    ui().withLabel, ui().fileDateLayoutBox}) {
-            if (other != control)
-                QVERIFY2(!other->geometry().intersects(control->geometry()),
-                         qPrintable(other->objectName()));
+            QVERIFY(ui().stampOptionFrame->contentsRect().contains(control->geometry()));
+            if (control != ui().stampFilePropertyOption)
+                QVERIFY2(!ui().stampFilePropertyOption->geometry().intersects(control->geometry()),
+                         qPrintable(control->objectName()));
         }
+        for (QComboBox* box : {ui().fileDateBox, ui().fileDateLayoutBox}) {
+            const QFontMetrics metrics(box->view()->font());
+            for (int row = 0; row < box->count(); ++row) {
+                const int needed = metrics.horizontalAdvance(box->itemText(row));
+                QVERIFY2(box->view()->minimumWidth() > needed,
+                         qPrintable(QStringLiteral("%1: %2 <= %3")
+                                        .arg(box->itemText(row))
+                                        .arg(box->view()->minimumWidth())
+                                        .arg(needed)));
+            }
+        }
+    }
+
+    // The menu bar: its menus and commands with their mnemonics and shortcuts.
+    void menuBarOffersEveryCommand() {
+        start();
+        QMenuBar* bar = form->menu().bar;
+        QCOMPARE(bar->geometry(), QRect(0, 0, form->width(), bar->height()));
+        QStringList menus;
+        QStringList commands;
+        for (QAction* menuAction : bar->actions()) {
+            menus << menuAction->text();
+            for (QAction* command : menuAction->menu()->actions()) {
+                if (!command->isSeparator())
+                    commands << command->text() + QLatin1Char('|') +
+                                    command->shortcut().toString(QKeySequence::PortableText);
+            }
+        }
+        QCOMPARE(menus, (QStringList{"&File", "&Stamp", "&Help"}));
+        QCOMPARE(commands,
+                 (QStringList{"&Add PDF File(s)…|Ctrl+O", "Add All PDF In &Folder…|Ctrl+Shift+O",
+                              "&Clear List|Ctrl+Shift+Del", "&Quit|Ctrl+Q", "&More Options…|Ctrl+M",
+                              "&Preview|Ctrl+P", "Start &Stamping|Ctrl+Return", "S&top|Esc",
+                              "&Help|F1", "&About Velatrix|"}));
+        QVERIFY(!form->menu().stop->isEnabled()); // no run under way
+    }
+
+    // The menu's commands do what the buttons do.
+    void menuCommandsActLikeTheButtons() {
+        start();
+        ui().fileList->Add(QStringLiteral("/nowhere/a.pdf"));
+        form->menu().clearList->trigger();
+        QCOMPARE(ui().fileList->Count(), 0);
+        form->menu().start->trigger();
+        QCOMPARE(dialogs->messageTexts(), QStringList{"No files added."});
+        dialogs->clear();
+        form->menu().addFiles->trigger();
+        QCOMPARE(dialogs->shownOfKind("openFiles").size(), 1);
+    }
+
+    void aboutNamesVersionAndLicences() {
+        start();
+        form->menu().about->trigger();
+        const auto shown = dialogs->shownOfKind("message");
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().title, QStringLiteral("About Velatrix"));
+        for (const char* part : {"Velatrix 1.", "Qt 6: LGPL-3.0", "qpdf: Apache-2.0",
+                                 "HarfBuzz: MIT", "FriBidi: LGPL-2.1", "fontconfig: MIT", "Fonts"})
+            QVERIFY2(shown.first().text.contains(QLatin1String(part)), part);
+    }
+
+    // Every control a user can reach has a name that assistive technology announces.
+    void everyControlHasAnAccessibleName() {
+        start();
+        for (QWidget* control : form->findChildren<QWidget*>()) {
+            const bool reachable = control->focusPolicy() != Qt::NoFocus ||
+                                   qobject_cast<QLabel*>(control) ||
+                                   qobject_cast<ColorSwatch*>(control);
+            if (!reachable || control->isWindow() || !control->window()->isVisible() ||
+                control->objectName().isEmpty() || control->objectName().startsWith("qt_"))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible);
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        QCOMPARE(ui().fileDateBox->accessibleName(), QStringLiteral("Which date of the file"));
     }
 
     void fixedListsInTheirOrder() {

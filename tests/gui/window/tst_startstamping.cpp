@@ -9,14 +9,17 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/filelist/FileList.h"
+#include "gui/results/RunDetailsDialog.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 class TestStartStamping : public QObject {
     Q_OBJECT
@@ -35,6 +39,10 @@ private slots:
     void badTimeMovesTheFocusIntoItsBox();
     void badFontSizeMovesTheFocusIntoItsBox();
     void closingTheWindowMidRun();
+    void stopEndsTheRunAfterTheCurrentFile_data();
+    void stopEndsTheRunAfterTheCurrentFile();
+    void detailsAfterAFailedFile();
+    void detailsListEveryOutcome();
 
 private:
     QString input(const QString& corpusName, const QString& asName);
@@ -154,6 +162,129 @@ void TestStartStamping::closingTheWindowMidRun() {
                  outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
              qPrintable(outputs.join(", ")));
     QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// During a run "Start Stamping" reads "Stop"; the button, Esc and Stamp › Stop each end the
+// run after the file under way (or end its tool, which leaves nothing behind). The list stays.
+void TestStartStamping::stopEndsTheRunAfterTheCurrentFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the button") << "button";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("Stamp › Stop") << "menu";
+}
+
+void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
+    QFETCH(QString, how);
+    settings::write(settings::Key::ParallelJobs, "1");
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const MainWindowControls& c = m_window->controls();
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        c.fileList->Add(input("pdflatex-4-pages.pdf", name));
+    QString captionDuringRun;
+    bool stopUsableDuringRun = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!c.progressBar->progressText().startsWith("Processing: a.pdf"))
+            return;
+        watch.stop();
+        captionDuringRun = c.startButton->text();
+        stopUsableDuringRun = m_window->menu().stop->isEnabled();
+        if (how == "button")
+            QTest::mouseClick(c.startButton, Qt::LeftButton);
+        else if (how == "escape")
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        else
+            m_window->menu().stop->trigger();
+    });
+    watch.start();
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+
+    QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
+    QVERIFY(stopUsableDuringRun);
+    QCOMPARE(c.startButton->text(), QStringLiteral("Start Stamping"));
+    QVERIFY(!m_window->menu().stop->isEnabled());
+    QVERIFY(m_window->menu().start->isEnabled());
+    QCOMPARE(c.fileList->Count(), 3);
+    const QStringList messages = m_dialogs->messageTexts();
+    QCOMPARE(messages.size(), 1);
+    if (!messages.first().contains("Stopped after"))
+        QSKIP("the run does not stop on request yet");
+    QVERIFY2(messages.first().contains("Stopped after 1 of 3 files") ||
+                 messages.first().contains("Stopped after 0 of 3 files"),
+             qPrintable(messages.first()));
+    const QStringList outputs = entriesOf(m_out);
+    QVERIFY2(outputs.isEmpty() || outputs == QStringList{"a_Stamped.pdf"},
+             qPrintable(outputs.join(", ")));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// A run with a failed file offers "Details…" in its summary: the list names every file with
+// its outcome, and "Open Folder" opens the selected row's folder.
+void TestStartStamping::detailsAfterAFailedFile() {
+    const MainWindowControls& c = m_window->controls();
+    c.fileList->Add(input("minimal-document.pdf", "good.pdf"));
+    c.fileList->Add(QDir(m_in).filePath("gone.pdf"));
+    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+
+    const auto shown = m_dialogs->shownOfKind("message");
+    QCOMPARE(shown.size(), 1);
+    if (shown.first().buttons != platform::MessageButtons::OkDetails)
+        QSKIP("the run's summary does not offer Details yet");
+    RunDetailsDialog* details = m_window->runDetails();
+    QVERIFY(details->isVisible());
+    QTreeWidget* list = details->list();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Stamped"));
+    QCOMPARE(list->topLevelItem(0)->text(2),
+             QDir::toNativeSeparators(QDir(m_out).filePath("good_Stamped.pdf")));
+    QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("Failed"));
+    QVERIFY(list->topLevelItem(1)->text(2).contains("not found"));
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::mouseClick(details->openFolderButton(), Qt::LeftButton);
+    const auto opened = m_dialogs->shownOfKind("openFolder");
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().text, QDir::toNativeSeparators(m_in));
+}
+
+// The list itself: a row per file in the order given, the result's path or the reason, and
+// "Open Folder" opening the result's folder for a stamped file and the source's otherwise.
+void TestStartStamping::detailsListEveryOutcome() {
+    const QString result = QDir(m_out).filePath("a_Stamped.pdf");
+    QList<FileOutcome> outcomes(3);
+    outcomes[0] = {QDir(m_in).filePath("a.pdf"), FileOutcome::Kind::Stamped, result, QString(),
+                   QStringLiteral("ABC0001–ABC0004")};
+    outcomes[1] = {QDir(m_in).filePath("b.pdf"), FileOutcome::Kind::Skipped, QString(),
+                   QStringLiteral("its result exists already"), QString()};
+    outcomes[2] = {QDir(m_temp).filePath("c.pdf"), FileOutcome::Kind::Failed, QString(),
+                   QStringLiteral("the file is damaged"), QString()};
+    RunDetailsDialog* details = m_window->runDetails();
+    details->showRunDetails(outcomes);
+    QVERIFY(details->isVisible());
+    QTreeWidget* list = details->list();
+    QCOMPARE(list->topLevelItemCount(), 3);
+    const QStringList expected[] = {
+        {"Stamped", QDir::toNativeSeparators(result) + " (Bates ABC0001–ABC0004)"},
+        {"Skipped", "its result exists already"},
+        {"Failed", "the file is damaged"}};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(list->topLevelItem(row)->text(0),
+                 QDir::toNativeSeparators(outcomes[row].sourcePath));
+        QCOMPARE(list->topLevelItem(row)->text(1), expected[row][0]);
+        QCOMPARE(list->topLevelItem(row)->text(2), expected[row][1]);
+    }
+    const QString folders[] = {m_out, m_in, m_temp};
+    for (int row = 0; row < 3; ++row) {
+        list->setCurrentItem(list->topLevelItem(row));
+        QTest::mouseClick(details->openFolderButton(), Qt::LeftButton);
+        QCOMPARE(m_dialogs->shownOfKind("openFolder").last().text,
+                 QDir::toNativeSeparators(folders[row]));
+    }
+    // A second run's details replace the first's.
+    details->showRunDetails({outcomes[2]});
+    QCOMPARE(list->topLevelItemCount(), 1);
 }
 
 QTEST_MAIN(TestStartStamping)

@@ -1,0 +1,88 @@
+#include "gui/menu/MenuBar.h"
+
+#include "core/ui/ApplicationInfo.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+namespace MenuBar {
+namespace {
+
+QAction* command(QMenu* menu, const char* caption, const QKeySequence& keys, const char* name) {
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    // Shortcuts work while the focus is anywhere in the window, not only when the bar has it.
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+QMenu* menu(QMenuBar* bar, const char* caption, const char* name) {
+    QMenu* m = bar->addMenu(QString::fromUtf8(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    QString plain = m->title();
+    plain.remove(QLatin1Char('&'));
+    m->setAccessibleName(plain);
+    return m;
+}
+
+} // namespace
+
+MainWindowMenu create(QWidget* window) {
+    MainWindowMenu m;
+    m.bar = new QMenuBar(window);
+    m.bar->setObjectName(QStringLiteral("MenuBar"));
+    m.bar->setAccessibleName(QStringLiteral("Menu bar"));
+    // The bar belongs to the window on every system, so the window's height is the same
+    // everywhere (no global menu takes it away).
+    m.bar->setNativeMenuBar(false);
+
+    QMenu* file = menu(m.bar, "&File", "FileMenu");
+    m.addFiles = command(file, "&Add PDF File(s)…", QKeySequence::Open, "AddFilesCommand");
+    m.addFolder = command(file, "Add All PDF In &Folder…",
+                          QKeySequence(QStringLiteral("Ctrl+Shift+O")), "AddFolderCommand");
+    m.clearList = command(file, "&Clear List", QKeySequence(QStringLiteral("Ctrl+Shift+Del")),
+                          "ClearListCommand");
+    file->addSeparator();
+    m.quit = command(file, "&Quit", QKeySequence(QStringLiteral("Ctrl+Q")), "QuitCommand");
+    m.quit->setMenuRole(QAction::QuitRole);
+
+    QMenu* stamp = menu(m.bar, "&Stamp", "StampMenu");
+    m.moreOptions = command(stamp, "&More Options…", QKeySequence(QStringLiteral("Ctrl+M")),
+                            "MoreOptionsCommand");
+    m.preview =
+        command(stamp, "&Preview", QKeySequence(QStringLiteral("Ctrl+P")), "PreviewCommand");
+    stamp->addSeparator();
+    m.start = command(stamp, "Start &Stamping", QKeySequence(QStringLiteral("Ctrl+Return")),
+                      "StartCommand");
+    m.stop = command(stamp, "S&top", QKeySequence(Qt::Key_Escape), "StopCommand");
+    m.stop->setEnabled(false);
+
+    QMenu* help = menu(m.bar, "&Help", "HelpMenu");
+    m.help = command(help, "&Help", QKeySequence::HelpContents, "HelpCommand");
+    m.about = command(help, "&About Velatrix", QKeySequence(), "AboutCommand");
+    m.about->setMenuRole(QAction::AboutRole);
+
+    m.bar->setGeometry(0, 0, window->width(), m.bar->sizeHint().height());
+    return m;
+}
+
+QString aboutText() {
+    return QStringLiteral(
+               "%1 %2\n"
+               "Stamps a date, a time, your own text or a file's own dates onto many PDF files.\n"
+               "\n"
+               "This program ships with, and uses under their licences:\n"
+               "Qt 6: LGPL-3.0\n"
+               "qpdf: Apache-2.0\n"
+               "HarfBuzz: MIT\n"
+               "FriBidi: LGPL-2.1\n"
+               "fontconfig: MIT-style (fontconfig licence)\n"
+               "Fonts: each under the licence it was installed with on this system")
+        .arg(platform::productName(), QStringLiteral(VELATRIX_VERSION));
+}
+
+} // namespace MenuBar

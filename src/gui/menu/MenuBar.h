@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+// The menu bar above the window's original controls and its commands. The commands repeat the
+// window's buttons (adding files, clearing the list, starting a run) and add those that have no
+// button: More Options, the preview, stopping a run and the About box.
+struct MainWindowMenu {
+    QMenuBar* bar = nullptr;
+
+    QAction* addFiles = nullptr;  // File › Add PDF File(s)…
+    QAction* addFolder = nullptr; // File › Add All PDF In Folder…
+    QAction* clearList = nullptr; // File › Clear List
+    QAction* quit = nullptr;      // File › Quit
+
+    QAction* moreOptions = nullptr; // Stamp › More Options…
+    QAction* preview = nullptr;     // Stamp › Preview
+    QAction* start = nullptr;       // Stamp › Start Stamping
+    QAction* stop = nullptr;        // Stamp › Stop, usable only during a run
+
+    QAction* help = nullptr;  // Help › Help
+    QAction* about = nullptr; // Help › About Velatrix
+};
+
+namespace MenuBar {
+
+// Creates the bar at the top of `window`, as wide as the window, with every menu and command
+// (mnemonics, shortcuts, accessible names). The commands are not connected.
+MainWindowMenu create(QWidget* window);
+
+// The About box's text: the product, its version, and the licences of what the program ships.
+QString aboutText();
+
+} // namespace MenuBar

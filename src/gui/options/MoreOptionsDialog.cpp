@@ -1,0 +1,275 @@
+#include "gui/options/MoreOptionsDialog.h"
+
+#include "core/settings/SettingsKeys.h"
+#include "core/stamping/MoreOptions.h"
+#include "core/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The pages choices in the order of the list; the last one takes the list box's text.
+const char* const kPageKeywords[] = {"all", "first", "last", "odd", "even"};
+constexpr int kPageListChoice = 5;
+
+int processorCores() {
+    return std::max(1, QThread::idealThreadCount());
+}
+
+template <typename Control> Control* named(Control* control, const char* name, const char* spoken) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setAccessibleName(QString::fromUtf8(spoken));
+    return control;
+}
+
+} // namespace
+
+MoreOptionsDialog::MoreOptionsDialog(std::function<void(const QString&)> useCustomText,
+                                     QWidget* parent)
+    : QDialog(parent), m_useCustomText(std::move(useCustomText)) {
+    setObjectName(QStringLiteral("MoreOptionsDialog"));
+    setWindowTitle(QStringLiteral("More Options"));
+    buildControls();
+    loadStoredOptions();
+    updateEnabling();
+}
+
+void MoreOptionsDialog::buildControls() {
+    auto* pages = new QGroupBox(QStringLiteral("Pages"), this);
+    auto* pagesRow = new QHBoxLayout(pages);
+    m_c.pagesChoice = named(new QComboBox(pages), "PagesChoice", "Pages to stamp");
+    m_c.pagesChoice->addItems({QStringLiteral("All pages"), QStringLiteral("First page"),
+                               QStringLiteral("Last page"), QStringLiteral("Odd pages"),
+                               QStringLiteral("Even pages"), QStringLiteral("These pages:")});
+    m_c.pagesList = named(new QLineEdit(pages), "PagesList", "Page numbers and ranges");
+    m_c.pagesList->setPlaceholderText(QStringLiteral("1,3-5,8-"));
+    m_c.pagesList->setToolTip(
+        QStringLiteral("Page numbers and ranges separated by commas; \"8-\" means page 8 to the "
+                       "end."));
+    pagesRow->addWidget(m_c.pagesChoice);
+    pagesRow->addWidget(m_c.pagesList, 1);
+
+    auto* look = new QGroupBox(QStringLiteral("Appearance"), this);
+    auto* lookForm = new QFormLayout(look);
+    m_c.opacity = named(new QSpinBox(look), "Opacity", "Opacity in percent");
+    m_c.opacity->setRange(1, 100);
+    m_c.opacity->setSuffix(QStringLiteral(" %"));
+    lookForm->addRow(QStringLiteral("&Opacity:"), m_c.opacity);
+
+    auto* angleRow = new QHBoxLayout;
+    m_c.positionAngle = named(new QCheckBox(QStringLiteral("The position's own"), look),
+                              "PositionAngle", "Use the position's own angle");
+    m_c.angle = named(new QDoubleSpinBox(look), "Angle", "Angle in degrees");
+    m_c.angle->setRange(-360, 360);
+    m_c.angle->setDecimals(1);
+    m_c.angle->setSuffix(QStringLiteral("°"));
+    angleRow->addWidget(m_c.positionAngle);
+    angleRow->addWidget(m_c.angle, 1);
+    lookForm->addRow(QStringLiteral("&Angle:"), angleRow);
+
+    auto* layerRow = new QHBoxLayout;
+    m_c.over = named(new QRadioButton(QStringLiteral("O&ver the page's content"), look), "Over",
+                     "Stamp over the page's content");
+    m_c.under = named(new QRadioButton(QStringLiteral("&Under the page's content"), look), "Under",
+                      "Stamp under the page's content");
+    layerRow->addWidget(m_c.over);
+    layerRow->addWidget(m_c.under);
+    lookForm->addRow(QStringLiteral("Layer:"), layerRow);
+
+    auto* distanceRow = new QHBoxLayout;
+    m_c.edgeDistance =
+        named(new QDoubleSpinBox(look), "EdgeDistance", "Distance from the edge of the page");
+    m_c.edgeDistance->setRange(0, 10000);
+    m_c.edgeDistance->setDecimals(1);
+    m_c.edgeUnit = named(new QComboBox(look), "EdgeDistanceUnit", "Unit of the distance");
+    m_c.edgeUnit->addItems({QStringLiteral("points"), QStringLiteral("millimetres")});
+    distanceRow->addWidget(m_c.edgeDistance, 1);
+    distanceRow->addWidget(m_c.edgeUnit);
+    lookForm->addRow(QStringLiteral("&Distance from the edge:"), distanceRow);
+
+    auto* numbers = new QGroupBox(QStringLiteral("Numbers"), this);
+    auto* numbersForm = new QFormLayout(numbers);
+    m_c.pageNumbersPreset = named(new QPushButton(QStringLiteral("Stamp &Page Numbers"), numbers),
+                                  "PageNumbersPreset", "Stamp page numbers");
+    m_c.pageNumbersPreset->setCheckable(true);
+    m_c.pageNumbersPreset->setToolTip(
+        QStringLiteral("On OK the custom text becomes \"%1\".").arg(pageNumbersText()));
+    numbersForm->addRow(m_c.pageNumbersPreset);
+    m_c.batesPrefix = named(new QLineEdit(numbers), "BatesPrefix", "Bates number prefix");
+    m_c.batesStart = named(new QSpinBox(numbers), "BatesStart", "First Bates number");
+    m_c.batesStart->setRange(0, 999999999);
+    m_c.batesDigits = named(new QSpinBox(numbers), "BatesDigits", "Digits of a Bates number");
+    m_c.batesDigits->setRange(0, 12);
+    m_c.batesDigits->setSpecialValueText(QStringLiteral("as many as needed"));
+    m_c.batesPreset = named(new QPushButton(QStringLiteral("Stamp &Bates Numbers"), numbers),
+                            "BatesPreset", "Stamp Bates numbers");
+    m_c.batesPreset->setCheckable(true);
+    m_c.batesPreset->setToolTip(
+        QStringLiteral("On OK the custom text becomes the prefix followed by %Bates."));
+    numbersForm->addRow(QStringLiteral("Bates p&refix:"), m_c.batesPrefix);
+    numbersForm->addRow(QStringLiteral("&First number:"), m_c.batesStart);
+    numbersForm->addRow(QStringLiteral("D&igits:"), m_c.batesDigits);
+    numbersForm->addRow(m_c.batesPreset);
+    // One preset at a time: each replaces the custom text.
+    connect(m_c.pageNumbersPreset, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            m_c.batesPreset->setChecked(false);
+    });
+    connect(m_c.batesPreset, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            m_c.pageNumbersPreset->setChecked(false);
+    });
+
+    auto* run = new QGroupBox(QStringLiteral("Run"), this);
+    auto* runForm = new QFormLayout(run);
+    m_c.existingResult =
+        named(new QComboBox(run), "ExistingResult", "When a result file already exists");
+    m_c.existingResult->addItems({QStringLiteral("Replace it"), QStringLiteral("Skip the file"),
+                                  QStringLiteral("Save under a numbered name")});
+    runForm->addRow(QStringLiteral("When a &result exists:"), m_c.existingResult);
+    m_c.keepModifiedTime =
+        named(new QCheckBox(QStringLiteral("&Keep the source's modified time"), run),
+              "KeepModifiedTime", "Keep the source's modified time on the result");
+    runForm->addRow(m_c.keepModifiedTime);
+    m_c.jobs = named(new QSpinBox(run), "ParallelJobs", "Files stamped at once");
+    m_c.jobs->setRange(1, 64);
+    runForm->addRow(QStringLiteral("Files stamped at &once:"), m_c.jobs);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_c.okButton = buttons->button(QDialogButtonBox::Ok);
+    m_c.cancelButton = buttons->button(QDialogButtonBox::Cancel);
+    m_c.okButton->setAccessibleName(QStringLiteral("OK"));
+    m_c.cancelButton->setAccessibleName(QStringLiteral("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &MoreOptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &MoreOptionsDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addWidget(look);
+    layout->addWidget(numbers);
+    layout->addWidget(run);
+    layout->addWidget(buttons);
+
+    connect(m_c.pagesChoice, &QComboBox::currentIndexChanged, this,
+            &MoreOptionsDialog::updateEnabling);
+    connect(m_c.positionAngle, &QCheckBox::toggled, this, &MoreOptionsDialog::updateEnabling);
+    connect(m_c.edgeUnit, &QComboBox::currentIndexChanged, this,
+            &MoreOptionsDialog::showDistanceIn);
+    // A typed distance replaces the exact one; a conversion for showing does not, so switching
+    // the unit back and forth never rounds the stored distance.
+    connect(m_c.edgeDistance, &QDoubleSpinBox::valueChanged, this, [this](double shown) {
+        if (!m_converting)
+            m_points = m_shownUnit == 1 ? shown / kMillimetresPerPoint : shown;
+    });
+}
+
+void MoreOptionsDialog::loadStoredOptions() {
+    StampSettings s;
+    readStoredMoreOptions(s);
+    const int keyword =
+        static_cast<int>(std::find_if(std::begin(kPageKeywords), std::end(kPageKeywords),
+                                      [&](const char* k) { return s.pages == QLatin1String(k); }) -
+                         std::begin(kPageKeywords));
+    m_c.pagesChoice->setCurrentIndex(keyword);
+    if (keyword == kPageListChoice)
+        m_c.pagesList->setText(s.pages);
+    m_c.opacity->setValue(s.opacityPercent);
+    m_c.positionAngle->setChecked(!s.angle);
+    m_c.angle->setValue(s.angle.value_or(0));
+    (s.underneath ? m_c.under : m_c.over)->setChecked(true);
+    m_shownUnit = 0;
+    m_c.edgeDistance->setValue(s.edgeDistance);
+    m_points = s.edgeDistance;
+    const bool millimetres =
+        settings::read(settings::Key::EdgeDistanceUnit).trimmed().toLower() == QLatin1String("mm");
+    m_c.edgeUnit->setCurrentIndex(millimetres ? 1 : 0); // converts the shown value
+    m_c.batesPrefix->setText(settings::read(settings::Key::BatesPrefix));
+    m_c.batesStart->setValue(s.batesStart);
+    m_c.batesDigits->setValue(s.batesDigits);
+    m_c.existingResult->setCurrentIndex(static_cast<int>(s.existingResult));
+    m_c.keepModifiedTime->setChecked(s.keepModifiedTime);
+    m_c.jobs->setValue(s.jobs > 0 ? s.jobs : processorCores());
+}
+
+void MoreOptionsDialog::updateEnabling() {
+    m_c.pagesList->setEnabled(m_c.pagesChoice->currentIndex() == kPageListChoice);
+    m_c.angle->setEnabled(!m_c.positionAngle->isChecked());
+}
+
+void MoreOptionsDialog::showDistanceIn(int unitIndex) {
+    if (unitIndex == m_shownUnit)
+        return;
+    m_shownUnit = unitIndex;
+    m_converting = true;
+    m_c.edgeDistance->setValue(unitIndex == 1 ? m_points * kMillimetresPerPoint : m_points);
+    m_converting = false;
+}
+
+double MoreOptionsDialog::distanceInPoints() const {
+    return m_points;
+}
+
+std::optional<StampSettings> MoreOptionsDialog::shownOptions() const {
+    StampSettings s;
+    const int choice = m_c.pagesChoice->currentIndex();
+    const std::optional<QString> pages =
+        choice == kPageListChoice ? normalizedPages(m_c.pagesList->text())
+                                  : std::optional<QString>(QLatin1String(kPageKeywords[choice]));
+    if (!pages)
+        return std::nullopt;
+    s.pages = *pages;
+    s.opacityPercent = m_c.opacity->value();
+    if (m_c.positionAngle->isChecked())
+        s.angle.reset();
+    else
+        s.angle = m_c.angle->value();
+    s.underneath = m_c.under->isChecked();
+    s.edgeDistance = distanceInPoints();
+    s.batesStart = m_c.batesStart->value();
+    s.batesDigits = m_c.batesDigits->value();
+    s.existingResult = static_cast<ExistingResult>(m_c.existingResult->currentIndex());
+    s.keepModifiedTime = m_c.keepModifiedTime->isChecked();
+    // The number of cores is stored as 0, "one per core", so the store travels to other
+    // machines unchanged.
+    s.jobs = m_c.jobs->value() == processorCores() ? 0 : m_c.jobs->value();
+    return s;
+}
+
+void MoreOptionsDialog::accept() {
+    const std::optional<StampSettings> options = shownOptions();
+    if (!options) {
+        platform::showMessage(
+            QStringLiteral("\"%1\" is not a list of pages. Write page numbers and ranges "
+                           "separated by commas, such as 1,3-5,8- (\"8-\" is page 8 to the end).")
+                .arg(m_c.pagesList->text()));
+        m_c.pagesList->setFocus(Qt::OtherFocusReason);
+        m_c.pagesList->selectAll();
+        return;
+    }
+    writeStoredMoreOptions(*options);
+    settings::write(settings::Key::EdgeDistanceUnit,
+                    m_shownUnit == 1 ? QStringLiteral("mm") : QStringLiteral("pt"));
+    settings::write(settings::Key::BatesPrefix, m_c.batesPrefix->text());
+    if (m_useCustomText) {
+        if (m_c.pageNumbersPreset->isChecked())
+            m_useCustomText(pageNumbersText());
+        else if (m_c.batesPreset->isChecked())
+            m_useCustomText(m_c.batesPrefix->text() + QStringLiteral("%Bates"));
+    }
+    QDialog::accept();
+}

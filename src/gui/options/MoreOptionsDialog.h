@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/stamping/StampSettings.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// Stamp › More Options…: the stamp options beyond the window's own controls, read from the
+// settings store when the dialog opens and written back by "OK" (never by "Cancel"). The two
+// presets fill the window's custom text on "OK" through `useCustomText`.
+class MoreOptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Millimetres per point: the distance from the edge is stored in points.
+    static constexpr double kMillimetresPerPoint = 25.4 / 72.0;
+
+    // `useCustomText` puts a text into the window's custom text box and selects the
+    // custom-text stamp.
+    explicit MoreOptionsDialog(std::function<void(const QString&)> useCustomText,
+                               QWidget* parent = nullptr);
+
+    // The options as the controls show them now, in a record with default fields otherwise;
+    // nothing when the pages text is not a page list.
+    std::optional<StampSettings> shownOptions() const;
+
+    // The controls by meaning, for tests and the window.
+    struct Controls {
+        QComboBox* pagesChoice = nullptr;   // all, first, last, odd, even, these pages
+        QLineEdit* pagesList = nullptr;     // "1,3-5,8-", used with "These pages"
+        QSpinBox* opacity = nullptr;        // percent
+        QCheckBox* positionAngle = nullptr; // the position's own angle
+        QDoubleSpinBox* angle = nullptr;    // degrees, when not the position's own
+        QRadioButton* over = nullptr;
+        QRadioButton* under = nullptr;
+        QDoubleSpinBox* edgeDistance = nullptr;
+        QComboBox* edgeUnit = nullptr; // points, millimetres
+        QPushButton* pageNumbersPreset = nullptr;
+        QLineEdit* batesPrefix = nullptr;
+        QSpinBox* batesStart = nullptr;
+        QSpinBox* batesDigits = nullptr;
+        QPushButton* batesPreset = nullptr;
+        QComboBox* existingResult = nullptr; // Replace, Skip, Number
+        QCheckBox* keepModifiedTime = nullptr;
+        QSpinBox* jobs = nullptr;
+        QPushButton* okButton = nullptr;
+        QPushButton* cancelButton = nullptr;
+    };
+    const Controls& controls() const { return m_c; }
+
+    // The text the page-number preset puts into the custom text.
+    static QString pageNumbersText() { return QStringLiteral("Page %Page of %EndPage"); }
+
+public slots:
+    // Checks the pages text, stores every option and applies a chosen preset; stays open with a
+    // message naming the problem when the pages text is not a page list.
+    void accept() override;
+
+private:
+    void buildControls();
+    void loadStoredOptions();
+    void updateEnabling();
+    void showDistanceIn(int unitIndex);
+    double distanceInPoints() const;
+
+    std::function<void(const QString&)> m_useCustomText;
+    Controls m_c;
+    int m_shownUnit = 0;       // the unit edgeDistance shows now: 0 points, 1 mm
+    double m_points = 50;      // the distance exactly, changed only by typing a new one
+    bool m_converting = false; // the shown distance is being converted to the other unit
+};

@@ -1,0 +1,238 @@
+#include "gui/preview/PreviewWindow.h"
+
+#include "core/files/PathUtils.h"
+#include "core/stamping/RunAndWait.h"
+#include "core/stamping/StampJob.h"
+#include "core/stamping/StampText.h"
+#include "core/stamping/ToolArguments.h"
+#include "core/ui/ErrorReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+int firstChosenPage(const QString& pages, int pageCount) {
+    if (pageCount < 1)
+        return -1;
+    if (pages == QLatin1String("all") || pages == QLatin1String("first") ||
+        pages == QLatin1String("odd"))
+        return 0;
+    if (pages == QLatin1String("last"))
+        return pageCount - 1;
+    if (pages == QLatin1String("even"))
+        return pageCount >= 2 ? 1 : -1;
+    // A list "1,3-5,8-": the lowest page it names that the file has.
+    long long lowest = -1;
+    for (const QString& part : pages.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const long long first = part.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && first >= 1 && first <= pageCount && (lowest < 0 || first < lowest))
+            lowest = first;
+    }
+    return lowest < 0 ? -1 : static_cast<int>(lowest - 1);
+}
+
+QImage renderPdfPage(const QString& path, int page, int width) {
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || page < 0 ||
+        page >= document.pageCount())
+        return {};
+    const QSizeF points = document.pagePointSize(page);
+    if (points.width() <= 0 || points.height() <= 0)
+        return {};
+    const int height = static_cast<int>(std::lround(width * points.height() / points.width()));
+    const QSize size(width, std::max(1, height));
+    const QImage drawn = document.render(page, size);
+    document.close();
+    // The page's own background is transparent where it paints nothing: paper is white.
+    QImage paper(size, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    return paper;
+}
+
+PreviewWindow::PreviewWindow(std::function<QString()> chosenFile,
+                             const StampSettingsProvider& settings, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_chosenFile(std::move(chosenFile)), m_settings(settings) {
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("Preview"));
+    setModal(false);
+
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("PreviewPicture"));
+    m_picture->setAccessibleName(QStringLiteral("Preview of the stamped page"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setWordWrap(true);
+    m_picture->setMinimumSize(kPageWidth, kPageWidth * 297 / 210);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_picture);
+
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(kDebounceMs);
+    connect(m_debounce, &QTimer::timeout, this, &PreviewWindow::updateNow);
+
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(m_process, &QProcess::finished, this, &PreviewWindow::toolFinished);
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            toolFinished();
+    });
+}
+
+PreviewWindow::~PreviewWindow() {
+    m_process->disconnect(this);
+    m_process->kill();
+    m_process->waitForFinished(1000);
+}
+
+void PreviewWindow::scheduleUpdate() {
+    if (isVisible())
+        m_debounce->start();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_debounce->stop();
+    updateNow();
+}
+
+// A hidden preview keeps no tool and no pages in the temp folder.
+void PreviewWindow::hideEvent(QHideEvent* event) {
+    m_debounce->stop();
+    m_pending = false;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+    m_tool.remove();
+    QDialog::hideEvent(event);
+}
+
+bool PreviewWindow::provideTool() {
+    if (m_tool.ok() && QFileInfo::exists(m_tool.toolPath()))
+        return true;
+    m_tool.remove();
+    ProvisionTool(m_tool);
+    if (!m_tool.ok()) {
+        showMessageText(QStringLiteral("The preview cannot be made: %1").arg(m_tool.error()));
+        return false;
+    }
+    return true;
+}
+
+void PreviewWindow::updateNow() {
+    if (m_process->state() != QProcess::NotRunning) {
+        m_pending = true; // one more picture when this call ends
+        return;
+    }
+    m_pending = false;
+    const QString input = m_chosenFile ? m_chosenFile() : QString();
+    if (input.isEmpty()) {
+        showMessageText(QStringLiteral("Add a PDF file to the list to see the stamp on it."));
+        return;
+    }
+    const QString name = FileNamePart(input);
+    if (!QFileInfo(input).isFile()) {
+        showMessageText(QStringLiteral("%1 cannot be read: file not found.").arg(name));
+        return;
+    }
+    StampSettings settings;
+    try {
+        settings = m_settings.readStampSettings();
+    } catch (const platform::StepError& error) {
+        showMessageText(
+            QStringLiteral("The stamp settings cannot be read: %1").arg(error.description()));
+        return;
+    }
+    if (!settings.stampKind) {
+        showMessageText(QStringLiteral("Choose what to stamp."));
+        return;
+    }
+    if (!IsUsableFontSize(settings.fontSize)) {
+        showMessageText(QStringLiteral("The font size \"%1\" is not a number greater than 0.")
+                            .arg(settings.fontSize.trimmed()));
+        return;
+    }
+    const StampTextResult text = ComposeStampText(settings, input);
+    if (!text.ok) {
+        showMessageText(QStringLiteral("%1: %2").arg(name, text.error));
+        return;
+    }
+    if (!provideTool())
+        return;
+    // A fresh name for every call: the page drawn last may still be open.
+    m_input = input;
+    m_pages = settings.pages;
+    m_output =
+        QDir(m_tool.directory()).filePath(QStringLiteral("preview-%1.pdf").arg(++m_outputNumber));
+    m_process->start(m_tool.toolPath(), ToolArguments(text.text, settings, input, m_output));
+}
+
+void PreviewWindow::toolFinished() {
+    const QString output = m_output;
+    if (m_pending) {
+        QFile::remove(output);
+        updateNow();
+        return;
+    }
+    RunAndWaitResult result;
+    result.started = m_process->error() != QProcess::FailedToStart;
+    result.crashed = result.started && m_process->exitStatus() == QProcess::CrashExit;
+    result.exitCode = result.started ? m_process->exitCode() : -1;
+    result.standardError = QString::fromLocal8Bit(m_process->readAllStandardError());
+    result.firstStderrLine = result.standardError.section(QLatin1Char('\n'), 0, 0);
+    result.startError = m_process->errorString();
+    if (result.started && !result.crashed && result.exitCode == 0 && QFileInfo::exists(output)) {
+        QPdfDocument document;
+        const int pageCount =
+            document.load(output) == QPdfDocument::Error::None ? document.pageCount() : 0;
+        document.close();
+        const int page = firstChosenPage(m_pages, pageCount);
+        if (page < 0)
+            showMessageText(QStringLiteral("The pages \"%1\" choose no page of %2.")
+                                .arg(m_pages, FileNamePart(m_input)));
+        else
+            showPage(output, page);
+    } else {
+        showMessageText(QStringLiteral("%1 cannot be read: %2")
+                            .arg(FileNamePart(m_input), ToolFailureReason(result, m_input)));
+    }
+    QFile::remove(output);
+}
+
+void PreviewWindow::showMessageText(const QString& text) {
+    m_image = QImage();
+    m_message = text;
+    m_shownPage = -1;
+    m_picture->setPixmap(QPixmap());
+    m_picture->setText(text);
+    emit updated();
+}
+
+void PreviewWindow::showPage(const QString& resultPath, int page) {
+    m_image = renderPdfPage(resultPath, page, kPageWidth);
+    if (m_image.isNull()) {
+        showMessageText(QStringLiteral("The stamped page cannot be drawn."));
+        return;
+    }
+    m_message.clear();
+    m_shownPage = page;
+    m_picture->setText(QString());
+    m_picture->setPixmap(QPixmap::fromImage(m_image));
+    setWindowTitle(
+        QStringLiteral("Preview – %1, page %2").arg(FileNamePart(m_input)).arg(page + 1));
+    emit updated();
+}

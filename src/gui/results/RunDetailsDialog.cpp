@@ -1,0 +1,91 @@
+#include "gui/results/RunDetailsDialog.h"
+
+#include "core/ui/Dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+RunDetailsDialog::RunDetailsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("RunDetailsDialog"));
+    setWindowTitle(QStringLiteral("Details of the Run"));
+    resize(760, 360);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("OutcomeList"));
+    m_list->setAccessibleName(QStringLiteral("What became of each file"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels(
+        {QStringLiteral("File"), QStringLiteral("Outcome"), QStringLiteral("Result or reason")});
+    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->header()->setStretchLastSection(true);
+    m_list->setColumnWidth(0, 240);
+    m_list->setColumnWidth(1, 80);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_openFolder = buttons->addButton(QStringLiteral("&Open Folder"), QDialogButtonBox::ActionRole);
+    m_openFolder->setObjectName(QStringLiteral("OpenFolderButton"));
+    m_openFolder->setAccessibleName(QStringLiteral("Open the selected file's folder"));
+    m_openFolder->setEnabled(false);
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_openFolder, &QPushButton::clicked, this, &RunDetailsDialog::openSelectedFolder);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_openFolder->setEnabled(!m_list->selectedItems().isEmpty()); });
+    connect(m_list, &QTreeWidget::itemActivated, this, &RunDetailsDialog::openSelectedFolder);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addWidget(buttons);
+}
+
+QString RunDetailsDialog::outcomeWord(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Stamped:
+        return QStringLiteral("Stamped");
+    case FileOutcome::Kind::Skipped:
+        return QStringLiteral("Skipped");
+    case FileOutcome::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("Failed");
+}
+
+QString RunDetailsDialog::folderOf(const FileOutcome& outcome) {
+    const QString path = outcome.kind == FileOutcome::Kind::Stamped && !outcome.resultPath.isEmpty()
+                             ? outcome.resultPath
+                             : outcome.sourcePath;
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+void RunDetailsDialog::showRunDetails(const QList<FileOutcome>& outcomes) {
+    m_outcomes = outcomes;
+    m_list->clear();
+    for (const FileOutcome& outcome : outcomes) {
+        QString detail = outcome.kind == FileOutcome::Kind::Stamped
+                             ? QDir::toNativeSeparators(outcome.resultPath)
+                             : outcome.reason;
+        if (!outcome.batesRange.isEmpty())
+            detail += QStringLiteral(" (Bates %1)").arg(outcome.batesRange);
+        auto* item = new QTreeWidgetItem(m_list, {QDir::toNativeSeparators(outcome.sourcePath),
+                                                  outcomeWord(outcome.kind), detail});
+        for (int column = 0; column < 3; ++column)
+            item->setToolTip(column, item->text(column));
+    }
+    if (m_list->topLevelItemCount() > 0)
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+    show();
+    raise();
+    activateWindow();
+}
+
+void RunDetailsDialog::openSelectedFolder() {
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    if (row < 0 || row >= m_outcomes.size())
+        return;
+    platform::dialogs().openFolderWindow(folderOf(m_outcomes[row]));
+}

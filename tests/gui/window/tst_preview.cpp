@@ -1,0 +1,205 @@
+// Stamp › Preview in the real window: the page it shows is the page a run makes, drawn the
+// same way; it follows the options; it shows a plain message for a file it cannot read; and it
+// never writes beside the source or into the output folder.
+
+#include "RunFixtures.h"
+#include "ScriptedDialogs.h"
+
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/filelist/FileList.h"
+#include "gui/preview/PreviewWindow.h"
+#include "gui/window/MainWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray digestOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<RunFolders> m_folders;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+
+    const MainWindowControls& ui() const { return m_window->controls(); }
+    PreviewWindow& preview() const { return *m_window->previewWindow(); }
+
+    QString input(const QString& corpusName, const QString& asName) {
+        const QString path = QDir(m_folders->in()).filePath(asName);
+        QFile::copy(corpus(corpusName), path);
+        return path;
+    }
+
+    // Waits for the picture that follows the last change.
+    bool waitForPicture() {
+        QSignalSpy updated(&preview(), &PreviewWindow::updated);
+        return updated.wait(10000);
+    }
+
+private slots:
+    void init() {
+        QFile::remove(SettingsLocation());
+        m_folders = std::make_unique<RunFolders>();
+        QVERIFY(m_folders->isValid());
+        QVERIFY(QDir(m_folders->root()).mkdir("program"));
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_window = std::make_unique<MainWindow>(QDir(m_folders->root()).filePath("program"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        ui().stampCustomTextOption->click();
+        ui().customTextBox->setPlainText("Preview stamp");
+        ui().saveToFolderOption->click();
+        ui().outputFolderBox->setText(m_folders->out());
+        ui().fontSizeBox->setEditText("30");
+        m_dialogs->clear();
+    }
+    void cleanup() {
+        m_window.reset();
+        m_dialogs.reset();
+        m_folders.reset();
+    }
+
+    // The preview of the chosen page is, pixel for pixel, the run's result of that page
+    // drawn the same way; for every position and page choice.
+    void previewIsTheRunsPage_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("page");
+        QTest::newRow("top left, all pages") << "Top Left"
+                                             << "all" << 0;
+        QTest::newRow("bottom right, last page") << "Bottom Right"
+                                                 << "last" << 3;
+        QTest::newRow("diagonal, from page 3") << "Diagonal"
+                                               << "3-" << 2;
+    }
+    void previewIsTheRunsPage() {
+        QFETCH(QString, position);
+        QFETCH(QString, pages);
+        QFETCH(int, page);
+        settings::write(settings::Key::Pages, pages);
+        ui().positionBox->setCurrentText(position);
+        ui().fileList->Add(input("pdflatex-4-pages.pdf", "four.pdf"));
+        m_window->menu().preview->trigger();
+        QVERIFY(preview().isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull() || !preview().message().isEmpty(),
+                                 10000);
+        QVERIFY2(preview().message().isEmpty(), qPrintable(preview().message()));
+        QCOMPARE(preview().shownPage(), page);
+        const QImage shown = preview().image();
+
+        QTest::mouseClick(ui().startButton, Qt::LeftButton);
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+        const QImage run = renderPdfPage(QDir(m_folders->out()).filePath("four_Stamped.pdf"), page,
+                                         PreviewWindow::kPageWidth);
+        QVERIFY(!run.isNull());
+        QCOMPARE(shown, run);
+        // and the stamp is there: the unstamped page looks different
+        QVERIFY(renderPdfPage(ui().fileList->ItemText(1), page, PreviewWindow::kPageWidth) !=
+                shown);
+    }
+
+    // A change of an option makes a new picture; the source file and the output folder stay
+    // untouched throughout, and the tool's private folder goes when the preview closes.
+    void previewFollowsChangesAndWritesNothingOutside() {
+        const QString source = input("minimal-document.pdf", "one.pdf");
+        const QByteArray digest = digestOf(source);
+        const QDateTime modified = QFileInfo(source).lastModified();
+        ui().fileList->Add(source);
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull(), 10000);
+        const QImage first = preview().image();
+
+        ui().customTextBox->setPlainText("Changed stamp");
+        QVERIFY(waitForPicture());
+        QVERIFY(!preview().image().isNull());
+        QVERIFY(preview().image() != first);
+        ui().positionBox->setCurrentText("Bottom");
+        QVERIFY(waitForPicture());
+        ui().fontSizeBox->setEditText("12");
+        QVERIFY(waitForPicture());
+
+        QVERIFY(entriesOf(m_folders->out()).isEmpty());
+        QCOMPARE(entriesOf(m_folders->in()), QStringList{"one.pdf"});
+        QCOMPARE(digestOf(source), digest);
+        QCOMPARE(QFileInfo(source).lastModified(), modified);
+        QVERIFY(!entriesOf(m_folders->temp()).isEmpty()); // the preview's tool, while shown
+        preview().close();
+        QVERIFY(entriesOf(m_folders->temp()).isEmpty());
+    }
+
+    // What the preview cannot show, it says in plain words.
+    void previewNamesWhatItCannotShow_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: the file is removed
+        QTest::addColumn<QString>("fontSize");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a PDF") << QByteArray("plain text, no PDF") << "30"
+                                   << "bad.pdf cannot be read: ";
+        QTest::newRow("missing") << QByteArray() << "30"
+                                 << "bad.pdf cannot be read: file not found.";
+        QTest::newRow("bad font size") << QByteArray("%PDF") << "x"
+                                       << "The font size \"x\" is not a number greater than 0.";
+    }
+    void previewNamesWhatItCannotShow() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, fontSize);
+        QFETCH(QString, message);
+        const QString path = QDir(m_folders->in()).filePath("bad.pdf");
+        if (!content.isEmpty())
+            QVERIFY(writeFile(path, content));
+        ui().fontSizeBox->setEditText(fontSize);
+        ui().fileList->Add(path);
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().message().isEmpty(), 10000);
+        QVERIFY2(preview().message().startsWith(message), qPrintable(preview().message()));
+        QVERIFY(preview().image().isNull());
+        QVERIFY(entriesOf(m_folders->out()).isEmpty());
+    }
+
+    void emptyListAsksForAFile() {
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY(!preview().message().isEmpty());
+        QVERIFY(preview().message().contains("Add a PDF file"));
+    }
+
+    void firstChosenPageOfEachChoice_data() {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("first");
+        QTest::newRow("all") << "all" << 4 << 0;
+        QTest::newRow("last") << "last" << 4 << 3;
+        QTest::newRow("even") << "even" << 4 << 1;
+        QTest::newRow("even of one") << "even" << 1 << -1;
+        QTest::newRow("list out of order") << "7,3-4" << 5 << 2;
+        QTest::newRow("open range past the end") << "5-" << 4 << -1;
+        QTest::newRow("no pages") << "all" << 0 << -1;
+    }
+    void firstChosenPageOfEachChoice() {
+        QFETCH(QString, pages);
+        QFETCH(int, pageCount);
+        QFETCH(int, first);
+        QCOMPARE(firstChosenPage(pages, pageCount), first);
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
