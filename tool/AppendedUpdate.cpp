@@ -1,5 +1,6 @@
 #include "AppendedUpdate.h"
 
+#include "ObjectEncryption.h"
 #include "OutputFile.h"
 #include "StampOptions.h"
 
@@ -129,12 +130,19 @@ std::string hexOf(const std::string& bytes) {
 }
 
 // The file identifier: the input's first part kept (it names the document), a new second part
-// (it names this version).
-std::string identifierOf(QPDFObjectHandle trailer) {
+// (it names this version). An encrypted document keeps both: its key is made from the first,
+// and the update restates its encryption exactly as it was.
+std::string identifierOf(QPDFObjectHandle trailer, bool encrypted) {
+    QPDFObjectHandle id = trailer.getKey("/ID");
+    const bool valid = id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() &&
+                       id.getArrayItem(1).isString();
+    if (encrypted && valid) {
+        return "[<" + hexOf(id.getArrayItem(0).getStringValue()) + "> <" +
+               hexOf(id.getArrayItem(1).getStringValue()) + ">]";
+    }
     unsigned char random[16];
     QUtil::initializeWithRandomBytes(random, sizeof random);
     const std::string version = hexOf(std::string(reinterpret_cast<char*>(random), sizeof random));
-    QPDFObjectHandle id = trailer.getKey("/ID");
     std::string first = version;
     if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString()) {
         first = hexOf(id.getArrayItem(0).getStringValue());
@@ -183,17 +191,24 @@ char copyInput(const std::string& input, UpdateWriter& writer) {
     return last;
 }
 
+// How the objects of an encrypted document are written: each with its own key.
+struct ObjectCipher {
+    const ObjectEncryption* encryption = nullptr; // none for a document without encryption
+    QPDFObjGen id;
+};
+
 // The object's text as unparse() gives it, except that objects it refers to are never read:
 // unparse() reads each one to leave out keys whose value is null, and reading every font and
-// image a page refers to would cost more than the rest of the update.
-std::string unparseShallow(QPDFObjectHandle object, bool top) {
+// image a page refers to would cost more than the rest of the update. Strings are encrypted
+// where the document is.
+std::string unparseShallow(QPDFObjectHandle object, bool top, const ObjectCipher& cipher) {
     if (object.isIndirect() && !top) {
         return object.getObjGen().unparse(' ') + " R";
     }
     if (object.isArray()) {
         std::string text = "[";
         for (QPDFObjectHandle& item : object.getArrayAsVector()) {
-            text += " " + unparseShallow(item, false);
+            text += " " + unparseShallow(item, false, cipher);
         }
         return text + " ]";
     }
@@ -203,29 +218,65 @@ std::string unparseShallow(QPDFObjectHandle object, bool top) {
             if (!value.isIndirect() && value.isNull()) {
                 continue;
             }
-            text +=
-                " " + QPDFObjectHandle::newName(key).unparse() + " " + unparseShallow(value, false);
+            text += " " + QPDFObjectHandle::newName(key).unparse() + " " +
+                    unparseShallow(value, false, cipher);
         }
         return text + " >>";
+    }
+    if (object.isString() && cipher.encryption) {
+        return "<" + hexOf(cipher.encryption->encryptString(object.getStringValue(), cipher.id)) +
+               ">";
     }
     return object.unparse();
 }
 
-void writeObject(UpdateObject& item, UpdateWriter& writer) {
+bool namesCryptFilter(QPDFObjectHandle filter) {
+    if (filter.isArray()) {
+        for (QPDFObjectHandle& item : filter.getArrayAsVector()) {
+            if (item.isNameAndEquals("/Crypt")) {
+                return true;
+            }
+        }
+    }
+    return filter.isNameAndEquals("/Crypt");
+}
+
+// A stream's data as it is written: encrypted where the document is, except for metadata the
+// document keeps readable. A stream with a crypt filter of its own is not something the stamp
+// makes or changes; it is refused rather than written wrong.
+std::string streamBytes(QPDFObjectHandle stream, const ObjectCipher& cipher) {
+    std::shared_ptr<Buffer> data = stream.getRawStreamData();
+    std::string bytes(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    if (!cipher.encryption) {
+        return bytes;
+    }
+    QPDFObjectHandle dictionary = stream.getDict();
+    if (namesCryptFilter(dictionary.getKey("/Filter"))) {
+        throw std::runtime_error("a changed stream has a crypt filter of its own");
+    }
+    if (!cipher.encryption->encryptsMetadata() &&
+        dictionary.getKey("/Type").isNameAndEquals("/Metadata")) {
+        return bytes;
+    }
+    return cipher.encryption->encryptStream(bytes, cipher.id);
+}
+
+void writeObject(UpdateObject& item, const ObjectEncryption* encryption, UpdateWriter& writer) {
+    const ObjectCipher cipher{encryption, item.id};
     std::string text =
         std::to_string(item.id.getObj()) + " " + std::to_string(item.id.getGen()) + " obj\n";
     if (item.object.isStream()) {
-        std::shared_ptr<Buffer> data = item.object.getRawStreamData();
+        const std::string data = streamBytes(item.object, cipher);
         QPDFObjectHandle dictionary = item.object.getDict().shallowCopy();
-        dictionary.replaceKey(
-            "/Length", QPDFObjectHandle::newInteger(static_cast<long long>(data->getSize())));
-        text += unparseShallow(dictionary, true) + "\nstream\n";
+        dictionary.replaceKey("/Length",
+                              QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
+        text += unparseShallow(dictionary, true, cipher) + "\nstream\n";
         writer.write(text);
-        writer.write(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        writer.write(data);
         writer.write("\nendstream\nendobj\n");
         return;
     }
-    text += unparseShallow(item.object, true) + "\nendobj\n";
+    text += unparseShallow(item.object, true, cipher) + "\nendobj\n";
     writer.write(text);
 }
 
@@ -256,6 +307,10 @@ std::string trailerKeys(QPDFObjectHandle trailer, long long size, long long prev
     QPDFObjectHandle info = trailer.getKey("/Info");
     if (info.isIndirect() || info.isDictionary()) {
         text += " /Info " + info.unparse();
+    }
+    QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
+    if (encrypt.isIndirect() || encrypt.isDictionary()) {
+        text += " /Encrypt " + encrypt.unparse();
     }
     text += " /ID " + identifier + " /Prev " + std::to_string(previous);
     return text;
@@ -360,7 +415,8 @@ std::optional<LastSection> findLastSection(const std::string& input) {
 
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
                          const std::string& input, const std::string& output,
-                         const std::vector<QPDFObjGen>& changed, const LastSection& last) {
+                         const std::vector<QPDFObjGen>& changed, const LastSection& last,
+                         const ObjectEncryption* encryption) {
     std::vector<UpdateObject> objects;
     try {
         objects = objectsToWrite(pdf, made, changed, madeIds);
@@ -383,13 +439,13 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         long long highest = 0;
         for (UpdateObject& item : objects) {
             entries.push_back({item.id.getObj(), item.id.getGen(), writer.position()});
-            writeObject(item, writer);
+            writeObject(item, encryption, writer);
             highest = std::max(highest, static_cast<long long>(item.id.getObj()));
         }
         long long size = std::max<long long>(
             highest + 1,
             trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0);
-        const std::string identifier = identifierOf(trailer);
+        const std::string identifier = identifierOf(trailer, encryption != nullptr);
         if (last.isStream) {
             const int streamNumber = static_cast<int>(size);
             writeXrefStream(entries, streamNumber,

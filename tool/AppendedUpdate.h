@@ -5,7 +5,9 @@
 // as the input's last one (a table or a stream) and a trailer whose /Prev leads to the input's
 // own sections. Everything the stamp did not touch stays byte for byte, so signatures over the
 // input's bytes stay valid. An object that lives in an object stream is overridden by the new
-// section.
+// section. An encrypted document stays encrypted with its own key and ciphers.
+
+#include "ObjectEncryption.h"
 
 #include <qpdf/QPDF.hh>
 
@@ -28,9 +30,11 @@ std::optional<LastSection> findLastSection(const std::string& input);
 
 // Writes the output: the input's bytes, then the objects changed (as given) and every new
 // object they lead to. New objects live in `made`; pdf refers to them by the numbers in
-// madeIds. The document must not be encrypted. Throws Failure.
+// madeIds. An encrypted document's encryption is given: what the update writes is encrypted
+// with it, and the trailer keeps the document's /Encrypt and /ID. Throws Failure.
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
                          const std::string& input, const std::string& output,
-                         const std::vector<QPDFObjGen>& changed, const LastSection& last);
+                         const std::vector<QPDFObjGen>& changed, const LastSection& last,
+                         const ObjectEncryption* encryption);
 
 } // namespace cpdf

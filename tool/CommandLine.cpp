@@ -578,17 +578,21 @@ of the same kind as INPUT's last one (a table or a stream). Everything else stay
 byte, and digital signatures stay valid (viewers show the stamp as a change after signing);
 a stamped file stamped again gets a second update. A document certified with "no changes
 allowed" is stamped all the same, with a warning that viewers will show the certification
-as broken. A full copy is written instead for an encrypted INPUT (it keeps its encryption),
-for an INPUT that needed repair (damaged cross-references or page tree, any other reading
-fault) and with -rewrite.
+as broken. An encrypted INPUT that opens without a password (RC4 40 or 128 bits, AES-128,
+AES-256) gets the update too: what it adds is encrypted with the document's key and
+ciphers, and its encryption, passwords and permissions stay as they were. A full copy is
+written instead for an INPUT that needed repair (damaged cross-references or page tree,
+an encryption dictionary without a usable key length, any other reading fault) and with
+-rewrite; an encrypted INPUT keeps its encryption and passwords there too, but one using
+RC4 through crypt filters (/V 4) comes out AES-128, the only cipher qpdf writes for them.
 
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
 OpenType font files, the TrueType Liberation face), so it stays conforming.
-Encrypted files that open without a password keep their encryption. Damaged files that can
-be repaired are stamped, with warnings; a page tree with entries that are not pages, a loop
-or too deep a nesting is rebuilt, and each entry left out is named. Sizes and distances are
-in points, also on pages with another /UserUnit. Errors are reported on one line:
+Damaged files that can be repaired are stamped, with warnings; a page tree with entries
+that are not pages, a loop or too deep a nesting is rebuilt, and each entry left out is
+named. Sizes and distances are in points, also on pages with another /UserUnit. Errors are
+reported on one line:
   cpdf: FILE: reason
 where FILE is the input or output concerned, or the offending argument of a bad command line.
 On any error no output file is left behind, and an existing file of that name is unchanged.

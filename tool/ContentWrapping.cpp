@@ -1,11 +1,11 @@
 #include "ContentWrapping.h"
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 
 namespace cpdf {
 namespace {
@@ -61,6 +61,145 @@ bool needsHugeRows(QPDFObjectHandle stream) {
     return false;
 }
 
+// Compresses with a window and hash table sized to the content: zlib's defaults set up and
+// clear a few hundred kilobytes for every stream, which for a stamp of a hundred bytes costs
+// far more than compressing it.
+std::string deflateSized(const std::string& content) {
+    int windowBits = 9;
+    while (windowBits < 15 && (std::size_t{1} << windowBits) < content.size() + 262) {
+        ++windowBits;
+    }
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits,
+                     std::clamp(windowBits - 7, 1, 8), Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    std::string compressed(deflateBound(&z, static_cast<uLong>(content.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    z.avail_in = static_cast<uInt>(content.size());
+    z.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    z.avail_out = static_cast<uInt>(compressed.size());
+    const int status = deflate(&z, Z_FINISH);
+    compressed.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) {
+        throw std::runtime_error("the stamp's content cannot be compressed");
+    }
+    return compressed;
+}
+
+// Whether the stream is compressed with /FlateDecode alone, without a predictor: nearly every
+// content stream, and the one kind the scanner inflates itself.
+bool isPlainFlate(QPDFObjectHandle stream) {
+    QPDFObjectHandle dictionary = stream.getDict();
+    QPDFObjectHandle filter = dictionary.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) {
+        filter = filter.getArrayItem(0);
+    }
+    QPDFObjectHandle parameters = dictionary.getKey("/DecodeParms");
+    if (parameters.isArray() && parameters.getArrayNItems() == 1) {
+        parameters = parameters.getArrayItem(0);
+    }
+    return filter.isNameAndEquals("/FlateDecode") &&
+           (parameters.isNull() || (parameters.isDictionary() && parameters.getKeys().empty()));
+}
+
+} // namespace
+
+// One inflater for the whole document, reset for each stream: setting one up per stream (its
+// state, its window, an output buffer) cost more than inflating a small page's content.
+// It reads raw deflate data after skipping the two-byte zlib header itself, so the checksum at
+// the end, which counting does not need, is never computed.
+class SaveDepthScanner::Inflater {
+public:
+    Inflater() {
+        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    ~Inflater() { inflateEnd(&z_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream& start() {
+        inflateReset(&z_);
+        return z_;
+    }
+
+private:
+    z_stream z_{};
+};
+
+namespace {
+
+// Inflates one zlib stream into the next pipeline the way qpdf's reader does: data after the
+// end of the compressed stream is ignored, and so is data that stops early (what came before
+// counts); anything else that is not valid compressed data is an error.
+class FlateToNext : public Pipeline {
+public:
+    FlateToNext(z_stream& z, Pipeline* next) : Pipeline("content inflater", next), z_(z) {}
+
+    void write(unsigned char const* data, size_t len) override {
+        while (headerBytes_ < 2 && len > 0) {
+            header_[headerBytes_++] = *data++;
+            --len;
+            if (headerBytes_ == 2) {
+                checkHeader();
+            }
+        }
+        z_.next_in = const_cast<unsigned char*>(data);
+        z_.avail_in = static_cast<uInt>(len);
+        while (!ended_ && z_.avail_in > 0) {
+            inflateSome();
+        }
+    }
+
+    void finish() override {
+        if (headerBytes_ < 2) {
+            throw std::runtime_error("compressed content without a header");
+        }
+        z_.next_in = nullptr;
+        z_.avail_in = 0;
+        while (!ended_ && inflateSome()) {
+        }
+        getNext()->finish();
+    }
+
+private:
+    void checkHeader() {
+        const unsigned method = header_[0], flags = header_[1];
+        if ((method & 0x0f) != Z_DEFLATED || (method >> 4) > 7 || (method << 8 | flags) % 31 != 0 ||
+            (flags & 0x20) != 0) {
+            throw std::runtime_error("compressed content with a wrong header");
+        }
+    }
+
+    // One call of inflate; whether it gave output.
+    bool inflateSome() {
+        z_.next_out = out_;
+        z_.avail_out = sizeof out_;
+        const int status = inflate(&z_, Z_NO_FLUSH);
+        const std::size_t produced = sizeof out_ - z_.avail_out;
+        if (produced > 0) {
+            getNext()->write(out_, produced);
+        }
+        if (status == Z_STREAM_END) {
+            ended_ = true;
+        } else if (status == Z_BUF_ERROR) {
+            return false; // nothing more to do with the input given
+        } else if (status != Z_OK) {
+            throw std::runtime_error("corrupt compressed content");
+        }
+        return produced > 0;
+    }
+
+    z_stream& z_;
+    unsigned char header_[2] = {};
+    int headerBytes_ = 0;
+    bool ended_ = false;
+    unsigned char out_[16384];
+};
+
 } // namespace
 
 std::vector<QPDFObjectHandle> contentStreams(QPDFPageObjectHelper& page) {
@@ -79,20 +218,19 @@ std::vector<QPDFObjectHandle> contentStreams(QPDFPageObjectHelper& page) {
 }
 
 QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content) {
-    Pl_Buffer buffer("stamp stream");
-    Pl_Flate deflate("stamp stream", &buffer, Pl_Flate::a_deflate);
-    deflate.writeString(content);
-    deflate.finish();
-    std::shared_ptr<Buffer> compressed = buffer.getBufferSharedPointer();
-    if (compressed->getSize() >= content.size()) {
+    const std::string compressed = deflateSized(content);
+    if (compressed.size() >= content.size()) {
         return pdf.newStream(content);
     }
     QPDFObjectHandle stream = pdf.newStream();
-    stream.replaceStreamData(
-        std::string(reinterpret_cast<const char*>(compressed->getBuffer()), compressed->getSize()),
-        QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    stream.replaceStreamData(compressed, QPDFObjectHandle::newName("/FlateDecode"),
+                             QPDFObjectHandle::newNull());
     return stream;
 }
+
+SaveDepthScanner::SaveDepthScanner(QPDF& pdf, bool quiet) : pdf_(pdf), quiet_(quiet) {}
+
+SaveDepthScanner::~SaveDepthScanner() = default;
 
 Wrapping SaveDepthScanner::wrappingFor(std::vector<QPDFObjectHandle>& streams) {
     SaveDepth depth;
@@ -132,8 +270,17 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
             // Lossless filters only. Warnings, also those of a decoder stopped at the
             // bound, are left out: the writer copies the raw stream anyway.
             pdf_.setSuppressWarnings(true);
-            if (stream.pipeStreamData(&counter, &decoded, 0, qpdf_dl_specialized, true) &&
-                decoded) {
+            if (isPlainFlate(stream)) {
+                if (!inflater_) {
+                    inflater_ = std::make_unique<Inflater>();
+                }
+                FlateToNext inflate(inflater_->start(), &counter);
+                decoded = stream.pipeStreamData(&inflate, nullptr, 0, qpdf_dl_none, true);
+            } else {
+                decoded = stream.pipeStreamData(&counter, &decoded, 0, qpdf_dl_specialized, true) &&
+                          decoded;
+            }
+            if (decoded) {
                 result = counter.result();
             }
         } catch (const std::bad_alloc&) {

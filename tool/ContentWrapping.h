@@ -14,6 +14,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ public:
     static constexpr unsigned long long kDocumentBudget = 256ULL << 20;
 
     // quiet: the reader's warnings stay suppressed (a second pass over the same document).
-    explicit SaveDepthScanner(QPDF& pdf, bool quiet = false) : pdf_(pdf), quiet_(quiet) {}
+    explicit SaveDepthScanner(QPDF& pdf, bool quiet = false);
+    ~SaveDepthScanner();
 
     // The wrapping for a page's content streams.
     Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams);
@@ -54,9 +56,12 @@ public:
     std::size_t warningsCaused() const { return warningsCaused_; }
 
 private:
+    class Inflater;
+
     std::optional<SaveDepth> scan(QPDFObjectHandle& stream, unsigned long long& pageBudget);
 
     QPDF& pdf_;
+    std::unique_ptr<Inflater> inflater_;
     bool quiet_;
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
     unsigned long long documentBudget_ = kDocumentBudget;

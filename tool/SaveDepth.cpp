@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace cpdf {
 namespace {
@@ -145,14 +146,22 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
             break;
 
         case State::String:
-            if (c == '\\') {
-                state_ = State::StringEscape;
-            } else if (c == '(') {
-                ++stringDepth_;
-            } else if (c == ')' && --stringDepth_ == 0) {
-                state_ = State::Normal;
+            // Text shows come as strings, much of a page's content: skipped in a tight loop.
+            while (i < len) {
+                const unsigned char d = data[i++];
+                if (d == '\\') {
+                    if (i == len) {
+                        state_ = State::StringEscape;
+                        break;
+                    }
+                    ++i; // the escaped byte
+                } else if (d == '(') {
+                    ++stringDepth_;
+                } else if (d == ')' && --stringDepth_ == 0) {
+                    state_ = State::Normal;
+                    break;
+                }
             }
-            ++i;
             break;
 
         case State::StringEscape:
@@ -170,12 +179,16 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
             }
             break;
 
-        case State::HexString:
-            if (c == '>') {
+        case State::HexString: {
+            const void* end = std::memchr(data + i, '>', len - i);
+            if (end) {
                 state_ = State::Normal;
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - data) + 1;
+            } else {
+                i = len;
             }
-            ++i;
             break;
+        }
 
         case State::AfterGreater:
             if (c == '>') {

@@ -136,6 +136,7 @@ void Stamper::reset(bool quiet) {
     stampedPages_ = 0;
     changedObjects_.clear();
     lastSection_.reset();
+    encryption_.reset();
     standIns_.clear();
     scratch_.reset();
     pdf_ = std::make_unique<QPDF>();
@@ -420,10 +421,17 @@ std::string Stamper::neededVersion() const {
     return options_.opacity < 1 ? "1.4" : "";
 }
 
-// An update can be appended where the input opened without repair and is not encrypted (the
-// new objects would need its key: such inputs get a full copy, which keeps the encryption).
-bool Stamper::canAppendUpdate() const {
-    return !options_.rewrite && openedCleanly_ && !pdf_->isEncrypted();
+// An update can be appended where the input opened without repair and, if it is encrypted,
+// where the update can encrypt what it writes exactly as the document does.
+bool Stamper::canAppendUpdate() {
+    if (options_.rewrite || !openedCleanly_) {
+        return false;
+    }
+    if (!pdf_->isEncrypted()) {
+        return true;
+    }
+    encryption_ = ObjectEncryption::of(*pdf_);
+    return encryption_.has_value();
 }
 
 void Stamper::write() {
@@ -444,7 +452,7 @@ void Stamper::write() {
         }
     }
     writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
-                        changedObjects_, *last);
+                        changedObjects_, *last, encryption_ ? &*encryption_ : nullptr);
 }
 
 void Stamper::warnTextLargerThanPages() const {

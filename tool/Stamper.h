@@ -60,7 +60,7 @@ private:
     ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
     void wrapContents(QPDFPageObjectHelper& page, const ResourceNames& names,
                       const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices);
-    bool canAppendUpdate() const;
+    bool canAppendUpdate();
     std::string neededVersion() const;
     void warnTextLargerThanPages() const;
 
@@ -71,7 +71,8 @@ private:
     std::unique_ptr<QPDF> scratch_;
     std::string scratchBytes_;
     std::set<QPDFObjGen> standIns_;
-    std::optional<LastSection> lastSection_; // set while an update is to be appended
+    std::optional<LastSection> lastSection_;     // set while an update is to be appended
+    std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     bool quiet_ = false;
     std::vector<QPDFPageObjectHelper> pages_;
     std::unique_ptr<StampFonts> fonts_;

@@ -788,6 +788,45 @@ private slots:
         QVERIFY(leftovers(dir.path()).isEmpty());
     }
 
+    // Compressed content is inflated to count its saves and restores; content that does not
+    // inflate gets the plain wrapping, one save before and one restore after.
+    void compressedContentIsCounted_data() {
+        QTest::addColumn<QByteArray>("stream"); // the compressed content with its zlib header
+        QTest::addColumn<int>("closings");      // restores the stamp starts with
+        const auto compressed = [](const QByteArray& content) { return qCompress(content).mid(4); };
+        QTest::newRow("balanced") << compressed("q 1 0 0 1 50 50 cm 0 0 1 rg 0 0 9 9 re f Q") << 1;
+        QTest::newRow("two saves left open") << compressed("q q 0 0 1 rg 0 0 9 9 re f") << 3;
+        QTest::newRow("restores first") << compressed("Q Q q") << 2;
+        QTest::newRow("in strings, comments and arrays")
+            << compressed("q BT /F1 9 Tf [(q\\) q) -5 (Q)] TJ ET % q q\n<71> Tj q") << 3;
+        QByteArray badHeader = compressed("q q");
+        badHeader[0] = 0x79;
+        QTest::newRow("wrong header") << badHeader << 1;
+        QTest::newRow("not compressed data") << QByteArray("\x78\x9c q q q q q garbage") << 1;
+        // The end is missing: what came before counts, as the reader decodes it.
+        QByteArray numbers = "q q";
+        for (int i = 0; i < 2000; ++i) {
+            numbers += " " + QByteArray::number(i * 7919 % 10007);
+        }
+        const QByteArray longer = compressed(numbers);
+        QTest::newRow("cut short") << longer.left(longer.size() / 2) << 3;
+    }
+    void compressedContentIsCounted() {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, closings);
+        const QString in = path("compressed.pdf"), out = path("compressed out.pdf");
+        writeRawPdf(in, {"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                         rawStream("/Filter /FlateDecode", stream)});
+        Result r = runCpdf(stampArgs("Stamp", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
+        const QByteArray expected = "\n" + QByteArray("Q\n").repeated(closings) + "/Artifact BMC";
+        QVERIFY2(qdf.out.contains(expected) && !qdf.out.contains("Q\n" + expected),
+                 qdf.out.constData());
+    }
+
     // Decoding content to count its saves is bounded: a small file of compressed filler
     // neither keeps the tool busy nor takes its memory, and is stamped with the plain wrapping.
     void hugeContentIsNotDecodedWhole_data() {

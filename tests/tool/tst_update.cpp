@@ -105,32 +105,21 @@ private slots:
 
     void eachInputKind_data() {
         QTest::addColumn<QString>("input");
-        QTest::addColumn<bool>("appended");
         QTest::addColumn<bool>("streamSection"); // the appended section is a stream
-        QTest::addColumn<bool>("encrypted");
-        QTest::newRow("cross-reference table") << plain << true << false << false;
+        QTest::newRow("cross-reference table") << plain << false;
         QTest::newRow("cross-reference stream, pages in object streams")
-            << qpdfVariant("objstm.pdf", {"--object-streams=generate"}) << true << true << false;
+            << qpdfVariant("objstm.pdf", {"--object-streams=generate"}) << true;
         const QString hybrid = path("hybrid.pdf");
         writeHybrid(hybrid);
-        QTest::newRow("hybrid") << hybrid << true << false << false;
-        QTest::newRow("linearized")
-            << qpdfVariant("linearized.pdf", {"--linearize"}) << true << false << false;
+        QTest::newRow("hybrid") << hybrid << false;
+        QTest::newRow("linearized") << qpdfVariant("linearized.pdf", {"--linearize"}) << false;
         QTest::newRow("linearized with object streams")
             << qpdfVariant("linearized-objstm.pdf", {"--linearize", "--object-streams=generate"})
-            << true << true << false;
-        // Encrypted inputs get a full copy that keeps the encryption.
-        QTest::newRow("AES-256") << qpdfVariant("aes.pdf", {"--encrypt", "", "owner", "256", "--"})
-                                 << false << false << true;
-        QTest::newRow("RC4-128") << qpdfVariant("rc4.pdf", {"--allow-weak-crypto", "--encrypt", "",
-                                                            "owner", "128", "--use-aes=n", "--"})
-                                 << false << false << true;
+            << true;
     }
     void eachInputKind() {
         QFETCH(QString, input);
-        QFETCH(bool, appended);
         QFETCH(bool, streamSection);
-        QFETCH(bool, encrypted);
         QVERIFY(!input.isEmpty());
         QVERIFY(qpdfCheckPasses(input));
         const QString out = path("out " + QString(QTest::currentDataTag()) + ".pdf");
@@ -138,21 +127,85 @@ private slots:
         QVERIFY2(r.exitCode == 0, r.err.constData());
 
         const QByteArray before = readFile(input), after = readFile(out);
-        QCOMPARE(after.startsWith(before), appended);
-        if (appended) {
-            const QByteArray update = after.mid(before.size());
-            QCOMPARE(update.contains("/Type /XRef"), streamSection);
-            QCOMPARE(update.contains("\nxref\n"), !streamSection);
-            QVERIFY(update.contains("/Prev "));
-        }
+        QVERIFY(after.startsWith(before));
+        const QByteArray update = after.mid(before.size());
+        QCOMPARE(update.contains("/Type /XRef"), streamSection);
+        QCOMPARE(update.contains("\nxref\n"), !streamSection);
+        QVERIFY(update.contains("/Prev "));
         QByteArray report;
         QVERIFY2(qpdfCheckPasses(out, &report), report.constData());
-        QCOMPARE(isEncrypted(out), encrypted);
+        QVERIFY(!isEncrypted(out));
         const QStringList texts = pageTexts(out);
         QCOMPARE(texts.size(), pageCount(input));
         for (int i = 0; i < texts.size(); ++i) {
             QVERIFY2(texts[i].contains(QString("Stamped %1").arg(i + 1)), qPrintable(texts[i]));
         }
+    }
+
+    // Encrypted inputs that open without a password get the update too, encrypted with the
+    // document's key and ciphers: the fixture's pages carry an annotation whose text lives in
+    // the page dictionary the update rewrites, and the stamp's text in Cyrillic brings an
+    // embedded font (strings in its dictionaries, a font file, a ToUnicode map). A full copy
+    // keeps the cipher too, except for RC4 under crypt filters, which qpdf writes as AES.
+    void encryptedInputKeepsItsEncryption_data() {
+        QTest::addColumn<QStringList>("encryption"); // qpdf --encrypt arguments after the passwords
+        QTest::addColumn<bool>("fullCopyKeepsCipher");
+        QTest::newRow("RC4 40 bits") << QStringList{"40"} << true;
+        QTest::newRow("RC4 128 bits, V2") << QStringList{"128", "--use-aes=n"} << true;
+        QTest::newRow("RC4 128 bits, V4")
+            << QStringList{"128", "--use-aes=n", "--force-V4"} << false;
+        QTest::newRow("AES-128") << QStringList{"128", "--use-aes=y"} << true;
+        QTest::newRow("AES-256") << QStringList{"256"} << true;
+    }
+    void encryptedInputKeepsItsEncryption() {
+        QFETCH(QStringList, encryption);
+        QFETCH(bool, fullCopyKeepsCipher);
+        const QString annotated = path("annotated.pdf");
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 "
+                                "0 R /Resources << /Font << /F1 6 0 R >> >> /Annots [<< /Type "
+                                "/Annot /Subtype /Text /Rect [72 600 92 620] /Contents (Note on "
+                                "the page) >>] >>";
+        writeRawPdf(annotated, {"<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, page,
+                                rawStream("", "BT /F1 12 Tf 72 400 Td (Body text) Tj ET"),
+                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        const QString input = path("encrypted " + QString(QTest::currentDataTag()) + ".pdf");
+        Result made =
+            runProgram("qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "", "owner secret"} +
+                                   encryption + QStringList{"--", annotated, input});
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        const QByteArray inputEncryption = runProgram("qpdf", {"--show-encryption", input}).out;
+        QVERIFY2(inputEncryption.contains("R = "), inputEncryption.constData());
+
+        const QString text = QString::fromUtf8("Stamp Привет %Page");
+        const QString out = path("encrypted out.pdf"), copy = path("encrypted copy.pdf");
+        for (const QString& output : {out, copy}) {
+            Result r = stamp(text, input, output,
+                             output == copy ? QStringList{"-rewrite"} : QStringList{});
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QByteArray report;
+            QVERIFY2(qpdfCheckPasses(output, &report), report.constData());
+            const QStringList texts = pageTexts(output);
+            QCOMPARE(texts.size(), 2);
+            for (int i = 0; i < texts.size(); ++i) {
+                QVERIFY2(texts[i].contains(QString::fromUtf8("Stamp Привет %1").arg(i + 1)) &&
+                             texts[i].contains("Body text"),
+                         qPrintable(texts[i]));
+            }
+            QPDF doc;
+            doc.processFile(QFile::encodeName(output).constData());
+            std::vector<QPDFObjectHandle> pages = doc.getAllPages();
+            for (QPDFObjectHandle& each : pages) {
+                QCOMPARE(each.getKey("/Annots").getArrayItem(0).getKey("/Contents").getUTF8Value(),
+                         std::string("Note on the page"));
+            }
+        }
+        QVERIFY(readFile(out).startsWith(readFile(input)));
+        QCOMPARE(runProgram("qpdf", {"--show-encryption", out}).out, inputEncryption);
+        const QByteArray copyEncryption = runProgram("qpdf", {"--show-encryption", copy}).out;
+        QVERIFY(!readFile(copy).startsWith(readFile(input)));
+        QCOMPARE(copyEncryption == inputEncryption, fullCopyKeepsCipher);
+        QVERIFY2(copyEncryption.contains("R = "), copyEncryption.constData());
     }
 
     // A stamped output stamped again keeps the first update and appends a second one.
