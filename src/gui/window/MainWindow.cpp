@@ -51,7 +51,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     m_ui.fileList->setWindowPointer(this);
     m_ui.fileList->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
     m_stampJob = std::make_unique<StampJob>(
-        *m_ui.fileList, *this, *m_ui.progressBar, *this, [this](CheckedBox box) {
+        m_ui.fileList->entryModel(), *this, *m_ui.progressBar, *this, [this](CheckedBox box) {
             if (box == CheckedBox::StampTime)
                 focusStampTimeBox();
             else if (box == CheckedBox::DateTimeTime)
