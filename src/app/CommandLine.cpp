@@ -184,7 +184,7 @@ private:
         } else if (name == QLatin1String("--time")) {
             what(name);
             const QString time = optionalValue(looksLikeTime).value_or(nowText());
-            if (!IsValidStampTime(time))
+            if (!isValidStampTime(time))
                 return badValue(name, time, QStringLiteral("a time HH:MM:SS"));
             m_time = time;
         } else if (name == QLatin1String("--date-time")) {
@@ -226,7 +226,7 @@ private:
         if (name == QLatin1String("--size")) {
             return checked(
                 name, QStringLiteral("a number greater than 0"),
-                [](const QString& v) { return IsUsableFontSize(v); },
+                [](const QString& v) { return isUsableFontSize(v); },
                 [](StampSettings& s, const QString& v) { s.fontSize = v.trimmed(); });
         } else if (name == QLatin1String("--color")) {
             return checked(
@@ -413,11 +413,11 @@ StampSettings CommandLine::applied(StampSettings settings) const {
     return settings;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
 }
 
-QString UsageText() {
+QString usageText() {
     return QStringLiteral(R"(Usage:
   velatrix                          open the window
   velatrix PATH...                  open the window with these files in the list (a folder

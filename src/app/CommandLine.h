@@ -27,7 +27,7 @@ struct CommandLine {
 };
 
 // Reads the arguments that follow the program's name.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(const QStringList& arguments);
 
 // What --help prints.
-QString UsageText();
+QString usageText();

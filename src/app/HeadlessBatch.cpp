@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kHiddenArchiveFile = platform::AttrHidden | platform::AttrArchive;
+constexpr int kHiddenArchiveFile = ui::AttrHidden | ui::AttrArchive;
 constexpr int kBarWidth = 30;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -56,24 +56,23 @@ private:
 
 // Message boxes as text on standard output; nothing waits for a person. The closing message
 // offers "Details…", which a batch always takes: every file not stamped is then named.
-class TerminalDialogs final : public platform::Dialogs {
+class TerminalDialogs final : public ui::Dialogs {
 public:
-    platform::MessageAnswer messageBox(const QString& text, const QString& title,
-                                       platform::MessageIcon,
-                                       platform::MessageButtons buttons) override {
+    ui::MessageAnswer messageBox(const QString& text, const QString& title, ui::MessageIcon,
+                                 ui::MessageButtons buttons) override {
         QTextStream out(stdout);
         if (!title.isEmpty())
             out << title << ": ";
         out << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
         switch (buttons) {
-        case platform::MessageButtons::YesNo:
-            return platform::MessageAnswer::No;
-        case platform::MessageButtons::OkDetails:
-            return platform::MessageAnswer::Details;
-        case platform::MessageButtons::Ok:
+        case ui::MessageButtons::YesNo:
+            return ui::MessageAnswer::No;
+        case ui::MessageButtons::OkDetails:
+            return ui::MessageAnswer::Details;
+        case ui::MessageButtons::Ok:
             break;
         }
-        return platform::MessageAnswer::Ok;
+        return ui::MessageAnswer::Ok;
     }
     QStringList openFileNames(const QString&, const QString&, const QString&) override {
         return {};
@@ -122,7 +121,7 @@ public:
             const int filled = m_count > 0 ? m_done * kBarWidth / m_count : kBarWidth;
             err << "\r[" << QString(filled, QLatin1Char('#'))
                 << QString(kBarWidth - filled, QLatin1Char('-')) << "] " << m_done << '/' << m_count
-                << ' ' << FileNamePart(name).left(40) << "\x1b[K";
+                << ' ' << fileNamePart(name).left(40) << "\x1b[K";
             if (m_done == m_count)
                 endBar(); // the closing message starts on a line of its own
             err.flush();
@@ -161,13 +160,13 @@ private:
     QString m_text = QStringLiteral("Progress Bar");
 };
 
-class NoPointer final : public platform::WindowPointer {
+class NoPointer final : public ui::WindowPointer {
 public:
-    platform::PointerState pointer() const override { return m_state; }
-    void setPointer(platform::PointerState state) override { m_state = state; }
+    ui::PointerState pointer() const override { return m_state; }
+    void setPointer(ui::PointerState state) override { m_state = state; }
 
 private:
-    platform::PointerState m_state = platform::PointerState::Default;
+    ui::PointerState m_state = ui::PointerState::Default;
 };
 
 // The store's settings with the command line's options; read afresh for every file, so a run
@@ -185,18 +184,18 @@ private:
 };
 
 // The PDF files of a folder's tree, as "Add All PDF In Folder" finds them.
-QStringList PdfFilesOfTree(const QString& folder) {
-    const QChar sep = platform::nativeSeparator();
+QStringList pdfFilesOfTree(const QString& folder) {
+    const QChar sep = ui::nativeSeparator();
     AddFolder::FolderList folders{folder.endsWith(sep) ? folder : folder + sep};
     AddFolder::listSubFolders(folders, true);
     QStringList files;
     for (const QString& entry : std::as_const(folders)) {
         const QString current = entry.chopped(1);
-        for (const QString& name : AddFolder::ListMatchingFiles(current, QStringLiteral("*.pdf"))) {
+        for (const QString& name : AddFolder::listMatchingFiles(current, QStringLiteral("*.pdf"))) {
             if (name.startsWith(QLatin1Char('~')))
                 continue;
-            const QString path = CollapseBackslashes(current + sep + name);
-            const platform::AttributeQuery attributes = platform::fileAttributes(path);
+            const QString path = collapseBackslashes(current + sep + name);
+            const ui::AttributeQuery attributes = ui::fileAttributes(path);
             if (attributes.ok() && attributes.isFile && attributes.value != kHiddenArchiveFile)
                 files.append(path);
         }
@@ -209,7 +208,7 @@ QString unusableOptions(const StampSettings& s) {
     if (!s.stampKind)
         return QStringLiteral("nothing to stamp: give --date, --time, --date-time, --text or "
                               "--file-date");
-    if (!IsUsableFontSize(s.fontSize))
+    if (!isUsableFontSize(s.fontSize))
         return QStringLiteral("the font size \"%1\" is not a number greater than 0 (--size)")
             .arg(s.fontSize);
     if (s.outputMode == OutputMode::ChosenFolder && !QFileInfo(s.outputFolder).isDir())
@@ -222,26 +221,26 @@ QString unusableOptions(const StampSettings& s) {
 
 } // namespace
 
-QStringList BatchFiles(const QStringList& paths) {
+QStringList batchFiles(const QStringList& paths) {
     QStringList files;
     for (const QString& path : paths) {
         const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         if (QFileInfo(absolute).isDir())
-            files += PdfFilesOfTree(QDir::cleanPath(absolute));
+            files += pdfFilesOfTree(QDir::cleanPath(absolute));
         else
             files.append(absolute);
     }
     return files;
 }
 
-int RunHeadlessBatch(const CommandLine& commandLine) {
+int runHeadlessBatch(const CommandLine& commandLine) {
     BatchSettings settings(commandLine);
     const QString problem = unusableOptions(settings.readStampSettings());
     if (!problem.isEmpty()) {
         QTextStream(stderr) << "velatrix: " << problem << Qt::endl;
         return 2;
     }
-    const QStringList files = BatchFiles(commandLine.paths);
+    const QStringList files = batchFiles(commandLine.paths);
     if (files.isEmpty()) {
         QTextStream(stderr) << "velatrix: no PDF files in " << commandLine.paths.join(", ")
                             << Qt::endl;
@@ -249,7 +248,7 @@ int RunHeadlessBatch(const CommandLine& commandLine) {
     }
 
     TerminalDialogs dialogs;
-    platform::setDialogs(&dialogs);
+    ui::setDialogs(&dialogs);
     ListedFiles list(files);
     TerminalProgress progress(static_cast<int>(files.size()), errorIsTerminal());
     NoPointer pointer;
@@ -277,7 +276,7 @@ int RunHeadlessBatch(const CommandLine& commandLine) {
     watch.stop();
     std::signal(SIGINT, SIG_DFL);
     progress.endBar();
-    platform::setDialogs(nullptr);
+    ui::setDialogs(nullptr);
 
     const QList<FileOutcome>& outcomes = run.outcomes();
     if (outcomes.isEmpty())

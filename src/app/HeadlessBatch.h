@@ -13,8 +13,8 @@
 // Returns the exit code: 0 when every file was stamped (or skipped as asked), 1 when any
 // failed, 2 when the options leave nothing to run (no stamp chosen, an unusable size, a
 // missing output folder).
-int RunHeadlessBatch(const CommandLine& commandLine);
+int runHeadlessBatch(const CommandLine& commandLine);
 
 // The files a batch works on: each path as given (made absolute), a folder replaced by the PDF
 // files of its tree, level by level, each folder's files in name order.
-QStringList BatchFiles(const QStringList& paths);
+QStringList batchFiles(const QStringList& paths);

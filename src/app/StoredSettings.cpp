@@ -18,7 +18,7 @@ using settings::Key;
 template <typename T> T orElse(const std::function<T()>& read, T fallback) {
     try {
         return read();
-    } catch (const platform::StepError&) {
+    } catch (const ui::StepError&) {
         return fallback;
     }
 }

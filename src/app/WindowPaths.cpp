@@ -5,9 +5,9 @@
 
 #include <QFileInfo>
 
-void AddPathsToWindow(MainWindow& window, const QStringList& paths) {
+void addPathsToWindow(MainWindow& window, const QStringList& paths) {
     QList<DroppedPath> dropped;
     for (const QString& path : paths)
         dropped.append({QFileInfo(path).absoluteFilePath(), QString()});
-    AddDroppedPaths(*window.controls().fileList, dropped);
+    addDroppedPaths(*window.controls().fileList, dropped);
 }

@@ -22,22 +22,22 @@ QStringList argumentsOf(int argc, char* argv[]) {
 int runWindow(int argc, char* argv[], const QStringList& paths) {
     QApplication app(argc, argv);
     // Tool folders of earlier runs whose program was killed before it could remove them.
-    RemoveStaleToolFolders();
+    removeStaleToolFolders();
     MainWindow window;
     window.show();
     if (!paths.isEmpty())
-        QTimer::singleShot(0, &window, [&window, paths] { AddPathsToWindow(window, paths); });
+        QTimer::singleShot(0, &window, [&window, paths] { addPathsToWindow(window, paths); });
     return app.exec();
 }
 
 // The batch needs no display: a plain core application, whatever QT_QPA_PLATFORM says.
 int runBatch(int argc, char* argv[], const CommandLine& line) {
     QCoreApplication app(argc, argv);
-    RemoveStaleToolFolders();
+    removeStaleToolFolders();
     int code = 0;
     // The run starts from the event loop, as a click in the window does.
     QTimer::singleShot(0, &app, [&] {
-        code = RunHeadlessBatch(line);
+        code = runHeadlessBatch(line);
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
@@ -47,10 +47,10 @@ int runBatch(int argc, char* argv[], const CommandLine& line) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
+    const CommandLine line = parseCommandLine(argumentsOf(argc, argv));
     switch (line.mode) {
     case CommandLine::Mode::Help:
-        QTextStream(stdout) << UsageText();
+        QTextStream(stdout) << usageText();
         return 0;
     case CommandLine::Mode::Version:
         QTextStream(stdout) << "Velatrix " << VELATRIX_VERSION << Qt::endl;

@@ -32,7 +32,7 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QDir::setCurrent(work.path()));
-        AddPathsToWindow(window, {"one.pdf", root.filePath("tree"), root.filePath("gone.pdf")});
+        addPathsToWindow(window, {"one.pdf", root.filePath("tree"), root.filePath("gone.pdf")});
 
         const FileList& list = *window.controls().fileList;
         QStringList entries;

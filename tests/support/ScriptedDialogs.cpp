@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
 
-using namespace platform;
+using namespace ui;
 
 ScriptedDialogs::ScriptedDialogs() {
     setDialogs(this);

@@ -10,14 +10,14 @@
 // back the next prepared answer of that kind (a default answer when none was prepared), so a
 // test never blocks. Installs itself on construction and restores the Qt dialogs on
 // destruction.
-class ScriptedDialogs final : public platform::Dialogs {
+class ScriptedDialogs final : public ui::Dialogs {
 public:
     struct Shown {
         QString kind; // "message", "openFiles", "folder", "input", "color", "openFolder"
         QString text; // message text, prompt, or folder
         QString title;
-        platform::MessageIcon icon = platform::MessageIcon::None;
-        platform::MessageButtons buttons = platform::MessageButtons::Ok;
+        ui::MessageIcon icon = ui::MessageIcon::None;
+        ui::MessageButtons buttons = ui::MessageButtons::Ok;
         QString extra; // start folder, filter, default text, initial colour name
     };
 
@@ -25,7 +25,7 @@ public:
     ~ScriptedDialogs() override;
 
     // Answers are consumed in order, one queue per kind.
-    void nextMessageAnswer(platform::MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
+    void nextMessageAnswer(ui::MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
     void nextOpenFileNames(const QStringList& names) { m_fileAnswers.enqueue(names); }
     void nextFolder(const QString& folder) { m_folderAnswers.enqueue(folder); }
     void nextInput(const std::optional<QString>& text) { m_inputAnswers.enqueue(text); }
@@ -36,9 +36,8 @@ public:
     QStringList messageTexts() const;
     void clear();
 
-    platform::MessageAnswer messageBox(const QString& text, const QString& title,
-                                       platform::MessageIcon icon,
-                                       platform::MessageButtons buttons) override;
+    ui::MessageAnswer messageBox(const QString& text, const QString& title, ui::MessageIcon icon,
+                                 ui::MessageButtons buttons) override;
     QStringList openFileNames(const QString& title, const QString& startFolder,
                               const QString& filter) override;
     QString browseForFolder(const QString& title, const QString& startFolder) override;
@@ -49,7 +48,7 @@ public:
 
 private:
     QList<Shown> m_shown;
-    QQueue<platform::MessageAnswer> m_messageAnswers;
+    QQueue<ui::MessageAnswer> m_messageAnswers;
     QQueue<QStringList> m_fileAnswers;
     QQueue<QString> m_folderAnswers;
     QQueue<std::optional<QString>> m_inputAnswers;

@@ -6,13 +6,13 @@
 
 // The window's pointer state, as the main window keeps it, with every change remembered in
 // order: the one pointer every test hands to the list, the folder walk and the run.
-class TestPointer final : public platform::WindowPointer {
+class TestPointer final : public ui::WindowPointer {
 public:
-    platform::PointerState state = platform::PointerState::Default;
-    QList<platform::PointerState> history;
+    ui::PointerState state = ui::PointerState::Default;
+    QList<ui::PointerState> history;
 
-    platform::PointerState pointer() const override { return state; }
-    void setPointer(platform::PointerState s) override {
+    ui::PointerState pointer() const override { return state; }
+    void setPointer(ui::PointerState s) override {
         state = s;
         history.append(s);
     }

@@ -7,7 +7,7 @@
 
 // The part of the file attributes that is the same on every platform; the rest lives in
 // FileAttributes_unix.cpp and FileAttributes_windows.cpp, one of which the build picks.
-namespace platform {
+namespace ui {
 
 namespace listing {
 
@@ -40,4 +40,4 @@ QChar nativeSeparator() {
     return QDir::separator();
 }
 
-} // namespace platform
+} // namespace ui

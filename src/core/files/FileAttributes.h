@@ -13,7 +13,7 @@
 // write it (a property of the file, the same for every user, root included); reparse point
 // 1024 on a symbolic link. System 4 never occurs. A writable dot-file therefore reads 34,
 // hidden + archive, as a hidden file does on Windows.
-namespace platform {
+namespace ui {
 
 enum FileAttribute : int {
     AttrReadOnly = 1,
@@ -89,4 +89,4 @@ bool isPseudoFileSystem(const QString& folder);
 // The native separator as a character ('/' here, '\' on Windows).
 QChar nativeSeparator();
 
-} // namespace platform
+} // namespace ui

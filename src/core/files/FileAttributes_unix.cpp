@@ -14,7 +14,7 @@
 
 // File attributes and folder listings on Linux, macOS and the other Unix systems: the
 // attribute bits are derived from the file itself (see FileAttributes.h).
-namespace platform {
+namespace ui {
 namespace {
 
 using listing::ListingBuilder;
@@ -191,4 +191,4 @@ bool isPseudoFileSystem(const QString& folder) {
     return false;
 }
 
-} // namespace platform
+} // namespace ui

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 // File attributes and folder listings on Windows: the system's own attribute bits.
-namespace platform {
+namespace ui {
 namespace {
 
 using listing::ListingBuilder;
@@ -115,4 +115,4 @@ bool isPseudoFileSystem(const QString&) {
     return false;
 }
 
-} // namespace platform
+} // namespace ui

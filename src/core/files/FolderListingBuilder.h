@@ -9,7 +9,7 @@
 
 // What the platform files of the file attributes share: the order of a listing's names and
 // the collecting of its entries.
-namespace platform::listing {
+namespace ui::listing {
 
 // Name order without regard to letter case; names that differ only in case keep a fixed
 // order too, so every listing of an unchanged folder comes out the same.
@@ -30,4 +30,4 @@ private:
     std::vector<Other> m_others;
 };
 
-} // namespace platform::listing
+} // namespace ui::listing

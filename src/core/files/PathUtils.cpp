@@ -12,26 +12,26 @@ QChar Separator() {
     return QDir::separator();
 }
 
-void LetWindowProcessEvents() {
+void letWindowProcessEvents() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-QString CollapsePairs(QString text) {
+QString collapsePairs(QString text) {
     const QString pair(2, Separator());
     return text.replace(pair, QString(Separator()));
 }
 
 } // namespace
 
-bool FileExistsByDate(const QString& path) {
+bool fileExistsByDate(const QString& path) {
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
     return info.exists() && info.lastModified().isValid();
 }
 
-std::optional<bool> FolderExistsByAttr(const QString& path) {
+std::optional<bool> folderExistsByAttr(const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
     const QFileInfo info(path);
@@ -40,31 +40,31 @@ std::optional<bool> FolderExistsByAttr(const QString& path) {
     return info.isDir();
 }
 
-QString FileNamePart(const QString& path) {
+QString fileNamePart(const QString& path) {
     return path.mid(path.lastIndexOf(Separator()) + 1);
 }
 
-QString FolderPart(const QString& path) {
+QString folderPart(const QString& path) {
     return path.left(path.lastIndexOf(Separator()) + 1);
 }
 
-QString WithoutExtension(const QString& fileName) {
+QString withoutExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 1 ? fileName.left(dot) : fileName;
 }
 
-void DeleteQuietly(const QString& path) noexcept {
+void deleteQuietly(const QString& path) noexcept {
     try {
-        LetWindowProcessEvents();
+        letWindowProcessEvents();
         if (path.isEmpty() || QFile::remove(path))
             return;
-        ForceDelete(path);
+        forceDelete(path);
     } catch (...) {
         // Removing an older result is a courtesy; whatever stops it must not stop the caller.
     }
 }
 
-void ForceDelete(const QString& path) {
+void forceDelete(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
         throw FileOperationError(QStringLiteral("Cannot delete \"%1\": the file does not exist.")
@@ -92,10 +92,10 @@ void ForceDelete(const QString& path) {
         QStringLiteral("Cannot delete \"%1\": %2.").arg(path, reason).toStdString());
 }
 
-QString CollapseBackslashes(const QString& path) {
+QString collapseBackslashes(const QString& path) {
     const QChar separator = Separator();
     if (path.isEmpty() || path.at(0) != separator)
-        return CollapsePairs(path);
+        return collapsePairs(path);
     qsizetype restStart = 1;
     while (restStart < path.size() && path.at(restStart) == separator)
         ++restStart;
@@ -104,5 +104,5 @@ QString CollapseBackslashes(const QString& path) {
 #else
     const QString lead(1, separator);
 #endif
-    return lead + CollapsePairs(path.mid(restStart));
+    return lead + collapsePairs(path.mid(restStart));
 }

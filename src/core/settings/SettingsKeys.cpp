@@ -29,10 +29,10 @@ bool parseNumber(const QString& text, double& value) {
 qint64 toWholeInRange(const QString& name, const QString& text, qint64 low, qint64 high) {
     double value = 0;
     if (!parseNumber(text, value))
-        throw platform::StepError(notA(name, text, QStringLiteral("a whole number")));
+        throw ui::StepError(notA(name, text, QStringLiteral("a whole number")));
     const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
     if (rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
-        throw platform::StepError(notA(name, text, QStringLiteral("a number in range")));
+        throw ui::StepError(notA(name, text, QStringLiteral("a number in range")));
     return static_cast<qint64>(rounded);
 }
 
@@ -89,7 +89,7 @@ const KeyInfo& keyInfo(Key key) {
     const auto& table = keyTable();
     const auto row = static_cast<std::size_t>(key);
     if (row >= table.size() || table[row].key != key)
-        throw platform::StepError(
+        throw ui::StepError(
             QStringLiteral("Setting %1 is missing from the key table.").arg(static_cast<int>(key)));
     return table[row];
 }
@@ -104,11 +104,11 @@ QVariant defaultOf(Key key) {
 }
 
 QString read(Key key) {
-    return ReadSetting(storedName(key), defaultOf(key));
+    return readSetting(storedName(key), defaultOf(key));
 }
 
 void write(Key key, const QString& text) {
-    WriteSetting(storedName(key), text);
+    writeSetting(storedName(key), text);
 }
 
 namespace {
@@ -119,7 +119,7 @@ const KeyInfo& keyOfForm(Key key, std::initializer_list<Conversion> forms) {
         if (info.conversion == form)
             return info;
     }
-    throw platform::StepError(
+    throw ui::StepError(
         QStringLiteral("The setting \"%1\" is not stored in this form.").arg(info.storedName));
 }
 
@@ -178,7 +178,7 @@ qint32 toColourValue(const QString& name, const QString& text) {
 double toNumber(const QString& name, const QString& text) {
     double value = 0;
     if (!parseNumber(text, value))
-        throw platform::StepError(notA(name, text, QStringLiteral("a number")));
+        throw ui::StepError(notA(name, text, QStringLiteral("a number")));
     return value;
 }
 
@@ -191,7 +191,7 @@ bool toFlag(const QString& name, const QString& text) {
     double value = 0;
     if (parseNumber(t, value))
         return value != 0;
-    throw platform::StepError(notA(name, text, QStringLiteral("True or False")));
+    throw ui::StepError(notA(name, text, QStringLiteral("True or False")));
 }
 
 QString flagText(bool value) {

@@ -87,7 +87,7 @@ QString read(Key key);
 // Stores `text` under `key`.
 void write(Key key, const QString& text);
 
-// Typed reads and writes. Each read throws platform::StepError naming the stored name and
+// Typed reads and writes. Each read throws ui::StepError naming the stored name and
 // the text when the text does not have the key's form; a key of another form is a
 // programming error (also StepError).
 bool readFlag(Key key);              // Flag
@@ -101,7 +101,7 @@ double readNumber(Key key);      // Number
 // home folder otherwise (a new account may have no desktop folder at all).
 QString defaultOutputFolder();
 
-// Conversions of stored texts. Each throws platform::StepError naming the key and the text
+// Conversions of stored texts. Each throws ui::StepError naming the key and the text
 // when the text does not have the form asked for.
 int toWholeNumber(const QString& name, const QString& text);    // rounded, halves to even
 qint32 toColourValue(const QString& name, const QString& text); // 32-bit whole number

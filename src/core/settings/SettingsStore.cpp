@@ -30,7 +30,7 @@ QString defaultAsText(const QVariant& value) {
 
 } // namespace
 
-QString ReadSetting(const QString& key, const QVariant& defaultValue) {
+QString readSetting(const QString& key, const QVariant& defaultValue) {
     const auto store = openStore();
     store->sync(); // pick up what another running copy wrote since we last looked
     store->beginGroup(kSection);
@@ -39,7 +39,7 @@ QString ReadSetting(const QString& key, const QVariant& defaultValue) {
     return store->value(key).toString();
 }
 
-void WriteSetting(const QString& key, const QString& text) {
+void writeSetting(const QString& key, const QString& text) {
     const auto store = openStore();
     store->beginGroup(kSection);
     store->setValue(key, text);
@@ -47,6 +47,6 @@ void WriteSetting(const QString& key, const QString& text) {
     store->sync();
 }
 
-QString SettingsLocation() {
+QString settingsLocation() {
     return openStore()->fileName();
 }

@@ -12,10 +12,10 @@
 
 // The stored text of `key`, or `defaultValue` as text when the key is missing
 // (1 gives "1", false gives "False", an empty value gives "").
-QString ReadSetting(const QString& key, const QVariant& defaultValue = QVariant());
+QString readSetting(const QString& key, const QVariant& defaultValue = QVariant());
 
 // Stores `text` under `key`, replacing any earlier value, and syncs at once.
-void WriteSetting(const QString& key, const QString& text);
+void writeSetting(const QString& key, const QString& text);
 
 // The file or registry path behind the store, for messages and tests.
-QString SettingsLocation();
+QString settingsLocation();

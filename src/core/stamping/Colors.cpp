@@ -10,7 +10,7 @@ namespace {
 // tenths keeps the text free of floating-point noise and of the locale: 64 gives "0.3", 255
 // gives "1". No component value lies exactly halfway between two tenths (c * 20 = 255 * odd
 // has no integer solution), so the rounding rule for ties never matters.
-QString IntensityText(int component) {
+QString intensityText(int component) {
     const long long tenths = std::llround(static_cast<double>(component) * 10.0 / 255.0);
     QString text = QString::number(tenths / 10);
     if (tenths % 10 != 0)
@@ -33,9 +33,9 @@ qint32 valueFromColor(const QColor& color) {
                                (static_cast<quint32>(rgb.blue()) << 16));
 }
 
-QString ColorToToolText(qint32 colorValue) {
+QString colorToToolText(qint32 colorValue) {
     const QColor color = colorFromValue(colorValue);
-    return QStringList{IntensityText(color.red()), IntensityText(color.green()),
-                       IntensityText(color.blue())}
+    return QStringList{intensityText(color.red()), intensityText(color.green()),
+                       intensityText(color.blue())}
         .join(QLatin1Char(' '));
 }

@@ -16,4 +16,4 @@ qint32 valueFromColor(const QColor& color);
 // The colour as the PDF tool takes it: each component divided by 255, rounded to one decimal
 // place, in its shortest form, joined by single blanks: 255 gives "1 0 0", 8421504 gives
 // "0.5 0.5 0.5". The decimal separator is always a point, whatever the user's locale.
-QString ColorToToolText(qint32 colorValue);
+QString colorToToolText(qint32 colorValue);

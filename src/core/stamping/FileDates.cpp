@@ -4,13 +4,13 @@
 
 namespace {
 
-bool IsBareC(const QLocale& locale) {
+bool isBareC(const QLocale& locale) {
     return locale.language() == QLocale::C;
 }
 
 // Calls `visit(index, ch)` for every pattern letter of a Qt date/time format, skipping the
 // literal text between single quotes.
-template <typename Visit> void ForEachPatternChar(const QString& format, Visit visit) {
+template <typename Visit> void forEachPatternChar(const QString& format, Visit visit) {
     bool quoted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
         if (format.at(i) == QLatin1Char('\'')) {
@@ -23,7 +23,7 @@ template <typename Visit> void ForEachPatternChar(const QString& format, Visit v
 }
 
 // Every run of 'y' becomes "yyyy": the general format always shows the year in full.
-QString WithFourDigitYear(const QString& format) {
+QString withFourDigitYear(const QString& format) {
     QString result;
     bool quoted = false;
     qsizetype i = 0;
@@ -45,12 +45,12 @@ QString WithFourDigitYear(const QString& format) {
 
 // Adds the seconds after the minutes, with the separator that stands between hours and minutes
 // when that is a single character ("H.mm" gives "H.mm.ss"), else a colon.
-QString WithSeconds(const QString& format) {
+QString withSeconds(const QString& format) {
     bool hasSeconds = false;
     qsizetype lastHour = -1;
     qsizetype minuteStart = -1;
     qsizetype minuteEnd = -1;
-    ForEachPatternChar(format, [&](qsizetype i, QChar ch) {
+    forEachPatternChar(format, [&](qsizetype i, QChar ch) {
         if (ch == QLatin1Char('s'))
             hasSeconds = true;
         else if (ch == QLatin1Char('h') || ch == QLatin1Char('H'))
@@ -76,10 +76,10 @@ QString WithSeconds(const QString& format) {
 
 // CLDR's day period letter 'B' ("Bh:mm" in zh_TW: 下午3:04) is no pattern letter of Qt's, which
 // would print a literal "B" and a 24-hour hour; the locale's AM/PM text stands in its place.
-QString WithDayPeriodAsAmPm(const QString& format) {
+QString withDayPeriodAsAmPm(const QString& format) {
     QString result = format;
     qsizetype shift = 0;
-    ForEachPatternChar(format, [&](qsizetype i, QChar ch) {
+    forEachPatternChar(format, [&](qsizetype i, QChar ch) {
         if (ch != QLatin1Char('B'))
             return;
         result.replace(i + shift, 1, QStringLiteral("AP"));
@@ -90,41 +90,41 @@ QString WithDayPeriodAsAmPm(const QString& format) {
 
 } // namespace
 
-QString ShortDateFormat(const QLocale& locale) {
-    if (IsBareC(locale))
+QString shortDateFormat(const QLocale& locale) {
+    if (isBareC(locale))
         return QStringLiteral("MM/dd/yyyy");
-    return WithFourDigitYear(locale.dateFormat(QLocale::ShortFormat));
+    return withFourDigitYear(locale.dateFormat(QLocale::ShortFormat));
 }
 
-QString GeneralTimeFormat(const QLocale& locale) {
-    if (IsBareC(locale))
+QString generalTimeFormat(const QLocale& locale) {
+    if (isBareC(locale))
         return QStringLiteral("HH:mm:ss");
-    return WithSeconds(WithDayPeriodAsAmPm(locale.timeFormat(QLocale::ShortFormat)));
+    return withSeconds(withDayPeriodAsAmPm(locale.timeFormat(QLocale::ShortFormat)));
 }
 
-QString ShortDateText(const QDate& date, const QLocale& locale) {
+QString shortDateText(const QDate& date, const QLocale& locale) {
     if (!date.isValid())
         return QString();
-    return locale.toString(date, ShortDateFormat(locale));
+    return locale.toString(date, shortDateFormat(locale));
 }
 
-QString GeneralTimeText(const QTime& time, const QLocale& locale) {
+QString generalTimeText(const QTime& time, const QLocale& locale) {
     if (!time.isValid())
         return QString();
-    return locale.toString(time, GeneralTimeFormat(locale));
+    return locale.toString(time, generalTimeFormat(locale));
 }
 
-QString GeneralDateText(const QDateTime& local, const QLocale& locale) {
+QString generalDateText(const QDateTime& local, const QLocale& locale) {
     if (!local.isValid())
         return QString();
     const QDateTime inLocalTime = local.toLocalTime();
-    QString text = ShortDateText(inLocalTime.date(), locale);
+    QString text = shortDateText(inLocalTime.date(), locale);
     if (inLocalTime.time().msecsSinceStartOfDay() != 0)
-        text += QLatin1Char(' ') + GeneralTimeText(inLocalTime.time(), locale);
+        text += QLatin1Char(' ') + generalTimeText(inLocalTime.time(), locale);
     return text;
 }
 
-std::optional<QDateTime> FileLocalTime(const QString& path, FileDateKind kind) {
+std::optional<QDateTime> fileLocalTime(const QString& path, FileDateKind kind) {
     if (path.isEmpty())
         return std::nullopt;
     const QFileInfo info(path);

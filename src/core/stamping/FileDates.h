@@ -23,19 +23,19 @@ enum class FileDateKind { Created = 0, Modified = 1, Accessed = 2 };
 
 // The file's time of that kind in local time, or nothing when the file system does not give it
 // (a missing file, or no birth time recorded). Names in any script work.
-std::optional<QDateTime> FileLocalTime(const QString& path, FileDateKind kind);
+std::optional<QDateTime> fileLocalTime(const QString& path, FileDateKind kind);
 
 // `local` in the general date format; the date alone at exactly midnight; empty when invalid.
-QString GeneralDateText(const QDateTime& local, const QLocale& locale = QLocale::system());
+QString generalDateText(const QDateTime& local, const QLocale& locale = QLocale::system());
 
 // A date alone in the general date format ("8/31/2021"); empty when invalid. Unlike a
 // QDateTime at midnight, this cannot be moved by a daylight-saving gap at midnight.
-QString ShortDateText(const QDate& date, const QLocale& locale = QLocale::system());
+QString shortDateText(const QDate& date, const QLocale& locale = QLocale::system());
 
 // A time of day in the general date format's time part, always with its seconds ("3:04:05 PM",
 // "00:00:00"); empty when invalid.
-QString GeneralTimeText(const QTime& time, const QLocale& locale = QLocale::system());
+QString generalTimeText(const QTime& time, const QLocale& locale = QLocale::system());
 
 // The format patterns behind the texts above (QDate/QTime format syntax).
-QString ShortDateFormat(const QLocale& locale = QLocale::system());
-QString GeneralTimeFormat(const QLocale& locale = QLocale::system());
+QString shortDateFormat(const QLocale& locale = QLocale::system());
+QString generalTimeFormat(const QLocale& locale = QLocale::system());

@@ -24,7 +24,7 @@ double storedNumber(Key key, double low, double high, double fallback) {
 bool storedFlag(Key key, bool fallback) {
     try {
         return settings::readFlag(key);
-    } catch (const platform::StepError&) {
+    } catch (const ui::StepError&) {
         return fallback;
     }
 }

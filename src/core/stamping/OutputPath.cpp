@@ -4,29 +4,29 @@
 
 #include <QDir>
 
-QString StampedFileName(const QString& fileName) {
-    const QString stem = WithoutExtension(fileName);
+QString stampedFileName(const QString& fileName) {
+    const QString stem = withoutExtension(fileName);
     if (stem == fileName)
         return fileName + QStringLiteral("_Stamped");
     return stem + QStringLiteral("_Stamped.") + fileName.mid(stem.size() + 1);
 }
 
-QString StampedOutputPath(const QString& inputPath, const StampSettings& settings) {
+QString stampedOutputPath(const QString& inputPath, const StampSettings& settings) {
     const QString input = QDir::toNativeSeparators(inputPath);
-    const QString name = FileNamePart(input);
+    const QString name = fileNamePart(input);
     if (name.isEmpty())
         return QString();
     const QString folder = settings.outputMode == OutputMode::SourceFolder
-                               ? FolderPart(input)
+                               ? folderPart(input)
                                : QDir::toNativeSeparators(settings.outputFolder);
     if (folder.isEmpty())
-        return settings.outputMode == OutputMode::SourceFolder ? StampedFileName(name) : QString();
-    return CollapseBackslashes(folder + QDir::separator() + StampedFileName(name));
+        return settings.outputMode == OutputMode::SourceFolder ? stampedFileName(name) : QString();
+    return collapseBackslashes(folder + QDir::separator() + stampedFileName(name));
 }
 
-QString NumberedOutputPath(const QString& outputPath, int number) {
-    const QString folder = FolderPart(outputPath);
+QString numberedOutputPath(const QString& outputPath, int number) {
+    const QString folder = folderPart(outputPath);
     const QString name = outputPath.mid(folder.size());
-    const QString stem = WithoutExtension(name);
+    const QString stem = withoutExtension(name);
     return folder + stem + QStringLiteral(" (%1)").arg(number) + name.mid(stem.size());
 }

@@ -57,7 +57,7 @@ WORD showCommand(int style) {
 // The tool removes its half-written output when asked to terminate, so it gets that chance
 // first; a forced kill would leave the temporary file in the output folder. Windows has no
 // such request for console programs.
-void StopProgram(QProcess& process) {
+void stopProgram(QProcess& process) {
 #ifndef Q_OS_WIN
     process.terminate();
     if (process.waitForFinished(kTerminateGraceMs))
@@ -67,7 +67,7 @@ void StopProgram(QProcess& process) {
     process.waitForFinished(-1);
 }
 
-void CollectProgramResult(QProcess& process, RunAndWaitResult& result) {
+void collectProgramResult(QProcess& process, RunAndWaitResult& result) {
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
     const QByteArray err = process.readAllStandardError().left(kStandardErrorLimit);
@@ -89,43 +89,43 @@ void ToolProcessControl::endRunningTool() {
     }
     for (QProcess* process : std::as_const(m_processes)) {
         if (process->state() != QProcess::NotRunning)
-            StopProgram(*process);
+            stopProgram(*process);
     }
 }
 
-int NormaliseWindowStyle(std::optional<int> style) {
+int normaliseWindowStyle(std::optional<int> style) {
     if (!style || *style < 0 || *style > 6)
         return 6;
     return *style;
 }
 
-int RoundHalfEven(double value) {
+int roundHalfEven(double value) {
     // nearbyint rounds in the current mode, which is round-to-nearest-even unless changed.
     return static_cast<int>(std::nearbyint(value));
 }
 
-double WaitingBarValue(int k, int progressValue, int fileCount) {
+double waitingBarValue(int k, int progressValue, int fileCount) {
     const int files = std::max(fileCount, 1);
-    const int step = RoundHalfEven(100.0 / files / 10.0);
-    const int cap = RoundHalfEven(100.0 / files + progressValue - step);
+    const int step = roundHalfEven(100.0 / files / 10.0);
+    const int cap = roundHalfEven(100.0 / files + progressValue - step);
     const double v =
         static_cast<double>((k - kWaitingTextPoll) / kBarStepPolls) * step + progressValue;
     return std::min(v >= cap ? static_cast<double>(cap) : v, 100.0);
 }
 
-QString WaitingText(const QString& progressText, int k) {
+QString waitingText(const QString& progressText, int k) {
     QString text = progressText;
     if (!text.isEmpty())
         text += QStringLiteral(", ");
     return text + QStringLiteral("Please wait.. ") + QString::number(k - kWaitingTextPoll);
 }
 
-RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments,
-                            std::optional<int> windowStyle, ProgressDisplay* progressBar,
-                            const QString& progressText, int progressValue, int fileCount,
-                            ToolProcessControl* control, const RunAndWaitOptions& options) {
+RunAndWaitResult runToolAndWait(const QString& program, const QStringList& arguments,
+                                std::optional<int> windowStyle, ProgressDisplay* progressBar,
+                                const QString& progressText, int progressValue, int fileCount,
+                                ToolProcessControl* control, const RunAndWaitOptions& options) {
     RunAndWaitResult result;
-    const int style = NormaliseWindowStyle(windowStyle);
+    const int style = normaliseWindowStyle(windowStyle);
     if (control && control->ended()) {
         result.abandoned = true;
         result.exitCode = kStartFailureBase + kStartErrorOther;
@@ -182,10 +182,10 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
         ++k;
         if (!progressBar || k < kWaitingTextPoll)
             return;
-        progressBar->setProgressText(WaitingText(progressText, k));
+        progressBar->setProgressText(waitingText(progressText, k));
         // The program may have ended while the text was shown (a dialog opened from it).
         if (!displayEnded && (k - kWaitingTextPoll) % kBarStepPolls == 0)
-            progressBar->setProgressValue(WaitingBarValue(k, progressValue, fileCount));
+            progressBar->setProgressValue(waitingBarValue(k, progressValue, fileCount));
     });
     if (control) {
         control->m_processes = {&process};
@@ -204,7 +204,7 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     if (process.state() != QProcess::NotRunning) {
         // The loop was left while the program still ran: the application is quitting (which
         // ends every event loop) or the owner ended the run. Nothing may outlive the window.
-        StopProgram(process);
+        stopProgram(process);
         result.abandoned = true;
         if (control)
             control->m_ended = true;
@@ -212,7 +212,7 @@ RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments
     if (control && control->ended())
         result.abandoned = true;
 
-    CollectProgramResult(process, result);
+    collectProgramResult(process, result);
 
     endWaitingDisplay();
     return result;

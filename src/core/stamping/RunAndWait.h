@@ -46,19 +46,19 @@ struct RunAndWaitOptions {
 };
 
 // Lets the owner of a run end the program that is running right now, for instance when the
-// window closes in the middle of a run. Once ended it stays ended: RunAndWait starts nothing
+// window closes in the middle of a run. Once ended it stays ended: runToolAndWait starts nothing
 // more through it.
 class ToolProcessControl {
 public:
-    // Kills the running programs (if any) and makes the current and every later RunAndWait or
+    // Kills the running programs (if any) and makes the current and every later runToolAndWait or
     // RunToolPool return at once.
     void endRunningTool();
     bool ended() const { return m_ended; }
 
 private:
-    friend RunAndWaitResult RunAndWait(const QString&, const QStringList&, std::optional<int>,
-                                       ProgressDisplay*, const QString&, int, int,
-                                       ToolProcessControl*, const RunAndWaitOptions&);
+    friend RunAndWaitResult runToolAndWait(const QString&, const QStringList&, std::optional<int>,
+                                           ProgressDisplay*, const QString&, int, int,
+                                           ToolProcessControl*, const RunAndWaitOptions&);
     friend class ToolPool;
     QList<QProcess*> m_processes;
     QEventLoop* m_loop = nullptr;
@@ -67,35 +67,35 @@ private:
 
 // Ends a program that is still running: first the request to end (the tool then removes its
 // half-written output), after a grace period a kill.
-void StopProgram(QProcess& process);
+void stopProgram(QProcess& process);
 
 // What a finished program left: its exit, its error and output channels (the first 64 KiB of
 // each). `result.started` must already be true.
-void CollectProgramResult(QProcess& process, RunAndWaitResult& result);
+void collectProgramResult(QProcess& process, RunAndWaitResult& result);
 
 // Window style as passed by callers: 0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal
 // without focus, 5 shown, 6 minimised without focus; missing or out of range means 6. It
 // matters on Windows only; elsewhere a console program has no window of its own.
-int NormaliseWindowStyle(std::optional<int> style);
+int normaliseWindowStyle(std::optional<int> style);
 
 // Rounds to the nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
-int RoundHalfEven(double value);
+int roundHalfEven(double value);
 
 // The bar value shown at poll k (k >= 50, k - 50 a multiple of 150) for a file whose share of
 // the bar starts at progressValue: one step of a tenth of a file's share every 150 polls,
 // never past the file's share less one step, and never above 100.
-double WaitingBarValue(int k, int progressValue, int fileCount);
+double waitingBarValue(int k, int progressValue, int fileCount);
 
 // The text shown from poll 50 on: the progress text, ", " when it is not empty,
 // "Please wait.. " and k - 50.
-QString WaitingText(const QString& progressText, int k);
+QString waitingText(const QString& progressText, int k);
 
 // Runs `program` with `arguments` and waits for it. With a progress bar, the bar text becomes
-// the waiting text from poll 50 on and the value steps as WaitingBarValue says; at the end the
+// the waiting text from poll 50 on and the value steps as waitingBarValue says; at the end the
 // bar text is restored to progressText ("Progress Bar" when that is empty). A program that
 // cannot be started returns at once with a result below zero and leaves the bar untouched.
-RunAndWaitResult RunAndWait(const QString& program, const QStringList& arguments,
-                            std::optional<int> windowStyle, ProgressDisplay* progressBar,
-                            const QString& progressText, int progressValue, int fileCount,
-                            ToolProcessControl* control = nullptr,
-                            const RunAndWaitOptions& options = {});
+RunAndWaitResult runToolAndWait(const QString& program, const QStringList& arguments,
+                                std::optional<int> windowStyle, ProgressDisplay* progressBar,
+                                const QString& progressText, int progressValue, int fileCount,
+                                ToolProcessControl* control = nullptr,
+                                const RunAndWaitOptions& options = {});

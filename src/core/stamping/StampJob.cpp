@@ -39,7 +39,7 @@ QString timeMessage() {
 // The tool writes its output under a hidden temporary name beside it (".NAME.cpdf-XXXXXX")
 // and removes that file itself when it fails or is asked to stop. A tool that crashed or was
 // killed cannot, so the run removes what it left.
-void RemoveToolLeftovers(const QString& output) {
+void removeToolLeftovers(const QString& output) {
     const QFileInfo target(output);
     const QString prefix = QLatin1Char('.') + target.fileName() + QStringLiteral(".cpdf-");
     const QDir folder = target.absoluteDir();
@@ -69,7 +69,7 @@ QString Folder(const QString& folder) {
 }
 
 // The failed files' names, with the folder where another failed file has the same name.
-QStringList ShownFailureNames(const QList<StampFailure>& failures) {
+QStringList shownFailureNames(const QList<StampFailure>& failures) {
     QHash<QString, int> uses;
     for (const StampFailure& f : failures)
         ++uses[f.fileName];
@@ -83,8 +83,8 @@ QStringList ShownFailureNames(const QList<StampFailure>& failures) {
     return names;
 }
 
-QString FailureLines(const QList<StampFailure>& failures) {
-    const QStringList names = ShownFailureNames(failures);
+QString failureLines(const QList<StampFailure>& failures) {
+    const QStringList names = shownFailureNames(failures);
     // The reasons in the order first met, each with the names of its files.
     QStringList reasons;
     QHash<QString, QStringList> namesByReason;
@@ -115,7 +115,7 @@ QString FailureLines(const QList<StampFailure>& failures) {
     return text;
 }
 
-QString RenamedLines(const QList<StampRenamed>& renamed) {
+QString renamedLines(const QList<StampRenamed>& renamed) {
     QString text;
     const qsizetype listed = std::min<qsizetype>(renamed.size(), kListedFailures);
     for (qsizetype i = 0; i < listed; ++i)
@@ -127,7 +127,7 @@ QString RenamedLines(const QList<StampRenamed>& renamed) {
 }
 
 // Lines, each after a line break, ten at most, then "and K more".
-QString LimitedLines(const QStringList& lines) {
+QString limitedLines(const QStringList& lines) {
     QString text;
     const qsizetype listed = std::min<qsizetype>(lines.size(), kListedFailures);
     for (qsizetype i = 0; i < listed; ++i)
@@ -139,7 +139,7 @@ QString LimitedLines(const QStringList& lines) {
 
 } // namespace
 
-QString StampSummary(const RunReport& report) {
+QString stampSummary(const RunReport& report) {
     QString text;
     if (report.stoppedAfter)
         text = QStringLiteral("Stopped after %1 of %2 files.")
@@ -151,7 +151,7 @@ QString StampSummary(const RunReport& report) {
         text += QStringLiteral("%1 of %2 files could not be stamped:")
                     .arg(report.failures.size())
                     .arg(report.fileCount) +
-                FailureLines(report.failures);
+                failureLines(report.failures);
     }
     if (text.isEmpty())
         text = QStringLiteral("Done.");
@@ -161,7 +161,7 @@ QString StampSummary(const RunReport& report) {
                     .arg(report.renamed.size() == 1
                              ? QStringLiteral("1 file was")
                              : QStringLiteral("%1 files were").arg(report.renamed.size()));
-        text += RenamedLines(report.renamed);
+        text += renamedLines(report.renamed);
     }
     if (!report.skipped.isEmpty()) {
         text += report.skipped.size() == 1
@@ -170,32 +170,32 @@ QString StampSummary(const RunReport& report) {
         QStringList lines;
         for (const StampSkipped& s : report.skipped)
             lines.append(s.fileName + QStringLiteral(": ") + s.reason);
-        text += LimitedLines(lines);
+        text += limitedLines(lines);
     }
     if (!report.batesRanges.isEmpty()) {
         text += QStringLiteral("\nBates numbers:");
-        text += LimitedLines(report.batesRanges);
+        text += limitedLines(report.batesRanges);
     }
     return text;
 }
 
-QString StampSummary(int fileCount, const QList<StampFailure>& failures,
+QString stampSummary(int fileCount, const QList<StampFailure>& failures,
                      const QList<StampRenamed>& renamed) {
     RunReport report;
     report.fileCount = fileCount;
     report.failures = failures;
     report.renamed = renamed;
-    return StampSummary(report);
+    return stampSummary(report);
 }
 
-QString BatesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
+QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
     const auto number = [&](qint64 n) {
         return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0'));
     };
     return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
 }
 
-QString BatesPrefixOf(const QString& stampText) {
+QString batesPrefixOf(const QString& stampText) {
     const qsizetype at = stampText.indexOf(QLatin1String("%Bates"));
     if (at < 0)
         return QString();
@@ -212,7 +212,7 @@ QString BatesPrefixOf(const QString& stampText) {
     return stampText.mid(start, at - start);
 }
 
-int EffectiveJobs(const StampSettings& settings, int fileCount) {
+int effectiveJobs(const StampSettings& settings, int fileCount) {
     if (settings.stampKind == StampKind::CustomText &&
         settings.customText.contains(QLatin1String("%Bates")))
         return 1;
@@ -220,7 +220,7 @@ int EffectiveJobs(const StampSettings& settings, int fileCount) {
     return std::clamp(jobs, 1, std::max(fileCount, 1));
 }
 
-bool IsUsableFontSize(const QString& text) {
+bool isUsableFontSize(const QString& text) {
     QString number = text.trimmed();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
@@ -228,7 +228,7 @@ bool IsUsableFontSize(const QString& text) {
     return ok && std::isfinite(size) && size > 0;
 }
 
-QString ToolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
+QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
     if (!result.started)
         return QStringLiteral("the PDF tool could not be started (%1)").arg(result.startError);
     if (result.crashed)
@@ -264,7 +264,7 @@ QString ToolFailureReason(const RunAndWaitResult& result, const QString& inputPa
 }
 
 StampJob::StampJob(const FileSource& files, const StampSettingsProvider& settings,
-                   ProgressDisplay& progress, platform::WindowPointer& pointer,
+                   ProgressDisplay& progress, ui::WindowPointer& pointer,
                    std::function<void(CheckedBox)> focusBox, StampRunOptions options)
     : m_files(files), m_settings(settings), m_progress(progress), m_pointer(pointer),
       m_focusBox(std::move(focusBox)), m_options(std::move(options)) {}
@@ -279,8 +279,7 @@ void StampJob::endRun() {
 }
 
 template <typename Step> bool StampJob::guarded(int step, Step&& action) {
-    return platform::GuardedProcedure::ofMainWindow(kProcedure)
-        .step(step, std::forward<Step>(action));
+    return ui::GuardedProcedure::ofMainWindow(kProcedure).step(step, std::forward<Step>(action));
 }
 
 void StampJob::start() {
@@ -297,17 +296,16 @@ void StampJob::start() {
     // 104
     if (m_files.Count() == 0) {
         // 228
-        guarded(228, [] { platform::showMessage(QStringLiteral("No files added.")); });
+        guarded(228, [] { ui::showMessage(QStringLiteral("No files added.")); });
         m_busy = false; // 230
         return;
     }
     // 106: with SourceFolder the folder text is not looked at.
     if (haveSettings && settings.outputMode != OutputMode::SourceFolder &&
-        FolderExistsByAttr(settings.outputFolder) != true) {
+        folderExistsByAttr(settings.outputFolder) != true) {
         // 226
         guarded(226, [] {
-            platform::showMessage(
-                QStringLiteral("Folder does not exist. Please select another folder."));
+            ui::showMessage(QStringLiteral("Folder does not exist. Please select another folder."));
         });
         m_busy = false; // 230
         return;
@@ -321,7 +319,7 @@ void StampJob::start() {
     // 110
     processPendingInput();
     // 112
-    guarded(112, [this] { m_pointer.setPointer(platform::PointerState::Hourglass); });
+    guarded(112, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
 
     m_stopRequested = false;
     const bool provided = provideTool();
@@ -334,7 +332,7 @@ void StampJob::start() {
     m_toolCommand.clear();
     if (!closing) {
         // 206
-        guarded(206, [this] { m_pointer.setPointer(platform::PointerState::Default); });
+        guarded(206, [this] { m_pointer.setPointer(ui::PointerState::Default); });
         // 208
         guarded(208, [this] { m_progress.setProgressValue(0); });
         // 210
@@ -352,7 +350,7 @@ void StampJob::start() {
 // the focus in the box that holds the value.
 bool StampJob::settingsPassChecks(const StampSettings& settings, bool haveSettings) {
     const auto failCheck = [this](int step, const QString& message, CheckedBox box) {
-        guarded(step, [&] { platform::showMessage(message); });
+        guarded(step, [&] { ui::showMessage(message); });
         guarded(step + 2, [&] {
             if (m_focusBox)
                 m_focusBox(box);
@@ -361,15 +359,15 @@ bool StampJob::settingsPassChecks(const StampSettings& settings, bool haveSettin
     // 214 to 224; with no stamp kind chosen nothing is shown.
     if (!haveSettings || !settings.stampKind)
         return false;
-    if (settings.stampKind == StampKind::Time && !IsValidStampTime(settings.stampTime)) {
+    if (settings.stampKind == StampKind::Time && !isValidStampTime(settings.stampTime)) {
         failCheck(216, timeMessage(), CheckedBox::StampTime);
         return false;
     }
-    if (settings.stampKind == StampKind::DateAndTime && !IsValidStampTime(settings.dateTimeTime)) {
+    if (settings.stampKind == StampKind::DateAndTime && !isValidStampTime(settings.dateTimeTime)) {
         failCheck(222, timeMessage(), CheckedBox::DateTimeTime);
         return false;
     }
-    if (!IsUsableFontSize(settings.fontSize)) {
+    if (!isUsableFontSize(settings.fontSize)) {
         failCheck(216,
                   settings.fontSize.trimmed().isEmpty()
                       ? QStringLiteral("Please enter a font size.")
@@ -389,10 +387,10 @@ bool StampJob::provideTool() {
     m_claimedOutputs.clear();
     m_fileCount = 0;
     m_finishedFiles = 0;
-    if (!guarded(114, [this] { ProvisionTool(m_tool, m_options.toolResourcePrefix); }))
+    if (!guarded(114, [this] { provisionTool(m_tool, m_options.toolResourcePrefix); }))
         return false;
     if (!m_tool.ok()) {
-        platform::showWindowErrorReport(m_tool.error(), kProcedure, m_tool.failedStep());
+        ui::showWindowErrorReport(m_tool.error(), kProcedure, m_tool.failedStep());
         return false;
     }
     // 126
@@ -406,7 +404,7 @@ void StampJob::stampFiles(const StampSettings& firstSettings) {
     m_fileCount = count;
     m_fileRuns = QList<FileRun>(count);
     m_nextBates = firstSettings.batesStart;
-    const int jobs = EffectiveJobs(firstSettings, count);
+    const int jobs = effectiveJobs(firstSettings, count);
     m_parallel = jobs > 1;
     if (m_parallel)
         stampInParallel(count, jobs);
@@ -417,7 +415,7 @@ void StampJob::stampFiles(const StampSettings& firstSettings) {
 }
 
 // One tool process at a time: the bar shows each file's share while its tool runs, with the
-// waiting display of RunAndWait.
+// waiting display of runToolAndWait.
 void StampJob::stampInSequence(int count) {
     for (int i = 1; i <= count; ++i) {
         if (m_control.ended() || m_stopRequested)
@@ -430,9 +428,9 @@ void StampJob::stampInSequence(int count) {
         RunAndWaitResult result;
         const bool ran = guarded(200, [&] {
             result =
-                RunAndWait(m_toolCommand, file.arguments, 0, &m_progress, m_progress.progressText(),
-                           RoundHalfEven(m_progress.progressValue()), m_files.Count(), &m_control,
-                           m_options.runAndWait);
+                runToolAndWait(m_toolCommand, file.arguments, 0, &m_progress,
+                               m_progress.progressText(), roundHalfEven(m_progress.progressValue()),
+                               m_files.Count(), &m_control, m_options.runAndWait);
         });
         if (!ran && !result.abandoned) {
             fail(i, QStringLiteral("the PDF tool could not be run"));
@@ -463,7 +461,7 @@ void StampJob::stampInParallel(int count, int jobs) {
 void StampJob::showParallelProgress() {
     for (const FileRun& file : std::as_const(m_fileRuns)) {
         if (!file.finished && !file.arguments.isEmpty()) {
-            const QString text = QStringLiteral("Processing: ") + FileNamePart(file.input);
+            const QString text = QStringLiteral("Processing: ") + fileNamePart(file.input);
             if (m_progress.progressText() != text)
                 guarded(136, [&] { m_progress.setProgressText(text); });
             break;
@@ -499,9 +497,9 @@ RunReport StampJob::report() const {
         if (file.failure)
             r.failures.append(*file.failure);
         if (file.outcome.kind == FileOutcome::Kind::Skipped && !file.notReached)
-            r.skipped.append({FileNamePart(file.input), file.outcome.reason});
+            r.skipped.append({fileNamePart(file.input), file.outcome.reason});
         if (file.outcome.kind == FileOutcome::Kind::Stamped && !file.outcome.batesRange.isEmpty())
-            r.batesRanges.append(FileNamePart(file.input) + QStringLiteral(": ") +
+            r.batesRanges.append(fileNamePart(file.input) + QStringLiteral(": ") +
                                  file.outcome.batesRange);
     }
     r.renamed = m_renamed;
@@ -519,18 +517,18 @@ void StampJob::showSummary() {
     const RunReport r = report();
     const bool worthDetails = !r.failures.isEmpty() || !r.skipped.isEmpty() || r.stoppedAfter;
     const bool offerDetails = worthDetails && m_detailsView;
-    const platform::MessageAnswer answer = platform::dialogs().messageBox(
-        StampSummary(r), QString(), platform::MessageIcon::None,
-        offerDetails ? platform::MessageButtons::OkDetails : platform::MessageButtons::Ok);
-    if (offerDetails && answer == platform::MessageAnswer::Details)
+    const ui::MessageAnswer answer = ui::dialogs().messageBox(
+        stampSummary(r), QString(), ui::MessageIcon::None,
+        offerDetails ? ui::MessageButtons::OkDetails : ui::MessageButtons::Ok);
+    if (offerDetails && answer == ui::MessageAnswer::Details)
         m_detailsView->showRunDetails(m_outcomes);
 }
 
 void StampJob::fail(int index, const QString& reason) {
     FileRun& file = m_fileRuns[index - 1];
-    const QString name = FileNamePart(file.input);
+    const QString name = fileNamePart(file.input);
     file.failure = StampFailure{name.isEmpty() ? QStringLiteral("entry %1").arg(index) : name,
-                                reason, FolderPart(QDir::toNativeSeparators(file.input))};
+                                reason, folderPart(QDir::toNativeSeparators(file.input))};
     file.outcome.sourcePath = file.input;
     file.outcome.kind = FileOutcome::Kind::Failed;
     file.outcome.reason = reason;
@@ -555,7 +553,7 @@ QString StampJob::claimOutputPath(FileRun& file) {
     };
     QString candidate = file.plannedOutput;
     for (int number = 2; claimed(candidate); ++number)
-        candidate = NumberedOutputPath(file.plannedOutput, number);
+        candidate = numberedOutputPath(file.plannedOutput, number);
     file.renamedInRun = candidate != file.plannedOutput;
     switch (file.settings.existingResult) {
     case ExistingResult::Replace:
@@ -570,7 +568,7 @@ QString StampJob::claimOutputPath(FileRun& file) {
         break;
     case ExistingResult::Number:
         for (int number = 2; claimed(candidate) || QFileInfo::exists(candidate); ++number)
-            candidate = NumberedOutputPath(file.plannedOutput, number);
+            candidate = numberedOutputPath(file.plannedOutput, number);
         break;
     }
     m_claimedOutputs.insert(QFileInfo(candidate).absoluteFilePath());
@@ -583,7 +581,7 @@ QString StampJob::claimOutputPath(FileRun& file) {
 bool StampJob::prepare(int i) {
     FileRun& file = m_fileRuns[i - 1];
     // 130
-    guarded(130, [this] { m_pointer.setPointer(platform::PointerState::Hourglass); });
+    guarded(130, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
     // 132
     if (!guarded(132, [&] { file.input = m_files.ItemText(i); })) {
         fail(i, QStringLiteral("the list entry cannot be read"));
@@ -601,7 +599,7 @@ bool StampJob::prepare(int i) {
         });
         // 136
         guarded(136, [&] {
-            m_progress.setProgressText(QStringLiteral("Processing: ") + FileNamePart(input));
+            m_progress.setProgressText(QStringLiteral("Processing: ") + fileNamePart(input));
         });
         // 138
         processPendingInput();
@@ -630,14 +628,14 @@ bool StampJob::prepare(int i) {
         return false;
     }
     // 140 to 148
-    guarded(140, [&] { file.plannedOutput = StampedOutputPath(input, file.settings); });
+    guarded(140, [&] { file.plannedOutput = stampedOutputPath(input, file.settings); });
     if (file.plannedOutput.isEmpty()) {
         fail(i, QStringLiteral("no output path can be made"));
         return false;
     }
     // 152 to 196
     StampTextResult text;
-    guarded(152, [&] { text = ComposeStampText(file.settings, input); });
+    guarded(152, [&] { text = composeStampText(file.settings, input); });
     if (!text.ok) {
         fail(i,
              text.error.isEmpty() ? QStringLiteral("the stamp text cannot be made") : text.error);
@@ -660,7 +658,7 @@ bool StampJob::prepare(int i) {
     }
     // 198
     guarded(198,
-            [&] { file.arguments = ToolArguments(text.text, file.settings, input, file.output); });
+            [&] { file.arguments = toolArguments(text.text, file.settings, input, file.output); });
     if (file.arguments.isEmpty()) {
         fail(i, QStringLiteral("the PDF tool's arguments cannot be made"));
         return false;
@@ -697,18 +695,18 @@ QString KeepModifiedTime(const QString& source, const QString& result) {
 void StampJob::judge(int i, const RunAndWaitResult& result) {
     FileRun& file = m_fileRuns[i - 1];
     if (result.crashed || result.abandoned)
-        RemoveToolLeftovers(file.output);
+        removeToolLeftovers(file.output);
     if (result.abandoned)
         return; // the window is closing; this file is neither stamped nor reported
     if (!(result.started && !result.crashed && result.exitCode == 0 &&
           QFileInfo::exists(file.output))) {
-        fail(i, ToolFailureReason(result, file.input));
+        fail(i, toolFailureReason(result, file.input));
         return;
     }
     if (file.renamedInRun)
-        m_renamed.append({FileNamePart(file.input),
-                          FolderPart(QDir::toNativeSeparators(file.input)),
-                          FileNamePart(file.output)});
+        m_renamed.append({fileNamePart(file.input),
+                          folderPart(QDir::toNativeSeparators(file.input)),
+                          fileNamePart(file.output)});
     if (file.settings.keepModifiedTime) {
         const QString problem = KeepModifiedTime(file.input, file.output);
         if (!problem.isEmpty()) {
@@ -725,7 +723,7 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
         if (const std::optional<qint64> next = NextBatesFrom(result.standardOutput)) {
             if (*next > file.firstBates)
                 file.outcome.batesRange =
-                    BatesRangeText(BatesPrefixOf(file.stampText), file.firstBates, *next - 1,
+                    batesRangeText(batesPrefixOf(file.stampText), file.firstBates, *next - 1,
                                    file.settings.batesDigits);
             m_nextBates = *next;
         }

@@ -28,7 +28,7 @@
 // which the tool reports ("next-bates N") when it ends.
 //
 // The run reaches the user interface only through small interfaces (the file list, the
-// settings, the progress bar, the pointer, the dialogs of platform::dialogs(), the details view
+// settings, the progress bar, the pointer, the dialogs of ui::dialogs(), the details view
 // and a callback that moves the focus into a box whose value failed a check), so it runs the
 // same with a window and on the command line. It waits for the tool in a nested event loop,
 // so the window stays usable during a run.
@@ -98,34 +98,34 @@ struct RunReport {
 // "name (folder): saved as result name", ten at most. Lines are separated by "\n".
 // A stopped run starts with "Stopped after N of M files." instead of "Done."; skipped files and
 // the Bates numbers of each file follow the rest.
-QString StampSummary(const RunReport& report);
-QString StampSummary(int fileCount, const QList<StampFailure>& failures,
+QString stampSummary(const RunReport& report);
+QString stampSummary(int fileCount, const QList<StampFailure>& failures,
                      const QList<StampRenamed>& renamed = {});
 
 // The Bates range a file got: its first and last number, each zero-padded to `digits` and led
 // by `prefix` ("ABC0041–ABC0047"); one number alone when the file has one page stamped.
-QString BatesRangeText(const QString& prefix, qint64 first, qint64 last, int digits);
+QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits);
 
 // The text directly before the first %Bates of a stamp text, back to a blank or another
 // placeholder: "Case ABC-%Bates" gives "ABC-".
-QString BatesPrefixOf(const QString& stampText);
+QString batesPrefixOf(const QString& stampText);
 
 // The number of tool processes a run uses at once: `jobs`, or one per processor core for 0;
 // one for a stamp with Bates numbers (a file's first number depends on the pages of the files
 // before it); never more than the files.
-int EffectiveJobs(const StampSettings& settings, int fileCount);
+int effectiveJobs(const StampSettings& settings, int fileCount);
 
 // A font size the PDF tool takes: a number greater than 0 ("36", "7.5", "7,5"),
 // blanks at its ends ignored.
-bool IsUsableFontSize(const QString& text);
+bool isUsableFontSize(const QString& text);
 
 // The reason to show for a tool call that did not produce `outputPath`.
-QString ToolFailureReason(const RunAndWaitResult& result, const QString& inputPath);
+QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath);
 
 class StampJob {
 public:
     StampJob(const FileSource& files, const StampSettingsProvider& settings,
-             ProgressDisplay& progress, platform::WindowPointer& pointer,
+             ProgressDisplay& progress, ui::WindowPointer& pointer,
              std::function<void(CheckedBox)> focusBox, StampRunOptions options = {});
     ~StampJob();
     StampJob(const StampJob&) = delete;
@@ -204,7 +204,7 @@ private:
     const FileSource& m_files;
     const StampSettingsProvider& m_settings;
     ProgressDisplay& m_progress;
-    platform::WindowPointer& m_pointer;
+    ui::WindowPointer& m_pointer;
     std::function<void(CheckedBox)> m_focusBox;
     StampRunOptions m_options;
 

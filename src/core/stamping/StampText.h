@@ -13,8 +13,8 @@
 // ("8/31/2021" or "8/31/21" in en_US), or as such a date, a blank and such a time. Rejected:
 // "00:00:00:00", "25:00:00", "24:00:00", "14:05:60", empty text, letters. A text that passes
 // is stamped exactly as typed. The one-argument form uses QLocale::system().
-bool IsValidStampTime(const QString& text);
-bool IsValidStampTime(const QString& text, const QLocale& locale);
+bool isValidStampTime(const QString& text);
+bool isValidStampTime(const QString& text, const QLocale& locale);
 
 struct StampTextResult {
     bool ok = false;
@@ -36,6 +36,6 @@ struct StampTextResult {
 // Fails, with the reason, when no kind is chosen, the date is not set, the file's time is not
 // available, or the date source or layout is not one of the known ones. A failed composition
 // never falls back to an earlier file's text. The two-argument form uses QLocale::system().
-StampTextResult ComposeStampText(const StampSettings& settings, const QString& inputPath);
-StampTextResult ComposeStampText(const StampSettings& settings, const QString& inputPath,
+StampTextResult composeStampText(const StampSettings& settings, const QString& inputPath);
+StampTextResult composeStampText(const StampSettings& settings, const QString& inputPath,
                                  const QLocale& locale);

@@ -7,18 +7,18 @@
 namespace {
 
 // The edge and corner positions come first in the position list and take an offset.
-bool TakesOffset(const StampSettings& settings) {
+bool takesOffset(const StampSettings& settings) {
     return settings.positionIndex < 8;
 }
 
 // The distance from the edge in points, as the tool reads it ("50" by default).
-QString OffsetText(const StampSettings& settings) {
+QString offsetText(const StampSettings& settings) {
     return QLocale::c().toString(settings.edgeDistance, 'g', 10);
 }
 
 // The options beyond the window's original controls, each only when it differs from the
 // default, so that a default run passes the tool exactly the arguments it always did.
-QStringList MoreOptionArguments(const QString& stampText, const StampSettings& settings) {
+QStringList moreOptionArguments(const QString& stampText, const StampSettings& settings) {
     QStringList arguments;
     if (settings.pages != QLatin1String("all"))
         arguments << QStringLiteral("-pages") << settings.pages;
@@ -39,41 +39,41 @@ QStringList MoreOptionArguments(const QString& stampText, const StampSettings& s
 
 } // namespace
 
-QString PositionKeyword(const QString& positionName) {
+QString positionKeyword(const QString& positionName) {
     QString keyword = positionName;
     keyword.remove(QLatin1Char(' '));
     return keyword.toLower().trimmed();
 }
 
-QStringList ToolArguments(const QString& stampText, const StampSettings& settings,
+QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath) {
     QStringList arguments{QStringLiteral("-add-text"), stampText,
-                          QLatin1Char('-') + PositionKeyword(settings.positionName)};
-    if (TakesOffset(settings))
-        arguments << OffsetText(settings);
+                          QLatin1Char('-') + positionKeyword(settings.positionName)};
+    if (takesOffset(settings))
+        arguments << offsetText(settings);
     arguments << QStringLiteral("-font") << settings.fontName << QStringLiteral("-font-size")
               << settings.fontSize << QStringLiteral("-color")
-              << ColorToToolText(settings.colorValue);
-    arguments << MoreOptionArguments(stampText, settings);
+              << colorToToolText(settings.colorValue);
+    arguments << moreOptionArguments(stampText, settings);
     arguments << inputPath << QStringLiteral("-o") << outputPath;
     return arguments;
 }
 
-QString ToolArgumentText(const QString& stampText, const StampSettings& settings,
+QString toolArgumentText(const QString& stampText, const StampSettings& settings,
                          const QString& inputPath, const QString& outputPath) {
     const QChar quote = QLatin1Char('"');
     const QChar blank = QLatin1Char(' ');
     QString text;
     text += QStringLiteral(" -add-text ") + quote + stampText + quote + blank;
-    text += QStringLiteral(" -") + PositionKeyword(settings.positionName);
-    if (TakesOffset(settings))
-        text += blank + OffsetText(settings);
+    text += QStringLiteral(" -") + positionKeyword(settings.positionName);
+    if (takesOffset(settings))
+        text += blank + offsetText(settings);
     text += blank;
     text += QStringLiteral(" -font ") + quote + settings.fontName + quote + blank;
     text += QStringLiteral(" -font-size ") + settings.fontSize + blank;
     text +=
-        QStringLiteral(" -color ") + quote + ColorToToolText(settings.colorValue) + quote + blank;
-    for (const QString& argument : MoreOptionArguments(stampText, settings))
+        QStringLiteral(" -color ") + quote + colorToToolText(settings.colorValue) + quote + blank;
+    for (const QString& argument : moreOptionArguments(stampText, settings))
         text += argument.startsWith(QLatin1Char('-')) ? QStringLiteral(" ") + argument + blank
                                                       : quote + argument + quote + blank;
     text += quote + inputPath + quote;

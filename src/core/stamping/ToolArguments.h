@@ -10,7 +10,7 @@
 // The position option's keyword from the position's shown name: every blank removed, then
 // lower-cased, then trimmed. "Top Left" gives "topleft", "Reverse-Diagonal" gives
 // "reverse-diagonal".
-QString PositionKeyword(const QString& positionName);
+QString positionKeyword(const QString& positionName);
 
 // The tool's arguments for one file, each one list element that the tool receives unchanged
 // (no shell, no quoting, no re-parsing: quotes, blanks at the ends and line breaks in the stamp
@@ -21,7 +21,7 @@ QString PositionKeyword(const QString& positionName);
 // positions), and the size is passed as shown, unchecked. MORE holds -pages, -opacity, -rotate,
 // -underneath and, for a text with %Bates, -bates and -bates-digits, each only when it differs
 // from the default; with the defaults the arguments are exactly the first form.
-QStringList ToolArguments(const QString& stampText, const StampSettings& settings,
+QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath);
 
 // The same arguments as one line of text, for logs and the command-line display:
@@ -29,6 +29,6 @@ QStringList ToolArguments(const QString& stampText, const StampSettings& setting
 //   "OUT"`
 // (a leading blank, two blanks before each option after the text). Nothing inside the double
 // quotes is escaped, so a text holding a double quote does not read back as one piece: the
-// line is for people to read; the tool gets ToolArguments().
-QString ToolArgumentText(const QString& stampText, const StampSettings& settings,
+// line is for people to read; the tool gets toolArguments().
+QString toolArgumentText(const QString& stampText, const StampSettings& settings,
                          const QString& inputPath, const QString& outputPath);

@@ -50,7 +50,7 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
         register_();
         RunAndWaitResult result;
         result.started = true;
-        CollectProgramResult(*process, result);
+        collectProgramResult(*process, result);
         calls.finished(index, result);
         startMore();
     };
@@ -103,10 +103,10 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
         control->m_ended = true;
     for (Running& r : running) {
         QObject::disconnect(r.process.get(), nullptr, &loop, nullptr);
-        StopProgram(*r.process);
+        stopProgram(*r.process);
         RunAndWaitResult result;
         result.started = true;
-        CollectProgramResult(*r.process, result);
+        collectProgramResult(*r.process, result);
         result.abandoned = true;
         calls.finished(r.index, result);
     }

@@ -11,7 +11,7 @@
 // Runs the tool for the entries 1 to `count` of a list with up to `jobs` processes at once.
 // Entries are started in list order; each one is handed back the moment its process ends, so
 // the caller judges it and the pool starts the next. The wait is a nested event loop, as in
-// RunAndWait, so the window stays usable while the processes run.
+// runToolAndWait, so the window stays usable while the processes run.
 struct ToolPoolCalls {
     // The tool's arguments for entry i, or nothing when the entry needs no tool call (the
     // caller has already judged it).

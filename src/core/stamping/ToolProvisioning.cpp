@@ -28,16 +28,16 @@ static void registerToolResource() {
 #endif
 }
 
-QString ProcessorAddressWidth() {
+QString processorAddressWidth() {
     return QString::number(QSysInfo::WordSize);
 }
 
-QString ToolResourcePath(const QString& width, const QString& resourcePrefix) {
+QString toolResourcePath(const QString& width, const QString& resourcePrefix) {
     return resourcePrefix +
            (width == QLatin1String("64") ? QStringLiteral("102") : QStringLiteral("101"));
 }
 
-QString ToolFileName() {
+QString toolFileName() {
 #ifdef Q_OS_WIN
     return QStringLiteral("cpdf.exe");
 #else
@@ -45,7 +45,7 @@ QString ToolFileName() {
 #endif
 }
 
-QStringList ToolTempFolders() {
+QStringList toolTempFolders() {
     QStringList folders;
     const auto add = [&folders](const QString& folder) {
         if (!folder.isEmpty() && !folders.contains(folder))
@@ -74,7 +74,7 @@ qint64 ProcessIdOfToolFolder(const QString& name) {
     return ok && pid > 0 ? pid : 0;
 }
 
-bool ProcessIsGone(qint64 pid) {
+bool processIsGone(qint64 pid) {
 #ifdef Q_OS_UNIX
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 #else
@@ -83,7 +83,7 @@ bool ProcessIsGone(qint64 pid) {
 #endif
 }
 
-bool OwnedByThisUser(const QFileInfo& info) {
+bool ownedByThisUser(const QFileInfo& info) {
 #ifdef Q_OS_UNIX
     return info.ownerId() == ::getuid();
 #else
@@ -94,7 +94,7 @@ bool OwnedByThisUser(const QFileInfo& info) {
 
 // Asks the tool for its version: a tool that cannot be started here (a folder mounted noexec,
 // a damaged copy) fails now rather than once for every file.
-QString StartFailure(const QString& toolPath) {
+QString startFailure(const QString& toolPath) {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -111,13 +111,13 @@ QString StartFailure(const QString& toolPath) {
 
 } // namespace
 
-int RemoveStaleToolFolders(const QString& folder) {
+int removeStaleToolFolders(const QString& folder) {
     int removed = 0;
     const QFileInfoList entries = QDir(folder).entryInfoList(
         {kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
         const qint64 pid = ProcessIdOfToolFolder(entry.fileName());
-        if (pid == 0 || entry.isSymLink() || !OwnedByThisUser(entry) || !ProcessIsGone(pid))
+        if (pid == 0 || entry.isSymLink() || !ownedByThisUser(entry) || !processIsGone(pid))
             continue;
         if (QDir(entry.filePath()).removeRecursively())
             ++removed;
@@ -125,9 +125,9 @@ int RemoveStaleToolFolders(const QString& folder) {
     return removed;
 }
 
-void RemoveStaleToolFolders() {
-    for (const QString& folder : ToolTempFolders())
-        RemoveStaleToolFolders(folder);
+void removeStaleToolFolders() {
+    for (const QString& folder : toolTempFolders())
+        removeStaleToolFolders(folder);
 }
 
 ProvisionedTool::ProvisionedTool() = default;
@@ -152,7 +152,7 @@ namespace {
 
 // A fresh private directory in `base` holding the tool; null, with the reason, when it cannot
 // be made or written.
-std::unique_ptr<QTemporaryDir> WriteToolInto(const QString& base, const QByteArray& bytes,
+std::unique_ptr<QTemporaryDir> writeToolInto(const QString& base, const QByteArray& bytes,
                                              QString& problem) {
     const QString pattern = kFolderPrefix + QString::number(QCoreApplication::applicationPid()) +
                             QStringLiteral("-XXXXXX");
@@ -161,7 +161,7 @@ std::unique_ptr<QTemporaryDir> WriteToolInto(const QString& base, const QByteArr
         problem = QStringLiteral("the folder cannot be written (%1)").arg(directory->errorString());
         return nullptr;
     }
-    QFile file(directory->filePath(ToolFileName()));
+    QFile file(directory->filePath(toolFileName()));
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) &&
                    file.write(bytes) == bytes.size() && file.flush();
@@ -176,7 +176,7 @@ std::unique_ptr<QTemporaryDir> WriteToolInto(const QString& base, const QByteArr
 
 } // namespace
 
-void ProvisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
+void provisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
     tool.remove();
     tool.m_failedStep = 0;
     tool.m_error.clear();
@@ -186,7 +186,7 @@ void ProvisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
     };
 
     // 114: the width decides which build is used.
-    const QString width = ProcessorAddressWidth();
+    const QString width = processorAddressWidth();
     // 116
     const bool wide = width == QLatin1String("64");
     const int loadStep = wide ? 118 : 122;
@@ -195,7 +195,7 @@ void ProvisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
 
     // 118 / 122: the whole build, read into memory.
     registerToolResource();
-    QFile resource(ToolResourcePath(width, resourcePrefix));
+    QFile resource(toolResourcePath(width, resourcePrefix));
     QByteArray bytes;
     if (resource.open(QIODevice::ReadOnly))
         bytes = resource.readAll();
@@ -210,13 +210,13 @@ void ProvisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
     // and in it the tool, created new, executable by its owner only. Nothing that was there
     // before can be picked up, because the directory did not exist a moment ago.
     QStringList problems;
-    for (const QString& base : ToolTempFolders()) {
-        RemoveStaleToolFolders(base);
+    for (const QString& base : toolTempFolders()) {
+        removeStaleToolFolders(base);
         QString problem;
-        auto directory = WriteToolInto(base, bytes, problem);
+        auto directory = writeToolInto(base, bytes, problem);
         if (directory) {
-            const QString path = directory->filePath(ToolFileName());
-            problem = StartFailure(path);
+            const QString path = directory->filePath(toolFileName());
+            problem = startFailure(path);
             if (problem.isEmpty()) {
                 tool.m_directory = std::move(directory);
                 tool.m_toolPath = path;

@@ -16,27 +16,27 @@ class QTemporaryDir;
 // process, so one left behind by a program that was killed is recognised and removed later.
 
 // The word size of this program, "64" or "32"; the embedded tool is built with the same size.
-QString ProcessorAddressWidth();
+QString processorAddressWidth();
 
 // The resource holding the tool for `width`: id 102 for "64", id 101 for anything else.
-QString ToolResourcePath(const QString& width,
+QString toolResourcePath(const QString& width,
                          const QString& resourcePrefix = QStringLiteral(":/tool/"));
 
 // "cpdf.exe" on Windows, "cpdf" elsewhere.
-QString ToolFileName();
+QString toolFileName();
 
 // The folders a run's directory may go into, in the order they are tried: the TEMP variable
 // when it is set, the system temp folder, the user's runtime folder and the user's cache
 // folder. A folder that cannot be written, or from which the tool cannot be started (mounted
 // noexec, for instance), gives way to the next.
-QStringList ToolTempFolders();
+QStringList toolTempFolders();
 
 // Removes the run directories in `folder` that belong to this user and whose program no
 // longer runs. Directories of running programs, of other users, and anything else are left
 // alone. Returns how many were removed.
-int RemoveStaleToolFolders(const QString& folder);
-// The same for every folder of ToolTempFolders(); for the program's start.
-void RemoveStaleToolFolders();
+int removeStaleToolFolders(const QString& folder);
+// The same for every folder of toolTempFolders(); for the program's start.
+void removeStaleToolFolders();
 
 // The private directory of one run and the tool file inside it. Deleting the object (or
 // calling remove()) deletes the directory with everything in it.
@@ -61,7 +61,7 @@ public:
     void remove();
 
 private:
-    friend void ProvisionTool(ProvisionedTool& tool, const QString& resourcePrefix);
+    friend void provisionTool(ProvisionedTool& tool, const QString& resourcePrefix);
     std::unique_ptr<QTemporaryDir> m_directory;
     QString m_toolPath;
     int m_failedStep = 0;
@@ -70,9 +70,9 @@ private:
 
 // Steps 114 to 124 of a run: asks for the address width (114), picks the build of that width
 // (116), reads it whole from the resources (118 for 64-bit, 122 for 32-bit) and writes it,
-// executable and owner-only, into a fresh private directory in the first of ToolTempFolders()
+// executable and owner-only, into a fresh private directory in the first of toolTempFolders()
 // where it can be written and started (120 or 124; the start is checked by asking the tool for
 // its version). Stale run directories in each folder tried are removed first. On failure
 // `tool` holds the step and the reason and no directory is left behind.
-void ProvisionTool(ProvisionedTool& tool,
+void provisionTool(ProvisionedTool& tool,
                    const QString& resourcePrefix = QStringLiteral(":/tool/"));

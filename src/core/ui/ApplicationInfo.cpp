@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-namespace platform {
+namespace ui {
 namespace {
 
 constexpr int kMaxTitleLength = 40;
@@ -74,4 +74,4 @@ QString programDataFolder() {
     return programDataFolder(QCoreApplication::applicationDirPath());
 }
 
-} // namespace platform
+} // namespace ui

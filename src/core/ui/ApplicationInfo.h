@@ -3,7 +3,7 @@
 #include <QString>
 
 // Fixed facts about the product, set once by the build.
-namespace platform {
+namespace ui {
 
 QString productName();      // "Velatrix"
 QString applicationTitle(); // caption of message boxes that give no title of their own
@@ -28,4 +28,4 @@ QString programDataFolder(const QString& programFolder);
 // The same for the folder of the running program.
 QString programDataFolder();
 
-} // namespace platform
+} // namespace ui

@@ -2,7 +2,7 @@
 
 #include <QTextStream>
 
-namespace platform {
+namespace ui {
 namespace {
 
 // Without a user interface: messages become lines on the error channel, questions are
@@ -60,4 +60,4 @@ bool askYesNo(const QString& text) {
            MessageAnswer::Yes;
 }
 
-} // namespace platform
+} // namespace ui

@@ -10,7 +10,7 @@
 // tests install a scripted implementation that records what was shown and hands back prepared
 // answers, so the real window can be driven without ever blocking on a modal box. Without a
 // user interface the messages go to the error channel and every question is declined.
-namespace platform {
+namespace ui {
 
 enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 // OkDetails: "OK" and "Details…", which answers Details.
@@ -50,4 +50,4 @@ void setInterfaceDialogs(Dialogs* interfaceDialogs);
 void showMessage(const QString& text);
 bool askYesNo(const QString& text);
 
-} // namespace platform
+} // namespace ui

@@ -3,7 +3,7 @@
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
 
-namespace platform {
+namespace ui {
 
 QString errorReportText(const QString& description, const QString& location,
                         const QString& objectName, const QString& procedure, int line) {
@@ -41,4 +41,4 @@ void GuardedProcedure::report(int line, const QString& description) const {
     showErrorReport(description, m_location, m_objectName, m_procedure, line);
 }
 
-} // namespace platform
+} // namespace ui

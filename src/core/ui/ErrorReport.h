@@ -7,7 +7,7 @@
 
 // The one error report that every guarded procedure shows when a step fails: title
 // "Application Error", exclamation icon, OK only. The procedure then goes on with the next step.
-namespace platform {
+namespace ui {
 
 // The location literal of the window's procedures and of the folder walk.
 inline constexpr const char* kWindowLocation = "Quorvel2021/08/31";
@@ -70,4 +70,4 @@ private:
     QString m_procedure;
 };
 
-} // namespace platform
+} // namespace ui

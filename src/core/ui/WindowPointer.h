@@ -2,7 +2,7 @@
 
 // The main window's mouse pointer. The hourglass marks work in progress: actions that must
 // not run during such work read this state rather than a flag of their own.
-namespace platform {
+namespace ui {
 
 enum class PointerState { Default = 0, Hourglass = 11, Custom = 99 };
 
@@ -13,4 +13,4 @@ public:
     virtual void setPointer(PointerState state) = 0;
 };
 
-} // namespace platform
+} // namespace ui

@@ -7,8 +7,8 @@
 
 namespace AddFolder {
 
-QString PickFolder(const QString& prompt, const QString& startFolder) {
-    const QString chosen = platform::dialogs().browseForFolder(prompt, startFolder);
+QString pickFolderWithDialog(const QString& prompt, const QString& startFolder) {
+    const QString chosen = ui::dialogs().browseForFolder(prompt, startFolder);
     if (chosen.isEmpty())
         return QString();
     const QFileInfo info(chosen);

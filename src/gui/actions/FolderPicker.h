@@ -11,6 +11,6 @@ namespace AddFolder {
 // leaves the start to the dialog). Returns the chosen folder's full path in native separators
 // without a trailing separator, except for a root, which keeps its own ("/" or "C:\"). Returns
 // an empty text when the user cancels or when the choice is not an existing folder.
-QString PickFolder(const QString& prompt, const QString& startFolder);
+QString pickFolderWithDialog(const QString& prompt, const QString& startFolder);
 
 } // namespace AddFolder

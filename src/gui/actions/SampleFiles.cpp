@@ -20,7 +20,7 @@ const QChar kPathSeparator = QLatin1Char('|');
 constexpr qsizetype kCharactersPerYield = 256;
 
 QString samplesFolder(const QString& programFolder) {
-    const QChar sep = platform::nativeSeparator();
+    const QChar sep = ui::nativeSeparator();
     return programFolder.endsWith(sep) ? programFolder + QStringLiteral("Samples")
                                        : programFolder + sep + QStringLiteral("Samples");
 }
@@ -45,64 +45,63 @@ QByteArray walkWithKey(const QByteArray& text, const QByteArray& key, Combine co
 // The stored form: the sample list as UTF-8 (so paths in any script survive), scrambled, each
 // 8-bit code kept as the character of that code.
 QString scrambledSetting(const QString& list) {
-    return QString::fromLatin1(ScrambleText(list.toUtf8(), kSampleKey));
+    return QString::fromLatin1(scrambleText(list.toUtf8(), kSampleKey));
 }
 
 QString unscrambledSetting(const QString& stored) {
-    return QString::fromUtf8(UnscrambleText(stored.toLatin1(), kSampleKey));
+    return QString::fromUtf8(unscrambleText(stored.toLatin1(), kSampleKey));
 }
 
 } // namespace
 
-QByteArray ScrambleText(const QByteArray& text, const QByteArray& key) {
+QByteArray scrambleText(const QByteArray& text, const QByteArray& key) {
     return walkWithKey(text, key, [](int a, int b) {
         const int x = a + b;
         return x > 255 ? x - 255 : x;
     });
 }
 
-QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key) {
+QByteArray unscrambleText(const QByteArray& text, const QByteArray& key) {
     return walkWithKey(text, key, [](int a, int b) {
         const int y = a - b;
         return y < 1 ? y + 255 : y;
     });
 }
 
-QString SampleProgramFolder() {
-    return QDir::toNativeSeparators(platform::programDataFolder());
+QString sampleProgramFolder() {
+    return QDir::toNativeSeparators(ui::programDataFolder());
 }
 
-void RecordSampleFiles(const QString& programFolder) {
+void recordSampleFiles(const QString& programFolder) {
     const QString folder = samplesFolder(programFolder);
-    const QChar sep = platform::nativeSeparator();
+    const QChar sep = ui::nativeSeparator();
     QStringList paths;
-    for (const QString& name : AddFolder::ListMatchingFiles(folder, QStringLiteral("*.*")))
+    for (const QString& name : AddFolder::listMatchingFiles(folder, QStringLiteral("*.*")))
         paths.append(folder + sep + name);
     settings::write(settings::Key::SampleFiles, scrambledSetting(paths.join(kPathSeparator)));
 }
 
-void RecordSampleFilesOnFirstStart(const QString& programFolder) {
+void recordSampleFilesOnFirstStart(const QString& programFolder) {
     if (settings::read(settings::Key::SampleFiles).isEmpty())
-        RecordSampleFiles(programFolder);
+        recordSampleFiles(programFolder);
 }
 
-void LoadSampleFiles(FileList& list, const QString& programFolder) {
+void loadSampleFilesInto(FileList& list, const QString& programFolder) {
     // One guarded step: a failure abandons the rest of the load.
-    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton8_Click")).step(100, [&] {
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton8_Click")).step(100, [&] {
         const QString recorded = unscrambledSetting(settings::read(settings::Key::SampleFiles));
         if (!recorded.isEmpty()) {
             for (const QString& path : recorded.split(kPathSeparator)) {
-                if (FileExistsByDate(path) && !list.ListContains(path))
+                if (fileExistsByDate(path) && !list.listContains(path))
                     list.Add(path);
             }
         }
-        const platform::MessageAnswer answer = platform::dialogs().messageBox(
+        const ui::MessageAnswer answer = ui::dialogs().messageBox(
             QStringLiteral("Would you like this software to open the folder where these sample "
                            "files are stored (so that you can view them before working with "
                            "them)?"),
-            QString(), platform::MessageIcon::None, platform::MessageButtons::YesNo);
-        if (answer == platform::MessageAnswer::Yes)
-            platform::dialogs().openFolderWindow(samplesFolder(programFolder) +
-                                                 platform::nativeSeparator());
+            QString(), ui::MessageIcon::None, ui::MessageButtons::YesNo);
+        if (answer == ui::MessageAnswer::Yes)
+            ui::dialogs().openFolderWindow(samplesFolder(programFolder) + ui::nativeSeparator());
     });
 }

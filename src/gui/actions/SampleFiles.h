@@ -13,22 +13,22 @@ class FileList;
 inline constexpr char kSampleKey[] = "marigold";
 
 // Keyed character scrambling of 8-bit text: each code a becomes a + k (less 255 when above
-// 255), k the code of the next key character, the key repeating. UnscrambleText inverts it for
+// 255), k the code of the next key character, the key repeating. unscrambleText inverts it for
 // every code from 1 to 255. Both keep the length; an empty key leaves the text as it is.
-QByteArray ScrambleText(const QByteArray& text, const QByteArray& key);
-QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key);
+QByteArray scrambleText(const QByteArray& text, const QByteArray& key);
+QByteArray unscrambleText(const QByteArray& text, const QByteArray& key);
 
 // The folder that holds the running program, with native separators.
-QString SampleProgramFolder();
+QString sampleProgramFolder();
 
 // Records the files of programFolder/Samples under "Snapshot" (an empty value when there are
 // none, so that the next start tries again).
-void RecordSampleFiles(const QString& programFolder = SampleProgramFolder());
+void recordSampleFiles(const QString& programFolder = sampleProgramFolder());
 
 // The start-up step: records the samples unless "Snapshot" already holds a list.
-void RecordSampleFilesOnFirstStart(const QString& programFolder = SampleProgramFolder());
+void recordSampleFilesOnFirstStart(const QString& programFolder = sampleProgramFolder());
 
 // "Load Sample/Example Files": adds every recorded sample that exists and is not yet listed
 // (exact, case-sensitive comparison), then always asks whether to open the samples folder and
 // opens it on Yes. Failures show MainWindow's error report for PushButton8_Click.
-void LoadSampleFiles(FileList& list, const QString& programFolder = SampleProgramFolder());
+void loadSampleFilesInto(FileList& list, const QString& programFolder = sampleProgramFolder());

@@ -19,8 +19,8 @@ const char* const kTimeFormatNote =
     "This feature will stamp in military time but unfortunately, can't stamp in AM/PM time.";
 const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at ";
 
-void ChooseOutputFolder(QLineEdit& outputFolderBox) {
-    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
+void askForOutputFolder(QLineEdit& outputFolderBox) {
+    const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
     QString folder;
     proc.step(100, [&] {
         // The folder the box shows is where the user expects to start; the folder picked
@@ -29,7 +29,7 @@ void ChooseOutputFolder(QLineEdit& outputFolderBox) {
         const QString start = !shown.isEmpty() && QFileInfo(shown).isDir()
                                   ? shown
                                   : settings::read(settings::Key::LastOutputFolderPick);
-        folder = AddFolder::PickFolder(QStringLiteral("Please select folder:"), start);
+        folder = AddFolder::pickFolderWithDialog(QStringLiteral("Please select folder:"), start);
     });
     bool cancelled = true;
     proc.step(102, [&] { cancelled = folder.isEmpty(); });
@@ -44,19 +44,18 @@ void ChooseOutputFolder(QLineEdit& outputFolderBox) {
         proc.step(110, [&] { outputFolderBox.setText(folder); });
 }
 
-void ShowTimeFormatNote() {
-    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton6_Click")).step(100, [] {
-        platform::showMessage(QString::fromLatin1(kTimeFormatNote));
+void showTimeFormatNote() {
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton6_Click")).step(100, [] {
+        ui::showMessage(QString::fromLatin1(kTimeFormatNote));
     });
 }
 
-void ChangeStampColor(ColorSwatch& swatch) {
-    const auto proc =
-        platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton10_Click"));
+void changeStampColor(ColorSwatch& swatch) {
+    const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton10_Click"));
     QColor initial;
     std::optional<QColor> chosen;
     proc.step(100, [&] { initial = colorFromValue(swatch.colorValue()); });
-    proc.step(102, [&] { chosen = platform::dialogs().chooseColor(initial); });
+    proc.step(102, [&] { chosen = ui::dialogs().chooseColor(initial); });
     proc.step(104, [&] {
         if (chosen && chosen->isValid())
             swatch.setColorValue(valueFromColor(*chosen));
@@ -66,9 +65,9 @@ void ChangeStampColor(ColorSwatch& swatch) {
     });
 }
 
-void ShowContactNote() {
-    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton11_Click")).step(100, [] {
-        platform::showMessage(QString::fromLatin1(kContactNoteLead) + platform::contactPage());
+void showContactNote() {
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton11_Click")).step(100, [] {
+        ui::showMessage(QString::fromLatin1(kContactNoteLead) + ui::contactPage());
     });
 }
 

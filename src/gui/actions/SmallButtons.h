@@ -12,17 +12,17 @@ namespace SmallButtons {
 // (or, when it names no folder, at the folder last picked here, "LastFolderDot"); remembers the
 // pick and puts it, with one trailing separator, into the output-folder box, whose own reaction
 // stores it. Cancel changes nothing.
-void ChooseOutputFolder(QLineEdit& outputFolderBox);
+void askForOutputFolder(QLineEdit& outputFolderBox);
 
 // "?" (PushButton6_Click): the note on the time format.
-void ShowTimeFormatNote();
+void showTimeFormatNote();
 
 // "Change Color" (PushButton10_Click): the colour dialog, opened at the swatch's colour; the
 // swatch takes the chosen colour, and its colour is stored under "Color", also after Cancel.
-void ChangeStampColor(ColorSwatch& swatch);
+void changeStampColor(ColorSwatch& swatch);
 
 // "Help" (PushButton11_Click): the note with the contact address.
-void ShowContactNote();
+void showContactNote();
 
 // The texts of the two notes.
 extern const char* const kTimeFormatNote;

@@ -24,7 +24,7 @@ QString nameOf(const QString& path) {
 
 } // namespace
 
-qsizetype SelectionResultLength(const QStringList& paths) {
+qsizetype selectionResultLength(const QStringList& paths) {
     if (paths.size() == 1)
         return paths.first().size();
     qsizetype length = 0;
@@ -42,27 +42,27 @@ qsizetype SelectionResultLength(const QStringList& paths) {
     return length;
 }
 
-void AddPdfFiles(FileList& list) {
-    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton1_Click"));
+void addPdfFiles(FileList& list) {
+    const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton1_Click"));
     QStringList chosen;
     proc.step(112, [&] {
-        chosen = platform::dialogs().openFileNames(
+        chosen = ui::dialogs().openFileNames(
             QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"), QString(),
             QStringLiteral("PDF Files (*.pdf)"));
     });
     if (chosen.isEmpty()) // [114] cancelled
         return;
-    if (SelectionResultLength(chosen) > kMaxSelectionResult) {
-        platform::showMessage(QStringLiteral("You've selected too many files to add.\r\r"
-                                             "Please try adding via the \"Add All\" button."));
+    if (selectionResultLength(chosen) > kMaxSelectionResult) {
+        ui::showMessage(QStringLiteral("You've selected too many files to add.\r\r"
+                                       "Please try adding via the \"Add All\" button."));
         return;
     }
     if (chosen.size() == 1) { // [118]
         proc.step(122, [&] { list.Add(QDir::toNativeSeparators(chosen.first())); });
         return;
     }
-    const QChar sep = platform::nativeSeparator();
+    const QChar sep = ui::nativeSeparator();
     for (const QString& path : chosen) { // [134]
-        proc.step(140, [&] { list.Add(CollapseBackslashes(folderOf(path) + sep + nameOf(path))); });
+        proc.step(140, [&] { list.Add(collapseBackslashes(folderOf(path) + sep + nameOf(path))); });
     }
 }

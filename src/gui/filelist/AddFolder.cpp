@@ -20,11 +20,10 @@ namespace {
 // Folders and names of this length or more are left alone, as on Windows.
 constexpr qsizetype kMaxPath = 260;
 // Hidden + system folders (with or without a reparse point) are protected system folders.
-constexpr int kProtectedFolder =
-    platform::AttrDirectory | platform::AttrSystem | platform::AttrHidden;
-constexpr int kProtectedFolderLink = kProtectedFolder | platform::AttrReparsePoint;
+constexpr int kProtectedFolder = ui::AttrDirectory | ui::AttrSystem | ui::AttrHidden;
+constexpr int kProtectedFolderLink = kProtectedFolder | ui::AttrReparsePoint;
 // Hidden + archive files (on Linux: writable dot-files) are not added.
-constexpr int kHiddenArchiveFile = platform::AttrHidden | platform::AttrArchive;
+constexpr int kHiddenArchiveFile = ui::AttrHidden | ui::AttrArchive;
 // While adding the files of one large folder, the window gets a turn every so many names.
 constexpr qsizetype kNamesPerYield = 500;
 constexpr qint64 kMillisecondsPerYield = 10;
@@ -39,7 +38,7 @@ using StopCheck = std::function<bool()>;
 
 // The files each walked folder held when the walk listed it, so that the scan for files
 // need not list the folder a second time.
-using Listings = QHash<QString, platform::FolderListing>;
+using Listings = QHash<QString, ui::FolderListing>;
 
 // Lets the window process pending events; returns true when the walk should stop.
 // Events are processed at most every few milliseconds: often enough for a live window, rare
@@ -56,33 +55,32 @@ bool yieldAt(int step, const QString& folder, const StopCheck& stop) {
 }
 
 void reportWalkFailure(const QString& folder, const QString& reason, int step) {
-    platform::showErrorReport(
+    ui::showErrorReport(
         QStringLiteral("Cannot list the sub-folders of \"%1\": %2").arg(folder, reason),
-        QString::fromLatin1(platform::kFolderWalkLocation), QStringLiteral("AddFolder"),
+        QString::fromLatin1(ui::kFolderWalkLocation), QStringLiteral("AddFolder"),
         QStringLiteral("GetSubDirectories2016"), step);
 }
 
 bool isProtectedFolder(const QString& folder, int attributes) {
-    return !platform::isDriveRoot(folder) &&
+    return !ui::isDriveRoot(folder) &&
            (attributes == kProtectedFolderLink || attributes == kProtectedFolder);
 }
 
 bool isLink(int attributes) {
-    return attributes & platform::AttrReparsePoint;
+    return attributes & ui::AttrReparsePoint;
 }
 
 bool acceptableFolderName(const QString& name) {
-    return name.size() < kMaxPath && !HasUnsafeCharacters(name) &&
+    return name.size() < kMaxPath && !hasUnsafeCharacters(name) &&
            !name.contains(QLatin1Char('?')) && name != QLatin1String(".") &&
            name != QLatin1String("..");
 }
 
 // Lists `folder` once, letting the window process events while a long listing is read.
 // `stopped` tells whether the walk was told to stop meanwhile.
-platform::FolderListing listWithYields(const QString& folder, const StopCheck& stop,
-                                       bool& stopped) {
+ui::FolderListing listWithYields(const QString& folder, const StopCheck& stop, bool& stopped) {
     stopped = false;
-    return platform::listFolder(folder, [&] {
+    return ui::listFolder(folder, [&] {
         stopped = yieldAt(118, folder, stop);
         return !stopped;
     });
@@ -92,21 +90,21 @@ platform::FolderListing listWithYields(const QString& folder, const StopCheck& s
 // may itself be reached through a link, but below it no link to a folder is ever followed,
 // not even one that replaced a real folder while the walk was running.
 void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop, Listings* listings) {
-    const QChar sep = platform::nativeSeparator();
+    const QChar sep = ui::nativeSeparator();
     FolderList found;              // the next level: sub-folders of this level's folders, in order
     const FolderList level = list; // entries may be removed from `list` below
     for (const QString& folder : level) {
-        if (!FolderExistsByAttr(folder).value_or(false)) // [108]
+        if (!folderExistsByAttr(folder).value_or(false)) // [108]
             continue;
         if (folder.size() >= kMaxPath) // [110]
             continue;
         if (yieldAt(114, folder, stop)) // [112] [114]
             return;
 
-        platform::PathError failure = platform::PathError::None;
+        ui::PathError failure = ui::PathError::None;
         QString reason;
         int failedStep = 0;
-        const platform::AttributeQuery attributes = platform::fileAttributes(folder); // [116]
+        const ui::AttributeQuery attributes = ui::fileAttributes(folder); // [116]
         if (!attributes.ok()) {
             failure = attributes.error;
             reason = attributes.reason;
@@ -117,7 +115,7 @@ void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop, Li
             if (!chosen && isLink(attributes.value))
                 continue;
             bool stopped = false;
-            platform::FolderListing listing = listWithYields(folder, stop, stopped); // [118]
+            ui::FolderListing listing = listWithYields(folder, stop, stopped); // [118]
             if (stopped)
                 return;
             for (const QString& name : std::as_const(listing.subFolders)) {
@@ -125,7 +123,7 @@ void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop, Li
                     return;
                 // [122] to [130] Kernel file systems (processes, devices) hold no documents
                 // and are never descended into.
-                if (acceptableFolderName(name) && !platform::isPseudoFileSystem(folder + name))
+                if (acceptableFolderName(name) && !ui::isPseudoFileSystem(folder + name))
                     found.append(folder + name + sep); // [132] [134]
             }
             if (!listing.ok()) {
@@ -143,14 +141,14 @@ void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop, Li
         // neither searched for files nor passed upward. Any other failure is reported and the
         // folder stays with the sub-folders found so far.
         switch (failure) {
-        case platform::PathError::None:
+        case ui::PathError::None:
             break;
-        case platform::PathError::NotFound:
-        case platform::PathError::AccessDenied:
+        case ui::PathError::NotFound:
+        case ui::PathError::AccessDenied:
             if (const qsizetype at = list.indexOf(folder); at >= 0) // [142] to [148]
                 list.removeAt(at);
             break;
-        case platform::PathError::Other:
+        case ui::PathError::Other:
             reportWalkFailure(folder, reason, failedStep);
             break;
         }
@@ -160,20 +158,20 @@ void walk(FolderList& list, bool recurse, bool chosen, const StopCheck& stop, Li
         walk(found, true, false, stop, listings);
 
     for (const QString& folder : found) {                // [152]
-        if (!FolderExistsByAttr(folder).value_or(false)) // [154]
+        if (!folderExistsByAttr(folder).value_or(false)) // [154]
             continue;
         if (yieldAt(156, folder, stop))
             return;
-        const platform::AttributeQuery attributes = platform::fileAttributes(folder);
+        const ui::AttributeQuery attributes = ui::fileAttributes(folder);
         if (!attributes.ok() || isLink(attributes.value))
             continue;
-        if (platform::isDriveRoot(folder) || !isProtectedFolder(folder, attributes.value)) // [158]
-            list.append(folder);                                                           // [160]
+        if (ui::isDriveRoot(folder) || !isProtectedFolder(folder, attributes.value)) // [158]
+            list.append(folder);                                                     // [160]
     }
 }
 
 QString pickWithSeam(const QString& prompt, const QString& startFolder) {
-    const QString chosen = platform::dialogs().browseForFolder(prompt, startFolder);
+    const QString chosen = ui::dialogs().browseForFolder(prompt, startFolder);
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen);
 }
 
@@ -181,19 +179,18 @@ QString pickWithSeam(const QString& prompt, const QString& startFolder) {
 // default, unless other work (a stamp run, an outer scan) still holds the hourglass.
 class HourglassGuard {
 public:
-    explicit HourglassGuard(platform::WindowPointer& pointer)
-        : m_pointer(pointer), m_outerWork(pointer.pointer() == platform::PointerState::Hourglass) {
-        m_pointer.setPointer(platform::PointerState::Hourglass);
+    explicit HourglassGuard(ui::WindowPointer& pointer)
+        : m_pointer(pointer), m_outerWork(pointer.pointer() == ui::PointerState::Hourglass) {
+        m_pointer.setPointer(ui::PointerState::Hourglass);
     }
     ~HourglassGuard() {
-        m_pointer.setPointer(m_outerWork ? platform::PointerState::Hourglass
-                                         : platform::PointerState::Default);
+        m_pointer.setPointer(m_outerWork ? ui::PointerState::Hourglass : ui::PointerState::Default);
     }
     HourglassGuard(const HourglassGuard&) = delete;
     HourglassGuard& operator=(const HourglassGuard&) = delete;
 
 private:
-    platform::WindowPointer& m_pointer;
+    ui::WindowPointer& m_pointer;
     bool m_outerWork;
 };
 
@@ -203,7 +200,7 @@ void setYieldObserver(YieldObserver newObserver) {
     observer() = std::move(newObserver);
 }
 
-bool HasUnsafeCharacters(const QString& name) {
+bool hasUnsafeCharacters(const QString& name) {
     for (const QChar c : name) {
         const char16_t code = c.unicode();
         if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == u'?')
@@ -212,7 +209,7 @@ bool HasUnsafeCharacters(const QString& name) {
     return false;
 }
 
-bool MatchesPattern(const QString& name, const QString& pattern) {
+bool matchesPattern(const QString& name, const QString& pattern) {
     if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
         return true;
     // Greedy match with a single backtrack point: on a mismatch, let the last "*" swallow one
@@ -242,37 +239,37 @@ bool MatchesPattern(const QString& name, const QString& pattern) {
     return p == pattern.size();
 }
 
-bool FileExistsOnDisk(const QString& path) {
-    return platform::isExistingFile(path);
+bool fileExistsOnDisk(const QString& path) {
+    return ui::isExistingFile(path);
 }
 
 namespace {
 
 // The names of `listing` (of the folder `base`, ending in the separator) that match `pattern`
 // and are files.
-QStringList matchingNames(const platform::FolderListing& listing, const QString& base,
+QStringList matchingNames(const ui::FolderListing& listing, const QString& base,
                           const QString& pattern) {
     QStringList names;
     for (qsizetype i = 0; i < listing.others.size(); ++i) {
         const QString& name = listing.others.at(i);
-        if (MatchesPattern(name, pattern) &&
-            (listing.othersArePlainFiles.at(i) || FileExistsOnDisk(base + name)))
+        if (matchesPattern(name, pattern) &&
+            (listing.othersArePlainFiles.at(i) || fileExistsOnDisk(base + name)))
             names.append(name);
     }
     return names;
 }
 
 QString withSeparator(const QString& folder) {
-    const QChar sep = platform::nativeSeparator();
+    const QChar sep = ui::nativeSeparator();
     return folder.endsWith(sep) ? folder : folder + sep;
 }
 
 } // namespace
 
-QStringList ListMatchingFiles(const QString& folder, const QString& pattern, QString* error) {
+QStringList listMatchingFiles(const QString& folder, const QString& pattern, QString* error) {
     const QString base = withSeparator(folder);
-    const platform::FolderListing listing = platform::listFolder(base);
-    if (!listing.ok() && listing.error != platform::PathError::NotFound && error)
+    const ui::FolderListing listing = ui::listFolder(base);
+    if (!listing.ok() && listing.error != ui::PathError::NotFound && error)
         *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
     return matchingNames(listing, base, pattern);
 }
@@ -281,7 +278,7 @@ void listSubFolders(FolderList& list, bool recurse) {
     walk(list, recurse, true, {}, nullptr);
 }
 
-void ScanFolderTree(FileList& list, const QString& folder, const QString& pattern,
+void scanFolderTree(FileList& list, const QString& folder, const QString& pattern,
                     const QString& procedure) {
     // Events run while the walk goes on: the list may be deleted, or the user may close the
     // window, which ends the program once the walk returns; either way, stop at once.
@@ -291,7 +288,7 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
         return !target || target->hideGeneration() != generation;
     };
 
-    const QChar sep = platform::nativeSeparator();
+    const QChar sep = ui::nativeSeparator();
     FolderList folders{folder + sep}; // [118]
     Listings listings;
     walk(folders, true, true, stop, &listings);           // [120]
@@ -307,9 +304,9 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
         } else {
             // A folder the walk did not list (a protected folder chosen directly).
             QString error;
-            names = ListMatchingFiles(current, pattern, &error); // [126]
+            names = listMatchingFiles(current, pattern, &error); // [126]
             if (!error.isEmpty()) {
-                platform::showWindowErrorReport(error, procedure, 126);
+                ui::showWindowErrorReport(error, procedure, 126);
                 continue;
             }
         }
@@ -319,9 +316,9 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
                 continue;
             const QString path = current + sep + name; // [132]
             // [134] [136] The file exists and is not hidden + archive: one look at the file.
-            const platform::AttributeQuery attributes = platform::fileAttributes(path);
+            const ui::AttributeQuery attributes = ui::fileAttributes(path);
             if (attributes.ok() && attributes.isFile && attributes.value != kHiddenArchiveFile)
-                target->Add(CollapseBackslashes(path));
+                target->Add(collapseBackslashes(path));
             if (++sinceYield == kNamesPerYield) {
                 sinceYield = 0;
                 if (yieldAt(136, current, stop))
@@ -333,12 +330,11 @@ void ScanFolderTree(FileList& list, const QString& folder, const QString& patter
     }
 }
 
-void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
-                    const FolderPicker& pickFolder) {
-    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton3_Click"));
+void addAllInFolder(FileList& list, ui::WindowPointer& pointer, const FolderPicker& pickFolder) {
+    const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton3_Click"));
     QString extension;
     proc.step(100, [&] {
-        extension = platform::dialogs()
+        extension = ui::dialogs()
                         .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all "
                                                  "files, txt for all txt files, doc for all doc "
                                                  "files, etc.)"),
@@ -361,7 +357,7 @@ void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
     proc.step(110, [&] { settings::write(settings::Key::LastScanFolder, folder); });
 
     const HourglassGuard hourglass(pointer); // [116] to [140]
-    proc.step(118, [&] { ScanFolderTree(list, folder, QStringLiteral("*.") + extension); });
+    proc.step(118, [&] { scanFolderTree(list, folder, QStringLiteral("*.") + extension); });
 }
 
 } // namespace AddFolder

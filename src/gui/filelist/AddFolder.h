@@ -7,7 +7,7 @@
 
 class FileList;
 
-namespace platform {
+namespace ui {
 class WindowPointer;
 }
 
@@ -32,7 +32,7 @@ using FolderList = QStringList;
 // matches every name) to `list`, folder by folder in level order. A folder whose files cannot
 // be listed is reported (the error report of MainWindow's procedure `procedure`, at line 126) and
 // skipped; the scan goes on.
-void ScanFolderTree(FileList& list, const QString& folder, const QString& pattern,
+void scanFolderTree(FileList& list, const QString& folder, const QString& pattern,
                     const QString& procedure = QStringLiteral("PushButton3_Click"));
 
 // Turns `list` into itself followed by all qualifying descendants, in level order. Entries
@@ -45,18 +45,18 @@ void listSubFolders(FolderList& list, bool recurse);
 // case, hidden files included, folders never, in name order. A folder that does not exist
 // gives no names; any other failure to list gives no names and, when `error` is given, a
 // description of the failure.
-QStringList ListMatchingFiles(const QString& folder, const QString& pattern,
+QStringList listMatchingFiles(const QString& folder, const QString& pattern,
                               QString* error = nullptr);
 
 // True when `path` is an existing file (not a folder) that the system would open.
-bool FileExistsOnDisk(const QString& path);
+bool fileExistsOnDisk(const QString& path);
 
 // True when `name` holds a control character (U+0000-U+001F, U+007F-U+009F) or "?".
-bool HasUnsafeCharacters(const QString& name);
+bool hasUnsafeCharacters(const QString& name);
 
 // Wildcard match of a file name: "*" any run of characters, "?" one character, letter case
 // ignored; "*.*" matches every name, with or without a dot. Nothing else is special.
-bool MatchesPattern(const QString& name, const QString& pattern);
+bool matchesPattern(const QString& name, const QString& pattern);
 
 // A modal folder chooser: (prompt, start folder) -> the chosen folder, or "" on cancel.
 using FolderPicker = std::function<QString(const QString& prompt, const QString& startFolder)>;
@@ -65,12 +65,12 @@ using FolderPicker = std::function<QString(const QString& prompt, const QString&
 // (stored as "LastFolder"), then scans the folder tree under the hourglass pointer. Failures
 // of its own steps show MainWindow's error report for PushButton3_Click. Without `pickFolder` the
 // folder-browse dialog of the dialog seam is used.
-void AddAllInFolder(FileList& list, platform::WindowPointer& pointer,
+void addAllInFolder(FileList& list, ui::WindowPointer& pointer,
                     const FolderPicker& pickFolder = {});
 
 // Called at every point where the walk lets the window process events, with the step and the
 // folder at hand (step 114: a folder about to be listed; step 118: inside that listing, once
-// it is open and then every platform::kEntriesPerProgress entries). Lets tests change
+// it is open and then every ui::kEntriesPerProgress entries). Lets tests change
 // the disk at an exact point of the walk; nullptr removes it.
 using YieldObserver = std::function<void(int step, const QString& folder)>;
 void setYieldObserver(YieldObserver observer);

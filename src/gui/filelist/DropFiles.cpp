@@ -52,7 +52,7 @@ std::optional<DroppedPath> localPath(QUrl url) {
 
 } // namespace
 
-QList<DroppedPath> DroppedFilePaths(const QMimeData* data) {
+QList<DroppedPath> droppedFilePaths(const QMimeData* data) {
     if (!data || !data->hasFormat(kUriList))
         return {};
     QList<DroppedPath> paths;
@@ -69,7 +69,7 @@ QList<DroppedPath> DroppedFilePaths(const QMimeData* data) {
     return paths;
 }
 
-void AddDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
+void addDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
     const QPointer<FileList> target(&list);
     const int generation = list.hideGeneration();
     for (const DroppedPath& dropped : paths) {
@@ -77,18 +77,18 @@ void AddDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
             return;
         const QString& path = dropped.path;
         if (!dropped.problem.isEmpty()) {
-            platform::showWindowErrorReport(
+            ui::showWindowErrorReport(
                 QStringLiteral("Cannot examine \"%1\": %2").arg(path, dropped.problem),
                 kDropProcedure, 0);
             continue;
         }
-        const platform::AttributeQuery attributes = platform::fileAttributes(path);
-        if (attributes.ok() && (attributes.value & platform::AttrDirectory)) {
-            AddFolder::ScanFolderTree(*target, path, QStringLiteral("*.*"), kDropProcedure);
-        } else if (attributes.ok() || attributes.error == platform::PathError::NotFound) {
+        const ui::AttributeQuery attributes = ui::fileAttributes(path);
+        if (attributes.ok() && (attributes.value & ui::AttrDirectory)) {
+            AddFolder::scanFolderTree(*target, path, QStringLiteral("*.*"), kDropProcedure);
+        } else if (attributes.ok() || attributes.error == ui::PathError::NotFound) {
             target->Add(path);
         } else {
-            platform::showWindowErrorReport(
+            ui::showWindowErrorReport(
                 QStringLiteral("Cannot examine \"%1\": %2").arg(path, attributes.reason),
                 kDropProcedure, 0);
         }

@@ -21,10 +21,10 @@ struct DroppedPath {
 // of files on this computer: "file:" addresses without a host, with "localhost" or with this
 // computer's name. Comment lines ("#...") and blank lines are ignored. Empty for anything
 // else (text, web addresses, files on another computer, a mixture).
-QList<DroppedPath> DroppedFilePaths(const QMimeData* data);
+QList<DroppedPath> droppedFilePaths(const QMimeData* data);
 
 // Adds dropped paths to `list` in order: a file (or anything that is not a folder) as given,
 // a folder replaced by every qualifying file of its tree, whatever the extension. A path that
 // cannot be examined is reported and skipped; the others are still added. Stops when the list
 // is deleted or its window closes.
-void AddDroppedPaths(FileList& list, const QList<DroppedPath>& paths);
+void addDroppedPaths(FileList& list, const QList<DroppedPath>& paths);

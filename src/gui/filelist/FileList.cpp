@@ -28,7 +28,7 @@ Qt::DropAction acceptableAction(Qt::DropActions possible) {
 
 template <typename DragEvent> bool acceptFileDrag(DragEvent* event) {
     const Qt::DropAction action = acceptableAction(event->possibleActions());
-    if (action == Qt::IgnoreAction || DroppedFilePaths(event->mimeData()).isEmpty()) {
+    if (action == Qt::IgnoreAction || droppedFilePaths(event->mimeData()).isEmpty()) {
         event->ignore();
         return false;
     }
@@ -70,7 +70,7 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     viewport()->setAcceptDrops(true);
     // Every pointer move over the list counts (the window's pointer rule), not only drags.
     viewport()->setMouseTracking(true);
-    m_dragPointerFile = QDir(platform::programDataFolder()).filePath(QStringLiteral("drag.ico"));
+    m_dragPointerFile = QDir(ui::programDataFolder()).filePath(QStringLiteral("drag.ico"));
 
     connect(&m_entries, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { showInsertedEntries(first, last); });
@@ -120,12 +120,12 @@ QString FileList::ItemText(int index) const {
     return m_entries.ItemText(index);
 }
 
-bool FileList::ListContains(const QString& text) const {
+bool FileList::listContains(const QString& text) const {
     return m_entries.Contains(text);
 }
 
 bool FileList::workInProgress() const {
-    return m_windowPointer && m_windowPointer->pointer() == platform::PointerState::Hourglass;
+    return m_windowPointer && m_windowPointer->pointer() == ui::PointerState::Hourglass;
 }
 
 bool FileList::RemoveSelected() {
@@ -137,7 +137,7 @@ bool FileList::RemoveSelected() {
     return m_entries.Remove(indexOfTopLevelItem(selected.first()) + 1);
 }
 
-bool FileList::ClearList() {
+bool FileList::clearFileList() {
     if (workInProgress())
         return false;
     m_entries.Clear();
@@ -177,8 +177,8 @@ void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FileList::mouseMoveEvent(QMouseEvent* event) {
-    if (m_windowPointer && m_windowPointer->pointer() != platform::PointerState::Hourglass)
-        m_windowPointer->setPointer(platform::PointerState::Default);
+    if (m_windowPointer && m_windowPointer->pointer() != ui::PointerState::Hourglass)
+        m_windowPointer->setPointer(ui::PointerState::Default);
     if (!m_mouseIsDown) {
         QTreeWidget::mouseMoveEvent(event);
         return;
@@ -257,7 +257,7 @@ void FileList::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void FileList::dropEvent(QDropEvent* event) {
-    const QList<DroppedPath> paths = DroppedFilePaths(event->mimeData());
+    const QList<DroppedPath> paths = droppedFilePaths(event->mimeData());
     if (!acceptFileDrag(event))
         return;
     // The drop is acknowledged at once so the file manager is not kept waiting; the paths
@@ -275,7 +275,7 @@ void FileList::processPendingDrops() {
     const int generation = m_hideGeneration;
     while (self && m_hideGeneration == generation && !m_pendingDrops.isEmpty()) {
         const QList<DroppedPath> paths = m_pendingDrops.takeFirst();
-        AddDroppedPaths(*this, paths);
+        addDroppedPaths(*this, paths);
     }
     if (self) {
         if (m_hideGeneration != generation)

@@ -7,7 +7,7 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
-namespace platform {
+namespace ui {
 class WindowPointer;
 }
 
@@ -33,7 +33,7 @@ public:
     int Count() const override;
     QString ItemText(int index) const override;
     // True when some entry equals `text` exactly, letter case included.
-    bool ListContains(const QString& text) const;
+    bool listContains(const QString& text) const;
 
     // The entries themselves: what a run reads and what the rows show.
     FileListModel& entryModel() { return m_entries; }
@@ -41,13 +41,13 @@ public:
 
     // The main window's pointer: removal and clearing consult it, and a pointer move over the
     // list puts it back to the default unless it shows the hourglass. Not owned; may be null.
-    void setWindowPointer(platform::WindowPointer* pointer) { m_windowPointer = pointer; }
+    void setWindowPointer(ui::WindowPointer* pointer) { m_windowPointer = pointer; }
 
     // Removes the selected entry. Does nothing while the hourglass shows, or when no entry is
     // selected. Returns whether an entry was removed.
     bool RemoveSelected();
     // "Clear List": removes every entry unless the hourglass shows. Returns whether it did.
-    bool ClearList();
+    bool clearFileList();
 
     // The picture of the pointer while dragging an entry: "drag.ico" beside the program. When
     // it is missing or unreadable the pointer stays the arrow.
@@ -55,7 +55,7 @@ public:
     void setDragPointerFile(const QString& path) { m_dragPointerFile = path; }
 
     // True between a mouse press in the list and its release.
-    bool MouseIsDown() const { return m_mouseIsDown; }
+    bool mouseIsDown() const { return m_mouseIsDown; }
 
     // Counts the times the list was hidden by the program (its window closed); a folder walk
     // that fills the list stops when the count changes under it. Minimising is not hiding.
@@ -88,7 +88,7 @@ private:
     void processPendingDrops();
 
     FileListModel m_entries;
-    platform::WindowPointer* m_windowPointer = nullptr;
+    ui::WindowPointer* m_windowPointer = nullptr;
     QString m_dragPointerFile;
     bool m_mouseIsDown = false;
     // The entry that travels with the pointer. A persistent index: it follows its entry when

@@ -82,7 +82,7 @@ QString aboutText() {
                "FriBidi: LGPL-2.1\n"
                "fontconfig: MIT-style (fontconfig licence)\n"
                "Fonts: each under the licence it was installed with on this system")
-        .arg(platform::productName(), QStringLiteral(VELATRIX_VERSION));
+        .arg(ui::productName(), QStringLiteral(VELATRIX_VERSION));
 }
 
 } // namespace MenuBar

@@ -253,7 +253,7 @@ std::optional<StampSettings> MoreOptionsDialog::shownOptions() const {
 void MoreOptionsDialog::accept() {
     const std::optional<StampSettings> options = shownOptions();
     if (!options) {
-        platform::showMessage(
+        ui::showMessage(
             QStringLiteral("\"%1\" is not a list of pages. Write page numbers and ranges "
                            "separated by commas, such as 1,3-5,8- (\"8-\" is page 8 to the end).")
                 .arg(m_c.pagesList->text()));

@@ -125,7 +125,7 @@ bool PreviewWindow::provideTool() {
     if (m_tool.ok() && QFileInfo::exists(m_tool.toolPath()))
         return true;
     m_tool.remove();
-    ProvisionTool(m_tool);
+    provisionTool(m_tool);
     if (!m_tool.ok()) {
         showMessageText(QStringLiteral("The preview cannot be made: %1").arg(m_tool.error()));
         return false;
@@ -144,7 +144,7 @@ void PreviewWindow::updateNow() {
         showMessageText(QStringLiteral("Add a PDF file to the list to see the stamp on it."));
         return;
     }
-    const QString name = FileNamePart(input);
+    const QString name = fileNamePart(input);
     if (!QFileInfo(input).isFile()) {
         showMessageText(QStringLiteral("%1 cannot be read: file not found.").arg(name));
         return;
@@ -152,7 +152,7 @@ void PreviewWindow::updateNow() {
     StampSettings settings;
     try {
         settings = m_settings.readStampSettings();
-    } catch (const platform::StepError& error) {
+    } catch (const ui::StepError& error) {
         showMessageText(
             QStringLiteral("The stamp settings cannot be read: %1").arg(error.description()));
         return;
@@ -161,12 +161,12 @@ void PreviewWindow::updateNow() {
         showMessageText(QStringLiteral("Choose what to stamp."));
         return;
     }
-    if (!IsUsableFontSize(settings.fontSize)) {
+    if (!isUsableFontSize(settings.fontSize)) {
         showMessageText(QStringLiteral("The font size \"%1\" is not a number greater than 0.")
                             .arg(settings.fontSize.trimmed()));
         return;
     }
-    const StampTextResult text = ComposeStampText(settings, input);
+    const StampTextResult text = composeStampText(settings, input);
     if (!text.ok) {
         showMessageText(QStringLiteral("%1: %2").arg(name, text.error));
         return;
@@ -178,7 +178,7 @@ void PreviewWindow::updateNow() {
     m_pages = settings.pages;
     m_output =
         QDir(m_tool.directory()).filePath(QStringLiteral("preview-%1.pdf").arg(++m_outputNumber));
-    m_process->start(m_tool.toolPath(), ToolArguments(text.text, settings, input, m_output));
+    m_process->start(m_tool.toolPath(), toolArguments(text.text, settings, input, m_output));
 }
 
 void PreviewWindow::toolFinished() {
@@ -203,12 +203,12 @@ void PreviewWindow::toolFinished() {
         const int page = firstChosenPage(m_pages, pageCount);
         if (page < 0)
             showMessageText(QStringLiteral("The pages \"%1\" choose no page of %2.")
-                                .arg(m_pages, FileNamePart(m_input)));
+                                .arg(m_pages, fileNamePart(m_input)));
         else
             showPage(output, page);
     } else {
         showMessageText(QStringLiteral("%1 cannot be read: %2")
-                            .arg(FileNamePart(m_input), ToolFailureReason(result, m_input)));
+                            .arg(fileNamePart(m_input), toolFailureReason(result, m_input)));
     }
     QFile::remove(output);
 }
@@ -233,6 +233,6 @@ void PreviewWindow::showPage(const QString& resultPath, int page) {
     m_picture->setText(QString());
     m_picture->setPixmap(QPixmap::fromImage(m_image));
     setWindowTitle(
-        QStringLiteral("Preview – %1, page %2").arg(FileNamePart(m_input)).arg(page + 1));
+        QStringLiteral("Preview – %1, page %2").arg(fileNamePart(m_input)).arg(page + 1));
     emit updated();
 }

@@ -18,7 +18,7 @@
 
 namespace gui {
 
-using namespace platform;
+using namespace ui;
 
 namespace {
 
@@ -136,8 +136,8 @@ public:
 } // namespace
 
 std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString& title,
-                                              platform::MessageIcon icon,
-                                              platform::MessageButtons buttons, QWidget* parent) {
+                                              ui::MessageIcon icon, ui::MessageButtons buttons,
+                                              QWidget* parent) {
     const bool yesNo = buttons == MessageButtons::YesNo;
     const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     auto box = std::make_unique<QMessageBox>(
@@ -173,7 +173,7 @@ Dialogs& qtDialogs() {
 }
 
 void installQtDialogs() {
-    platform::setInterfaceDialogs(&qtDialogs());
+    ui::setInterfaceDialogs(&qtDialogs());
 }
 
 } // namespace gui

@@ -12,14 +12,14 @@ class QWidget;
 namespace gui {
 
 // The Qt dialogs, made on first use.
-platform::Dialogs& qtDialogs();
-// Makes the Qt dialogs the user interface's dialogs (platform::setInterfaceDialogs).
+ui::Dialogs& qtDialogs();
+// Makes the Qt dialogs the user interface's dialogs (ui::setInterfaceDialogs).
 void installQtDialogs();
 
 // The message box that the Qt dialogs show, ready to be shown: at least as wide as its title
 // and a sensible minimum, its text selectable, web addresses in it as links.
 std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString& title,
-                                              platform::MessageIcon icon,
-                                              platform::MessageButtons buttons, QWidget* parent);
+                                              ui::MessageIcon icon, ui::MessageButtons buttons,
+                                              QWidget* parent);
 
 } // namespace gui

@@ -87,5 +87,5 @@ void RunDetailsDialog::openSelectedFolder() {
     const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
     if (row < 0 || row >= m_outcomes.size())
         return;
-    platform::dialogs().openFolderWindow(folderOf(m_outcomes[row]));
+    ui::dialogs().openFolderWindow(folderOf(m_outcomes[row]));
 }

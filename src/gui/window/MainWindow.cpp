@@ -41,7 +41,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_programFolder(programFolder.isEmpty() ? platform::programDataFolder() : programFolder) {
+      m_programFolder(programFolder.isEmpty() ? ui::programDataFolder() : programFolder) {
     setObjectName(QStringLiteral("Form1"));
     gui::installQtDialogs();
     m_ui = ControlLayout::createControls(this);
@@ -76,7 +76,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
         setPointer(m_pointer); // a custom pointer already shown takes the new picture
     };
     context.sampleFilesStep = [this] {
-        RecordSampleFilesOnFirstStart(QDir::toNativeSeparators(m_programFolder));
+        recordSampleFilesOnFirstStart(QDir::toNativeSeparators(m_programFolder));
     };
     StartUp::prepareWindow(m_ui, context);
     connectPreviewTriggers();
@@ -86,23 +86,23 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::setPointer(platform::PointerState state) {
+void MainWindow::setPointer(ui::PointerState state) {
     m_pointer = state;
     // A run shows the hourglass once its checks have passed and its files are worked on: from
     // then on "Start Stamping" stops it.
-    if (state == platform::PointerState::Hourglass && m_stampJob && m_stampJob->busy())
+    if (state == ui::PointerState::Hourglass && m_stampJob && m_stampJob->busy())
         showRunning(true);
     switch (state) {
-    case platform::PointerState::Hourglass:
+    case ui::PointerState::Hourglass:
         setCursor(Qt::WaitCursor);
         break;
-    case platform::PointerState::Custom:
+    case ui::PointerState::Custom:
         if (m_customPointer)
             setCursor(*m_customPointer);
         else
             setCursor(Qt::ArrowCursor);
         break;
-    case platform::PointerState::Default:
+    case ui::PointerState::Default:
         unsetCursor();
         break;
     }
@@ -164,7 +164,7 @@ void MainWindow::connectButtons() {
 }
 
 void MainWindow::installPointerRule() {
-    using platform::PointerState;
+    using ui::PointerState;
     m_pointerRule = new PointerRule(*this, this);
     const QList<QWidget*> defaultGroup = {this,
                                           m_ui.fontColorFrame,
@@ -200,21 +200,21 @@ void MainWindow::centreOnScreen() {
 // The list's own buttons: adding files, adding a folder's files, clearing the list and the
 // sample files belong to the file list.
 void MainWindow::addFiles() {
-    AddPdfFiles(*m_ui.fileList);
+    addPdfFiles(*m_ui.fileList);
 }
 
 void MainWindow::addFolder() {
-    AddFolder::AddAllInFolder(*m_ui.fileList, *this, AddFolder::PickFolder);
+    AddFolder::addAllInFolder(*m_ui.fileList, *this, AddFolder::pickFolderWithDialog);
 }
 
 void MainWindow::clearList() {
-    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton7_Click")).step(100, [this] {
-        m_ui.fileList->ClearList();
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton7_Click")).step(100, [this] {
+        m_ui.fileList->clearFileList();
     });
 }
 
 void MainWindow::loadSampleFiles() {
-    LoadSampleFiles(*m_ui.fileList, QDir::toNativeSeparators(m_programFolder));
+    loadSampleFilesInto(*m_ui.fileList, QDir::toNativeSeparators(m_programFolder));
 }
 
 // "Start Stamping": the stamp run is connected here. During a run the button reads "Stop".
@@ -311,30 +311,30 @@ void MainWindow::showPreview() {
 }
 
 void MainWindow::showAbout() {
-    platform::dialogs().messageBox(
-        MenuBar::aboutText(), QStringLiteral("About %1").arg(platform::productName()),
-        platform::MessageIcon::Information, platform::MessageButtons::Ok);
+    ui::dialogs().messageBox(MenuBar::aboutText(),
+                             QStringLiteral("About %1").arg(ui::productName()),
+                             ui::MessageIcon::Information, ui::MessageButtons::Ok);
 }
 
 void MainWindow::chooseOutputFolder() {
-    SmallButtons::ChooseOutputFolder(*m_ui.outputFolderBox);
+    SmallButtons::askForOutputFolder(*m_ui.outputFolderBox);
 }
 
 void MainWindow::showTimeNote() {
-    SmallButtons::ShowTimeFormatNote();
+    SmallButtons::showTimeFormatNote();
 }
 
 void MainWindow::showTimeNoteForDateTime() {
-    platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton9_Click")).step(100, [this] {
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton9_Click")).step(100, [this] {
         showTimeNote();
     });
 }
 
 void MainWindow::changeColor() {
-    SmallButtons::ChangeStampColor(*m_ui.colorSwatch);
+    SmallButtons::changeStampColor(*m_ui.colorSwatch);
     m_preview->scheduleUpdate();
 }
 
 void MainWindow::showHelp() {
-    SmallButtons::ShowContactNote();
+    SmallButtons::showContactNote();
 }

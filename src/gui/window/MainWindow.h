@@ -28,7 +28,7 @@ class StampJob;
 // - its controls by name (controls()), among them the file list fileList and the progress
 //   display progressBar, and the menu bar above them (menu());
 // - closing(), emitted when the window closes, just before the program ends.
-class MainWindow : public QWidget, public platform::WindowPointer, public StampSettingsProvider {
+class MainWindow : public QWidget, public ui::WindowPointer, public StampSettingsProvider {
     Q_OBJECT
 public:
     // `programFolder` holds the optional files beside the program (the skin "x/o.cjs", the hand
@@ -46,11 +46,11 @@ public:
     MoreOptionsDialog* moreOptionsDialog() const { return m_moreOptions; }
     QString programFolder() const { return m_programFolder; }
 
-    platform::PointerState pointer() const override { return m_pointer; }
-    void setPointer(platform::PointerState state) override;
+    ui::PointerState pointer() const override { return m_pointer; }
+    void setPointer(ui::PointerState state) override;
 
     // Every field from its control; the colour from the settings store ("Color", default 255).
-    // Throws platform::StepError when the stored colour is not a 32-bit whole number.
+    // Throws ui::StepError when the stored colour is not a 32-bit whole number.
     StampSettings readStampSettings() const override;
 
     // Puts the keyboard focus into the time box of a time stamp (stampTimeBox) or of a
@@ -94,7 +94,7 @@ private:
 
     QString m_programFolder;
     MainWindowControls m_ui;
-    platform::PointerState m_pointer = platform::PointerState::Default;
+    ui::PointerState m_pointer = ui::PointerState::Default;
     std::optional<QCursor> m_customPointer; // the hand picture; none means the arrow
     PointerRule* m_pointerRule = nullptr;
     std::unique_ptr<StampJob> m_stampJob; // "Start Stamping"

@@ -14,10 +14,10 @@ namespace {
 const char* const kPointerProperty = "velatrixPointer";
 }
 
-PointerRule::PointerRule(platform::WindowPointer& pointer, QObject* parent)
+PointerRule::PointerRule(ui::WindowPointer& pointer, QObject* parent)
     : QObject(parent), m_pointer(pointer) {}
 
-void PointerRule::addControl(QWidget* control, platform::PointerState state) {
+void PointerRule::addControl(QWidget* control, ui::PointerState state) {
     // A text area receives the mouse in its viewport, not in the frame around it.
     QWidget* target = control;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
@@ -37,10 +37,9 @@ bool PointerRule::eventFilter(QObject* watched, QEvent* event) {
     const auto* move = static_cast<QMouseEvent*>(event);
     if (widget->childAt(move->position().toPoint()))
         return false;
-    if (m_pointer.pointer() == platform::PointerState::Hourglass)
+    if (m_pointer.pointer() == ui::PointerState::Hourglass)
         return false;
-    const auto state =
-        static_cast<platform::PointerState>(widget->property(kPointerProperty).toInt());
+    const auto state = static_cast<ui::PointerState>(widget->property(kPointerProperty).toInt());
     if (m_pointer.pointer() != state)
         m_pointer.setPointer(state);
     return false;
@@ -49,8 +48,8 @@ bool PointerRule::eventFilter(QObject* watched, QEvent* event) {
 QCursor loadCursorFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw platform::StepError(QStringLiteral("The pointer file \"%1\" could not be read: %2")
-                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw ui::StepError(QStringLiteral("The pointer file \"%1\" could not be read: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     QImage image;
@@ -59,8 +58,8 @@ QCursor loadCursorFile(const QString& path) {
     if (image.isNull())
         image = QImage::fromData(bytes, "ico");
     if (bytes.size() < 14 || image.isNull()) {
-        throw platform::StepError(QStringLiteral("The pointer file \"%1\" holds no picture.")
-                                      .arg(QDir::toNativeSeparators(path)));
+        throw ui::StepError(QStringLiteral("The pointer file \"%1\" holds no picture.")
+                                .arg(QDir::toNativeSeparators(path)));
     }
     const auto byteAt = [&](int i) { return static_cast<int>(static_cast<uchar>(bytes.at(i))); };
     const int hotX = byteAt(10) | (byteAt(11) << 8);

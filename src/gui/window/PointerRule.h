@@ -14,19 +14,19 @@ class QWidget;
 class PointerRule : public QObject {
     Q_OBJECT
 public:
-    PointerRule(platform::WindowPointer& pointer, QObject* parent = nullptr);
+    PointerRule(ui::WindowPointer& pointer, QObject* parent = nullptr);
 
     // `control` joins the group whose pointer is `state` (Default or Custom).
-    void addControl(QWidget* control, platform::PointerState state);
+    void addControl(QWidget* control, ui::PointerState state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    platform::WindowPointer& m_pointer;
+    ui::WindowPointer& m_pointer;
 };
 
 // Loads a Windows cursor file (.cur) as a pointer, with the hot spot the file names (bytes 10
 // to 13: x and y, little-endian), which Qt's image reader does not pass on. Throws
-// platform::StepError when the file cannot be read or holds no picture.
+// ui::StepError when the file cannot be read or holds no picture.
 QCursor loadCursorFile(const QString& path);

@@ -23,8 +23,8 @@ void applySkin(QWidget* window, const QString& programFolder) {
     ControlLayout::setBackground(window, QApplication::palette().color(QPalette::Button));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw platform::StepError(QStringLiteral("The skin file \"%1\" could not be read: %2")
-                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw ui::StepError(QStringLiteral("The skin file \"%1\" could not be read: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     window->setStyleSheet(QString::fromUtf8(file.readAll()));
 }

@@ -12,7 +12,7 @@ QString skinFilePath(const QString& programFolder);
 
 // When the skin file exists: gives the window and its option buttons, check boxes, frames and
 // labels the button-face colour, then applies the file as the window's style sheet. Throws
-// platform::StepError when the file exists but cannot be read.
+// ui::StepError when the file exists but cannot be read.
 void applySkin(QWidget* window, const QString& programFolder);
 
 } // namespace Skin

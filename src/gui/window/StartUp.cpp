@@ -73,7 +73,7 @@ struct RestoreStep {
 // selection afterwards, as a freshly filled list does, so the value restored next is a change
 // and raises the list's reaction. An editable list (the size box) is filled in one step and
 // keeps the text it shows.
-void fillList(const platform::GuardedProcedure& proc, int firstLine, QComboBox* combo,
+void fillList(const ui::GuardedProcedure& proc, int firstLine, QComboBox* combo,
               const QStringList& items) {
     const QSignalBlocker quiet(combo);
     if (combo->isEditable()) {
@@ -96,7 +96,7 @@ void restoreIndex(QComboBox* combo, Key key) {
     const QString text = settings::read(key);
     const int index = settings::readWholeNumber(key);
     if (index < 0 || index >= combo->count()) {
-        throw platform::StepError(
+        throw ui::StepError(
             QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry of the "
                            "list (0 to %3).")
                 .arg(text, name)
@@ -110,7 +110,7 @@ void restoreItemText(QComboBox* combo, Key key) {
     const QString text = settings::read(key);
     const int index = combo->findText(text, Qt::MatchFixedString); // ignores case
     if (index < 0) {
-        throw platform::StepError(
+        throw ui::StepError(
             QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry "
                            "of the list.")
                 .arg(text, settings::storedName(key)));
@@ -131,7 +131,7 @@ void restoreSizeText(QComboBox* combo, Key key) {
 void restoreCheckState(QCheckBox* box, Key key) {
     const int state = settings::readWholeNumber(key);
     if (state != 0 && state != 1) {
-        throw platform::StepError(
+        throw ui::StepError(
             QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not 0 or 1.")
                 .arg(settings::read(key), settings::storedName(key)));
     }
@@ -145,7 +145,7 @@ QString currentTime() {
 // The colour of the swatch. When the stored colour cannot be read, the swatch keeps its
 // colour, and storing it (at the row's error line) makes the stored colour usable again, so
 // that runs are not refused for a colour the window does not show.
-void restoreColour(const platform::GuardedProcedure& proc, const RestoreStep& step) {
+void restoreColour(const ui::GuardedProcedure& proc, const RestoreStep& step) {
     auto* swatch = static_cast<ColorSwatch*>(step.control);
     const bool read =
         proc.step(step.line, [&] { swatch->setColorValue(settings::readColourValue(*step.key)); });
@@ -158,15 +158,14 @@ void restoreColour(const platform::GuardedProcedure& proc, const RestoreStep& st
 // Reads a yes-or-no at the step's line, then acts at its when-true or when-false line. A
 // failed read does neither.
 template <typename Read, typename Act>
-void chooseByValue(const platform::GuardedProcedure& proc, const RestoreStep& step, Read read,
-                   Act act) {
+void chooseByValue(const ui::GuardedProcedure& proc, const RestoreStep& step, Read read, Act act) {
     bool value = false;
     if (!proc.step(step.line, [&] { value = read(); }))
         return;
     proc.step(value ? step.whenTrueLine : step.whenFalseLine, [&] { act(value); });
 }
 
-void runStep(const platform::GuardedProcedure& proc, const MainWindowControls& ui,
+void runStep(const ui::GuardedProcedure& proc, const MainWindowControls& ui,
              const RestoreStep& step) {
     if (step.fillLine != 0)
         fillList(proc, step.fillLine, static_cast<QComboBox*>(step.control), step.items);
@@ -273,14 +272,14 @@ void setOptionFlag(QRadioButton* button, bool selected) {
 }
 
 void prepareWindow(const MainWindowControls& ui, const Context& context) {
-    const auto proc = platform::GuardedProcedure::ofMainWindow(QStringLiteral("Form_Load"));
+    const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("Form_Load"));
     QWidget* window = context.window;
 
     proc.step(100, [&] { Skin::applySkin(window, context.programFolder); });
     proc.step(102, [&] {
-        window->setWindowTitle(platform::productName());
+        window->setWindowTitle(ui::productName());
         window->setWindowIcon(programIcon());
-        platform::setApplicationTitle();
+        ui::setApplicationTitle();
     });
 
     const QString handPath = QDir(context.programFolder).filePath(QStringLiteral("HAND-M.CUR"));

@@ -69,19 +69,19 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, fileName);
         QFETCH(QString, folder);
-        QCOMPARE(FileNamePart(Native(path)), Native(fileName));
-        QCOMPARE(FolderPart(Native(path)), Native(folder));
+        QCOMPARE(fileNamePart(Native(path)), Native(fileName));
+        QCOMPARE(folderPart(Native(path)), Native(folder));
     }
 
 #ifndef Q_OS_WIN
     // Only the native separator separates: elsewhere a backslash is part of a name.
     void backslashIsPartOfNameOutsideWindows() {
-        QCOMPARE(FileNamePart(QStringLiteral("/in/a\\b.pdf")), QStringLiteral("a\\b.pdf"));
-        QCOMPARE(FolderPart(QStringLiteral("a\\b.pdf")), QString());
+        QCOMPARE(fileNamePart(QStringLiteral("/in/a\\b.pdf")), QStringLiteral("a\\b.pdf"));
+        QCOMPARE(folderPart(QStringLiteral("a\\b.pdf")), QString());
     }
 #endif
 
-    void withoutExtension_data() {
+    void checkWithoutExtension_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         QTest::newRow("two dots") << "a.b.pdf"
@@ -99,13 +99,13 @@ private slots:
         QTest::newRow("dot at position 2") << "..pdf"
                                            << ".";
     }
-    void withoutExtension() {
+    void checkWithoutExtension() {
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        QCOMPARE(WithoutExtension(name), expected);
+        QCOMPARE(withoutExtension(name), expected);
     }
 
-    void collapseBackslashes_data() {
+    void checkCollapseBackslashes_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
 #ifdef Q_OS_WIN
@@ -154,10 +154,10 @@ private slots:
         QTest::newRow("relative, doubled") << Native("in//a.pdf") << Native("in/a.pdf");
         QTest::newRow("several doubled") << Native("a//b//c") << Native("a/b/c");
     }
-    void collapseBackslashes() {
+    void checkCollapseBackslashes() {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        QCOMPARE(CollapseBackslashes(path), expected);
+        QCOMPARE(collapseBackslashes(path), expected);
     }
 
     void existence_data() {
@@ -190,11 +190,11 @@ private slots:
                             dir.filePath(QStringLiteral("dangling-link"))));
 #endif
         const QString path = entry.isEmpty() ? QString() : Native(dir.filePath(entry));
-        QCOMPARE(FileExistsByDate(path), existsByDate);
-        QCOMPARE(AsNumber(FolderExistsByAttr(path)), folderByAttr);
+        QCOMPARE(fileExistsByDate(path), existsByDate);
+        QCOMPARE(AsNumber(folderExistsByAttr(path)), folderByAttr);
     }
 
-    void deleteQuietly_data() {
+    void checkDeleteQuietly_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("gone");
         QTest::newRow("file") << "a_Stamped.pdf" << true;
@@ -205,7 +205,7 @@ private slots:
         QTest::newRow("folder") << "folder" << false;
         QTest::newRow("empty text") << "" << true;
     }
-    void deleteQuietly() {
+    void checkDeleteQuietly() {
         QFETCH(QString, entry);
         QFETCH(bool, gone);
         QTemporaryDir dir;
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
         const QString path = entry.isEmpty() ? QString() : Native(dir.filePath(entry));
-        DeleteQuietly(path);
+        deleteQuietly(path);
         if (!entry.isEmpty())
             QCOMPARE(QFileInfo::exists(path), !gone);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("folder"))));
@@ -231,14 +231,14 @@ private slots:
         QVERIFY(WriteFile(target, "keep me"));
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
         QVERIFY(QFile::link(target, link));
-        DeleteQuietly(link);
+        deleteQuietly(link);
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(ReadFile(target), QByteArray("keep me"));
         QCOMPARE(QFile::permissions(target) & QFileDevice::WriteOwner, QFileDevice::Permissions());
     }
 #endif
 
-    void forceDelete_data() {
+    void checkForceDelete_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("fragment"); // empty: succeeds
         QTest::newRow("read-only file") << "read-only.pdf"
@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("folder") << "folder"
                                 << "is a folder";
     }
-    void forceDelete() {
+    void checkForceDelete() {
         QFETCH(QString, entry);
         QFETCH(QString, fragment);
         QTemporaryDir dir;
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         const QString path = Native(dir.filePath(entry));
         try {
-            ForceDelete(path);
+            forceDelete(path);
             QVERIFY2(fragment.isEmpty(), "no error raised");
             QVERIFY(!QFileInfo::exists(path));
         } catch (const FileOperationError& error) {
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(WriteFile(path, "x"));
         int handled = 0;
         QTimer::singleShot(0, this, [&handled] { ++handled; });
-        DeleteQuietly(path);
+        deleteQuietly(path);
         QCOMPARE(handled, 1);
         QVERIFY(!QFileInfo::exists(path));
     }

@@ -14,7 +14,7 @@ using settings::Key;
 class TestSettingsStore : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(SettingsLocation()); }
+    void init() { QFile::remove(settingsLocation()); }
 
     void missingKeyGivesDefaultAsText_data() {
         QTest::addColumn<QVariant>("defaultValue");
@@ -28,7 +28,7 @@ private slots:
     void missingKeyGivesDefaultAsText() {
         QFETCH(QVariant, defaultValue);
         QFETCH(QString, expected);
-        QCOMPARE(ReadSetting(QStringLiteral("Absent"), defaultValue), expected);
+        QCOMPARE(readSetting(QStringLiteral("Absent"), defaultValue), expected);
     }
 
     void writtenTextReadsBackUnchanged_data() {
@@ -41,15 +41,15 @@ private slots:
     }
     void writtenTextReadsBackUnchanged() {
         QFETCH(QString, text);
-        WriteSetting(QStringLiteral("Key"), text);
-        QCOMPARE(ReadSetting(QStringLiteral("Key"), QStringLiteral("default")), text);
+        writeSetting(QStringLiteral("Key"), text);
+        QCOMPARE(readSetting(QStringLiteral("Key"), QStringLiteral("default")), text);
     }
 
     void storeIsBrevantaIniInConfigFolderUnderSectionVelatrix() {
-        WriteSetting(QStringLiteral("Size"), QStringLiteral("48"));
+        writeSetting(QStringLiteral("Size"), QStringLiteral("48"));
         const QString expected =
             qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brevanta.ini");
-        QCOMPARE(SettingsLocation(), expected);
+        QCOMPARE(settingsLocation(), expected);
         QFile file(expected);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
@@ -59,14 +59,14 @@ private slots:
 
     // Another running copy writes through its own handle; our next read must see it.
     void readSeesWritesMadeElsewhere() {
-        WriteSetting(QStringLiteral("Color"), QStringLiteral("255"));
-        QCOMPARE(ReadSetting(QStringLiteral("Color")), QStringLiteral("255"));
+        writeSetting(QStringLiteral("Color"), QStringLiteral("255"));
+        QCOMPARE(readSetting(QStringLiteral("Color")), QStringLiteral("255"));
         QTest::qWait(1100); // a new modification time, as another process's write would give
-        QFile file(SettingsLocation());
+        QFile file(settingsLocation());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[Velatrix]\nColor=16711680\n");
         file.close();
-        QCOMPARE(ReadSetting(QStringLiteral("Color")), QStringLiteral("16711680"));
+        QCOMPARE(readSetting(QStringLiteral("Color")), QStringLiteral("16711680"));
     }
     // Every setting under the name and with the default that stored settings files rely on.
     void everyKeyKeepsItsStoredNameAndDefault_data() {
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(settings::storedName(key), storedName);
         QCOMPARE(settings::read(key), defaultText);
         settings::write(key, QStringLiteral("written"));
-        QCOMPARE(ReadSetting(storedName), QStringLiteral("written"));
+        QCOMPARE(readSetting(storedName), QStringLiteral("written"));
     }
 
     // Computed when read: the desktop folder, or home without one, ending in a separator.
@@ -139,18 +139,18 @@ private slots:
     // A typed read of a key stored in another form, or of a bad stored text, is a step error
     // naming the setting, never a silent zero.
     void typedReadsRefuseWrongForms() {
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, settings::readFlag(Key::FontSize));
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, settings::readColourValue(Key::FontIndex));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, settings::readFlag(Key::FontSize));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, settings::readColourValue(Key::FontIndex));
         settings::write(Key::FontIndex, QStringLiteral("abc"));
         try {
             settings::readWholeNumber(Key::FontIndex);
             QFAIL("no error");
-        } catch (const platform::StepError& e) {
+        } catch (const ui::StepError& e) {
             QVERIFY2(e.description().contains(QStringLiteral("\"Combo3\"")),
                      qPrintable(e.description()));
         }
         settings::writeFlag(Key::StampTimeChosen, true);
-        QCOMPARE(ReadSetting(QStringLiteral("Option4")), QStringLiteral("True"));
+        QCOMPARE(readSetting(QStringLiteral("Option4")), QStringLiteral("True"));
         QCOMPARE(settings::readFlag(Key::StampTimeChosen), true);
     }
 
@@ -161,10 +161,10 @@ private slots:
         QFile fixture(QStringLiteral(VELATRIX_TEST_DATA "/settings/Brevanta.ini"));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QByteArray original = fixture.readAll();
-        QFile::remove(SettingsLocation());
-        QVERIFY(QDir().mkpath(QFileInfo(SettingsLocation()).absolutePath()));
-        QVERIFY(QFile::copy(fixture.fileName(), SettingsLocation()));
-        QFile::setPermissions(SettingsLocation(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(settingsLocation());
+        QVERIFY(QDir().mkpath(QFileInfo(settingsLocation()).absolutePath()));
+        QVERIFY(QFile::copy(fixture.fileName(), settingsLocation()));
+        QFile::setPermissions(settingsLocation(), QFile::ReadOwner | QFile::WriteOwner);
 
         QCOMPARE(settings::read(Key::OutputFolder),
                  QStringLiteral("/home/someone/Stamped results; \"final\"/"));
@@ -182,7 +182,7 @@ private slots:
 
         // Every key the earlier version stored is written back through the table; keys added
         // since then are not in the file and stay out of it.
-        QSettings stored(SettingsLocation(), QSettings::IniFormat);
+        QSettings stored(settingsLocation(), QSettings::IniFormat);
         stored.beginGroup(QStringLiteral("Velatrix"));
         const QStringList earlierKeys = stored.childKeys();
         QVERIFY(earlierKeys.size() > 10);
@@ -190,7 +190,7 @@ private slots:
             if (earlierKeys.contains(info.storedName))
                 settings::write(info.key, settings::read(info.key));
         }
-        QFile rewritten(SettingsLocation());
+        QFile rewritten(settingsLocation());
         QVERIFY(rewritten.open(QIODevice::ReadOnly));
         QCOMPARE(rewritten.readAll(), original);
     }

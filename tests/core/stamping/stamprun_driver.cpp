@@ -21,14 +21,14 @@
 namespace {
 
 // Message boxes become lines on standard output; nothing here ever waits for a person.
-class PrintedDialogs final : public platform::Dialogs {
+class PrintedDialogs final : public ui::Dialogs {
 public:
     QStringList messages;
-    platform::MessageAnswer messageBox(const QString& text, const QString&, platform::MessageIcon,
-                                       platform::MessageButtons) override {
+    ui::MessageAnswer messageBox(const QString& text, const QString&, ui::MessageIcon,
+                                 ui::MessageButtons) override {
         messages.append(text);
         QTextStream(stdout) << text << Qt::endl;
-        return platform::MessageAnswer::Ok;
+        return ui::MessageAnswer::Ok;
     }
     QStringList openFileNames(const QString&, const QString&, const QString&) override {
         return {};
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     }
 
     PrintedDialogs dialogs;
-    platform::setDialogs(&dialogs);
+    ui::setDialogs(&dialogs);
     RecordingProgress progress;
     RecordingPointer pointer;
     int filesStarted = 0;
@@ -91,6 +91,6 @@ int main(int argc, char* argv[]) {
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
-    platform::setDialogs(nullptr);
+    ui::setDialogs(nullptr);
     return dialogs.messages == QStringList{QStringLiteral("Done.")} ? 0 : 1;
 }

@@ -63,7 +63,7 @@ private slots:
         const QStringList parts = rgb.split(QLatin1Char(','));
         QCOMPARE(colorFromValue(value),
                  QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()));
-        QCOMPARE(ColorToToolText(value), tool);
+        QCOMPARE(colorToToolText(value), tool);
     }
 
     // A colour chosen in the dialog is stored as a value that means that colour again; a value

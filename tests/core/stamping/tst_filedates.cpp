@@ -13,8 +13,8 @@ namespace {
 // A file's time of one kind in the general date format, as plain text so that a failure shows
 // both values; "<none>" when the file system does not give that time.
 QString Shown(const QString& path, FileDateKind kind, const QLocale& locale = QLocale::system()) {
-    const std::optional<QDateTime> time = FileLocalTime(path, kind);
-    return time ? GeneralDateText(*time, locale) : QStringLiteral("<none>");
+    const std::optional<QDateTime> time = fileLocalTime(path, kind);
+    return time ? generalDateText(*time, locale) : QStringLiteral("<none>");
 }
 
 } // namespace
@@ -30,7 +30,7 @@ private slots:
         QLocale::setDefault(QLocale(QStringLiteral("fi_FI")));
     }
 
-    void generalDateText_data() {
+    void checkGeneralDateText_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("local");
         QTest::addColumn<QString>("expected");
@@ -60,11 +60,11 @@ private slots:
             << "31.08.2021 15:04:05";
         QTest::newRow("invalid") << "en_US" << QDateTime() << "";
     }
-    void generalDateText() {
+    void checkGeneralDateText() {
         QFETCH(QString, locale);
         QFETCH(QDateTime, local);
         QFETCH(QString, expected);
-        QCOMPARE(GeneralDateText(local, QLocale(locale)), expected);
+        QCOMPARE(generalDateText(local, QLocale(locale)), expected);
     }
 
     void fileTimes_data() {
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
                                   QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5))));
         const QDateTime after = QDateTime::currentDateTime().addSecs(2);
-        const std::optional<QDateTime> created = FileLocalTime(path, FileDateKind::Created);
+        const std::optional<QDateTime> created = fileLocalTime(path, FileDateKind::Created);
         if (!created) {
             // Then the text must be missing too, never an invented date.
             QCOMPARE(Shown(path, FileDateKind::Created, QLocale(QStringLiteral("de_DE"))),
@@ -151,7 +151,7 @@ private slots:
                                   QDateTime(QDate(2021, 8, 31), QTime(15, 4, 6))));
         QCOMPARE(Shown(path, FileDateKind::Modified), QStringLiteral("08/31/2021 15:04:05"));
         QCOMPARE(Shown(path, FileDateKind::Accessed), QStringLiteral("08/31/2021 15:04:06"));
-        QCOMPARE(ShortDateText(QDate(2021, 8, 31)), QStringLiteral("08/31/2021"));
+        QCOMPARE(shortDateText(QDate(2021, 8, 31)), QStringLiteral("08/31/2021"));
     }
 };
 

@@ -12,7 +12,7 @@ using settings::Key;
 class TestMoreOptions : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(SettingsLocation()); }
+    void init() { QFile::remove(settingsLocation()); }
 
     void pagesText_data() {
         QTest::addColumn<QString>("text");
@@ -74,8 +74,8 @@ private slots:
         written.jobs = 3;
         writeStoredMoreOptions(written);
         // The two keys other programs and scripts rely on hold their documented texts.
-        QCOMPARE(ReadSetting(QStringLiteral("Pages"), QString()), QStringLiteral("1,3-5"));
-        QCOMPARE(ReadSetting(QStringLiteral("Existing Result"), QString()),
+        QCOMPARE(readSetting(QStringLiteral("Pages"), QString()), QStringLiteral("1,3-5"));
+        QCOMPARE(readSetting(QStringLiteral("Existing Result"), QString()),
                  QStringLiteral("Number"));
 
         StampSettings read;
@@ -115,7 +115,7 @@ private slots:
     void unusableStoredValuesFallBack() {
         QFETCH(QString, key);
         QFETCH(QString, text);
-        WriteSetting(key, text);
+        writeSetting(key, text);
         StampSettings read;
         readStoredMoreOptions(read);
         const StampSettings defaults;

@@ -78,7 +78,7 @@ private slots:
         StampSettings settings;
         settings.outputMode = besideSource ? OutputMode::SourceFolder : OutputMode::ChosenFolder;
         settings.outputFolder = QDir::toNativeSeparators(folder);
-        QCOMPARE(StampedOutputPath(QDir::toNativeSeparators(input), settings),
+        QCOMPARE(stampedOutputPath(QDir::toNativeSeparators(input), settings),
                  QDir::toNativeSeparators(expected));
     }
 
@@ -112,14 +112,14 @@ private slots:
         StampSettings settings;
         settings.outputMode = besideSource ? OutputMode::SourceFolder : OutputMode::ChosenFolder;
         settings.outputFolder = folder;
-        QCOMPARE(StampedOutputPath(input, settings), expected);
+        QCOMPARE(stampedOutputPath(input, settings), expected);
     }
 #else
     // A backslash is an ordinary character of a name here.
     void backslashInName() {
         StampSettings settings;
         settings.outputMode = OutputMode::SourceFolder;
-        QCOMPARE(StampedOutputPath(QStringLiteral("/in/x\\y.pdf"), settings),
+        QCOMPARE(stampedOutputPath(QStringLiteral("/in/x\\y.pdf"), settings),
                  QStringLiteral("/in/x\\y_Stamped.pdf"));
     }
 #endif

@@ -127,13 +127,13 @@ void TestProvisioning::resourceIdFollowsTheWidth_data() {
 void TestProvisioning::resourceIdFollowsTheWidth() {
     QFETCH(QString, width);
     QFETCH(QString, resource);
-    QCOMPARE(ToolResourcePath(width), resource);
+    QCOMPARE(toolResourcePath(width), resource);
 }
 
 // The program carries the tool built with it, under the id of its own word size; the run gets
 // a byte-for-byte copy, runnable by the user alone, in a folder only the user can enter.
 void TestProvisioning::writesTheBuildOfThisWidthIntoAPrivateFolder() {
-    QCOMPARE(ProcessorAddressWidth(), QString::number(QSysInfo::WordSize));
+    QCOMPARE(processorAddressWidth(), QString::number(QSysInfo::WordSize));
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     TempVariable env(QFile::encodeName(temp.path()));
@@ -141,7 +141,7 @@ void TestProvisioning::writesTheBuildOfThisWidthIntoAPrivateFolder() {
     QString directory;
     {
         ProvisionedTool tool;
-        ProvisionTool(tool);
+        provisionTool(tool);
         QVERIFY2(tool.ok(), qPrintable(tool.error()));
         QCOMPARE(tool.failedStep(), 0);
         directory = tool.directory();
@@ -160,7 +160,7 @@ void TestProvisioning::writesTheBuildOfThisWidthIntoAPrivateFolder() {
         QCOMPARE(written.size(), built.size());
         QVERIFY(written.readAll() == built.readAll());
 
-        QFile resource(ToolResourcePath(QString::number(QSysInfo::WordSize)));
+        QFile resource(toolResourcePath(QString::number(QSysInfo::WordSize)));
         QCOMPARE(resource.size(), built.size());
     }
     QVERIFY(!QFileInfo::exists(directory));
@@ -169,9 +169,9 @@ void TestProvisioning::writesTheBuildOfThisWidthIntoAPrivateFolder() {
 
 void TestProvisioning::withoutTempUsesTheSystemTempFolder() {
     TempVariable env(QByteArray{});
-    QCOMPARE(ToolTempFolders().value(0), QDir::tempPath());
+    QCOMPARE(toolTempFolders().value(0), QDir::tempPath());
     ProvisionedTool tool;
-    ProvisionTool(tool);
+    provisionTool(tool);
     QVERIFY2(tool.ok(), qPrintable(tool.error()));
     QCOMPARE(QFileInfo(tool.directory()).absolutePath(),
              QFileInfo(QDir::tempPath()).absoluteFilePath());
@@ -185,18 +185,18 @@ void TestProvisioning::plantedToolIsIgnored() {
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     TempVariable env(QFile::encodeName(temp.path()));
-    const QString planted = QDir(temp.path()).filePath(ToolFileName());
+    const QString planted = QDir(temp.path()).filePath(toolFileName());
     QFile file(planted);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\nexit 0\n");
     file.close();
 
     ProvisionedTool tool;
-    ProvisionTool(tool);
+    provisionTool(tool);
     QVERIFY(tool.ok());
     QVERIFY(tool.toolPath() != planted);
     tool.remove();
-    QCOMPARE(entriesOf(temp.path()), QStringList{ToolFileName()});
+    QCOMPARE(entriesOf(temp.path()), QStringList{toolFileName()});
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("#!/bin/sh\nexit 0\n"));
 }
@@ -209,8 +209,8 @@ void TestProvisioning::twoRunsUseTwoFolders() {
     TempVariable env(QFile::encodeName(temp.path()));
     ProvisionedTool first;
     ProvisionedTool second;
-    ProvisionTool(first);
-    ProvisionTool(second);
+    provisionTool(first);
+    provisionTool(second);
     QVERIFY(first.ok() && second.ok());
     QVERIFY(first.directory() != second.directory());
     first.remove();
@@ -220,7 +220,7 @@ void TestProvisioning::twoRunsUseTwoFolders() {
 void TestProvisioning::foldersInTheOrderTried() {
     AllTempFolders folders;
     QVERIFY(folders.isValid());
-    QCOMPARE(ToolTempFolders(), folders.all());
+    QCOMPARE(toolTempFolders(), folders.all());
 }
 
 void TestProvisioning::unusableTempFallsBack_data() {
@@ -240,7 +240,7 @@ void TestProvisioning::unusableTempFallsBack() {
     TempVariable env(QFile::encodeName(folders.path(temp)));
 
     ProvisionedTool tool;
-    ProvisionTool(tool);
+    provisionTool(tool);
     QVERIFY2(tool.ok(), qPrintable(tool.error()));
     QCOMPARE(QFileInfo(tool.directory()).absolutePath(), folders.path("tmpdir"));
     tool.remove();
@@ -253,7 +253,7 @@ void TestProvisioning::toolThatCannotStartAnywhere() {
     AllTempFolders folders;
     QVERIFY(folders.isValid());
     ProvisionedTool tool;
-    ProvisionTool(tool, QStringLiteral(":/unstartable-tool/"));
+    provisionTool(tool, QStringLiteral(":/unstartable-tool/"));
     QVERIFY(!tool.ok());
     QCOMPARE(tool.failedStep(), QSysInfo::WordSize == 64 ? 120 : 124);
     for (const QString& folder : folders.all()) {
@@ -280,12 +280,12 @@ void TestProvisioning::staleFoldersAreRemoved() {
                            "other-" + QString::number(ended) + "-Qr90St"};
     for (const QString& name : QStringList{stale} + kept)
         QVERIFY(folder.mkpath(name + "/inner"));
-    QFile toolFile(folder.filePath(stale + "/" + ToolFileName()));
+    QFile toolFile(folder.filePath(stale + "/" + toolFileName()));
     QVERIFY(toolFile.open(QIODevice::WriteOnly));
     toolFile.close();
 
     ProvisionedTool tool;
-    ProvisionTool(tool);
+    provisionTool(tool);
     QVERIFY2(tool.ok(), qPrintable(tool.error()));
     const QString made = QFileInfo(tool.directory()).fileName();
     QVERIFY2(made.startsWith("velatrix-" + own + "-"), qPrintable(made));
@@ -314,7 +314,7 @@ void TestProvisioning::failures() {
     AllTempFolders folders;
     QVERIFY(folders.isValid());
     ProvisionedTool tool;
-    ProvisionTool(tool, resourcePrefix);
+    provisionTool(tool, resourcePrefix);
     QVERIFY(!tool.ok());
     QCOMPARE(tool.failedStep(), step);
     QVERIFY2(tool.error().contains(reasonPart), qPrintable(tool.error()));

@@ -31,8 +31,8 @@ private slots:
     void endRunningToolStopsTheWait();
     void windowStyle_data();
     void windowStyle();
-    void roundHalfEven_data();
-    void roundHalfEven();
+    void checkRoundHalfEven_data();
+    void checkRoundHalfEven();
 
 private:
     QTemporaryDir m_dir;
@@ -68,7 +68,7 @@ void TestRunAndWait::quickProgram() {
 
     RecordingProgress bar;
     const RunAndWaitResult result =
-        RunAndWait(QStringLiteral(STANDIN_TOOL), arguments, 0, &bar, progressText, 25, 4);
+        runToolAndWait(QStringLiteral(STANDIN_TOOL), arguments, 0, &bar, progressText, 25, 4);
     QVERIFY(result.started);
     QVERIFY(!result.crashed);
     QVERIFY(!result.abandoned);
@@ -102,7 +102,7 @@ void TestRunAndWait::programThatCannotStart() {
 
     RecordingProgress bar;
     const RunAndWaitResult result =
-        RunAndWait(program, {}, 0, &bar, QStringLiteral("Processing: a.pdf"), 50, 2);
+        runToolAndWait(program, {}, 0, &bar, QStringLiteral("Processing: a.pdf"), 50, 2);
     QVERIFY(!result.started);
     QCOMPARE(result.exitCode, kStartFailureBase + errorNumber);
     QVERIFY(result.exitCode < 0);
@@ -119,8 +119,8 @@ void TestRunAndWait::returnsWhenTheProgramEndsNotAtThePoll() {
     QElapsedTimer clock;
     clock.start();
     for (int call = 0; call < 3; ++call) {
-        const RunAndWaitResult result = RunAndWait(QStringLiteral(STANDIN_TOOL), {}, 0, nullptr,
-                                                   QString(), 0, 1, nullptr, options);
+        const RunAndWaitResult result = runToolAndWait(QStringLiteral(STANDIN_TOOL), {}, 0, nullptr,
+                                                       QString(), 0, 1, nullptr, options);
         QCOMPARE(result.exitCode, 0);
     }
     QVERIFY2(clock.elapsed() < 30 * 1000, "the wait lasted until a poll");
@@ -170,8 +170,8 @@ void TestRunAndWait::waitingTextAndBarSteps() {
     RunAndWaitOptions options;
     options.pollIntervalMs = 1;
     const RunAndWaitResult result =
-        RunAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", release}, 0, &bar, progressText,
-                   progressValue, fileCount, nullptr, options);
+        runToolAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", release}, 0, &bar, progressText,
+                       progressValue, fileCount, nullptr, options);
     QCOMPARE(result.exitCode, 0);
 
     // The waiting texts count up from 0 (poll 50) without gaps; every value is set together
@@ -185,7 +185,7 @@ void TestRunAndWait::waitingTextAndBarSteps() {
             QVERIFY(lastNumber >= 0);
             QCOMPARE(lastNumber % 150, 0);
             QVERIFY(e.value <= 100);
-            QCOMPARE(e.value, WaitingBarValue(lastNumber + 50, progressValue, fileCount));
+            QCOMPARE(e.value, waitingBarValue(lastNumber + 50, progressValue, fileCount));
             values.append(e.value);
             continue;
         }
@@ -233,8 +233,8 @@ void TestRunAndWait::waitingDisplayEndsWithTheProgramUnderADialog() {
     RunAndWaitOptions options;
     options.pollIntervalMs = 1;
     const RunAndWaitResult result =
-        RunAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", release}, 0, &bar, progressText, 50,
-                   2, nullptr, options);
+        runToolAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", release}, 0, &bar, progressText,
+                       50, 2, nullptr, options);
     QCOMPARE(result.exitCode, 0);
     QVERIFY(dialogShown);
     QCOMPARE(textWhenDialogCloses, progressText);
@@ -249,12 +249,13 @@ void TestRunAndWait::endRunningToolStopsTheWait() {
     ToolProcessControl control;
     QTimer::singleShot(50, [&control] { control.endRunningTool(); });
     RunAndWaitResult result =
-        RunAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", dir.filePath("never")}, 0, nullptr,
-                   QString(), 0, 1, &control);
+        runToolAndWait(QStringLiteral(STANDIN_TOOL), {"--wait-for", dir.filePath("never")}, 0,
+                       nullptr, QString(), 0, 1, &control);
     QVERIFY(result.started);
     QVERIFY(result.abandoned);
 
-    result = RunAndWait(QStringLiteral(STANDIN_TOOL), {}, 0, nullptr, QString(), 0, 1, &control);
+    result =
+        runToolAndWait(QStringLiteral(STANDIN_TOOL), {}, 0, nullptr, QString(), 0, 1, &control);
     QVERIFY(!result.started);
     QVERIFY(result.abandoned);
 }
@@ -273,10 +274,10 @@ void TestRunAndWait::windowStyle_data() {
 void TestRunAndWait::windowStyle() {
     QFETCH(std::optional<int>, style);
     QFETCH(int, normalised);
-    QCOMPARE(NormaliseWindowStyle(style), normalised);
+    QCOMPARE(normaliseWindowStyle(style), normalised);
 }
 
-void TestRunAndWait::roundHalfEven_data() {
+void TestRunAndWait::checkRoundHalfEven_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("rounded");
     QTest::newRow("2.5") << 2.5 << 2;
@@ -286,10 +287,10 @@ void TestRunAndWait::roundHalfEven_data() {
     QTest::newRow("two thirds") << 200.0 / 3 << 67;
 }
 
-void TestRunAndWait::roundHalfEven() {
+void TestRunAndWait::checkRoundHalfEven() {
     QFETCH(double, value);
     QFETCH(int, rounded);
-    QCOMPARE(RoundHalfEven(value), rounded);
+    QCOMPARE(roundHalfEven(value), rounded);
 }
 
 QTEST_GUILESS_MAIN(TestRunAndWait)

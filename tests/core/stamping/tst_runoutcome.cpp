@@ -8,15 +8,15 @@ class TestRunOutcome : public QObject {
     Q_OBJECT
 
 private slots:
-    void toolFailureReason_data();
-    void toolFailureReason();
+    void checkToolFailureReason_data();
+    void checkToolFailureReason();
     void summary_data();
     void summary();
     void fontSize_data();
     void fontSize();
 };
 
-void TestRunOutcome::toolFailureReason_data() {
+void TestRunOutcome::checkToolFailureReason_data() {
     QTest::addColumn<bool>("started");
     QTest::addColumn<bool>("crashed");
     QTest::addColumn<int>("exitCode");
@@ -52,7 +52,7 @@ void TestRunOutcome::toolFailureReason_data() {
         << "the PDF tool could not be started (no such program)";
 }
 
-void TestRunOutcome::toolFailureReason() {
+void TestRunOutcome::checkToolFailureReason() {
     QFETCH(bool, started);
     QFETCH(bool, crashed);
     QFETCH(int, exitCode);
@@ -66,7 +66,7 @@ void TestRunOutcome::toolFailureReason() {
     result.standardError = standardError;
     result.firstStderrLine = standardError.section(QLatin1Char('\n'), 0, 0).trimmed();
     result.startError = started ? QString() : QStringLiteral("no such program");
-    QCOMPARE(ToolFailureReason(result, QStringLiteral("/in/a.pdf")), reason);
+    QCOMPARE(toolFailureReason(result, QStringLiteral("/in/a.pdf")), reason);
 }
 
 namespace {
@@ -148,7 +148,7 @@ void TestRunOutcome::summary() {
         const QStringList parts = entry.split('|');
         renamedList.append({parts[0], parts[1], parts[2]});
     }
-    QCOMPARE(StampSummary(fileCount, failuresOf(failures), renamedList), message);
+    QCOMPARE(stampSummary(fileCount, failuresOf(failures), renamedList), message);
 }
 
 void TestRunOutcome::fontSize_data() {
@@ -171,7 +171,7 @@ void TestRunOutcome::fontSize_data() {
 void TestRunOutcome::fontSize() {
     QFETCH(QString, text);
     QFETCH(bool, usable);
-    QCOMPARE(IsUsableFontSize(text), usable);
+    QCOMPARE(isUsableFontSize(text), usable);
 }
 
 QTEST_GUILESS_MAIN(TestRunOutcome)

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-using platform::PointerState;
+using ui::PointerState;
 
 Q_DECLARE_METATYPE(StampKind)
 Q_DECLARE_METATYPE(OutputMode)
@@ -509,7 +509,7 @@ void TestStampRun::olderReadOnlyResultIsReplaced() {
 // never run, and after the run only what was there before remains.
 void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
     const QString marker = QDir(m_folders->root()).filePath("planted-tool-ran");
-    const QString planted = QDir(m_temp).filePath(ToolFileName());
+    const QString planted = QDir(m_temp).filePath(toolFileName());
     QVERIFY(
         writeFile(planted, QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 0\n").arg(marker).toUtf8()));
     QVERIFY(QFile::setPermissions(planted, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -527,7 +527,7 @@ void TestStampRun::tempFolderIsLeftCleanAndPlantedToolNeverRuns() {
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     QVERIFY(!QFileInfo::exists(marker));
     QCOMPARE(duringRun.size(), 2); // the planted file and the run's own folder
-    QCOMPARE(entriesOf(m_temp), QStringList{ToolFileName()});
+    QCOMPARE(entriesOf(m_temp), QStringList{toolFileName()});
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
 }
 
@@ -576,7 +576,7 @@ void TestStampRun::missingToolStopsAfterOneMessage() {
     const auto shown = m_dialogs->shownOfKind("message");
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, "Application Error");
-    QCOMPARE(shown[0].icon, platform::MessageIcon::Exclamation);
+    QCOMPARE(shown[0].icon, ui::MessageIcon::Exclamation);
     QVERIFY2(shown[0].text.contains(
                  QStringLiteral("in Quorvel2021/08/31.Form1.PushButton2_Click at line %1\r\r")
                      .arg(step)),
@@ -783,7 +783,7 @@ void TestStampRun::stopEndsTheRunAfterTheFilesUnderWay() {
     const QStringList listed = m_files.entries;
     m_settings.record.jobs = jobs;
     RecordingDetails details;
-    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    m_dialogs->nextMessageAnswer(ui::MessageAnswer::Details);
     auto run = makeRun();
     run->setDetailsView(&details);
     m_progress.onChange = [&](const RecordingProgress::Event& e) {
@@ -793,7 +793,7 @@ void TestStampRun::stopEndsTheRunAfterTheFilesUnderWay() {
     run->start();
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stopped after 1 of 4 files."});
-    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::OkDetails);
+    QCOMPARE(m_dialogs->shown().first().buttons, ui::MessageButtons::OkDetails);
     QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
     QCOMPARE(m_files.entries, listed);
     QCOMPARE(details.shown.size(), 1);
@@ -958,11 +958,11 @@ void TestStampRun::batesNumbersRunAcrossFiles() {
 void TestStampRun::detailsShowEveryOutcome() {
     m_files.entries = {input("minimal-document.pdf", "a.pdf"), QDir(m_in).filePath("gone.pdf")};
     RecordingDetails details;
-    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    m_dialogs->nextMessageAnswer(ui::MessageAnswer::Details);
     auto run = makeRun();
     run->setDetailsView(&details);
     run->start();
-    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::OkDetails);
+    QCOMPARE(m_dialogs->shown().first().buttons, ui::MessageButtons::OkDetails);
     QCOMPARE(details.shown.size(), 1);
     QCOMPARE(outcomeLines(details.shown.first()),
              (QStringList{"stamped a.pdf a_Stamped.pdf  ", "failed gone.pdf  file not found "}));
@@ -970,9 +970,9 @@ void TestStampRun::detailsShowEveryOutcome() {
 
     m_dialogs->clear();
     run->setDetailsView(nullptr);
-    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    m_dialogs->nextMessageAnswer(ui::MessageAnswer::Details);
     run->start();
-    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::Ok);
+    QCOMPARE(m_dialogs->shown().first().buttons, ui::MessageButtons::Ok);
     QCOMPARE(details.shown.size(), 1);
 
     // Every file stamped: nothing to detail.
@@ -980,7 +980,7 @@ void TestStampRun::detailsShowEveryOutcome() {
     run->setDetailsView(&details);
     m_files.entries.removeLast();
     run->start();
-    QCOMPARE(m_dialogs->shown().first().buttons, platform::MessageButtons::Ok);
+    QCOMPARE(m_dialogs->shown().first().buttons, ui::MessageButtons::Ok);
 }
 
 void TestStampRun::batesTexts_data() {
@@ -1008,8 +1008,8 @@ void TestStampRun::batesTexts() {
     QFETCH(qint64, last);
     QFETCH(int, digits);
     QFETCH(QString, range);
-    QCOMPARE(BatesPrefixOf(stampText), prefix);
-    QCOMPARE(BatesRangeText(prefix, first, last, digits), range);
+    QCOMPARE(batesPrefixOf(stampText), prefix);
+    QCOMPARE(batesRangeText(prefix, first, last, digits), range);
 }
 
 QTEST_GUILESS_MAIN(TestStampRun)

@@ -101,13 +101,13 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QCOMPARE(IsValidStampTime(text, QLocale(locale)), valid);
+        QCOMPARE(isValidStampTime(text, QLocale(locale)), valid);
     }
 
     // The form the run calls uses the user's locale; this machine has no time locale set.
     void timeTestWithUserLocale() {
-        QVERIFY(IsValidStampTime(QStringLiteral("14:05:09")));
-        QVERIFY(!IsValidStampTime(QStringLiteral("00:00:00:00")));
+        QVERIFY(isValidStampTime(QStringLiteral("14:05:09")));
+        QVERIFY(!isValidStampTime(QStringLiteral("00:00:00:00")));
     }
 
     void dateKinds_data() {
@@ -155,7 +155,7 @@ private slots:
         settings.dateTimeTime = time;
         settings.stampTime = QStringLiteral("99:99"); // belongs to another kind
         const StampTextResult result =
-            ComposeStampText(settings, QStringLiteral("/nowhere/a.pdf"), QLocale(locale));
+            composeStampText(settings, QStringLiteral("/nowhere/a.pdf"), QLocale(locale));
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.text, expected);
     }
@@ -182,7 +182,7 @@ private slots:
         settings.stampTime = text;
         settings.customText = text;
         const StampTextResult result =
-            ComposeStampText(settings, QStringLiteral("/nowhere/a.pdf"), QLocale("en_US"));
+            composeStampText(settings, QStringLiteral("/nowhere/a.pdf"), QLocale("en_US"));
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.text, text);
     }
@@ -235,12 +235,12 @@ private slots:
         QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
                                   QDateTime(QDate(2021, 9, 1), QTime(10, 20, 30))));
         StampSettings settings = FilePropertySettings(source, layout);
-        const StampTextResult result = ComposeStampText(settings, path, QLocale(locale));
+        const StampTextResult result = composeStampText(settings, path, QLocale(locale));
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.text, expected);
         // "Show Milliseconds" is stored only; it never changes a stamp.
         settings.showMilliseconds = true;
-        QCOMPARE(ComposeStampText(settings, path, QLocale(locale)).text, expected);
+        QCOMPARE(composeStampText(settings, path, QLocale(locale)).text, expected);
     }
 
     // A file written at exactly midnight shows the date alone as its file date, yet a layout
@@ -270,9 +270,9 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("midnight.pdf"));
         const QDateTime midnight(QDate(2021, 8, 31), QTime(0, 0));
         QVERIFY(MakeFileWithTimes(path, midnight, midnight));
-        QCOMPARE(FileLocalTime(path, FileDateKind::Modified), std::optional<QDateTime>(midnight));
+        QCOMPARE(fileLocalTime(path, FileDateKind::Modified), std::optional<QDateTime>(midnight));
         const StampTextResult result =
-            ComposeStampText(FilePropertySettings(1, layout), path, QLocale(locale));
+            composeStampText(FilePropertySettings(1, layout), path, QLocale(locale));
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(result.text, expected);
     }
@@ -284,10 +284,10 @@ private slots:
         QVERIFY(MakeFileWithTimes(path, QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5)),
                                   QDateTime(QDate(2021, 8, 31), QTime(15, 4, 5))));
         const QDate after = QDate::currentDate();
-        if (!FileLocalTime(path, FileDateKind::Created))
+        if (!fileLocalTime(path, FileDateKind::Created))
             QSKIP("This file system records no creation (birth) time for files.");
         const StampTextResult result =
-            ComposeStampText(FilePropertySettings(0, QStringLiteral("Datestamp")), path,
+            composeStampText(FilePropertySettings(0, QStringLiteral("Datestamp")), path,
                              QLocale(QStringLiteral("de_DE")));
         QVERIFY2(result.ok, qPrintable(result.error));
         // Just made, so created today, not on the date set as its last write.
@@ -332,7 +332,7 @@ private slots:
         settings.stampKind.reset();
         if (kind >= 0)
             settings.stampKind = StampKind(kind);
-        const StampTextResult result = ComposeStampText(settings, path, QLocale("en_US"));
+        const StampTextResult result = composeStampText(settings, path, QLocale("en_US"));
         QVERIFY(!result.ok);
         QVERIFY(result.text.isEmpty());
         QVERIFY2(result.error.contains(fragment), qPrintable(result.error));

@@ -66,11 +66,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, keyword);
         QFETCH(bool, offset);
-        QCOMPARE(PositionKeyword(name), keyword);
+        QCOMPARE(positionKeyword(name), keyword);
 
         const StampSettings settings = Settings(index, name);
         const QStringList arguments =
-            ToolArguments(QStringLiteral("x"), settings, Native("/in/a.pdf"), Native("/out/a.pdf"));
+            toolArguments(QStringLiteral("x"), settings, Native("/in/a.pdf"), Native("/out/a.pdf"));
         QStringList expected{QStringLiteral("-add-text"), QStringLiteral("x"),
                              QLatin1Char('-') + keyword};
         if (offset)
@@ -84,7 +84,7 @@ private slots:
         const QString middle = QStringLiteral(" -add-text \"x\"  -") + keyword +
                                (offset ? QStringLiteral(" 50") : QString()) +
                                QStringLiteral("  -font \"Helvetica\"");
-        const QString line = ToolArgumentText(QStringLiteral("x"), settings, Native("/in/a.pdf"),
+        const QString line = toolArgumentText(QStringLiteral("x"), settings, Native("/in/a.pdf"),
                                               Native("/out/a.pdf"));
         QVERIFY2(line.startsWith(middle), qPrintable(line));
     }
@@ -103,24 +103,24 @@ private slots:
 #endif
         const StampSettings settings = Settings(1, QStringLiteral("Top Left"));
         const StampTextResult text =
-            ComposeStampText(settings, input, QLocale(QStringLiteral("en_US")));
+            composeStampText(settings, input, QLocale(QStringLiteral("en_US")));
         QVERIFY2(text.ok, qPrintable(text.error));
         QCOMPARE(text.text, QStringLiteral("8/31/2021"));
 
         const QString line = QLatin1Char('"') + tool + QStringLiteral("\" ") +
-                             ToolArgumentText(text.text, settings, input, output);
+                             toolArgumentText(text.text, settings, input, output);
         const QString expected =
             QLatin1Char('"') + tool +
             QStringLiteral("\"  -add-text \"8/31/2021\"  -topleft 50  -font "
                            "\"Helvetica\"  -font-size 36  -color \"1 0 0\" \"") +
             input + QStringLiteral("\" -o \"") + output + QLatin1Char('"');
         QCOMPARE(line, expected);
-        QCOMPARE(ToolArguments(text.text, settings, input, output),
+        QCOMPARE(toolArguments(text.text, settings, input, output),
                  QStringList({"-add-text", "8/31/2021", "-topleft", "50", "-font", "Helvetica",
                               "-font-size", "36", "-color", "1 0 0", input, "-o", output}));
 
         const QString centred =
-            ToolArgumentText(text.text, Settings(10, QStringLiteral("Center")), input, output);
+            toolArgumentText(text.text, Settings(10, QStringLiteral("Center")), input, output);
         QVERIFY2(centred.startsWith(QStringLiteral(
                      " -add-text \"8/31/2021\"  -center  -font \"Helvetica\"  -font-size 36  ")),
                  qPrintable(centred));
@@ -187,11 +187,11 @@ private slots:
         StampSettings settings = Settings(8, QStringLiteral("Diagonal"));
         settings.fontName = font;
         settings.fontSize = size;
-        const QStringList arguments = ToolArguments(text, settings, input, output);
+        const QStringList arguments = toolArguments(text, settings, input, output);
         QCOMPARE(arguments,
                  QStringList({"-add-text", text, "-diagonal", "-font", font, "-font-size", size,
                               "-color", "1 0 0", input, "-o", output}));
-        QCOMPARE(ToolArgumentText(text, settings, input, output),
+        QCOMPARE(toolArgumentText(text, settings, input, output),
                  QStringLiteral(" -add-text \"") + text +
                      QStringLiteral("\"  -diagonal  -font \"") + font +
                      QStringLiteral("\"  -font-size ") + size +
@@ -213,9 +213,9 @@ private slots:
         StampSettings settings = Settings(10, QStringLiteral("Center"));
         settings.colorValue = value;
         const QStringList arguments =
-            ToolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
+            toolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
         QCOMPARE(arguments.at(arguments.indexOf(QStringLiteral("-color")) + 1), color);
-        QVERIFY(ToolArgumentText(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"))
+        QVERIFY(toolArgumentText(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"))
                     .contains(QStringLiteral(" -color \"") + color + QStringLiteral("\" ")));
         QLocale::setDefault(QLocale::c());
     }
@@ -267,11 +267,11 @@ private slots:
             settings.batesDigits = change == "bates" ? 6 : 0;
         }
         const QStringList arguments =
-            ToolArguments(text, settings, Native("/a.pdf"), Native("/b.pdf"));
+            toolArguments(text, settings, Native("/a.pdf"), Native("/b.pdf"));
         const qsizetype afterColour = arguments.indexOf(QStringLiteral("-color")) + 2;
         const qsizetype input = arguments.indexOf(Native("/a.pdf"));
         QCOMPARE(arguments.mid(afterColour, input - afterColour), expected);
-        const QString line = ToolArgumentText(text, settings, Native("/a.pdf"), Native("/b.pdf"));
+        const QString line = toolArgumentText(text, settings, Native("/a.pdf"), Native("/b.pdf"));
         for (const QString& argument : expected)
             QVERIFY2(line.contains(argument), qPrintable(line));
         QLocale::setDefault(QLocale::c());
@@ -290,7 +290,7 @@ private slots:
         StampSettings settings = Settings(1, QStringLiteral("Top Left"));
         settings.edgeDistance = distance;
         const QStringList arguments =
-            ToolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
+            toolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
         QCOMPARE(arguments.mid(2, 2), (QStringList{QStringLiteral("-topleft"), offset}));
     }
 };

@@ -45,13 +45,13 @@ private slots:
                 QVERIFY(file.open(QIODevice::WriteOnly));
             }
         }
-        QCOMPARE(platform::programDataFolder(root.filePath(QStringLiteral("bin"))),
+        QCOMPARE(ui::programDataFolder(root.filePath(QStringLiteral("bin"))),
                  root.filePath(expected));
     }
 
     // The folder the running program uses: the build tree holds the data beside it.
     void runningProgramUsesItsOwnFolder() {
-        QCOMPARE(platform::programDataFolder(), QCoreApplication::applicationDirPath());
+        QCOMPARE(ui::programDataFolder(), QCoreApplication::applicationDirPath());
     }
 };
 

@@ -43,7 +43,7 @@ private:
 
 QString recordedList() {
     return QString::fromUtf8(
-        UnscrambleText(ReadSetting("Snapshot", QString()).toLatin1(), kSampleKey));
+        unscrambleText(readSetting("Snapshot", QString()).toLatin1(), kSampleKey));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ QString recordedList() {
 class TestSampleFiles : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(SettingsLocation()); }
+    void init() { QFile::remove(settingsLocation()); }
 
     // Every 8-bit code survives the round trip at every key position, and the length holds.
     void scrambleRoundTripsEveryCode() {
@@ -61,15 +61,15 @@ private slots:
                 text.append(char(code));
             text.append(char(1 + shift)); // move the codes to the next key position
         }
-        const QByteArray scrambled = ScrambleText(text, kSampleKey);
+        const QByteArray scrambled = scrambleText(text, kSampleKey);
         QCOMPARE(scrambled.size(), text.size());
         QVERIFY(scrambled != text);
         QVERIFY(!scrambled.contains('\0'));
-        QCOMPARE(UnscrambleText(scrambled, kSampleKey), text);
-        QCOMPARE(ScrambleText(QByteArray(), kSampleKey), QByteArray());
+        QCOMPARE(unscrambleText(scrambled, kSampleKey), text);
+        QCOMPARE(scrambleText(QByteArray(), kSampleKey), QByteArray());
         // The settings store keeps every code as it is stored: one character per code.
-        WriteSetting("Snapshot", QString::fromLatin1(scrambled));
-        QCOMPARE(ReadSetting("Snapshot").toLatin1(), scrambled);
+        writeSetting("Snapshot", QString::fromLatin1(scrambled));
+        QCOMPARE(readSetting("Snapshot").toLatin1(), scrambled);
     }
 
     // Values stored by earlier versions must still read: the arithmetic is fixed.
@@ -87,22 +87,22 @@ private slots:
     void scrambleKnownValues() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, scrambled);
-        QCOMPARE(ScrambleText(text, kSampleKey), scrambled);
-        QCOMPARE(UnscrambleText(scrambled, kSampleKey), text);
+        QCOMPARE(scrambleText(text, kSampleKey), scrambled);
+        QCOMPARE(unscrambleText(scrambled, kSampleKey), text);
     }
 
     void firstStartRecordsSamples() {
         ProgramFolder program({"one.pdf", "two.pdf", "three.pdf"});
-        RecordSampleFilesOnFirstStart(program.path());
+        recordSampleFilesOnFirstStart(program.path());
         QCOMPARE(recordedList(),
                  QStringList({program.sample_("one.pdf"), program.sample_("three.pdf"),
                               program.sample_("two.pdf")})
                      .join('|'));
-        QCOMPARE(ReadSetting("Snapshot").size(), recordedList().size()); // stored scrambled
-        QVERIFY(!ReadSetting("Snapshot").contains("one.pdf"));
+        QCOMPARE(readSetting("Snapshot").size(), recordedList().size()); // stored scrambled
+        QVERIFY(!readSetting("Snapshot").contains("one.pdf"));
         // A recorded list is never refreshed.
         ProgramFolder other({"four.pdf"});
-        RecordSampleFilesOnFirstStart(other.path());
+        recordSampleFilesOnFirstStart(other.path());
         QVERIFY(recordedList().contains("one.pdf"));
     }
 
@@ -116,12 +116,12 @@ private slots:
         ProgramFolder program({});
         if (emptyFolder)
             QDir().mkpath(program.samplesFolder());
-        RecordSampleFilesOnFirstStart(program.path());
-        QCOMPARE(ReadSetting("Snapshot", "absent"), QString());
+        recordSampleFilesOnFirstStart(program.path());
+        QCOMPARE(readSetting("Snapshot", "absent"), QString());
 
         ScriptedDialogs dialogs;
         FileList list;
-        LoadSampleFiles(list, program.path());
+        loadSampleFilesInto(list, program.path());
         QCOMPARE(list.Count(), 0);
         QCOMPARE(dialogs.messageTexts(), QStringList{kQuestion});
         // The next start tries again and finds the samples installed meanwhile.
@@ -129,36 +129,36 @@ private slots:
         QFile file(program.sample_("late.pdf"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        RecordSampleFilesOnFirstStart(program.path());
+        recordSampleFilesOnFirstStart(program.path());
         QCOMPARE(recordedList(), program.sample_("late.pdf"));
     }
 
     // Paths in any script survive the scrambled store.
     void programFolderInAnyScript() {
         ProgramFolder program({"α.pdf", "文件.pdf"}, QStringLiteral("Πρόγραμμα 程序"));
-        RecordSampleFiles(program.path());
+        recordSampleFiles(program.path());
         ScriptedDialogs dialogs;
         FileList list;
-        LoadSampleFiles(list, program.path());
+        loadSampleFilesInto(list, program.path());
         QCOMPARE(entries(list),
                  QStringList({program.sample_("α.pdf"), program.sample_("文件.pdf")}));
     }
 
     void loadAddsExistingUnlistedSamples() {
         ProgramFolder program({"a.pdf", "b.pdf", "c.pdf"});
-        RecordSampleFiles(program.path());
+        recordSampleFiles(program.path());
         QVERIFY(QFile::remove(program.sample_("b.pdf"))); // deleted after the first start
         ScriptedDialogs dialogs;
         FileList list;
         list.Add(program.sample_("c.PDF")); // listed in other letter case: not the same file
-        LoadSampleFiles(list, program.path());
-        LoadSampleFiles(list, program.path()); // the second press adds nothing more
+        loadSampleFilesInto(list, program.path());
+        loadSampleFilesInto(list, program.path()); // the second press adds nothing more
         QCOMPARE(entries(list), QStringList({program.sample_("c.PDF"), program.sample_("a.pdf"),
                                              program.sample_("c.pdf")}));
         QCOMPARE(dialogs.messageTexts(), QStringList({kQuestion, kQuestion}));
         const auto question = dialogs.shownOfKind("message").first();
-        QCOMPARE(question.buttons, platform::MessageButtons::YesNo);
-        QCOMPARE(question.icon, platform::MessageIcon::None);
+        QCOMPARE(question.buttons, ui::MessageButtons::YesNo);
+        QCOMPARE(question.icon, ui::MessageIcon::None);
         QCOMPARE(question.title, QString());
     }
 
@@ -170,11 +170,11 @@ private slots:
     void answerOpensFolderOnlyOnYes() {
         QFETCH(bool, yes);
         ProgramFolder program({"a.pdf"});
-        RecordSampleFiles(program.path());
+        recordSampleFiles(program.path());
         ScriptedDialogs dialogs;
-        dialogs.nextMessageAnswer(yes ? platform::MessageAnswer::Yes : platform::MessageAnswer::No);
+        dialogs.nextMessageAnswer(yes ? ui::MessageAnswer::Yes : ui::MessageAnswer::No);
         FileList list;
-        LoadSampleFiles(list, program.path());
+        loadSampleFilesInto(list, program.path());
         QCOMPARE(entries(list), QStringList{program.sample_("a.pdf")});
         const auto opened = dialogs.shownOfKind("openFolder");
         QCOMPARE(opened.size(), yes ? 1 : 0);

@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     FileList list;
     QElapsedTimer timer;
     timer.start();
-    AddFolder::ScanFolderTree(list, QString::fromLocal8Bit(argv[1]),
+    AddFolder::scanFolderTree(list, QString::fromLocal8Bit(argv[1]),
                               QString::fromLocal8Bit(argv[2]));
     std::printf("%d entries in %lld ms\n", list.Count(), static_cast<long long>(timer.elapsed()));
     return 0;

@@ -40,7 +40,7 @@ private slots:
     void dialogIsShownWithTitleAndFilter() {
         ScriptedDialogs dialogs;
         FileList list;
-        AddPdfFiles(list);
+        addPdfFiles(list);
         const auto shown = dialogs.shownOfKind("openFiles");
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title,
@@ -75,7 +75,7 @@ private slots:
         list.Add(QStringLiteral("/earlier/one.pdf"));
         list.Add(QStringLiteral("/in/a.pdf"));
         dialogs.nextOpenFileNames(chosen);
-        AddPdfFiles(list);
+        addPdfFiles(list);
         QCOMPARE(entries(list), QStringList({"/earlier/one.pdf", "/in/a.pdf"}) + added);
         QVERIFY(dialogs.messageTexts().isEmpty());
     }
@@ -159,12 +159,12 @@ private slots:
         QFETCH(QStringList, chosen);
         QFETCH(bool, refused);
         if (chosen.size() > 1)
-            QCOMPARE(SelectionResultLength(chosen), refused ? 30001 : 30000);
+            QCOMPARE(selectionResultLength(chosen), refused ? 30001 : 30000);
         ScriptedDialogs dialogs;
         FileList list;
         list.Add(QStringLiteral("/earlier/one.pdf"));
         dialogs.nextOpenFileNames(chosen);
-        AddPdfFiles(list);
+        addPdfFiles(list);
         if (!refused) {
             QCOMPARE(list.Count(), 1 + chosen.size());
             QVERIFY(dialogs.messageTexts().isEmpty());
@@ -176,8 +176,8 @@ private slots:
         QCOMPARE(messages[0].text, QStringLiteral("You've selected too many files to add.\r\r"
                                                   "Please try adding via the \"Add All\" button."));
         QCOMPARE(messages[0].title, QString()); // the application title
-        QCOMPARE(messages[0].icon, platform::MessageIcon::None);
-        QCOMPARE(messages[0].buttons, platform::MessageButtons::Ok);
+        QCOMPARE(messages[0].icon, ui::MessageIcon::None);
+        QCOMPARE(messages[0].buttons, ui::MessageButtons::Ok);
     }
 };
 

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QUrl>
 
-using platform::PointerState;
+using ui::PointerState;
 
 namespace {
 
@@ -91,12 +91,12 @@ private slots:
 
     void listContainsIsExactAndCaseSensitive() {
         FileList list;
-        QVERIFY(!list.ListContains(QString()));
+        QVERIFY(!list.listContains(QString()));
         list.Add(QStringLiteral("/in/A.pdf"));
         list.Add(QStringLiteral("/in/b.pdf"));
-        QVERIFY(list.ListContains(QStringLiteral("/in/A.pdf")));
-        QVERIFY(!list.ListContains(QStringLiteral("/in/a.pdf")));
-        QVERIFY(!list.ListContains(QStringLiteral("/in/A.pdf ")));
+        QVERIFY(list.listContains(QStringLiteral("/in/A.pdf")));
+        QVERIFY(!list.listContains(QStringLiteral("/in/a.pdf")));
+        QVERIFY(!list.listContains(QStringLiteral("/in/A.pdf ")));
         QCOMPARE(list.ItemText(2), QStringLiteral("/in/b.pdf"));
         QCOMPARE(list.ItemText(3), QString());
     }
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(list.RemoveSelected());
         QCOMPARE(model.Entries(), QStringList({"d", "a"}));
         QCOMPARE(entries(list), model.Entries());
-        QVERIFY(list.ClearList());
+        QVERIFY(list.clearFileList());
         QCOMPARE(model.Count(), 0);
         QCOMPARE(list.topLevelItemCount(), 0);
         model.Add(QStringLiteral("e"));
@@ -192,10 +192,10 @@ private slots:
         list.Add(QStringLiteral("one"));
         list.Add(QStringLiteral("two"));
         pointer.setPointer(PointerState::Hourglass);
-        QVERIFY(!list.ClearList());
+        QVERIFY(!list.clearFileList());
         QCOMPARE(list.Count(), 2);
         pointer.setPointer(PointerState::Custom);
-        QVERIFY(list.ClearList());
+        QVERIFY(list.clearFileList());
         QCOMPARE(list.Count(), 0);
     }
 
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
 
         QTest::mousePress(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 1));
-        QVERIFY(list.MouseIsDown());
+        QVERIFY(list.mouseIsDown());
         QCOMPARE(list.viewport()->cursor().shape(), Qt::BitmapCursor); // drag.ico
         QTest::mouseMove(list.viewport(), entryCentre(list, 4));
         QCOMPARE(entries(list), QStringList({"4", "2", "3", "1", "5", "6"}));
@@ -225,7 +225,7 @@ private slots:
         QTest::mouseMove(list.viewport(), entryCentre(list, 5));
         QCOMPARE(entries(list), QStringList({"4", "2", "3", "5", "1", "6"}));
         QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 5));
-        QVERIFY(!list.MouseIsDown());
+        QVERIFY(!list.mouseIsDown());
         QCOMPARE(list.viewport()->cursor().shape(), Qt::ArrowCursor);
 
         // Without a button held, moving changes nothing but the window's pointer.
@@ -436,7 +436,7 @@ private slots:
     }
 
     // The paths of a text/uri-list as file managers send it: local hosts, comments, blank lines.
-    void droppedFilePaths_data() {
+    void checkDroppedFilePaths_data() {
         QTest::addColumn<QByteArray>("uriList");
         QTest::addColumn<QStringList>("paths"); // empty: the drop is refused
         const QByteArray host = QSysInfo::machineHostName().toUtf8();
@@ -459,13 +459,13 @@ private slots:
         QTest::newRow("web address among files")
             << QByteArray("file:///tmp/x.pdf\r\nhttps://example.com/a.pdf\r\n") << QStringList{};
     }
-    void droppedFilePaths() {
+    void checkDroppedFilePaths() {
         QFETCH(QByteArray, uriList);
         QFETCH(QStringList, paths);
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"), uriList);
         QStringList found;
-        for (const DroppedPath& dropped : DroppedFilePaths(&data)) {
+        for (const DroppedPath& dropped : droppedFilePaths(&data)) {
             QVERIFY(dropped.problem.isEmpty());
             found.append(dropped.path);
         }

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using platform::PointerState;
+using ui::PointerState;
 
 namespace {
 
@@ -37,7 +37,7 @@ void addAllThroughPicker(ScriptedDialogs& dialogs, FileList& list, const QString
     dialogs.nextInput(extension);
     dialogs.nextFolder(folder);
     TestPointer pointer;
-    AddFolder::AddAllInFolder(list, pointer);
+    AddFolder::addAllInFolder(list, pointer);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ void addAllThroughPicker(ScriptedDialogs& dialogs, FileList& list, const QString
 class TestFolderScan : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(SettingsLocation()); }
+    void init() { QFile::remove(settingsLocation()); }
 
     // The whole button: prompt, stored answers, picker, hourglass, and the exact entries.
     void addAllInFolderAddsTreeInLevelOrder_data() {
@@ -72,7 +72,7 @@ private slots:
         QList<PointerState> pointerDuringWalk;
         ObserverScope scope(
             [&](int, const QString&) { pointerDuringWalk.append(pointer.pointer()); });
-        AddFolder::AddAllInFolder(list, pointer);
+        AddFolder::addAllInFolder(list, pointer);
 
         QCOMPARE(entries(list), QStringList{"already listed"} + tree.paths(expected));
         QVERIFY(dialogs.messageTexts().isEmpty());
@@ -85,8 +85,8 @@ private slots:
         QCOMPARE(pickers.size(), 1);
         QCOMPARE(pickers[0].title, QStringLiteral("Please select folder:"));
         QCOMPARE(pickers[0].extra, QString());
-        QCOMPARE(ReadSetting("Extension"), answer);
-        QCOMPARE(ReadSetting("LastFolder"), tree.root());
+        QCOMPARE(readSetting("Extension"), answer);
+        QCOMPARE(readSetting("LastFolder"), tree.root());
         QVERIFY(!pointerDuringWalk.isEmpty());
         QVERIFY(std::all_of(pointerDuringWalk.cbegin(), pointerDuringWalk.cend(),
                             [](PointerState s) { return s == PointerState::Hourglass; }));
@@ -96,14 +96,14 @@ private slots:
     // The stored answers are offered the next time.
     void storedExtensionAndFolderAreOfferedAgain() {
         FolderFixture tree;
-        WriteSetting("Extension", "txt");
-        WriteSetting("LastFolder", tree.path("alpha"));
+        writeSetting("Extension", "txt");
+        writeSetting("LastFolder", tree.path("alpha"));
         FileList list;
         TestPointer pointer;
         ScriptedDialogs dialogs;
         dialogs.nextInput(QStringLiteral("txt"));
         dialogs.nextFolder(tree.path("alpha"));
-        AddFolder::AddAllInFolder(list, pointer);
+        AddFolder::addAllInFolder(list, pointer);
         QCOMPARE(dialogs.shownOfKind("input").value(0).extra, QStringLiteral("txt"));
         QCOMPARE(dialogs.shownOfKind("folder").value(0).extra, tree.path("alpha"));
         QCOMPARE(entries(list), tree.paths({"alpha/y.txt"}));
@@ -118,19 +118,19 @@ private slots:
     void cancelEndsQuietly() {
         QFETCH(bool, cancelAtPrompt);
         QFETCH(QString, storedExtension);
-        WriteSetting("Extension", "pdf");
-        WriteSetting("LastFolder", "/earlier");
+        writeSetting("Extension", "pdf");
+        writeSetting("LastFolder", "/earlier");
         FileList list;
         TestPointer pointer;
         ScriptedDialogs dialogs;
         dialogs.nextInput(cancelAtPrompt ? std::nullopt : std::optional<QString>("txt"));
         dialogs.nextFolder(QString());
-        AddFolder::AddAllInFolder(list, pointer);
+        AddFolder::addAllInFolder(list, pointer);
         QCOMPARE(list.Count(), 0);
         QCOMPARE(dialogs.shownOfKind("folder").size(), cancelAtPrompt ? 0 : 1);
         QVERIFY(dialogs.messageTexts().isEmpty());
-        QCOMPARE(ReadSetting("Extension"), storedExtension);
-        QCOMPARE(ReadSetting("LastFolder"), QStringLiteral("/earlier"));
+        QCOMPARE(readSetting("Extension"), storedExtension);
+        QCOMPARE(readSetting("LastFolder"), QStringLiteral("/earlier"));
         QVERIFY(pointer.history.isEmpty());
     }
 
@@ -143,7 +143,7 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.nextInput(QStringLiteral("pdf"));
         dialogs.nextFolder(tree.path("alpha"));
-        AddFolder::AddAllInFolder(list, pointer);
+        AddFolder::addAllInFolder(list, pointer);
         QCOMPARE(list.Count(), 3);
         QCOMPARE(pointer.pointer(), PointerState::Hourglass);
     }
@@ -241,7 +241,7 @@ private slots:
     void longListingYieldsAndIsReadOnce() {
         ScriptedDialogs dialogs;
         QTemporaryDir dir;
-        const qsizetype files = 2 * platform::kEntriesPerProgress + 500;
+        const qsizetype files = 2 * ui::kEntriesPerProgress + 500;
         for (qsizetype i = 0; i < files; ++i) {
             QFile f(dir.filePath(QStringLiteral("f%1.pdf").arg(i, 5, 10, QLatin1Char('0'))));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -264,7 +264,7 @@ private slots:
     void closingTheWindowInsideAListingStopsIt() {
         ScriptedDialogs dialogs;
         QTemporaryDir dir;
-        for (qsizetype i = 0; i < 2 * platform::kEntriesPerProgress; ++i) {
+        for (qsizetype i = 0; i < 2 * ui::kEntriesPerProgress; ++i) {
             QFile f(dir.filePath(QStringLiteral("f%1.pdf").arg(i)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -292,7 +292,7 @@ private slots:
         const pid_t child = ::fork();
         if (child == 0) {
             bool opened = false;
-            const platform::FolderListing listing = platform::listFolder(folder, [&] {
+            const ui::FolderListing listing = ui::listFolder(folder, [&] {
                 if (!opened) {
                     opened = true;
                     if (::setgid(65534) != 0 || ::setuid(65534) != 0)
@@ -300,7 +300,7 @@ private slots:
                 }
                 return true;
             });
-            ::_exit(!opened ? 4 : listing.error == platform::PathError::AccessDenied ? 0 : 1);
+            ::_exit(!opened ? 4 : listing.error == ui::PathError::AccessDenied ? 0 : 1);
         }
         QVERIFY(child > 0);
         int status = 0;
@@ -316,10 +316,10 @@ private slots:
         QVERIFY(folders.contains(QStringLiteral("/usr/")));
         for (const char* pseudo : {"/proc/", "/sys/", "/dev/"})
             QVERIFY2(!folders.contains(QLatin1String(pseudo)), pseudo);
-        QVERIFY(platform::isPseudoFileSystem(QStringLiteral("/proc/self")));
-        QVERIFY(platform::isPseudoFileSystem(QStringLiteral("/dev")));
-        QVERIFY(!platform::isPseudoFileSystem(QDir::tempPath()));
-        QVERIFY(!platform::isPseudoFileSystem(QStringLiteral("/devices")));
+        QVERIFY(ui::isPseudoFileSystem(QStringLiteral("/proc/self")));
+        QVERIFY(ui::isPseudoFileSystem(QStringLiteral("/dev")));
+        QVERIFY(!ui::isPseudoFileSystem(QDir::tempPath()));
+        QVERIFY(!ui::isPseudoFileSystem(QStringLiteral("/devices")));
     }
 #endif
 
@@ -401,13 +401,13 @@ private slots:
 
     void listMatchingFilesIgnoresCaseAndFolders() {
         FolderFixture tree;
-        QCOMPARE(AddFolder::ListMatchingFiles(tree.root(), "*.PDF"),
+        QCOMPARE(AddFolder::listMatchingFiles(tree.root(), "*.PDF"),
                  QStringList({".hidden.pdf", ".readonly.pdf", "a.pdf", "B.PDF", "c.Pdf",
                               "double..pdf", "linkfile.pdf", "~temp.pdf"}));
-        QCOMPARE(AddFolder::ListMatchingFiles(tree.path("missing"), "*.*"), QStringList());
+        QCOMPARE(AddFolder::listMatchingFiles(tree.path("missing"), "*.*"), QStringList());
     }
 
-    void fileExistsOnDisk_data() {
+    void checkFileExistsOnDisk_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<bool>("exists");
         QTest::newRow("file") << "a.pdf" << true;
@@ -418,14 +418,14 @@ private slots:
         QTest::newRow("missing") << "nothing.pdf" << false;
         QTest::newRow("Chinese name") << "中文/文件.pdf" << true;
     }
-    void fileExistsOnDisk() {
+    void checkFileExistsOnDisk() {
         QFETCH(QString, relative);
         QFETCH(bool, exists);
         FolderFixture tree;
-        QCOMPARE(AddFolder::FileExistsOnDisk(tree.path(relative)), exists);
+        QCOMPARE(AddFolder::fileExistsOnDisk(tree.path(relative)), exists);
     }
 
-    void hasUnsafeCharacters_data() {
+    void checkHasUnsafeCharacters_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("unsafe");
         QTest::newRow("plain") << "Reports 2021" << false;
@@ -442,13 +442,13 @@ private slots:
         QTest::newRow("code 159") << QString(QChar(0x9F)) << true;
         QTest::newRow("code 160") << QString(QChar(0xA0)) << false;
     }
-    void hasUnsafeCharacters() {
+    void checkHasUnsafeCharacters() {
         QFETCH(QString, name);
         QFETCH(bool, unsafe);
-        QCOMPARE(AddFolder::HasUnsafeCharacters(name), unsafe);
+        QCOMPARE(AddFolder::hasUnsafeCharacters(name), unsafe);
     }
 
-    void matchesPattern_data() {
+    void checkMatchesPattern_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("matches");
@@ -479,11 +479,11 @@ private slots:
         QTest::newRow("Greek case") << "Α.ΠΔΦ"
                                     << "*.πδφ" << true;
     }
-    void matchesPattern() {
+    void checkMatchesPattern() {
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
-        QCOMPARE(AddFolder::MatchesPattern(name, pattern), matches);
+        QCOMPARE(AddFolder::matchesPattern(name, pattern), matches);
     }
 };
 

@@ -40,8 +40,8 @@
 
 #include <memory>
 
-using platform::MessageIcon;
-using platform::PointerState;
+using ui::MessageIcon;
+using ui::PointerState;
 
 namespace {
 
@@ -51,7 +51,7 @@ QString resource(const char* name) {
 
 // What the store file holds right now, read past the program's own store functions.
 QStringList storedKeys() {
-    QSettings ini(SettingsLocation(), QSettings::IniFormat);
+    QSettings ini(settingsLocation(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Velatrix"));
     QStringList keys = ini.childKeys();
     keys.sort();
@@ -80,7 +80,7 @@ QString kindInputs(const MainWindowControls& ui) {
 QString storedKindFlags() {
     QStringList flags;
     for (const char* k : {"Option3", "Option4", "Option5", "Option6", "Option7"})
-        flags << ReadSetting(QString::fromLatin1(k), QStringLiteral("(missing)"));
+        flags << readSetting(QString::fromLatin1(k), QStringLiteral("(missing)"));
     return flags.join(QLatin1Char(','));
 }
 
@@ -114,7 +114,7 @@ class TestForm1 : public QObject {
 
 private slots:
     void init() {
-        QFile::remove(SettingsLocation());
+        QFile::remove(settingsLocation());
         dialogs = std::make_unique<ScriptedDialogs>();
         programFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(programFolder->isValid());
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->windowTitle(), QStringLiteral("Velatrix"));
         QVERIFY(!form->windowIcon().isNull());
-        QCOMPARE(platform::applicationTitle(), QStringLiteral("Velatrix"));
+        QCOMPARE(ui::applicationTitle(), QStringLiteral("Velatrix"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Velatrix"));
 
         QCOMPARE(ui().stampOptionFrame->font().family(), QStringLiteral("Arial"));
@@ -340,18 +340,18 @@ private slots:
                                       "Output Folder", "Position",     "Size",
                                       "Snapshot",      "Stamp Time 1", "Stamp Time 2"};
         QCOMPARE(storedKeys(), expected);
-        QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Timestamp And Datestamp"));
-        QCOMPARE(ReadSetting("Position"), QStringLiteral("0"));
-        QCOMPARE(ReadSetting("Size"), QStringLiteral("36"));
-        QCOMPARE(ReadSetting("Output Folder"), defaultFolder());
+        QCOMPARE(readSetting("Combo1"), QStringLiteral("Timestamp And Datestamp"));
+        QCOMPARE(readSetting("Position"), QStringLiteral("0"));
+        QCOMPARE(readSetting("Size"), QStringLiteral("36"));
+        QCOMPARE(readSetting("Output Folder"), defaultFolder());
     }
 
     void restartRestoresTimeKindAndSourceFolder() {
         start();
         QTest::mouseClick(ui().stampTimeOption, Qt::LeftButton);
         QTest::mouseClick(ui().saveBesideOriginalOption, Qt::LeftButton);
-        QCOMPARE(ReadSetting("Option8"), QStringLiteral("False"));
-        QCOMPARE(ReadSetting("Option9"), QStringLiteral("True"));
+        QCOMPARE(readSetting("Option8"), QStringLiteral("False"));
+        QCOMPARE(readSetting("Option9"), QStringLiteral("True"));
 
         start(); // a new start on the same store
         QVERIFY(dialogs->shown().isEmpty());
@@ -369,8 +369,8 @@ private slots:
         start();
         ui().customTextBox->setPlainText(QStringLiteral("CONFIDENTIAL"));
         ui().stampTimeBox->setText(QStringLiteral("11:11:11"));
-        QCOMPARE(ReadSetting("Text5"), QStringLiteral("CONFIDENTIAL"));
-        QCOMPARE(ReadSetting("Stamp Time 1"), QStringLiteral("11:11:11"));
+        QCOMPARE(readSetting("Text5"), QStringLiteral("CONFIDENTIAL"));
+        QCOMPARE(readSetting("Stamp Time 1"), QStringLiteral("11:11:11"));
         start();
         QVERIFY(ui().customTextBox->toPlainText().isEmpty());
         QVERIFY(ui().stampTimeBox->text() != QLatin1String("11:11:11") ||
@@ -418,8 +418,8 @@ private slots:
             {"Combo1", "datestamp"}, {"Option8", "False"}, {"Option9", "True"},
             {"Combo3", "5"},         {"Size", "48"},       {"Output Folder", "/srv/out/"}};
         for (const auto& [k, v] : good)
-            WriteSetting(k, v);
-        WriteSetting(key, badValue);
+            writeSetting(k, v);
+        writeSetting(key, badValue);
 
         start();
 
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(dialogs->shown().size(), 1);
         QCOMPARE(reports[0].icon, MessageIcon::Exclamation);
-        QCOMPARE(reports[0].buttons, platform::MessageButtons::Ok);
+        QCOMPARE(reports[0].buttons, ui::MessageButtons::Ok);
         const QString where =
             QStringLiteral("\r\nin Quorvel2021/08/31.Form1.Form_Load at line %1\r\r").arg(line);
         QVERIFY2(reports[0].text.contains(where), qPrintable(reports[0].text));
@@ -455,9 +455,9 @@ private slots:
         QCOMPARE(ui().fontSizeBox->currentText(), QStringLiteral("48"));
         QCOMPARE(ui().outputFolderBox->text(), QStringLiteral("/srv/out/"));
         if (storedAfter == QLatin1String("(bad)"))
-            QCOMPARE(ReadSetting(key), badValue);
+            QCOMPARE(readSetting(key), badValue);
         else if (storedAfter != QLatin1String("(any)"))
-            QCOMPARE(ReadSetting(key), storedAfter);
+            QCOMPARE(readSetting(key), storedAfter);
 
         // A value shown in place of a bad one was stored: the next start has nothing to report,
         // and the colour the swatch shows is the colour a run uses.
@@ -488,7 +488,7 @@ private slots:
         QTest::keyClicks(ui().fontSizeBox->lineEdit(), typed);
         QTest::keyClick(ui().fontSizeBox->lineEdit(), Qt::Key_Tab);
         QCOMPARE(ui().fontSizeBox->currentText(), typed);
-        QCOMPARE(ReadSetting("Size"), typed);
+        QCOMPARE(readSetting("Size"), typed);
         QCOMPARE(form->readStampSettings().fontSize, typed);
         start();
         QVERIFY(dialogs->shown().isEmpty());
@@ -498,7 +498,7 @@ private slots:
     void pickingASizeStoresIt() {
         start();
         ui().fontSizeBox->setCurrentIndex(ui().fontSizeBox->findText(QStringLiteral("12")));
-        QCOMPARE(ReadSetting("Size"), QStringLiteral("12"));
+        QCOMPARE(readSetting("Size"), QStringLiteral("12"));
     }
 
     void skinFile_data() {
@@ -577,14 +577,14 @@ private slots:
         QTest::mouseClick(ui().saveBesideOriginalOption, Qt::LeftButton);
         QVERIFY(!ui().outputFolderBox->isEnabled());
         QVERIFY(!ui().outputFolderButton->isEnabled());
-        QCOMPARE(ReadSetting("Option8"), QStringLiteral("False"));
-        QCOMPARE(ReadSetting("Option9"), QStringLiteral("True"));
+        QCOMPARE(readSetting("Option8"), QStringLiteral("False"));
+        QCOMPARE(readSetting("Option9"), QStringLiteral("True"));
         QCOMPARE(form->readStampSettings().outputMode, OutputMode::SourceFolder);
         QTest::mouseClick(ui().saveToFolderOption, Qt::LeftButton);
         QVERIFY(ui().outputFolderBox->isEnabled());
         QVERIFY(ui().outputFolderButton->isEnabled());
-        QCOMPARE(ReadSetting("Option8"), QStringLiteral("True"));
-        QCOMPARE(ReadSetting("Option9"), QStringLiteral("False"));
+        QCOMPARE(readSetting("Option8"), QStringLiteral("True"));
+        QCOMPARE(readSetting("Option9"), QStringLiteral("False"));
         QCOMPARE(form->readStampSettings().outputMode, OutputMode::ChosenFolder);
     }
 
@@ -592,26 +592,26 @@ private slots:
         start();
         ui().showMillisecondsBox
             ->click(); // the box lies outside the window; only the program reaches it
-        QCOMPARE(ReadSetting("Check1"), QStringLiteral("1"));
+        QCOMPARE(readSetting("Check1"), QStringLiteral("1"));
         ui().positionBox->setCurrentIndex(9);
-        QCOMPARE(ReadSetting("Position"), QStringLiteral("9"));
+        QCOMPARE(readSetting("Position"), QStringLiteral("9"));
         ui().fontBox->setCurrentIndex(13);
-        QCOMPARE(ReadSetting("Combo3"), QStringLiteral("13"));
+        QCOMPARE(readSetting("Combo3"), QStringLiteral("13"));
         ui().fileDateBox->setCurrentIndex(1);
-        QCOMPARE(ReadSetting("Combo5"), QStringLiteral("1"));
+        QCOMPARE(readSetting("Combo5"), QStringLiteral("1"));
         ui().fileDateLayoutBox->setCurrentIndex(3);
-        QCOMPARE(ReadSetting("Combo1"), QStringLiteral("Datestamp"));
+        QCOMPARE(readSetting("Combo1"), QStringLiteral("Datestamp"));
         ui().outputFolderBox->clear();
-        QCOMPARE(ReadSetting("Output Folder"), QString()); // nothing is validated
+        QCOMPARE(readSetting("Output Folder"), QString()); // nothing is validated
         QTest::keyClicks(ui().outputFolderBox, QStringLiteral("/no/such"));
-        QCOMPARE(ReadSetting("Output Folder"), QStringLiteral("/no/such"));
+        QCOMPARE(readSetting("Output Folder"), QStringLiteral("/no/such"));
         QTest::mouseClick(ui().stampDateTimeOption,
                           Qt::LeftButton); // the box is usable for date and time
         ui().dateTimeTimeBox->selectAll();
         QTest::keyClicks(ui().dateTimeTimeBox, QStringLiteral("25:99"));
-        QCOMPARE(ReadSetting("Stamp Time 2"), QStringLiteral("25:99"));
+        QCOMPARE(readSetting("Stamp Time 2"), QStringLiteral("25:99"));
         ui().customTextBox->setPlainText(QStringLiteral("line one\nline two"));
-        QCOMPARE(ReadSetting("Text5"), QStringLiteral("line one\nline two"));
+        QCOMPARE(readSetting("Text5"), QStringLiteral("line one\nline two"));
     }
 
     void stampSettingsComeFromTheControls() {
@@ -637,10 +637,10 @@ private slots:
         QCOMPARE(s.colorValue, 255); // no "Color" stored yet
 
         // The colour is read from the store on every call, not from the swatch.
-        WriteSetting(QStringLiteral("Color"), QStringLiteral("16711680"));
+        writeSetting(QStringLiteral("Color"), QStringLiteral("16711680"));
         QCOMPARE(form->readStampSettings().colorValue, 16711680);
-        WriteSetting(QStringLiteral("Color"), QStringLiteral("blue"));
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, form->readStampSettings());
+        writeSetting(QStringLiteral("Color"), QStringLiteral("blue"));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, form->readStampSettings());
     }
 
     // ---- the small buttons ---------------------------------------------------------------
@@ -684,10 +684,10 @@ private slots:
         QCOMPARE(asked[0].title, QStringLiteral("Please select folder:"));
         QCOMPARE(asked[0].extra, before); // the folder the box shows
         QVERIFY(errorReports().isEmpty());
-        QCOMPARE(ReadSetting("LastFolderDot", QStringLiteral("(missing)")), lastFolderDot);
+        QCOMPARE(readSetting("LastFolderDot", QStringLiteral("(missing)")), lastFolderDot);
         const QString expectedText = outputFolder.isEmpty() ? before : outputFolder;
         QCOMPARE(ui().outputFolderBox->text(), expectedText);
-        QCOMPARE(ReadSetting("Output Folder"), expectedText);
+        QCOMPARE(readSetting("Output Folder"), expectedText);
         QVERIFY(ui().saveToFolderOption->isChecked());
 
         // The next "..." opens at the folder the box shows now.
@@ -701,8 +701,8 @@ private slots:
     // A box that names no folder: "..." opens at the folder picked last time.
     void outputFolderButtonWithoutAFolderInTheBox() {
         QTemporaryDir tmp;
-        WriteSetting(QStringLiteral("LastFolderDot"), tmp.path());
-        WriteSetting(QStringLiteral("Output Folder"), tmp.path() + "/gone/");
+        writeSetting(QStringLiteral("LastFolderDot"), tmp.path());
+        writeSetting(QStringLiteral("Output Folder"), tmp.path() + "/gone/");
         start();
         dialogs->nextFolder(QString());
         QTest::mouseClick(ui().outputFolderButton, Qt::LeftButton);
@@ -750,7 +750,7 @@ private slots:
         QFETCH(QColor, chosen);
         QFETCH(int, expected);
         if (!stored.isEmpty())
-            WriteSetting(QStringLiteral("Color"), stored);
+            writeSetting(QStringLiteral("Color"), stored);
         start();
         const int before = ui().colorSwatch->colorValue();
         dialogs->nextColor(chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt);
@@ -761,7 +761,7 @@ private slots:
         QCOMPARE(asked[0].extra, colorFromValue(before).name()); // opens at the swatch's colour
         QCOMPARE(ui().colorSwatch->colorValue(), expected);
         QCOMPARE(ui().colorSwatch->palette().color(QPalette::Window), colorFromValue(expected));
-        QCOMPARE(ReadSetting("Color"), QString::number(expected)); // stored also after Cancel
+        QCOMPARE(readSetting("Color"), QString::number(expected)); // stored also after Cancel
         QCOMPARE(form->readStampSettings().colorValue, expected);
     }
 
@@ -776,7 +776,7 @@ private slots:
                                                "unfortunately, can't stamp in AM/PM time."));
             QCOMPARE(note.title, QString()); // the application title
             QCOMPARE(note.icon, MessageIcon::None);
-            QCOMPARE(note.buttons, platform::MessageButtons::Ok);
+            QCOMPARE(note.buttons, ui::MessageButtons::Ok);
         }
     }
 
@@ -785,7 +785,7 @@ private slots:
         QTest::mouseClick(ui().helpButton, Qt::LeftButton);
         const QStringList texts = dialogs->messageTexts();
         QCOMPARE(texts, QStringList{QStringLiteral("Questions? Please contact Team Brevanta at ") +
-                                    platform::contactPage()});
+                                    ui::contactPage()});
         QCOMPARE(dialogs->shown().first().icon, MessageIcon::None);
     }
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using platform::PointerState;
+using ui::PointerState;
 
 // The file list inside the real main window: every way of filling it, reordering and emptying
 // it, through the window's own buttons.
@@ -36,7 +36,7 @@ class TestForm1List : public QObject {
 
 private slots:
     void init() {
-        QFile::remove(SettingsLocation());
+        QFile::remove(settingsLocation());
         dialogs = std::make_unique<ScriptedDialogs>();
         // A program folder with our two sample files and the drag pointer beside the program.
         programFolder = std::make_unique<QTemporaryDir>();
@@ -63,7 +63,7 @@ private slots:
 
     // The first start recorded the samples; "Load Sample/Example Files" adds them once.
     void loadSampleFiles() {
-        dialogs->nextMessageAnswer(platform::MessageAnswer::Yes);
+        dialogs->nextMessageAnswer(ui::MessageAnswer::Yes);
         QTest::mouseClick(form->controls().sampleFilesButton, Qt::LeftButton);
         QTest::mouseClick(form->controls().sampleFilesButton, Qt::LeftButton);
         QCOMPARE(entries(), QStringList({sample("a4.pdf"), sample("turned.pdf")}));
@@ -88,7 +88,7 @@ private slots:
         QVERIFY(!during.isEmpty());
         QVERIFY(!during.contains(PointerState::Default));
         QCOMPARE(form->pointer(), PointerState::Default);
-        QCOMPARE(ReadSetting("LastFolder"), tree.path("beta"));
+        QCOMPARE(readSetting("LastFolder"), tree.path("beta"));
 
         // "Clear List" waits while work in progress shows the hourglass.
         form->setPointer(PointerState::Hourglass);

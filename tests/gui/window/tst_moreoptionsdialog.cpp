@@ -141,7 +141,7 @@ class TestMoreOptions : public QObject {
 
 private slots:
     void init() {
-        QFile::remove(SettingsLocation());
+        QFile::remove(settingsLocation());
         m_folders = std::make_unique<RunFolders>();
         QVERIFY(m_folders->isValid());
         QVERIFY(QDir(m_folders->root()).mkdir("program"));

@@ -58,7 +58,7 @@ class TestPreview : public QObject {
 
 private slots:
     void init() {
-        QFile::remove(SettingsLocation());
+        QFile::remove(settingsLocation());
         m_folders = std::make_unique<RunFolders>();
         QVERIFY(m_folders->isValid());
         QVERIFY(QDir(m_folders->root()).mkdir("program"));

@@ -99,7 +99,7 @@ void TestStartStamping::clickStampsTheListedFiles() {
     QVERIFY(pdfText(QDir(m_out).filePath("b_Stamped.pdf")).contains("Window stamp"));
     QCOMPARE(c.progressBar->progressValue(), 0.0);
     QCOMPARE(c.progressBar->progressText(), "Progress Bar");
-    QCOMPARE(m_window->pointer(), platform::PointerState::Default);
+    QCOMPARE(m_window->pointer(), ui::PointerState::Default);
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
@@ -226,12 +226,12 @@ void TestStartStamping::detailsAfterAFailedFile() {
     const MainWindowControls& c = m_window->controls();
     c.fileList->Add(input("minimal-document.pdf", "good.pdf"));
     c.fileList->Add(QDir(m_in).filePath("gone.pdf"));
-    m_dialogs->nextMessageAnswer(platform::MessageAnswer::Details);
+    m_dialogs->nextMessageAnswer(ui::MessageAnswer::Details);
     QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     const auto shown = m_dialogs->shownOfKind("message");
     QCOMPARE(shown.size(), 1);
-    if (shown.first().buttons != platform::MessageButtons::OkDetails)
+    if (shown.first().buttons != ui::MessageButtons::OkDetails)
         QSKIP("the run's summary does not offer Details yet");
     RunDetailsDialog* details = m_window->runDetails();
     QVERIFY(details->isVisible());

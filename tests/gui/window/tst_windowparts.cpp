@@ -23,16 +23,16 @@
 class TestWindowParts : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(SettingsLocation()); }
+    void init() { QFile::remove(settingsLocation()); }
 
     void errorReportText() {
-        const QString text = platform::errorReportText(
+        const QString text = ui::errorReportText(
             QStringLiteral("Invalid property value"), QStringLiteral("Quorvel2021/08/31"),
             QStringLiteral("Form1"), QStringLiteral("PushButton2_Click"), 132);
         QCOMPARE(text, QStringLiteral("Invalid property value\r\n"
                                       "in Quorvel2021/08/31.Form1.PushButton2_Click at line 132"
                                       "\r\rPlease email screenshot of this message to ") +
-                           platform::supportAddress());
+                           ui::supportAddress());
     }
 
     // The message boxes the program shows: never narrower than their title or a sensible
@@ -46,8 +46,8 @@ private slots:
             << "Application Error: a title much longer than the message"
             << "Done.";
         QTest::newRow("address as a link")
-            << "Questions? Please contact Team Brevanta at " + platform::contactPage() << ""
-            << "<a href=\"" + platform::contactPage() + "\">";
+            << "Questions? Please contact Team Brevanta at " + ui::contactPage() << ""
+            << "<a href=\"" + ui::contactPage() + "\">";
         QTest::newRow("markup shows as typed") << "Cannot read \"<b>.pdf\"\r\rnext line"
                                                << ""
                                                << "&quot;&lt;b&gt;.pdf&quot;<br><br>next";
@@ -56,8 +56,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, title);
         QFETCH(QString, shownAs);
-        const auto box = gui::createMessageBox(text, title, platform::MessageIcon::None,
-                                               platform::MessageButtons::Ok, nullptr);
+        const auto box = gui::createMessageBox(text, title, ui::MessageIcon::None,
+                                               ui::MessageButtons::Ok, nullptr);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         const QFontMetrics metrics(box->font());
@@ -69,20 +69,19 @@ private slots:
         QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
         QVERIFY2(label->text().contains(shownAs), qPrintable(label->text()));
         // The whole address stays on one line.
-        if (text.contains(platform::contactPage()))
-            QVERIFY(label->width() > metrics.horizontalAdvance(platform::contactPage()));
+        if (text.contains(ui::contactPage()))
+            QVERIFY(label->width() > metrics.horizontalAdvance(ui::contactPage()));
         box->close();
     }
 
     // A failed step shows one report with its own number; the steps after it still run.
     void guardedProcedureReportsAndGoesOn() {
         ScriptedDialogs dialogs;
-        const auto proc =
-            platform::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
+        const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
         QStringList ran;
         QVERIFY(proc.step(100, [&] { ran << "100"; }));
         QVERIFY(!proc.step(102, [&] {
-            throw platform::StepError(QStringLiteral("The folder \"/x\" is gone."));
+            throw ui::StepError(QStringLiteral("The folder \"/x\" is gone."));
             ran << "after throw";
         }));
         QVERIFY(!proc.step(104, [] { throw std::runtime_error("disk full"); }));
@@ -93,8 +92,8 @@ private slots:
         QCOMPARE(shown.size(), 2);
         for (const auto& report : shown) {
             QCOMPARE(report.title, QStringLiteral("Application Error"));
-            QCOMPARE(report.icon, platform::MessageIcon::Exclamation);
-            QCOMPARE(report.buttons, platform::MessageButtons::Ok);
+            QCOMPARE(report.icon, ui::MessageIcon::Exclamation);
+            QCOMPARE(report.buttons, ui::MessageButtons::Ok);
         }
         QVERIFY(shown[0].text.startsWith(
             QStringLiteral("The folder \"/x\" is gone.\r\nin "
@@ -118,7 +117,7 @@ private slots:
     void applicationTitle() {
         QFETCH(QString, name);
         QFETCH(QString, title);
-        QCOMPARE(platform::applicationTitleFor(name), title);
+        QCOMPARE(ui::applicationTitleFor(name), title);
     }
 
     void storedTextConversions() {
@@ -128,16 +127,16 @@ private slots:
         QCOMPARE(toWholeNumber(k, "2.5"), 2); // halves to even
         QCOMPARE(toWholeNumber(k, "3.5"), 4);
         QCOMPARE(toWholeNumber(k, "-1"), -1);
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, toWholeNumber(k, "abc"));
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, toWholeNumber(k, ""));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, toWholeNumber(k, "abc"));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, toWholeNumber(k, ""));
         QCOMPARE(toColourValue(k, "16711680"), 16711680);
         QCOMPARE(toColourValue(k, "-2147483648"), std::numeric_limits<qint32>::min());
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, toColourValue(k, "4294967295"));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, toColourValue(k, "4294967295"));
         QCOMPARE(toFlag(k, "true"), true);
         QCOMPARE(toFlag(k, "FALSE"), false);
         QCOMPARE(toFlag(k, "-1"), true);
         QCOMPARE(toFlag(k, "0"), false);
-        QVERIFY_THROWS_EXCEPTION(platform::StepError, toFlag(k, "yes"));
+        QVERIFY_THROWS_EXCEPTION(ui::StepError, toFlag(k, "yes"));
         QCOMPARE(toNumber(k, "1.0"), 1.0);
         QCOMPARE(flagText(true), QStringLiteral("True"));
     }
@@ -173,8 +172,8 @@ private slots:
 
         ScriptedDialogs dialogs;
         dialogs.nextFolder(answer);
-        const QString picked = AddFolder::PickFolder(QStringLiteral("Please select folder:"),
-                                                     QStringLiteral("/start"));
+        const QString picked = AddFolder::pickFolderWithDialog(
+            QStringLiteral("Please select folder:"), QStringLiteral("/start"));
         QCOMPARE(picked, QDir::toNativeSeparators(expected));
         const auto shown = dialogs.shownOfKind(QStringLiteral("folder"));
         QCOMPARE(shown.size(), 1);
@@ -202,7 +201,7 @@ private slots:
         moved.close();
         QCOMPARE(loadCursorFile(moved.fileName()).hotSpot(), QPoint(12, 20));
 
-        QVERIFY_THROWS_EXCEPTION(platform::StepError,
+        QVERIFY_THROWS_EXCEPTION(ui::StepError,
                                  loadCursorFile(tmp.filePath(QStringLiteral("absent.cur"))));
     }
 };
