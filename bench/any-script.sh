@@ -11,7 +11,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cpdf=${CPDF:-$root/build/cpdf}
-corpus=${VELATRIX_CORPUS:-$root/../shared/corpus}
+corpus=${VELATRIX_CORPUS:-$root/tests/data/corpus}
 runs=${RUNS:-7}
 files=${FILES:-100}
 small=${SMALL_FILE:-minimal-document.pdf}

@@ -458,16 +458,7 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        if (file.hasWriteError()) {
-            throw Failure(ExitCode::UnwritableOutput, output,
-                          "cannot write the output: " + std::string(e.what()));
-        }
-        if (const auto* qpdfError = dynamic_cast<const QPDFExc*>(&e)) {
-            throw Failure(ExitCode::UnreadableInput, input,
-                          "damaged beyond repair (" + qpdfError->getMessageDetail() + ")");
-        }
-        throw Failure(ExitCode::UnreadableInput, input,
-                      std::string("cannot be copied: ") + e.what());
+        throwWritingFailure(file, input, output, e);
     }
     file.commit();
 }

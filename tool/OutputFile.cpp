@@ -2,6 +2,8 @@
 
 #include "StampOptions.h"
 
+#include <qpdf/QPDFExc.hh>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -264,6 +266,19 @@ void checkPaths(const std::string& inputPath, const std::string& outputPath) {
                           "the output is the input file itself; the input is never overwritten");
         }
     }
+}
+
+void throwWritingFailure(const OutputFile& file, const std::string& input,
+                         const std::string& output, const std::exception& e) {
+    if (file.hasWriteError()) {
+        throw Failure(ExitCode::UnwritableOutput, output,
+                      "cannot write the output: " + std::string(e.what()));
+    }
+    if (const auto* qpdfError = dynamic_cast<const QPDFExc*>(&e)) {
+        throw Failure(ExitCode::UnreadableInput, input,
+                      "damaged beyond repair (" + qpdfError->getMessageDetail() + ")");
+    }
+    throw Failure(ExitCode::UnreadableInput, input, std::string("cannot be copied: ") + e.what());
 }
 
 } // namespace cpdf

@@ -5,6 +5,7 @@
 // nothing behind; elsewhere it is named ".NAME.cpdf-XXXXXX" after the output.
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -53,5 +54,10 @@ private:
     bool unnamed_ = false;
     bool committed_ = false;
 };
+
+// Turns an error met while `file` was being written from `input` into the tool's failure: the
+// output could not be written, or the input showed damage that opening it did not reveal.
+[[noreturn]] void throwWritingFailure(const OutputFile& file, const std::string& input,
+                                      const std::string& output, const std::exception& e);
 
 } // namespace cpdf
