@@ -225,7 +225,7 @@ private:
     bool howOrWhere(const QString& name) {
         if (name == QLatin1String("--size")) {
             return checked(
-                name, QStringLiteral("a number greater than 0"),
+                name, QStringLiteral("a number of points from 0.01 to 100000"),
                 [](const QString& v) { return isUsableFontSize(v); },
                 [](StampSettings& s, const QString& v) { s.fontSize = v.trimmed(); });
         } else if (name == QLatin1String("--color")) {

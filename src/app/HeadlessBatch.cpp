@@ -209,8 +209,7 @@ QString unusableOptions(const StampSettings& s) {
         return QStringLiteral("nothing to stamp: give --date, --time, --date-time, --text or "
                               "--file-date");
     if (!isUsableFontSize(s.fontSize))
-        return QStringLiteral("the font size \"%1\" is not a number greater than 0 (--size)")
-            .arg(s.fontSize);
+        return fontSizeProblem(s.fontSize) + QStringLiteral(" (--size)");
     if (s.outputMode == OutputMode::ChosenFolder && !QFileInfo(s.outputFolder).isDir())
         return s.outputFolder.isEmpty()
                    ? QStringLiteral("no output folder: give --output-folder DIR or "

@@ -220,12 +220,27 @@ int effectiveJobs(const StampSettings& settings, int fileCount) {
     return std::clamp(jobs, 1, std::max(fileCount, 1));
 }
 
+namespace {
+constexpr double kSmallestFontSize = 0.01;
+constexpr double kLargestFontSize = 100000;
+} // namespace
+
+QString fontSizeProblem(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Please enter a font size.");
+    if (!isUsableFontSize(text))
+        return QStringLiteral("The font size \"%1\" is not a number of points from 0.01 to 100000.")
+            .arg(text.trimmed());
+    return QString();
+}
+
 bool isUsableFontSize(const QString& text) {
     QString number = text.trimmed();
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double size = QLocale::c().toDouble(number, &ok);
-    return ok && std::isfinite(size) && size > 0;
+    // The tool takes sizes from 0.01 to 100000 points; anything else would fail every file.
+    return ok && std::isfinite(size) && size >= kSmallestFontSize && size <= kLargestFontSize;
 }
 
 QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
@@ -368,12 +383,7 @@ bool StampJob::settingsPassChecks(const StampSettings& settings, bool haveSettin
         return false;
     }
     if (!isUsableFontSize(settings.fontSize)) {
-        failCheck(216,
-                  settings.fontSize.trimmed().isEmpty()
-                      ? QStringLiteral("Please enter a font size.")
-                      : QStringLiteral("The font size \"%1\" is not a number greater than 0.")
-                            .arg(settings.fontSize.trimmed()),
-                  CheckedBox::FontSize);
+        failCheck(216, fontSizeProblem(settings.fontSize), CheckedBox::FontSize);
         return false;
     }
     return true;

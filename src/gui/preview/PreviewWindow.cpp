@@ -162,8 +162,7 @@ void PreviewWindow::updateNow() {
         return;
     }
     if (!isUsableFontSize(settings.fontSize)) {
-        showMessageText(QStringLiteral("The font size \"%1\" is not a number greater than 0.")
-                            .arg(settings.fontSize.trimmed()));
+        showMessageText(fontSizeProblem(settings.fontSize));
         return;
     }
     const StampTextResult text = composeStampText(settings, input);

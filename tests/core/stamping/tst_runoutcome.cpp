@@ -166,6 +166,10 @@ void TestRunOutcome::fontSize_data() {
     QTest::newRow("negative") << "-4" << false;
     QTest::newRow("infinite") << "inf" << false;
     QTest::newRow("not a number") << "nan" << false;
+    QTest::newRow("smallest the tool takes") << "0.01" << true;
+    QTest::newRow("rounds to nothing") << "0.000001" << false;
+    QTest::newRow("largest the tool takes") << "100000" << true;
+    QTest::newRow("beyond any page") << "1e20" << false;
 }
 
 void TestRunOutcome::fontSize() {

@@ -216,12 +216,14 @@ void TestStampRun::checksThatStopTheRun_data() {
     QTest::newRow("font size not a number")
         << false << custom << ""
         << "OUT"
-        << "big" << QStringList{"The font size \"big\" is not a number greater than 0."}
+        << "big"
+        << QStringList{"The font size \"big\" is not a number of points from 0.01 to 100000."}
         << fontSize;
     QTest::newRow("font size 0")
         << false << custom << ""
         << "OUT"
-        << "0" << QStringList{"The font size \"0\" is not a number greater than 0."} << fontSize;
+        << "0" << QStringList{"The font size \"0\" is not a number of points from 0.01 to 100000."}
+        << fontSize;
 }
 
 // A failed check shows its message (or nothing without a stamp kind), touches no file, writes

@@ -156,8 +156,9 @@ private slots:
                                    << "bad.pdf cannot be read: ";
         QTest::newRow("missing") << QByteArray() << "30"
                                  << "bad.pdf cannot be read: file not found.";
-        QTest::newRow("bad font size") << QByteArray("%PDF") << "x"
-                                       << "The font size \"x\" is not a number greater than 0.";
+        QTest::newRow("bad font size")
+            << QByteArray("%PDF") << "x"
+            << "The font size \"x\" is not a number of points from 0.01 to 100000.";
     }
     void previewNamesWhatItCannotShow() {
         QFETCH(QByteArray, content);

@@ -128,7 +128,7 @@ void TestStartStamping::badFontSizeMovesTheFocusIntoItsBox() {
     QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{"The font size \"big\" is not a number greater than 0."});
+             QStringList{"The font size \"big\" is not a number of points from 0.01 to 100000."});
     QTRY_COMPARE(QApplication::focusWidget(), c.fontSizeBox);
     QVERIFY(entriesOf(m_out).isEmpty());
 }
