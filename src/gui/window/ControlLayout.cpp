@@ -232,10 +232,11 @@ MainWindowControls createControls(QWidget* w) {
     c.stampOptionFrame = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
     // "With" stands between the file-date list and the layout list. The file-date list starts
     // on the column every other box of the frame starts on, and the layout list ends where the
-    // "?" buttons end; the closed lists are narrower than their longest entries, whose open
-    // lists are as wide as those entries need.
+    // "?" buttons end. The file-date list shows its entries whole (they differ at their ends);
+    // the closed layout list is narrower than its longest entries, which differ at their
+    // starts, and its open list is as wide as those entries need.
     c.withLabel = place(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1",
-                        r(4500, 1785, 390, 225));
+                        r(4770, 1785, 390, 225));
     c.stampDateOption =
         option(c.stampOptionFrame, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
     c.stampDateOption->setChecked(true);
@@ -255,8 +256,8 @@ MainWindowControls createControls(QWidget* w) {
     c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?", r(6960, 1260, 600, 345));
     c.stampFilePropertyOption =
         option(c.stampOptionFrame, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
-    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(3000, 1740, 1440, 345));
-    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(4950, 1740, 2610, 345));
+    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(3000, 1740, 1725, 345));
+    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(5205, 1740, 2355, 345));
     widenPopupToEntries(c.fileDateBox);
     widenPopupToEntries(c.fileDateLayoutBox);
     c.stampCustomTextOption = option(c.stampOptionFrame, "Option6",

@@ -212,6 +212,9 @@ private slots:
                 QVERIFY2(!ui().stampFilePropertyOption->geometry().intersects(control->geometry()),
                          qPrintable(control->objectName()));
         }
+        // The file dates differ at their ends ("Date Created", "Date Accessed"): the closed list
+        // shows each whole.
+        QVERIFY(ui().fileDateBox->width() >= ui().fileDateBox->sizeHint().width());
         for (QComboBox* box : {ui().fileDateBox, ui().fileDateLayoutBox}) {
             const QFontMetrics metrics(box->view()->font());
             for (int row = 0; row < box->count(); ++row) {
