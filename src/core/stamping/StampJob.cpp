@@ -637,8 +637,9 @@ bool StampJob::prepare(int i) {
         fail(i, QStringLiteral("the stamp settings cannot be read"));
         return false;
     }
-    // 140 to 148
-    guarded(140, [&] { file.plannedOutput = stampedOutputPath(input, file.settings); });
+    // 142 to 148: the result's path has a step of its own, so that the error report tells a
+    // failed settings read (140) from a failed path.
+    guarded(142, [&] { file.plannedOutput = stampedOutputPath(input, file.settings); });
     if (file.plannedOutput.isEmpty()) {
         fail(i, QStringLiteral("no output path can be made"));
         return false;
