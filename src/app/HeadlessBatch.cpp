@@ -56,7 +56,7 @@ private:
 
 // Message boxes as text on standard output; nothing waits for a person. The closing message
 // offers "Details…", which a batch always takes: every file not stamped is then named.
-class TerminalDialogs final : public ui::Dialogs {
+class TerminalDialogs final : public ui::UnattendedDialogs {
 public:
     ui::MessageAnswer messageBox(const QString& text, const QString& title, ui::MessageIcon,
                                  ui::MessageButtons buttons) override {
@@ -74,15 +74,6 @@ public:
         }
         return ui::MessageAnswer::Ok;
     }
-    QStringList openFileNames(const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString browseForFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-    void openFolderWindow(const QString&) override {}
 };
 
 // Every file that was not stamped, with its reason, one per line.

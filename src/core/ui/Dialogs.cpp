@@ -7,7 +7,7 @@ namespace {
 
 // Without a user interface: messages become lines on the error channel, questions are
 // declined and every choice is cancelled, so nothing ever waits for a person.
-class ConsoleDialogs final : public Dialogs {
+class ConsoleDialogs final : public UnattendedDialogs {
 public:
     MessageAnswer messageBox(const QString& text, const QString& title, MessageIcon,
                              MessageButtons buttons) override {
@@ -20,15 +20,6 @@ public:
             << Qt::endl;
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
-    QStringList openFileNames(const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString browseForFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-    void openFolderWindow(const QString&) override {}
 };
 
 Dialogs* installed = nullptr;

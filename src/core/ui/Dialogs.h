@@ -38,6 +38,22 @@ public:
     virtual void openFolderWindow(const QString& folder) = 0;
 };
 
+// Dialogs for a program without a person to answer: every choice is cancelled at once (no
+// files, no folder, no input, no colour) and no folder window opens. Subclasses say what
+// becomes of a message box.
+class UnattendedDialogs : public Dialogs {
+public:
+    QStringList openFileNames(const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString browseForFolder(const QString&, const QString&) override { return {}; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
+    void openFolderWindow(const QString&) override {}
+};
+
 // The dialogs in use: those installed by setDialogs(), else those of the user interface
 // (setInterfaceDialogs()), else messages on the error channel.
 Dialogs& dialogs();

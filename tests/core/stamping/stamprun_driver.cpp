@@ -21,7 +21,7 @@
 namespace {
 
 // Message boxes become lines on standard output; nothing here ever waits for a person.
-class PrintedDialogs final : public ui::Dialogs {
+class PrintedDialogs final : public ui::UnattendedDialogs {
 public:
     QStringList messages;
     ui::MessageAnswer messageBox(const QString& text, const QString&, ui::MessageIcon,
@@ -30,15 +30,6 @@ public:
         QTextStream(stdout) << text << Qt::endl;
         return ui::MessageAnswer::Ok;
     }
-    QStringList openFileNames(const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString browseForFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QColor> chooseColor(const QColor&) override { return std::nullopt; }
-    void openFolderWindow(const QString&) override {}
 };
 
 } // namespace
