@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "core/stamping/RunPlan.h"
 
 #include <QStringList>
 
@@ -16,5 +17,7 @@
 int runHeadlessBatch(const CommandLine& commandLine);
 
 // The files a batch works on: each path as given (made absolute), a folder replaced by the PDF
-// files of its tree, level by level, each folder's files in name order.
+// files of its tree, level by level, each folder's files in name order, each with the folder
+// it was found in.
+QList<RunEntry> batchEntries(const QStringList& paths);
 QStringList batchFiles(const QStringList& paths);

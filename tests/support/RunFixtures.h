@@ -26,6 +26,17 @@ inline QString pdfText(const QString& path) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The pages of a PDF file as qpdf counts them; -1 when it cannot.
+inline int pageCount(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int pages = process.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? pages : -1;
+}
+
 // Every entry of a folder, hidden ones included, sorted by name.
 inline QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,

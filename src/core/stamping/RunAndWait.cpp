@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX // keep std::min and std::max usable
@@ -19,7 +26,6 @@
 
 namespace {
 
-constexpr qsizetype kStandardErrorLimit = 64 * 1024;
 constexpr int kTerminateGraceMs = 2000;
 
 int startErrorNumber(const QString& program) {
@@ -67,13 +73,30 @@ void stopProgram(QProcess& process) {
     process.waitForFinished(-1);
 }
 
+void prepareToolProcess(QProcess& process) {
+    process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The program may have died before the request was made.
+        if (::getppid() != parent)
+            ::_exit(127);
+#else
+        Q_UNUSED(parent);
+#endif
+    });
+#endif
+}
+
 void collectProgramResult(QProcess& process, RunAndWaitResult& result) {
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
-    const QByteArray err = process.readAllStandardError().left(kStandardErrorLimit);
-    result.standardError = QString::fromLocal8Bit(err);
-    result.standardOutput =
-        QString::fromLocal8Bit(process.readAllStandardOutput().left(kStandardErrorLimit));
+    result.standardError = QString::fromLocal8Bit(process.readAllStandardError());
+    result.standardOutput = QString::fromLocal8Bit(process.readAllStandardOutput());
     const qsizetype end = result.standardError.indexOf(QLatin1Char('\n'));
     result.firstStderrLine = result.standardError.left(end < 0 ? result.standardError.size() : end);
     if (result.firstStderrLine.endsWith(QLatin1Char('\r')))
@@ -136,7 +159,7 @@ RunAndWaitResult runToolAndWait(const QString& program, const QStringList& argum
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
+    prepareToolProcess(process);
 #ifdef Q_OS_WIN
     process.setCreateProcessArgumentsModifier([style](QProcess::CreateProcessArguments* args) {
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;

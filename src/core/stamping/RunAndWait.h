@@ -34,8 +34,8 @@ struct RunAndWaitResult {
     bool crashed = false;   // ended by a signal (or killed) rather than by returning
     bool abandoned = false; // ended early because the program is closing
     QString firstStderrLine;
-    QString standardError;  // what the program wrote on its error channel (the first 64 KiB)
-    QString standardOutput; // what it wrote on its output channel (the first 64 KiB)
+    QString standardError;  // everything the program wrote on its error channel
+    QString standardOutput; // everything it wrote on its output channel
     QString startError;     // why it could not be started
 };
 
@@ -54,6 +54,8 @@ public:
     // RunToolPool return at once.
     void endRunningTool();
     bool ended() const { return m_ended; }
+    // Lets runs start again after endRunningTool() stopped one that is over now.
+    void reopen() { m_ended = false; }
 
 private:
     friend RunAndWaitResult runToolAndWait(const QString&, const QStringList&, std::optional<int>,
@@ -69,9 +71,17 @@ private:
 // half-written output), after a grace period a kill.
 void stopProgram(QProcess& process);
 
-// What a finished program left: its exit, its error and output channels (the first 64 KiB of
-// each). `result.started` must already be true.
+// What a finished program left: its exit and everything on its error and output channels (a
+// failure's reason is the tool's last line, however many warnings come first). The one reader
+// of a finished tool process: the run, the pool and the preview use it. `result.started` must
+// already be true.
 void collectProgramResult(QProcess& process, RunAndWaitResult& result);
+
+// Readies a process for a tool call: no input, and on Unix a process group of its own (a
+// terminal's Ctrl+C reaches the program, which decides what becomes of the calls under way) and
+// the request to end when the program dies, however it dies (the tool then removes its
+// half-written output, and no result appears after the program is gone).
+void prepareToolProcess(QProcess& process);
 
 // Window style as passed by callers: 0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal
 // without focus, 5 shown, 6 minimised without focus; missing or out of range means 6. It

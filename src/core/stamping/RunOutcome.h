@@ -3,15 +3,34 @@
 #include <QList>
 #include <QString>
 
-// What became of one listed file in a run, in list order: the results list behind the
-// summary's "Details…" and the command line's report read it.
+// A warning the PDF tool gave for a file it stamped: a short stable code
+// ("text-larger-than-page") and the sentence it wrote.
+struct ToolWarning {
+    QString code;
+    QString text;
+    bool operator==(const ToolWarning&) const = default;
+};
+
+// What became of one listed file in a run, in list order: the window's summary and details,
+// the command line's report and the preview all render it; none of them reads another's text.
 struct FileOutcome {
-    enum class Kind { Stamped, Skipped, Failed };
+    enum class Kind {
+        Stamped,             // a result was written and the tool had nothing to say
+        StampedWithWarnings, // a result was written; `warnings` says what the user must know
+        Skipped,             // left alone on purpose; `reason` says why
+        Failed,              // no result; `reason` is the final reason
+        NotReached,          // the run was stopped before (or while) this file was stamped
+    };
     QString sourcePath;
     Kind kind = Kind::Failed;
-    QString resultPath; // Stamped: the file written
-    QString reason;     // Skipped or Failed: why, in plain words
+    QString resultPath;          // Stamped*: the file written
+    QString reason;              // Skipped, Failed, NotReached: why, in plain words
+    QList<ToolWarning> warnings; // StampedWithWarnings: every warning, in the order given
+    QString renamedBecause;      // Stamped* under a numbered name: why the plain one was taken
+    bool nameShortened = false;  // Stamped*: the result's name was cut to fit the file system
     QString batesRange; // Stamped with %Bates: the numbers this file got, "ABC0041–ABC0047"
+
+    bool stamped() const { return kind == Kind::Stamped || kind == Kind::StampedWithWarnings; }
 };
 
 // Where a user interface shows the outcomes of a run in detail ("Details…" in the window).

@@ -1,7 +1,8 @@
 #include "core/stamping/StampJob.h"
 
+#include "core/files/ModifiedTime.h"
 #include "core/files/PathUtils.h"
-#include "core/stamping/OutputPath.h"
+#include "core/stamping/RunSteps.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
 #include "core/stamping/ToolPool.h"
@@ -10,15 +11,11 @@
 #include "core/ui/ErrorReport.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QThread>
-#include <QTime>
 
 #include <algorithm>
 #include <climits>
@@ -28,18 +25,12 @@
 
 namespace {
 
-const QString kProcedure = QStringLiteral("PushButton2_Click");
-constexpr int kListedFailures = 10;
-
-QString timeMessage() {
-    return QStringLiteral("Stamp Time Counter format must be ") +
-           QTime(0, 0).toString(QStringLiteral("hh:mm:ss"));
-}
-
 // The tool writes its output under a hidden temporary name beside it (".NAME.cpdf-XXXXXX")
-// and removes that file itself when it fails or is asked to stop. A tool that crashed or was
-// killed cannot, so the run removes what it left.
+// where the system has no unnamed files, and removes that file itself when it fails or is
+// asked to stop. A tool that crashed or was killed cannot, so the run removes what it left.
 void removeToolLeftovers(const QString& output) {
+    if (output.isEmpty())
+        return;
     const QFileInfo target(output);
     const QString prefix = QLatin1Char('.') + target.fileName() + QStringLiteral(".cpdf-");
     const QDir folder = target.absoluteDir();
@@ -55,162 +46,10 @@ void processPendingInput() {
     QCoreApplication::processEvents();
 }
 
-} // namespace
-
-namespace {
-
-constexpr qsizetype kNamesPerReason = 5;
-
-QString Folder(const QString& folder) {
-    QString shown = QDir::toNativeSeparators(folder);
-    if (shown.size() > 1 && shown.endsWith(QDir::separator()))
-        shown.chop(1);
-    return shown;
-}
-
-// The failed files' names, with the folder where another failed file has the same name.
-QStringList shownFailureNames(const QList<StampFailure>& failures) {
-    QHash<QString, int> uses;
-    for (const StampFailure& f : failures)
-        ++uses[f.fileName];
-    QStringList names;
-    for (const StampFailure& f : failures) {
-        const bool shared = uses.value(f.fileName) > 1 && !f.folder.isEmpty();
-        names.append(shared
-                         ? f.fileName + QStringLiteral(" (") + Folder(f.folder) + QLatin1Char(')')
-                         : f.fileName);
-    }
-    return names;
-}
-
-QString failureLines(const QList<StampFailure>& failures) {
-    const QStringList names = shownFailureNames(failures);
-    // The reasons in the order first met, each with the names of its files.
-    QStringList reasons;
-    QHash<QString, QStringList> namesByReason;
-    for (qsizetype i = 0; i < failures.size(); ++i) {
-        if (!namesByReason.contains(failures[i].reason))
-            reasons.append(failures[i].reason);
-        namesByReason[failures[i].reason].append(names[i]);
-    }
-    QString text;
-    qsizetype unlisted = 0;
-    for (qsizetype r = 0; r < reasons.size(); ++r) {
-        const QStringList& files = namesByReason[reasons[r]];
-        if (r >= kListedFailures) {
-            unlisted += files.size();
-            continue;
-        }
-        if (files.size() == 1) {
-            text += QLatin1Char('\n') + files.first() + QStringLiteral(": ") + reasons[r];
-            continue;
-        }
-        QString list = files.mid(0, kNamesPerReason).join(QStringLiteral(", "));
-        if (files.size() > kNamesPerReason)
-            list += QStringLiteral(" and %1 more").arg(files.size() - kNamesPerReason);
-        text += QStringLiteral("\n%1 files: %2 (%3)").arg(files.size()).arg(reasons[r], list);
-    }
-    if (unlisted > 0)
-        text += QStringLiteral("\nand %1 more").arg(unlisted);
-    return text;
-}
-
-QString renamedLines(const QList<StampRenamed>& renamed) {
-    QString text;
-    const qsizetype listed = std::min<qsizetype>(renamed.size(), kListedFailures);
-    for (qsizetype i = 0; i < listed; ++i)
-        text += QStringLiteral("\n%1 (%2): saved as %3")
-                    .arg(renamed[i].fileName, Folder(renamed[i].folder), renamed[i].resultName);
-    if (renamed.size() > listed)
-        text += QStringLiteral("\nand %1 more").arg(renamed.size() - listed);
-    return text;
-}
-
-// Lines, each after a line break, ten at most, then "and K more".
-QString limitedLines(const QStringList& lines) {
-    QString text;
-    const qsizetype listed = std::min<qsizetype>(lines.size(), kListedFailures);
-    for (qsizetype i = 0; i < listed; ++i)
-        text += QLatin1Char('\n') + lines[i];
-    if (lines.size() > listed)
-        text += QStringLiteral("\nand %1 more").arg(lines.size() - listed);
-    return text;
-}
+constexpr double kSmallestFontSize = 0.01;
+constexpr double kLargestFontSize = 100000;
 
 } // namespace
-
-QString stampSummary(const RunReport& report) {
-    QString text;
-    if (report.stoppedAfter)
-        text = QStringLiteral("Stopped after %1 of %2 files.")
-                   .arg(*report.stoppedAfter)
-                   .arg(report.fileCount);
-    if (!report.failures.isEmpty()) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QStringLiteral("%1 of %2 files could not be stamped:")
-                    .arg(report.failures.size())
-                    .arg(report.fileCount) +
-                failureLines(report.failures);
-    }
-    if (text.isEmpty())
-        text = QStringLiteral("Done.");
-    if (!report.renamed.isEmpty()) {
-        text += QStringLiteral("\n%1 stamped under a numbered name, as an earlier file of this "
-                               "run has the same result name:")
-                    .arg(report.renamed.size() == 1
-                             ? QStringLiteral("1 file was")
-                             : QStringLiteral("%1 files were").arg(report.renamed.size()));
-        text += renamedLines(report.renamed);
-    }
-    if (!report.skipped.isEmpty()) {
-        text += report.skipped.size() == 1
-                    ? QStringLiteral("\n1 file was skipped:")
-                    : QStringLiteral("\n%1 files were skipped:").arg(report.skipped.size());
-        QStringList lines;
-        for (const StampSkipped& s : report.skipped)
-            lines.append(s.fileName + QStringLiteral(": ") + s.reason);
-        text += limitedLines(lines);
-    }
-    if (!report.batesRanges.isEmpty()) {
-        text += QStringLiteral("\nBates numbers:");
-        text += limitedLines(report.batesRanges);
-    }
-    return text;
-}
-
-QString stampSummary(int fileCount, const QList<StampFailure>& failures,
-                     const QList<StampRenamed>& renamed) {
-    RunReport report;
-    report.fileCount = fileCount;
-    report.failures = failures;
-    report.renamed = renamed;
-    return stampSummary(report);
-}
-
-QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
-    const auto number = [&](qint64 n) {
-        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0'));
-    };
-    return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
-}
-
-QString batesPrefixOf(const QString& stampText) {
-    const qsizetype at = stampText.indexOf(QLatin1String("%Bates"));
-    if (at < 0)
-        return QString();
-    qsizetype start = at;
-    while (start > 0 && !stampText.at(start - 1).isSpace() &&
-           stampText.at(start - 1) != QLatin1Char('%'))
-        --start;
-    // A placeholder right before ("%Page%Bates") is not part of the prefix.
-    if (start > 0 && stampText.at(start - 1) == QLatin1Char('%')) {
-        const qsizetype next =
-            stampText.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z]")), start);
-        start = next < 0 || next > at ? at : next;
-    }
-    return stampText.mid(start, at - start);
-}
 
 int effectiveJobs(const StampSettings& settings, int fileCount) {
     if (settings.stampKind == StampKind::CustomText &&
@@ -219,11 +58,6 @@ int effectiveJobs(const StampSettings& settings, int fileCount) {
     const int jobs = settings.jobs > 0 ? settings.jobs : QThread::idealThreadCount();
     return std::clamp(jobs, 1, std::max(fileCount, 1));
 }
-
-namespace {
-constexpr double kSmallestFontSize = 0.01;
-constexpr double kLargestFontSize = 100000;
-} // namespace
 
 QString fontSizeProblem(const QString& text) {
     if (text.trimmed().isEmpty())
@@ -243,41 +77,6 @@ bool isUsableFontSize(const QString& text) {
     return ok && std::isfinite(size) && size >= kSmallestFontSize && size <= kLargestFontSize;
 }
 
-QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
-    if (!result.started)
-        return QStringLiteral("the PDF tool could not be started (%1)").arg(result.startError);
-    if (result.crashed)
-        return QStringLiteral("the PDF tool stopped unexpectedly");
-
-    // The tool ends with one line "cpdf: FILE: reason"; recoverable damage may
-    // put warnings before it, so the last such line is the one that explains the
-    // failure.
-    const QString prefix = QStringLiteral("cpdf: ");
-    QString message;
-    const QStringList lines = result.standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(prefix))
-            message = line.mid(prefix.size());
-    }
-    if (message.isEmpty())
-        message = result.firstStderrLine.trimmed();
-    // The closing message names the file already.
-    const QString named = inputPath + QStringLiteral(": ");
-    if (message.startsWith(named))
-        message = message.mid(named.size());
-    // The tool is hidden inside the program: advice to run it means nothing to the user.
-    static const QRegularExpression toolAdvice(
-        QStringLiteral(R"(\s*\([^()]*\bcpdf -help\b[^()]*\))"));
-    message.remove(toolAdvice);
-    if (result.exitCode != 0) {
-        if (message.isEmpty())
-            return QStringLiteral("the PDF tool failed with exit code %1").arg(result.exitCode);
-        return message;
-    }
-    return QStringLiteral("the PDF tool wrote no output file");
-}
-
 StampJob::StampJob(const FileSource& files, const StampSettingsProvider& settings,
                    ProgressDisplay& progress, ui::WindowPointer& pointer,
                    std::function<void(CheckedBox)> focusBox, StampRunOptions options)
@@ -291,156 +90,165 @@ StampJob::~StampJob() {
 void StampJob::endRun() {
     m_control.endRunningTool();
     m_tool.remove();
+    m_claims.reset();
+}
+
+void StampJob::stopNow() {
+    if (!m_busy || m_control.ended())
+        return;
+    m_stopRequested = true;
+    m_stoppedNow = true;
+    m_control.endRunningTool();
 }
 
 template <typename Step> bool StampJob::guarded(int step, Step&& action) {
-    return ui::GuardedProcedure::ofMainWindow(kProcedure).step(step, std::forward<Step>(action));
+    return ui::GuardedProcedure::ofMainWindow(QLatin1String(runstep::kProcedure))
+        .step(step, std::forward<Step>(action));
 }
 
 void StampJob::start() {
-    // 100: a second click during a run, or any click once the window is closing,
-    // does nothing.
+    // A second click during a run, or any click once the window is closing, does nothing.
     if (m_busy || m_control.ended())
         return;
-    // 102
     m_busy = true;
+    m_refusal.reset();
 
+    // The settings are read here once: the whole run uses this copy, whatever changes meanwhile.
     StampSettings settings;
-    bool haveSettings = guarded(104, [&] { settings = m_settings.readStampSettings(); });
-
-    // 104
+    const bool haveSettings =
+        guarded(runstep::ReadSettings, [&] { settings = m_settings.readStampSettings(); });
     if (m_files.Count() == 0) {
-        // 228
-        guarded(228, [] { ui::showMessage(QStringLiteral("No files added.")); });
-        m_busy = false; // 230
+        guarded(runstep::NoFiles, [] { ui::showMessage(QStringLiteral("No files added.")); });
+        m_busy = false;
         return;
     }
-    // 106: with SourceFolder the folder text is not looked at.
-    if (haveSettings && settings.outputMode != OutputMode::SourceFolder &&
-        folderExistsByAttr(settings.outputFolder) != true) {
-        // 226
-        guarded(226, [] {
-            ui::showMessage(QStringLiteral("Folder does not exist. Please select another folder."));
-        });
-        m_busy = false; // 230
-        return;
-    }
-    // 108
-    if (!settingsPassChecks(settings, haveSettings)) {
-        m_busy = false; // 230
+    if (!haveSettings || !passesChecks(settings)) {
+        m_busy = false;
         return;
     }
 
-    // 110
     processPendingInput();
-    // 112
-    guarded(112, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
+    guarded(runstep::Hourglass, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
 
     m_stopRequested = false;
-    const bool provided = provideTool();
-    if (provided)
-        stampFiles(settings);
-
-    const bool closing = m_control.ended();
-    // 204: the tool goes with its private folder.
-    m_tool.remove();
-    m_toolCommand.clear();
-    if (!closing) {
-        // 206
-        guarded(206, [this] { m_pointer.setPointer(ui::PointerState::Default); });
-        // 208
-        guarded(208, [this] { m_progress.setProgressValue(0); });
-        // 210
-        guarded(210, [this] { m_progress.setProgressText(QStringLiteral("Progress Bar")); });
-        // 212: nothing to sum up when the tool could not be provided; its message was shown.
-        if (provided)
-            guarded(212, [this] { showSummary(); });
+    m_stoppedNow = false;
+    const bool provided = makePlan(settings) && provideTool();
+    if (provided) {
+        if (m_runningListener)
+            m_runningListener(true);
+        stampFiles();
     }
-    // 230
-    m_stopRequested = false;
-    m_busy = false;
+    finishRun(provided);
 }
 
-// Settings that would make every file fail stop the run before it starts, with a message and
-// the focus in the box that holds the value.
-bool StampJob::settingsPassChecks(const StampSettings& settings, bool haveSettings) {
-    const auto failCheck = [this](int step, const QString& message, CheckedBox box) {
-        guarded(step, [&] { ui::showMessage(message); });
+// Settings that would make every file fail, or stamp nothing visible, stop the run before it
+// starts, with a message and the focus in the box that holds the value. With no kind of stamp
+// chosen nothing is shown: there is nothing to ask about.
+bool StampJob::passesChecks(const StampSettings& settings) {
+    m_refusal = problemBeforeRun(settings);
+    if (!m_refusal)
+        return true;
+    using Kind = RunProblem::Kind;
+    int step = runstep::CheckMessage;
+    switch (m_refusal->kind) {
+    case Kind::NoStampKind:
+        return false;
+    case Kind::NoOutputFolder:
+    case Kind::MissingOutputFolder:
+        step = runstep::MissingFolder;
+        break;
+    case Kind::DateTimeTime:
+        step = runstep::DateTimeCheckMessage;
+        break;
+    case Kind::StampTime:
+    case Kind::FontSize:
+    case Kind::NothingVisible:
+        break;
+    }
+    const QString message = m_refusal->message;
+    guarded(step, [&] { ui::showMessage(message); });
+    if (const std::optional<CheckedBox> box = m_refusal->box) {
         guarded(step + 2, [&] {
             if (m_focusBox)
-                m_focusBox(box);
+                m_focusBox(*box);
         });
-    };
-    // 214 to 224; with no stamp kind chosen nothing is shown.
-    if (!haveSettings || !settings.stampKind)
-        return false;
-    if (settings.stampKind == StampKind::Time && !isValidStampTime(settings.stampTime)) {
-        failCheck(216, timeMessage(), CheckedBox::StampTime);
-        return false;
     }
-    if (settings.stampKind == StampKind::DateAndTime && !isValidStampTime(settings.dateTimeTime)) {
-        failCheck(222, timeMessage(), CheckedBox::DateTimeTime);
-        return false;
+    return false;
+}
+
+// Every entry read once, every result decided and claimed, before anything is written.
+bool StampJob::makePlan(const StampSettings& settings) {
+    m_fileRuns.clear();
+    m_outcomes.clear();
+    m_finishedFiles = 0;
+    m_plan = RunPlan();
+    m_plan.settings = settings;
+    QList<RunEntry> entries;
+    const int count = m_files.Count();
+    for (int i = 1; i <= count; ++i) {
+        RunEntry entry;
+        if (!guarded(runstep::ReadEntry, [&] {
+                entry.path = m_files.ItemText(i);
+                entry.baseFolder = m_files.BaseFolder(i);
+                entry.skipReason = m_files.SkipReason(i);
+            }))
+            entry.skipReason = QStringLiteral("the list entry cannot be read");
+        entries.append(entry);
     }
-    if (!isUsableFontSize(settings.fontSize)) {
-        failCheck(216, fontSizeProblem(settings.fontSize), CheckedBox::FontSize);
+    m_claims = std::make_unique<ResultClaims>();
+    if (!guarded(runstep::ResultPath, [&] { m_plan = planRun(entries, settings, *m_claims); }))
         return false;
+    for (const PlannedFile& planned : std::as_const(m_plan.files)) {
+        FileRun run;
+        run.planned = planned;
+        run.outcome.sourcePath = planned.source;
+        m_fileRuns.append(run);
     }
+    m_nextBates = settings.batesStart;
     return true;
 }
 
-// 114 to 124: without a tool nothing can be stamped; the user sees why, once.
+// Without a tool nothing can be stamped; the user sees why, once.
 bool StampJob::provideTool() {
-    m_fileRuns.clear();
-    m_outcomes.clear();
-    m_renamed.clear();
-    m_claimedOutputs.clear();
-    m_fileCount = 0;
-    m_finishedFiles = 0;
-    if (!guarded(114, [this] { provisionTool(m_tool, m_options.toolResourcePrefix); }))
+    if (!guarded(runstep::ProvideTool,
+                 [this] { provisionTool(m_tool, m_options.toolResourcePrefix); }))
         return false;
     if (!m_tool.ok()) {
-        ui::showWindowErrorReport(m_tool.error(), kProcedure, m_tool.failedStep());
+        ui::showWindowErrorReport(m_tool.error(), QLatin1String(runstep::kProcedure),
+                                  m_tool.failedStep());
         return false;
     }
-    // 126
     m_toolCommand = m_tool.toolPath();
     return true;
 }
 
-// 128: the count is read once; entries added later are not worked on.
-void StampJob::stampFiles(const StampSettings& firstSettings) {
-    const int count = m_files.Count();
-    m_fileCount = count;
-    m_fileRuns = QList<FileRun>(count);
-    m_nextBates = firstSettings.batesStart;
-    const int jobs = effectiveJobs(firstSettings, count);
+void StampJob::stampFiles() {
+    const int count = static_cast<int>(m_fileRuns.size());
+    const int jobs = effectiveJobs(m_plan.settings, count);
     m_parallel = jobs > 1;
     if (m_parallel)
-        stampInParallel(count, jobs);
+        stampInParallel(jobs);
     else
-        stampInSequence(count);
-    finishNotReached(count);
-    // 202
+        stampInSequence();
+    finishNotReached();
 }
 
 // One tool process at a time: the bar shows each file's share while its tool runs, with the
 // waiting display of runToolAndWait.
-void StampJob::stampInSequence(int count) {
+void StampJob::stampInSequence() {
+    const int count = static_cast<int>(m_fileRuns.size());
     for (int i = 1; i <= count; ++i) {
         if (m_control.ended() || m_stopRequested)
             return;
         if (!prepare(i))
             continue;
         FileRun& file = m_fileRuns[i - 1];
-        // 200: hidden window; the bar's own text and rounded value as the base of the
-        // animation.
+        file.started = true;
         RunAndWaitResult result;
-        const bool ran = guarded(200, [&] {
-            result =
-                runToolAndWait(m_toolCommand, file.arguments, 0, &m_progress,
-                               m_progress.progressText(), roundHalfEven(m_progress.progressValue()),
-                               m_files.Count(), &m_control, m_options.runAndWait);
+        const bool ran = guarded(runstep::ToolCall, [&] {
+            result = runToolAndWait(
+                m_toolCommand, file.arguments, 0, &m_progress, m_progress.progressText(),
+                roundHalfEven(m_progress.progressValue()), count, &m_control, m_options.runAndWait);
         });
         if (!ran && !result.abandoned) {
             fail(i, QStringLiteral("the PDF tool could not be run"));
@@ -452,11 +260,12 @@ void StampJob::stampInSequence(int count) {
 
 // Several tool processes at once, started in list order. The bar counts finished files and
 // names the first file in list order that is still under way.
-void StampJob::stampInParallel(int count, int jobs) {
+void StampJob::stampInParallel(int jobs) {
     ToolPoolCalls calls;
     calls.prepare = [this](int index) -> std::optional<QStringList> {
         if (!prepare(index))
             return std::nullopt;
+        m_fileRuns[index - 1].started = true;
         showParallelProgress();
         return m_fileRuns[index - 1].arguments;
     };
@@ -465,211 +274,136 @@ void StampJob::stampInParallel(int count, int jobs) {
         showParallelProgress();
     };
     calls.mayStartMore = [this] { return !m_stopRequested; };
-    ToolPool::run(m_toolCommand, count, jobs, calls, &m_control);
+    ToolPool::run(m_toolCommand, static_cast<int>(m_fileRuns.size()), jobs, calls, &m_control);
 }
 
 void StampJob::showParallelProgress() {
     for (const FileRun& file : std::as_const(m_fileRuns)) {
-        if (!file.finished && !file.arguments.isEmpty()) {
-            const QString text = QStringLiteral("Processing: ") + fileNamePart(file.input);
+        if (file.started && !file.finished) {
+            const QString text = QStringLiteral("Processing: ") + fileNamePart(file.planned.source);
             if (m_progress.progressText() != text)
-                guarded(136, [&] { m_progress.setProgressText(text); });
+                guarded(runstep::BarText, [&] { m_progress.setProgressText(text); });
             break;
         }
     }
-    const double value = static_cast<double>(m_finishedFiles) / std::max(m_fileCount, 1) * 100.0;
+    const double value =
+        static_cast<double>(m_finishedFiles) / std::max<qsizetype>(m_fileRuns.size(), 1) * 100.0;
     if (m_progress.progressValue() != value)
-        guarded(134, [&] { m_progress.setProgressValue(value); });
+        guarded(runstep::BarValue, [&] { m_progress.setProgressValue(value); });
 }
 
-// Files a stop came before: not stamped, and listed as such in the details.
-void StampJob::finishNotReached(int count) {
-    if (m_control.ended())
-        return;
-    for (int i = 1; i <= count; ++i) {
-        FileRun& file = m_fileRuns[i - 1];
-        if (file.finished)
-            continue;
-        if (file.input.isEmpty())
-            guarded(132, [&] { file.input = m_files.ItemText(i); });
-        file.notReached = true;
-        file.finished = true;
-        file.outcome.sourcePath = file.input;
-        file.outcome.kind = FileOutcome::Kind::Skipped;
-        file.outcome.reason = QStringLiteral("not stamped: the run was stopped");
+// Files a stop came before: not stamped, and listed as such.
+void StampJob::finishNotReached() {
+    if (m_control.ended() && !m_stoppedNow)
+        return; // the window is closing; nobody reads the outcomes
+    for (qsizetype i = 0; i < m_fileRuns.size(); ++i) {
+        if (!m_fileRuns[i].finished)
+            finish(static_cast<int>(i + 1), FileOutcome::Kind::NotReached,
+                   QStringLiteral("not stamped: the run was stopped"));
     }
 }
 
-RunReport StampJob::report() const {
-    RunReport r;
-    r.fileCount = m_fileCount;
-    for (const FileRun& file : m_fileRuns) {
-        if (file.failure)
-            r.failures.append(*file.failure);
-        if (file.outcome.kind == FileOutcome::Kind::Skipped && !file.notReached)
-            r.skipped.append({fileNamePart(file.input), file.outcome.reason});
-        if (file.outcome.kind == FileOutcome::Kind::Stamped && !file.outcome.batesRange.isEmpty())
-            r.batesRanges.append(fileNamePart(file.input) + QStringLiteral(": ") +
-                                 file.outcome.batesRange);
+void StampJob::finishRun(bool provided) {
+    const bool closing = m_control.ended() && !m_stoppedNow;
+    // The tool goes with its private folder; the result names are free for other runs again.
+    m_tool.remove();
+    m_toolCommand.clear();
+    m_claims.reset();
+    if (m_stoppedNow)
+        m_control.reopen();
+    if (!closing) {
+        guarded(runstep::DefaultPointer,
+                [this] { m_pointer.setPointer(ui::PointerState::Default); });
+        guarded(runstep::ResetBarValue, [this] { m_progress.setProgressValue(0); });
+        guarded(runstep::ResetBarText,
+                [this] { m_progress.setProgressText(QStringLiteral("Progress Bar")); });
+        // Nothing to sum up when no plan was made or the tool could not be provided: the
+        // message that says why was shown.
+        if (provided)
+            guarded(runstep::Summary, [this] { showSummary(); });
     }
-    r.renamed = m_renamed;
-    if (m_stopRequested)
-        r.stoppedAfter = m_finishedFiles;
-    return r;
+    if (m_runningListener && provided)
+        m_runningListener(false);
+    m_stopRequested = false;
+    m_stoppedNow = false;
+    m_busy = false;
 }
 
-// The closing message; with failed or skipped files and a details view, "Details…" shows every
-// file's outcome.
+// The closing message; unless every file was stamped cleanly, "Details…" shows every file's
+// outcome.
 void StampJob::showSummary() {
     m_outcomes.clear();
     for (const FileRun& file : std::as_const(m_fileRuns))
         m_outcomes.append(file.outcome);
-    const RunReport r = report();
-    const bool worthDetails = !r.failures.isEmpty() || !r.skipped.isEmpty() || r.stoppedAfter;
+    const bool worthDetails = m_stopRequested || !allStampedCleanly(m_outcomes);
     const bool offerDetails = worthDetails && m_detailsView;
     const ui::MessageAnswer answer = ui::dialogs().messageBox(
-        stampSummary(r), QString(), ui::MessageIcon::None,
+        stampSummary(m_outcomes, m_stopRequested), QString(), ui::MessageIcon::None,
         offerDetails ? ui::MessageButtons::OkDetails : ui::MessageButtons::Ok);
     if (offerDetails && answer == ui::MessageAnswer::Details)
         m_detailsView->showRunDetails(m_outcomes);
 }
 
 void StampJob::fail(int index, const QString& reason) {
-    FileRun& file = m_fileRuns[index - 1];
-    const QString name = fileNamePart(file.input);
-    file.failure = StampFailure{name.isEmpty() ? QStringLiteral("entry %1").arg(index) : name,
-                                reason, folderPart(QDir::toNativeSeparators(file.input))};
-    file.outcome.sourcePath = file.input;
-    file.outcome.kind = FileOutcome::Kind::Failed;
-    file.outcome.reason = reason;
+    finish(index, FileOutcome::Kind::Failed, reason);
+}
+
+void StampJob::finish(int index, FileOutcome::Kind kind, const QString& reason) {
+    FileOutcome& outcome = m_fileRuns[index - 1].outcome;
+    outcome.kind = kind;
+    outcome.reason = reason;
     fileDone(index);
 }
 
-void StampJob::skip(int index, const QString& reason) {
-    FileRun& file = m_fileRuns[index - 1];
-    file.outcome.sourcePath = file.input;
-    file.outcome.kind = FileOutcome::Kind::Skipped;
-    file.outcome.reason = reason;
-    fileDone(index);
-}
-
-// The result path of a file, claimed for it alone in this run. A name that an earlier file of
-// the run was given gets the first number ("a_Stamped (2).pdf") that none was; with "Number",
-// a name that exists from before gets the first number that neither a file of this run was
-// given nor exists. Empty for "Skip" when the result exists from before.
-QString StampJob::claimOutputPath(FileRun& file) {
-    const auto claimed = [this](const QString& path) {
-        return m_claimedOutputs.contains(QFileInfo(path).absoluteFilePath());
-    };
-    QString candidate = file.plannedOutput;
-    for (int number = 2; claimed(candidate); ++number)
-        candidate = numberedOutputPath(file.plannedOutput, number);
-    file.renamedInRun = candidate != file.plannedOutput;
-    switch (file.settings.existingResult) {
-    case ExistingResult::Replace:
-        break;
-    case ExistingResult::Skip:
-        // The name stays the file's in this run even when it is skipped, so the files after
-        // it get the numbered names a run without the skip gave them.
-        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink()) {
-            m_claimedOutputs.insert(QFileInfo(candidate).absoluteFilePath());
-            return QString();
-        }
-        break;
-    case ExistingResult::Number:
-        for (int number = 2; claimed(candidate) || QFileInfo::exists(candidate); ++number)
-            candidate = numberedOutputPath(file.plannedOutput, number);
-        break;
-    }
-    m_claimedOutputs.insert(QFileInfo(candidate).absoluteFilePath());
-    return candidate;
-}
-
-// Everything before the tool call: the entry, its checks, the settings, the result path, the
-// stamp text and the arguments. False when the file needs no tool call (it failed or was
-// skipped, and is judged already).
+// Everything before the tool call: the bar, what the plan decided, the stamp text and the
+// arguments. False when the file needs no tool call (it failed or was skipped, and is judged
+// already).
 bool StampJob::prepare(int i) {
     FileRun& file = m_fileRuns[i - 1];
-    // 130
-    guarded(130, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
-    // 132
-    if (!guarded(132, [&] { file.input = m_files.ItemText(i); })) {
-        fail(i, QStringLiteral("the list entry cannot be read"));
-        return false;
-    }
-    const QString& input = file.input;
+    const QString& input = file.planned.source;
+    guarded(runstep::FilePointer, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
     if (!m_parallel) {
-        // 134: the share of the bar is set before the file is worked on, so four files show
-        // 25, 50, 75 and 100 while they are stamped. The count is read again: entries added
-        // during the run widen the bar's scale.
-        guarded(134, [&] {
-            const int current = m_files.Count();
-            m_progress.setProgressValue(static_cast<double>(i) / (current > 0 ? current : i) *
-                                        100.0);
+        // The share of the bar is set before the file is worked on, so four files show 25, 50,
+        // 75 and 100 while they are stamped.
+        guarded(runstep::BarValue, [&] {
+            m_progress.setProgressValue(static_cast<double>(i) /
+                                        std::max<qsizetype>(m_fileRuns.size(), 1) * 100.0);
         });
-        // 136
-        guarded(136, [&] {
+        guarded(runstep::BarText, [&] {
             m_progress.setProgressText(QStringLiteral("Processing: ") + fileNamePart(input));
         });
-        // 138
         processPendingInput();
     }
 
-    if (input.isEmpty()) {
-        fail(i, QStringLiteral("the list entry is empty"));
+    switch (file.planned.action) {
+    case PlannedFile::Action::Fail:
+        fail(i, file.planned.reason);
         return false;
-    }
-    // A missing input is reported, and its older result is left alone: there is nothing to
-    // replace it with.
-    const QFileInfo inputInfo(input);
-    if (!inputInfo.exists()) {
-        fail(i, QStringLiteral("file not found"));
+    case PlannedFile::Action::Skip:
+        finish(i, FileOutcome::Kind::Skipped, file.planned.reason);
         return false;
-    }
-    if (!inputInfo.isFile()) {
-        fail(i, QStringLiteral("not a file"));
-        return false;
+    case PlannedFile::Action::Stamp:
+        break;
     }
 
-    // The settings are read afresh for each file: a change made during the run applies from
-    // the next file on.
-    if (!guarded(140, [&] { file.settings = m_settings.readStampSettings(); })) {
-        fail(i, QStringLiteral("the stamp settings cannot be read"));
-        return false;
-    }
-    // 142 to 148: the result's path has a step of its own, so that the error report tells a
-    // failed settings read (140) from a failed path.
-    guarded(142, [&] { file.plannedOutput = stampedOutputPath(input, file.settings); });
-    if (file.plannedOutput.isEmpty()) {
-        fail(i, QStringLiteral("no output path can be made"));
-        return false;
-    }
-    // 152 to 196
     StampTextResult text;
-    guarded(152, [&] { text = composeStampText(file.settings, input); });
+    guarded(runstep::StampText, [&] { text = composeStampText(m_plan.settings, input); });
     if (!text.ok) {
         fail(i,
              text.error.isEmpty() ? QStringLiteral("the stamp text cannot be made") : text.error);
         return false;
     }
     file.stampText = text.text;
+    StampSettings settings = m_plan.settings;
     // Bates numbers go on from where the file before ended.
     file.bates = text.text.contains(QLatin1String("%Bates"));
     if (file.bates) {
         file.firstBates = m_nextBates;
-        file.settings.batesStart = static_cast<int>(std::min<qint64>(m_nextBates, INT_MAX));
+        settings.batesStart = static_cast<int>(std::min<qint64>(m_nextBates, INT_MAX));
     }
-    // 150: an older result stays until the tool replaces it in one step, so a failed or
-    // stopped call leaves it as it was. A result of this run is never replaced.
-    file.output = claimOutputPath(file);
-    if (file.output.isEmpty()) {
-        skip(i, QStringLiteral("a result already exists: ") +
-                    QDir::toNativeSeparators(file.plannedOutput));
-        return false;
-    }
-    // 198
-    guarded(198,
-            [&] { file.arguments = toolArguments(text.text, file.settings, input, file.output); });
+    guarded(runstep::ToolArguments, [&] {
+        file.arguments = toolArguments(text.text, settings, input, file.planned.result);
+    });
     if (file.arguments.isEmpty()) {
         fail(i, QStringLiteral("the PDF tool's arguments cannot be made"));
         return false;
@@ -677,73 +411,56 @@ bool StampJob::prepare(int i) {
     return true;
 }
 
-namespace {
-
-// The number the tool reported as the next unused Bates number ("next-bates N").
-std::optional<qint64> NextBatesFrom(const QString& standardOutput) {
-    static const QRegularExpression line(QStringLiteral("^next-bates (\\d+)\\s*$"),
-                                         QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = line.match(standardOutput);
-    bool ok = false;
-    const qint64 next = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
-    return ok ? std::optional<qint64>(next) : std::nullopt;
-}
-
-// Gives the result the source's modified time. Empty on success, else the system's reason.
-QString KeepModifiedTime(const QString& source, const QString& result) {
-    const QDateTime modified = QFileInfo(source).fileTime(QFileDevice::FileModificationTime);
-    QFile file(result);
-    if (!file.open(QIODevice::ReadOnly) ||
-        !file.setFileTime(modified, QFileDevice::FileModificationTime))
-        return file.errorString();
-    return QString();
-}
-
-} // namespace
-
-// What the tool call made of the file: stamped (with its result, its Bates range and, when
-// asked, the source's modified time) or failed with the reason.
+// What the tool call made of the file: stamped (with its result, its warnings, its Bates range
+// and, when asked, the source's modified time) or failed with the tool's final reason.
 void StampJob::judge(int i, const RunAndWaitResult& result) {
     FileRun& file = m_fileRuns[i - 1];
+    const QString& output = file.planned.result;
     if (result.crashed || result.abandoned)
-        removeToolLeftovers(file.output);
-    if (result.abandoned)
-        return; // the window is closing; this file is neither stamped nor reported
-    if (!(result.started && !result.crashed && result.exitCode == 0 &&
-          QFileInfo::exists(file.output))) {
-        fail(i, toolFailureReason(result, file.input));
+        removeToolLeftovers(output);
+    if (result.abandoned) {
+        // The window is closing: this file is neither stamped nor reported. A stop at once
+        // reports it.
+        if (m_stoppedNow)
+            finish(i, FileOutcome::Kind::NotReached,
+                   QStringLiteral("not stamped: the run was stopped while this file was stamped"));
         return;
     }
-    if (file.renamedInRun)
-        m_renamed.append({fileNamePart(file.input),
-                          folderPart(QDir::toNativeSeparators(file.input)),
-                          fileNamePart(file.output)});
-    if (file.settings.keepModifiedTime) {
-        const QString problem = KeepModifiedTime(file.input, file.output);
-        if (!problem.isEmpty()) {
-            fail(i, QStringLiteral("the result was written, but the source's modified time "
-                                   "could not be given to it: ") +
-                        problem);
-            return;
-        }
+    if (!toolSucceeded(result) || !QFileInfo::exists(output)) {
+        fail(i, toolFailureReason(result, file.planned.source));
+        return;
     }
-    file.outcome.sourcePath = file.input;
-    file.outcome.kind = FileOutcome::Kind::Stamped;
-    file.outcome.resultPath = file.output;
-    if (file.bates) {
-        if (const std::optional<qint64> next = NextBatesFrom(result.standardOutput)) {
-            if (*next > file.firstBates)
-                file.outcome.batesRange =
-                    batesRangeText(batesPrefixOf(file.stampText), file.firstBates, *next - 1,
-                                   file.settings.batesDigits);
-            m_nextBates = *next;
-        }
+    const ToolMessages messages = readToolMessages(result, file.planned.source);
+    FileOutcome& outcome = file.outcome;
+    outcome.resultPath = output;
+    outcome.renamedBecause = file.planned.renamedBecause;
+    outcome.nameShortened = file.planned.shortened;
+    outcome.warnings = messages.warnings;
+    if (m_plan.settings.keepModifiedTime) {
+        const QString problem = copyModifiedTime(file.planned.source, output);
+        if (!problem.isEmpty())
+            outcome.warnings.append(
+                {QStringLiteral("modified-time-not-kept"),
+                 QStringLiteral("the source's modified time could not be given to the result: ") +
+                     problem});
     }
-    fileDone(i);
+    if (file.bates && messages.nextBates) {
+        if (*messages.nextBates > file.firstBates)
+            outcome.batesRange =
+                batesRangeText(batesPrefixOf(file.stampText), file.firstBates,
+                               *messages.nextBates - 1, m_plan.settings.batesDigits);
+        m_nextBates = *messages.nextBates;
+    }
+    finish(i,
+           outcome.warnings.isEmpty() ? FileOutcome::Kind::Stamped
+                                      : FileOutcome::Kind::StampedWithWarnings,
+           QString());
 }
 
 void StampJob::fileDone(int index) {
     FileRun& file = m_fileRuns[index - 1];
+    if (file.finished)
+        return;
     file.finished = true;
     ++m_finishedFiles;
     if (m_outcomeListener)

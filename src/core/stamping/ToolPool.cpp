@@ -65,7 +65,7 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
             auto process = std::make_unique<QProcess>();
             process->setProgram(program);
             process->setArguments(*arguments);
-            process->setStandardInputFile(QProcess::nullDevice());
+            prepareToolProcess(*process);
             process->start();
             if (!process->waitForStarted(-1)) {
                 RunAndWaitResult result;

@@ -42,6 +42,12 @@ void setInterfaceDialogs(Dialogs* interfaceDialogs) {
     interfaceOwn = interfaceDialogs;
 }
 
+void Dialogs::errorReport(const QString& description, const QString& report) {
+    Q_UNUSED(description);
+    messageBox(report, QStringLiteral("Application Error"), MessageIcon::Exclamation,
+               MessageButtons::Ok);
+}
+
 void showMessage(const QString& text) {
     dialogs().messageBox(text, QString(), MessageIcon::None, MessageButtons::Ok);
 }

@@ -36,6 +36,11 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
     // Opens a folder window in the desktop's file manager.
     virtual void openFolderWindow(const QString& folder) = 0;
+    // An unexpected failure of a program step: `description` names the value or file and the
+    // reason, `report` is the whole error report a window shows (with where it happened and
+    // whom to tell). A window shows the report in a message box; a program without a window
+    // says the description alone, in its own way.
+    virtual void errorReport(const QString& description, const QString& report);
 };
 
 // Dialogs for a program without a person to answer: every choice is cancelled at once (no

@@ -15,9 +15,8 @@ QString errorReportText(const QString& description, const QString& location,
 
 void showErrorReport(const QString& description, const QString& location, const QString& objectName,
                      const QString& procedure, int line) {
-    dialogs().messageBox(errorReportText(description, location, objectName, procedure, line),
-                         QStringLiteral("Application Error"), MessageIcon::Exclamation,
-                         MessageButtons::Ok);
+    dialogs().errorReport(description,
+                          errorReportText(description, location, objectName, procedure, line));
 }
 
 void showWindowErrorReport(const QString& description, const QString& procedure, int line) {

@@ -2,9 +2,11 @@
 
 #include "core/files/PathUtils.h"
 #include "core/stamping/RunAndWait.h"
+#include "core/stamping/RunChecks.h"
 #include "core/stamping/StampJob.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
+#include "core/stamping/ToolProtocol.h"
 #include "core/ui/ErrorReport.h"
 
 #include <QDir>
@@ -75,8 +77,14 @@ PreviewWindow::PreviewWindow(std::function<QString()> chosenFile,
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setWordWrap(true);
     m_picture->setMinimumSize(kPageWidth, kPageWidth * 297 / 210);
+    m_warningText = new QLabel(this);
+    m_warningText->setObjectName(QStringLiteral("PreviewWarnings"));
+    m_warningText->setAccessibleName(QStringLiteral("Warnings about the stamped page"));
+    m_warningText->setWordWrap(true);
+    m_warningText->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_picture);
+    layout->addWidget(m_warningText);
 
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
@@ -157,12 +165,9 @@ void PreviewWindow::updateNow() {
             QStringLiteral("The stamp settings cannot be read: %1").arg(error.description()));
         return;
     }
-    if (!settings.stampKind) {
-        showMessageText(QStringLiteral("Choose what to stamp."));
-        return;
-    }
-    if (!isUsableFontSize(settings.fontSize)) {
-        showMessageText(fontSizeProblem(settings.fontSize));
+    // The checks a run makes, but for the output folder: the preview writes into its own.
+    if (const std::optional<RunProblem> problem = stampProblem(settings)) {
+        showMessageText(problem->message);
         return;
     }
     const StampTextResult text = composeStampText(settings, input);
@@ -177,7 +182,10 @@ void PreviewWindow::updateNow() {
     m_pages = settings.pages;
     m_output =
         QDir(m_tool.directory()).filePath(QStringLiteral("preview-%1.pdf").arg(++m_outputNumber));
-    m_process->start(m_tool.toolPath(), toolArguments(text.text, settings, input, m_output));
+    m_process->setProgram(m_tool.toolPath());
+    m_process->setArguments(toolArguments(text.text, settings, input, m_output));
+    prepareToolProcess(*m_process);
+    m_process->start();
 }
 
 void PreviewWindow::toolFinished() {
@@ -189,12 +197,12 @@ void PreviewWindow::toolFinished() {
     }
     RunAndWaitResult result;
     result.started = m_process->error() != QProcess::FailedToStart;
-    result.crashed = result.started && m_process->exitStatus() == QProcess::CrashExit;
-    result.exitCode = result.started ? m_process->exitCode() : -1;
-    result.standardError = QString::fromLocal8Bit(m_process->readAllStandardError());
-    result.firstStderrLine = result.standardError.section(QLatin1Char('\n'), 0, 0);
-    result.startError = m_process->errorString();
-    if (result.started && !result.crashed && result.exitCode == 0 && QFileInfo::exists(output)) {
+    if (result.started)
+        collectProgramResult(*m_process, result);
+    else
+        result.startError = m_process->errorString();
+    if (toolSucceeded(result) && QFileInfo::exists(output)) {
+        m_warnings = readToolMessages(result, m_input).warnings;
         QPdfDocument document;
         const int pageCount =
             document.load(output) == QPdfDocument::Error::None ? document.pageCount() : 0;
@@ -215,6 +223,8 @@ void PreviewWindow::toolFinished() {
 void PreviewWindow::showMessageText(const QString& text) {
     m_image = QImage();
     m_message = text;
+    m_warnings.clear();
+    m_warningText->hide();
     m_shownPage = -1;
     m_picture->setPixmap(QPixmap());
     m_picture->setText(text);
@@ -229,6 +239,11 @@ void PreviewWindow::showPage(const QString& resultPath, int page) {
     }
     m_message.clear();
     m_shownPage = page;
+    QStringList warningLines;
+    for (const ToolWarning& warning : std::as_const(m_warnings))
+        warningLines.append(QStringLiteral("Warning: ") + warning.text);
+    m_warningText->setText(warningLines.join(QLatin1Char('\n')));
+    m_warningText->setVisible(!warningLines.isEmpty());
     m_picture->setText(QString());
     m_picture->setPixmap(QPixmap::fromImage(m_image));
     setWindowTitle(

@@ -3,7 +3,9 @@
 #include "core/stamping/StampSettings.h"
 #include "core/stamping/ToolProvisioning.h"
 
+#include "core/stamping/RunOutcome.h"
 #include <QDialog>
+
 #include <QImage>
 
 #include <functional>
@@ -41,6 +43,8 @@ public:
     // a picture shows).
     QImage image() const { return m_image; }
     QString message() const { return m_message; }
+    // What the tool warned about for the page shown, in the words a run's summary uses.
+    QList<ToolWarning> warnings() const { return m_warnings; }
     // The page shown, counted from 0; -1 with a message.
     int shownPage() const { return m_shownPage; }
 
@@ -78,5 +82,7 @@ private:
     int m_outputNumber = 0;
     QImage m_image;
     QString m_message;
+    QList<ToolWarning> m_warnings;
+    QLabel* m_warningText = nullptr;
     int m_shownPage = -1;
 };

@@ -47,8 +47,12 @@ QString RunDetailsDialog::outcomeWord(FileOutcome::Kind kind) {
     switch (kind) {
     case FileOutcome::Kind::Stamped:
         return QStringLiteral("Stamped");
+    case FileOutcome::Kind::StampedWithWarnings:
+        return QStringLiteral("Stamped, with warnings");
     case FileOutcome::Kind::Skipped:
         return QStringLiteral("Skipped");
+    case FileOutcome::Kind::NotReached:
+        return QStringLiteral("Not reached");
     case FileOutcome::Kind::Failed:
         break;
     }
@@ -56,9 +60,8 @@ QString RunDetailsDialog::outcomeWord(FileOutcome::Kind kind) {
 }
 
 QString RunDetailsDialog::folderOf(const FileOutcome& outcome) {
-    const QString path = outcome.kind == FileOutcome::Kind::Stamped && !outcome.resultPath.isEmpty()
-                             ? outcome.resultPath
-                             : outcome.sourcePath;
+    const QString path = outcome.stamped() && !outcome.resultPath.isEmpty() ? outcome.resultPath
+                                                                            : outcome.sourcePath;
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
@@ -66,9 +69,10 @@ void RunDetailsDialog::showRunDetails(const QList<FileOutcome>& outcomes) {
     m_outcomes = outcomes;
     m_list->clear();
     for (const FileOutcome& outcome : outcomes) {
-        QString detail = outcome.kind == FileOutcome::Kind::Stamped
-                             ? QDir::toNativeSeparators(outcome.resultPath)
-                             : outcome.reason;
+        QString detail =
+            outcome.stamped() ? QDir::toNativeSeparators(outcome.resultPath) : outcome.reason;
+        for (const ToolWarning& warning : outcome.warnings)
+            detail += QStringLiteral("; warning: ") + warning.text;
         if (!outcome.batesRange.isEmpty())
             detail += QStringLiteral(" (Bates %1)").arg(outcome.batesRange);
         auto* item = new QTreeWidgetItem(m_list, {QDir::toNativeSeparators(outcome.sourcePath),

@@ -56,9 +56,14 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
                 focusStampTimeBox();
             else if (box == CheckedBox::DateTimeTime)
                 focusDateTimeTimeBox();
+            else if (box == CheckedBox::CustomText)
+                m_ui.customTextBox->setFocus(Qt::OtherFocusReason);
             else
                 m_ui.fontSizeBox->setFocus(Qt::OtherFocusReason);
         });
+    // A run works with the settings it read at its start: the controls that feed it are locked
+    // until it ends, so what the window shows is what the run does.
+    m_stampJob->setRunningListener([this](bool running) { lockRunSettings(running); });
     // Closing mid-run ends the tool and removes the run's folder before the program ends.
     connect(this, &MainWindow::closing, this, [this] { m_stampJob->endRun(); });
     m_details = new RunDetailsDialog(this);
@@ -230,6 +235,14 @@ void MainWindow::startStamping() {
 void MainWindow::stopStamping() {
     if (m_stampJob->busy())
         m_stampJob->requestStop();
+}
+
+void MainWindow::lockRunSettings(bool locked) {
+    for (QGroupBox* part :
+         {m_ui.stampOptionFrame, m_ui.timeOptionFrame, m_ui.positionFrame, m_ui.fontFrame,
+          m_ui.fontSizeFrame, m_ui.fontColorFrame, m_ui.saveOptionFrame})
+        part->setEnabled(!locked);
+    m_menu.moreOptions->setEnabled(!locked);
 }
 
 void MainWindow::showRunning(bool running) {

@@ -86,6 +86,8 @@ private:
     void connectMenu();
     void connectPreviewTriggers();
     void showRunning(bool running);
+    // Locks (or frees) the controls whose values a run under way uses.
+    void lockRunSettings(bool locked);
     QString previewFile() const;
     void useCustomText(const QString& text);
     void connectButtons();

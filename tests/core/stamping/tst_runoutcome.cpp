@@ -71,12 +71,32 @@ void TestRunOutcome::checkToolFailureReason() {
 
 namespace {
 
-// Failures written "name|reason|folder", one per entry.
-QList<StampFailure> failuresOf(const QStringList& entries) {
-    QList<StampFailure> list;
-    for (const QString& entry : entries) {
-        const QStringList parts = entry.split('|');
-        list.append({parts.value(0), parts.value(1), parts.value(2)});
+// Outcomes written "kind|source|reason or result|extra": kind s (stamped), w (stamped with
+// warnings: extra holds the warnings, ";"-separated), k (skipped), f (failed), n (not reached),
+// r (stamped under another name: extra is why).
+QList<FileOutcome> outcomesOf(const QStringList& rows) {
+    QList<FileOutcome> list;
+    for (const QString& row : rows) {
+        const QStringList parts = row.split('|');
+        FileOutcome o;
+        o.sourcePath = parts.value(1);
+        const QString kind = parts.value(0);
+        if (kind == "s" || kind == "w" || kind == "r") {
+            o.kind =
+                kind == "w" ? FileOutcome::Kind::StampedWithWarnings : FileOutcome::Kind::Stamped;
+            o.resultPath = parts.value(2);
+            if (kind == "w")
+                for (const QString& w : parts.value(3).split(';'))
+                    o.warnings.append({"code", w});
+            if (kind == "r")
+                o.renamedBecause = parts.value(3);
+        } else {
+            o.kind = kind == "k"   ? FileOutcome::Kind::Skipped
+                     : kind == "n" ? FileOutcome::Kind::NotReached
+                                   : FileOutcome::Kind::Failed;
+            o.reason = parts.value(2);
+        }
+        list.append(o);
     }
     return list;
 }
@@ -91,64 +111,68 @@ QStringList numbered(const QString& format, int count) {
 } // namespace
 
 void TestRunOutcome::summary_data() {
-    QTest::addColumn<int>("fileCount");
-    QTest::addColumn<QStringList>("failures");
-    QTest::addColumn<QStringList>("renamed"); // "name|folder|result"
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<bool>("stopped");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("all stamped") << 3 << QStringList{} << QStringList{} << "Done.";
-    QTest::newRow("one failed") << 3 << QStringList{"f1.pdf|reason 1|/in/"} << QStringList{}
-                                << "1 of 3 files could not be stamped:\nf1.pdf: reason 1";
-    QTest::newRow("ten reasons listed in full")
-        << 10 << numbered("f%1.pdf|reason %1|/in/", 10) << QStringList{}
-        << "10 of 10 files could not be stamped:\n" + numbered("f%1.pdf: reason %1", 10).join('\n');
+    const QStringList three = numbered("s|/in/s%1.pdf|/out/s%1_Stamped.pdf", 3);
+    QTest::newRow("all stamped") << three << false << "Done.";
+    QTest::newRow("one failed")
+        << QStringList{"s|/in/a.pdf|/out/a.pdf", "f|/in/f1.pdf|reason 1", "s|/in/b.pdf|/out/b.pdf"}
+        << false
+        << "2 of 3 files stamped; 1 could not be stamped.\n1 of 3 files could not be "
+           "stamped:\nf1.pdf: reason 1";
     QTest::newRow("eleven reasons")
-        << 20 << numbered("f%1.pdf|reason %1|/in/", 11) << QStringList{}
-        << "11 of 20 files could not be stamped:\n" +
+        << numbered("f|/in/f%1.pdf|reason %1", 11) << false
+        << "0 of 11 files stamped; 11 could not be stamped.\n11 of 11 files could not be "
+           "stamped:\n" +
                numbered("f%1.pdf: reason %1", 10).join('\n') + "\nand 1 more";
     QTest::newRow("identical reasons merged")
-        << 13 << numbered("f%1.pdf|the output folder is read-only|/in/", 12) << QStringList{}
-        << "12 of 13 files could not be stamped:\n12 files: the output folder is read-only "
-           "(f1.pdf, f2.pdf, f3.pdf, f4.pdf, f5.pdf and 7 more)";
-    QTest::newRow("reasons in the order first met")
-        << 4
-        << QStringList{"a.pdf|a password is needed|/in/", "b.pdf|file not found|/in/",
-                       "c.pdf|a password is needed|/in/"}
-        << QStringList{}
-        << "3 of 4 files could not be stamped:\n2 files: a password is needed (a.pdf, "
-           "c.pdf)\nb.pdf: file not found";
-    QTest::newRow("same name in two folders")
-        << 3
-        << QStringList{"a.pdf|file not found|/in/", "a.pdf|damaged|/in/other/",
-                       "b.pdf|damaged|/in/"}
-        << QStringList{}
-        << "3 of 3 files could not be stamped:\na.pdf (/in): file not found\n2 files: damaged "
-           "(a.pdf (/in/other), b.pdf)";
-    QTest::newRow("numbered result")
-        << 2 << QStringList{} << QStringList{"a.pdf|/in/other/|a_Stamped (2).pdf"}
-        << "Done.\n1 file was stamped under a numbered name, as an earlier file of this run has "
-           "the same result name:\na.pdf (/in/other): saved as a_Stamped (2).pdf";
-    QTest::newRow("failure and numbered results")
-        << 4 << QStringList{"x.pdf|file not found|/in/"}
-        << QStringList{"a.pdf|/in/b/|a_Stamped (2).pdf", "a.pdf|/in/c/|a_Stamped (3).pdf"}
-        << "1 of 4 files could not be stamped:\nx.pdf: file not found\n2 files were stamped "
-           "under a numbered name, as an earlier file of this run has the same result "
-           "name:\na.pdf (/in/b): saved as a_Stamped (2).pdf\na.pdf (/in/c): saved as "
-           "a_Stamped (3).pdf";
+        << numbered("f|/in/f%1.pdf|the output folder is read-only", 12) << false
+        << "0 of 12 files stamped; 12 could not be stamped.\n12 of 12 files could not be "
+           "stamped:\n12 files: the output folder is read-only (f1.pdf, f2.pdf, f3.pdf, f4.pdf, "
+           "f5.pdf and 7 more)";
+    QTest::newRow("reasons in the order first met, same name in two folders")
+        << QStringList{"f|/in/a.pdf|a password is needed", "f|/in/b.pdf|file not found",
+                       "f|/in/other/a.pdf|a password is needed"}
+        << false
+        << "0 of 3 files stamped; 3 could not be stamped.\n3 of 3 files could not be "
+           "stamped:\n2 files: a password is needed (a.pdf (/in), a.pdf (/in/other))\nb.pdf: "
+           "file not found";
+    // A warning is news the user must see: no "Done." for it.
+    QTest::newRow("warnings")
+        << QStringList{"w|/in/a.pdf|/out/a_Stamped.pdf|the text is larger than the page;page "
+                       "tree rebuilt",
+                       "s|/in/b.pdf|/out/b_Stamped.pdf"}
+        << false
+        << "2 of 2 files stamped, 1 of them with warnings.\n1 file was stamped with "
+           "warnings:\na.pdf: the text is larger than the page (and 1 more)";
+    QTest::newRow("skipped is not done")
+        << QStringList{"k|/in/a.pdf|a result already exists: /out/a_Stamped.pdf",
+                       "s|/in/b.pdf|/out/b_Stamped.pdf"}
+        << false
+        << "1 of 2 files stamped; 1 skipped.\n1 file was skipped:\na.pdf: a result already "
+           "exists: /out/a_Stamped.pdf";
+    QTest::newRow("stopped")
+        << QStringList{"s|/in/a.pdf|/out/a_Stamped.pdf", "n|/in/b.pdf|not stamped: the run was "
+                                                         "stopped"}
+        << true
+        << "Stopped after 1 of 2 files.\n1 of 2 files stamped; 1 not reached.\n1 file was not "
+           "stamped, as the run was stopped:\nb.pdf";
+    QTest::newRow("another name")
+        << QStringList{"s|/in/a.pdf|/out/a_Stamped.pdf",
+                       "r|/in/other/a.pdf|/out/a_Stamped (2).pdf|an earlier file of this run has "
+                       "the same result name"}
+        << false
+        << "Done.\n1 file was saved under another name:\na.pdf (/in/other): saved as a_Stamped "
+           "(2).pdf, as an earlier file of this run has the same result name";
 }
 
 void TestRunOutcome::summary() {
-    QFETCH(int, fileCount);
-    QFETCH(QStringList, failures);
-    QFETCH(QStringList, renamed);
+    QFETCH(QStringList, outcomes);
+    QFETCH(bool, stopped);
     QFETCH(QString, message);
-
-    QList<StampRenamed> renamedList;
-    for (const QString& entry : renamed) {
-        const QStringList parts = entry.split('|');
-        renamedList.append({parts[0], parts[1], parts[2]});
-    }
-    QCOMPARE(stampSummary(fileCount, failuresOf(failures), renamedList), message);
+    QCOMPARE(stampSummary(outcomesOf(outcomes), stopped), message);
 }
 
 void TestRunOutcome::fontSize_data() {

@@ -40,7 +40,7 @@ private slots:
     void checksThatLetTheRunGo_data();
     void checksThatLetTheRunGo();
     void secondClickDuringARunDoesNothing();
-    void optionChangedDuringTheRunAppliesFromTheNextFile();
+    void optionChangedDuringTheRunAppliesToTheNextRun();
     void sameNamedResultsAreKeptApart();
     void filesThatCannotBeStampedAreListed();
     void failuresWithOneReasonAreMerged();
@@ -158,7 +158,7 @@ void TestStampRun::fourFilesStampedWithTheBarMoving() {
     QCOMPARE(m_pointer.state, PointerState::Default);
     QVERIFY(!run->busy());
     QVERIFY(run->toolCommand().isEmpty());
-    QCOMPARE(m_settings.reads, 1 + 4); // once for the checks, once per file
+    QCOMPARE(m_settings.reads, 1); // once, at the start: the run works with that copy
 
     for (const QString name : {"a", "b", "c", "d"}) {
         const QString output = QDir(m_out).filePath(name + "_Stamped.pdf");
@@ -350,28 +350,43 @@ void TestStampRun::secondClickDuringARunDoesNothing() {
     QVERIFY(clicked);
     QVERIFY(busyAtSecondClick);
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
-    QCOMPARE(m_settings.reads, 1 + 2);
+    QCOMPARE(m_settings.reads, 1);
     QCOMPARE(m_progress.values(), (QList<double>{50, 100, 0}));
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
 }
 
-void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
+// A run reads the settings once: a change made while it works (the text, the output folder)
+// applies to the next run, never to the files still to come, so one run never splits its
+// results between two folders.
+void TestStampRun::optionChangedDuringTheRunAppliesToTheNextRun() {
     m_files.entries = {input("minimal-document.pdf", "a.pdf"),
-                       input("minimal-document.pdf", "b.pdf")};
+                       input("minimal-document.pdf", "b.pdf"),
+                       input("minimal-document.pdf", "c.pdf")};
     m_settings.record.customText = "First text";
-    // Read 1 is the checks, read 2 the first file's: the change comes while that file is
-    // being stamped.
-    m_settings.afterRead = [this](int reads) {
-        if (reads == 2)
+    const QString elsewhere = QDir(m_folders->root()).filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    auto run = makeRun();
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: a.pdf") {
             m_settings.record.customText = "Second text";
+            m_settings.record.outputFolder = elsewhere;
+        }
     };
-    makeRun()->start();
+    run->start();
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
-    const QString a = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
-    const QString b = pdfText(QDir(m_out).filePath("b_Stamped.pdf"));
-    QVERIFY2(a.contains("First text") && !a.contains("Second text"), qPrintable(a));
-    QVERIFY2(b.contains("Second text"), qPrintable(b));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf", "c_Stamped.pdf"}));
+    QVERIFY(entriesOf(elsewhere).isEmpty());
+    for (const QString name : {"a", "b", "c"}) {
+        const QString text = pdfText(QDir(m_out).filePath(name + "_Stamped.pdf"));
+        QVERIFY2(text.contains("First text") && !text.contains("Second text"), qPrintable(text));
+    }
+
+    m_progress.onChange = nullptr;
+    run->start();
+    QCOMPARE(entriesOf(elsewhere),
+             (QStringList{"a_Stamped.pdf", "b_Stamped.pdf", "c_Stamped.pdf"}));
+    QVERIFY(pdfText(QDir(elsewhere).filePath("c_Stamped.pdf")).contains("Second text"));
 }
 
 // With one chosen folder, sources of the same name never overwrite each other's result: a
@@ -379,31 +394,32 @@ void TestStampRun::optionChangedDuringTheRunAppliesFromTheNextFile() {
 // result of an earlier run is replaced as before.
 void TestStampRun::sameNamedResultsAreKeptApart() {
     QVERIFY(QDir(m_in).mkdir("other"));
+    QVERIFY(QDir(m_in).mkdir("third"));
     const QString first = input("minimal-document.pdf", "a.pdf");
-    const QString second = input("minimal-document.pdf", "other/a.pdf");
-    m_files.entries = {first, second, second};
+    const QString second = input("pdflatex-4-pages.pdf", "other/a.pdf");
+    const QString third = input("habibi-rotated.pdf", "third/a.pdf");
+    // The same file listed twice is stamped once.
+    m_files.entries = {first, second, second, third};
+    // An earlier run's numbered result is replaced, as the plain one would be: a second run of
+    // the same list gives the same names.
     QVERIFY(writeFile(QDir(m_out).filePath("a_Stamped (2).pdf"), "an earlier run's result"));
-    // Read 1 is the checks; reads 2 to 4 are the three files'.
-    m_settings.afterRead = [this](int reads) {
-        m_settings.record.customText = QStringLiteral("Pass %1").arg(reads);
-    };
-    makeRun()->start();
+    auto run = makeRun();
+    run->start();
 
     const QString otherFolder = QDir::toNativeSeparators(QDir(m_in).filePath("other"));
+    const QString thirdFolder = QDir::toNativeSeparators(QDir(m_in).filePath("third"));
     QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{"Done.\n2 files were stamped under a numbered name, as an earlier file "
-                         "of this run has the same result name:\na.pdf (" +
-                         otherFolder + "): saved as a_Stamped (2).pdf\na.pdf (" + otherFolder +
-                         "): saved as a_Stamped (3).pdf"});
+             QStringList{"Done.\n2 files were saved under another name:\na.pdf (" + otherFolder +
+                         "): saved as a_Stamped (2).pdf, as an earlier file of this run has the "
+                         "same result name\na.pdf (" +
+                         thirdFolder +
+                         "): saved as a_Stamped (3).pdf, as an earlier file of this run has the "
+                         "same result name"});
     QCOMPARE(entriesOf(m_out),
              (QStringList{"a_Stamped (2).pdf", "a_Stamped (3).pdf", "a_Stamped.pdf"}));
-    // Each file gets the text set after the read before its own.
-    const QStringList expected{"Pass 1", "Pass 2", "Pass 3"};
-    const QStringList results{"a_Stamped.pdf", "a_Stamped (2).pdf", "a_Stamped (3).pdf"};
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const QString text = pdfText(QDir(m_out).filePath(results[i]));
-        QVERIFY2(text.contains(expected[i]), qPrintable(results[i] + ": " + text));
-    }
+    QCOMPARE(run->outcomes().size(), 3);
+    QCOMPARE(pageCount(QDir(m_out).filePath("a_Stamped.pdf")), 1);
+    QCOMPARE(pageCount(QDir(m_out).filePath("a_Stamped (2).pdf")), 4);
 }
 
 // Good files are stamped; each file that is not is named with the tool's reason or the run's
@@ -425,13 +441,17 @@ void TestStampRun::filesThatCannotBeStampedAreListed() {
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
     const QStringList lines = messages.first().split('\n');
-    QVERIFY2(lines.size() == 4, qPrintable(messages.first()));
-    QCOMPARE(lines[0], "3 of 5 files could not be stamped:");
-    QCOMPARE(lines[1], "missing.pdf: file not found");
-    QVERIFY2(lines[2].startsWith("damaged.pdf: ") && lines[2].size() > 20, qPrintable(lines[2]));
-    QVERIFY2(lines[3].startsWith("locked.pdf: ") &&
-                 lines[3].contains("password", Qt::CaseInsensitive),
-             qPrintable(lines[3]));
+    QVERIFY2(lines.size() == 7, qPrintable(messages.first()));
+    QCOMPARE(lines[0], "2 of 5 files stamped, 1 of them with warnings; 3 could not be stamped.");
+    QCOMPARE(lines[1], "3 of 5 files could not be stamped:");
+    QCOMPARE(lines[2], "missing.pdf: file not found");
+    QVERIFY2(lines[3].startsWith("damaged.pdf: ") && lines[3].size() > 20, qPrintable(lines[3]));
+    QVERIFY2(lines[4].startsWith("locked.pdf: ") &&
+                 lines[4].contains("password", Qt::CaseInsensitive),
+             qPrintable(lines[4]));
+    // The repaired file is stamped, and the repair is news the user must see.
+    QCOMPARE(lines[5], "1 file was stamped with warnings:");
+    QVERIFY2(lines[6].startsWith("recoverable.pdf: "), qPrintable(lines[6]));
     // The closing message names the file once; the tool's own "cpdf: PATH:" prefix is gone.
     QVERIFY(!messages.first().contains(m_in));
 
@@ -451,8 +471,9 @@ void TestStampRun::failuresWithOneReasonAreMerged() {
     makeRun()->start();
 
     QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{"12 of 12 files could not be stamped:\n12 files: file not found "
-                         "(gone1.pdf, gone2.pdf, gone3.pdf, gone4.pdf, gone5.pdf and 7 more)"});
+             QStringList{"0 of 12 files stamped; 12 could not be stamped.\n12 of 12 files could "
+                         "not be stamped:\n12 files: file not found (gone1.pdf, gone2.pdf, "
+                         "gone3.pdf, gone4.pdf, gone5.pdf and 7 more)"});
 }
 
 // A tool that dies mid-write cannot remove its hidden temporary file; the run does, and the
@@ -466,16 +487,16 @@ void TestStampRun::crashedToolLeavesNothingBehind() {
     makeRun(options)->start();
 
     QCOMPARE(m_dialogs->messageTexts(),
-             QStringList{"1 of 1 files could not be stamped:\na.pdf: the PDF tool stopped "
-                         "unexpectedly"});
+             QStringList{"0 of 1 file stamped; 1 could not be stamped.\n1 of 1 file could not "
+                         "be stamped:\na.pdf: the PDF tool stopped unexpectedly"});
     QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
 }
 
-// A file whose stamp text cannot be made is skipped and named; it is not stamped with the text
-// of the file before it.
+// A file whose stamp text cannot be made (its date is gone with it) is failed and named; it is
+// not stamped with the text of the file before it.
 void TestStampRun::failedStampTextSkipsTheFile() {
     m_files.entries = {input("minimal-document.pdf", "a.pdf"),
                        input("minimal-document.pdf", "b.pdf"),
@@ -483,16 +504,18 @@ void TestStampRun::failedStampTextSkipsTheFile() {
     m_settings.record.stampKind = StampKind::FileProperty;
     m_settings.record.fileDateSource = 1;
     m_settings.record.fileDateLayout = "Datestamp";
-    m_settings.afterRead = [this](int reads) {
-        // The second file meets a layout that does not exist, the third a good one again.
-        m_settings.record.fileDateLayout = reads == 2 ? "No Such Layout" : "Datestamp";
+    // b.pdf goes away after the run was planned, while a.pdf is stamped.
+    m_progress.onChange = [&](const RecordingProgress::Event& e) {
+        if (e.text == "Processing: a.pdf")
+            QFile::remove(m_files.entries[1]);
     };
     makeRun()->start();
 
     const QStringList lines = m_dialogs->messageTexts().value(0).split('\n');
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], "1 of 3 files could not be stamped:");
-    QVERIFY2(lines[1].startsWith("b.pdf: ") && lines[1].size() > 8, qPrintable(lines[1]));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], "2 of 3 files stamped; 1 could not be stamped.");
+    QCOMPARE(lines[1], "1 of 3 files could not be stamped:");
+    QVERIFY2(lines[2].startsWith("b.pdf: ") && lines[2].size() > 8, qPrintable(lines[2]));
     QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.pdf"}));
 }
 
@@ -687,8 +710,12 @@ QString kindText(FileOutcome::Kind kind) {
     switch (kind) {
     case FileOutcome::Kind::Stamped:
         return QStringLiteral("stamped");
+    case FileOutcome::Kind::StampedWithWarnings:
+        return QStringLiteral("stamped-with-warnings");
     case FileOutcome::Kind::Skipped:
         return QStringLiteral("skipped");
+    case FileOutcome::Kind::NotReached:
+        return QStringLiteral("not-reached");
     case FileOutcome::Kind::Failed:
         break;
     }
@@ -739,7 +766,9 @@ void TestStampRun::parallelRunEqualsSequentialRun() {
     QCOMPARE(messages[1], messages[0]);
     QCOMPARE(outcomes[1], outcomes[0]);
     QCOMPARE(texts[1], texts[0]);
-    QVERIFY2(messages[0].startsWith("2 of 7 files could not be stamped:"), qPrintable(messages[0]));
+    QVERIFY2(messages[0].startsWith("5 of 7 files stamped; 2 could not be stamped.\n2 of 7 files "
+                                    "could not be stamped:"),
+             qPrintable(messages[0]));
     QVERIFY2(outcomes[0].startsWith("stamped a.pdf a_Stamped.pdf"), qPrintable(outcomes[0]));
     QVERIFY(outcomes[0].contains("stamped a.pdf a_Stamped (2).pdf"));
     QVERIFY(entriesOf(m_temp).isEmpty());
@@ -794,7 +823,9 @@ void TestStampRun::stopEndsTheRunAfterTheFilesUnderWay() {
     };
     run->start();
 
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stopped after 1 of 4 files."});
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"Stopped after 1 of 4 files.\n1 of 4 files stamped; 3 not reached.\n3 "
+                         "files were not stamped, as the run was stopped:\nb.pdf\nc.pdf\nd.pdf"});
     QCOMPARE(m_dialogs->shown().first().buttons, ui::MessageButtons::OkDetails);
     QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
     QCOMPARE(m_files.entries, listed);
@@ -802,7 +833,7 @@ void TestStampRun::stopEndsTheRunAfterTheFilesUnderWay() {
     const QStringList lines = outcomeLines(details.shown.first());
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], "stamped a.pdf a_Stamped.pdf  ");
-    QCOMPARE(lines[3], "skipped d.pdf  not stamped: the run was stopped ");
+    QCOMPARE(lines[3], "not-reached d.pdf  not stamped: the run was stopped ");
     QVERIFY(!run->stopRequested());
     QVERIFY(entriesOf(m_temp).isEmpty());
 
@@ -826,13 +857,13 @@ void TestStampRun::existingResult_data() {
                              << ""
                              << QStringList{"stamped a_Stamped.pdf", "stamped a_Stamped (2).pdf",
                                             "stamped b_Stamped.pdf"}
-                             << "Done.\n1 file was stamped under a numbered name";
+                             << "Done.\n1 file was saved under another name:";
     QTest::newRow("skip") << ExistingResult::Skip
                           << QStringList{"a_Stamped (2).pdf", "a_Stamped.pdf", "b_Stamped.pdf"}
                           << "a_Stamped.pdf"
                           << QStringList{"skipped ", "stamped a_Stamped (2).pdf",
                                          "stamped b_Stamped.pdf"}
-                          << "Done.\n1 file was stamped under a numbered name";
+                          << "2 of 3 files stamped; 1 skipped.";
     QTest::newRow("number") << ExistingResult::Number
                             << QStringList{"a_Stamped (2).pdf", "a_Stamped (3).pdf",
                                            "a_Stamped.pdf", "b_Stamped.pdf"}
@@ -876,7 +907,7 @@ void TestStampRun::existingResult() {
     if (policy == ExistingResult::Skip) {
         QCOMPARE(run->outcomes().first().reason,
                  "a result already exists: " + QDir::toNativeSeparators(older));
-        QVERIFY2(message.endsWith("\n1 file was skipped:\na.pdf: a result already exists: " +
+        QVERIFY2(message.contains("\n1 file was skipped:\na.pdf: a result already exists: " +
                                   QDir::toNativeSeparators(older)),
                  qPrintable(message));
     }

@@ -254,12 +254,16 @@ void TestStartStamping::detailsAfterAFailedFile() {
 void TestStartStamping::detailsListEveryOutcome() {
     const QString result = QDir(m_out).filePath("a_Stamped.pdf");
     QList<FileOutcome> outcomes(3);
-    outcomes[0] = {QDir(m_in).filePath("a.pdf"), FileOutcome::Kind::Stamped, result, QString(),
-                   QStringLiteral("ABC0001–ABC0004")};
-    outcomes[1] = {QDir(m_in).filePath("b.pdf"), FileOutcome::Kind::Skipped, QString(),
-                   QStringLiteral("its result exists already"), QString()};
-    outcomes[2] = {QDir(m_temp).filePath("c.pdf"), FileOutcome::Kind::Failed, QString(),
-                   QStringLiteral("the file is damaged"), QString()};
+    outcomes[0].sourcePath = QDir(m_in).filePath("a.pdf");
+    outcomes[0].kind = FileOutcome::Kind::Stamped;
+    outcomes[0].resultPath = result;
+    outcomes[0].batesRange = QStringLiteral("ABC0001–ABC0004");
+    outcomes[1].sourcePath = QDir(m_in).filePath("b.pdf");
+    outcomes[1].kind = FileOutcome::Kind::Skipped;
+    outcomes[1].reason = QStringLiteral("its result exists already");
+    outcomes[2].sourcePath = QDir(m_temp).filePath("c.pdf");
+    outcomes[2].kind = FileOutcome::Kind::Failed;
+    outcomes[2].reason = QStringLiteral("the file is damaged");
     RunDetailsDialog* details = m_window->runDetails();
     details->showRunDetails(outcomes);
     QVERIFY(details->isVisible());

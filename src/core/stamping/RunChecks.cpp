@@ -1,0 +1,61 @@
+#include "core/stamping/RunChecks.h"
+
+#include "core/files/PathUtils.h"
+#include "core/stamping/StampJob.h"
+#include "core/stamping/StampText.h"
+
+#include <QTime>
+
+QString stampTimeMessage() {
+    return QStringLiteral("Stamp Time Counter format must be ") +
+           QTime(0, 0).toString(QStringLiteral("hh:mm:ss"));
+}
+
+bool showsNothing(const QString& text) {
+    QString drawn = text;
+    drawn.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    for (const QChar c : std::as_const(drawn)) {
+        const QChar::Category category = c.category();
+        const bool invisible =
+            c.isSpace() || category == QChar::Other_Control || category == QChar::Other_Format;
+        if (!invisible)
+            return false;
+    }
+    return true;
+}
+
+std::optional<RunProblem> stampProblem(const StampSettings& settings) {
+    using Kind = RunProblem::Kind;
+    if (!settings.stampKind)
+        return RunProblem{Kind::NoStampKind, QStringLiteral("Choose what to stamp."), std::nullopt};
+    if (settings.stampKind == StampKind::Time && !isValidStampTime(settings.stampTime))
+        return RunProblem{Kind::StampTime, stampTimeMessage(), CheckedBox::StampTime};
+    if (settings.stampKind == StampKind::DateAndTime && !isValidStampTime(settings.dateTimeTime))
+        return RunProblem{Kind::DateTimeTime, stampTimeMessage(), CheckedBox::DateTimeTime};
+    if (!isUsableFontSize(settings.fontSize))
+        return RunProblem{Kind::FontSize, fontSizeProblem(settings.fontSize), CheckedBox::FontSize};
+    if (settings.stampKind == StampKind::CustomText && showsNothing(settings.customText))
+        return RunProblem{Kind::NothingVisible,
+                          QStringLiteral("The custom text is empty: there is nothing to stamp. "
+                                         "Type the text to stamp."),
+                          CheckedBox::CustomText};
+    return std::nullopt;
+}
+
+std::optional<RunProblem> problemBeforeRun(const StampSettings& settings) {
+    using Kind = RunProblem::Kind;
+    // With results beside their sources the folder box is not looked at.
+    if (settings.outputMode == OutputMode::ChosenFolder) {
+        if (settings.outputFolder.trimmed().isEmpty())
+            return RunProblem{
+                Kind::NoOutputFolder,
+                QStringLiteral("Folder does not exist. Please select another folder."),
+                std::nullopt};
+        if (folderExistsByAttr(settings.outputFolder) != true)
+            return RunProblem{
+                Kind::MissingOutputFolder,
+                QStringLiteral("Folder does not exist. Please select another folder."),
+                std::nullopt};
+    }
+    return stampProblem(settings);
+}

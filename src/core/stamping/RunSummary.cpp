@@ -1,0 +1,217 @@
+#include "core/stamping/RunSummary.h"
+
+#include "core/files/PathUtils.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kListedLines = 10;
+constexpr qsizetype kNamesPerReason = 5;
+
+using Kind = FileOutcome::Kind;
+
+QString shownFolder(const QString& path) {
+    QString shown = QDir::toNativeSeparators(folderPart(QDir::toNativeSeparators(path)));
+    if (shown.size() > 1 && shown.endsWith(QDir::separator()))
+        shown.chop(1);
+    return shown;
+}
+
+QString nameOf(const FileOutcome& outcome) {
+    const QString name = fileNamePart(QDir::toNativeSeparators(outcome.sourcePath));
+    return name.isEmpty() ? QStringLiteral("an empty entry") : name;
+}
+
+QString files(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+}
+
+QString were(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 file was") : QStringLiteral("%1 files were").arg(count);
+}
+
+// Lines, each after a line break, ten at most, then "and K more".
+QString limitedLines(const QStringList& lines) {
+    QString text;
+    const qsizetype listed = std::min(lines.size(), kListedLines);
+    for (qsizetype i = 0; i < listed; ++i)
+        text += QLatin1Char('\n') + lines[i];
+    if (lines.size() > listed)
+        text += QStringLiteral("\nand %1 more").arg(lines.size() - listed);
+    return text;
+}
+
+// The failed files' names, with the folder where another failed file has the same name.
+QStringList shownFailureNames(const QList<const FileOutcome*>& failed) {
+    QHash<QString, int> uses;
+    for (const FileOutcome* f : failed)
+        ++uses[nameOf(*f)];
+    QStringList names;
+    for (const FileOutcome* f : failed) {
+        const bool shared = uses.value(nameOf(*f)) > 1 && !shownFolder(f->sourcePath).isEmpty();
+        names.append(shared ? nameOf(*f) + QStringLiteral(" (") + shownFolder(f->sourcePath) +
+                                  QLatin1Char(')')
+                            : nameOf(*f));
+    }
+    return names;
+}
+
+QString failureLines(const QList<const FileOutcome*>& failed) {
+    const QStringList names = shownFailureNames(failed);
+    QStringList reasons; // in the order first met, each with the names of its files
+    QHash<QString, QStringList> namesByReason;
+    for (qsizetype i = 0; i < failed.size(); ++i) {
+        const QString& reason = failed[i]->reason;
+        if (!namesByReason.contains(reason))
+            reasons.append(reason);
+        namesByReason[reason].append(names[i]);
+    }
+    QString text;
+    qsizetype unlisted = 0;
+    for (qsizetype r = 0; r < reasons.size(); ++r) {
+        const QStringList& names = namesByReason[reasons[r]];
+        if (r >= kListedLines) {
+            unlisted += names.size();
+            continue;
+        }
+        if (names.size() == 1) {
+            text += QLatin1Char('\n') + names.first() + QStringLiteral(": ") + reasons[r];
+            continue;
+        }
+        QString list = names.mid(0, kNamesPerReason).join(QStringLiteral(", "));
+        if (names.size() > kNamesPerReason)
+            list += QStringLiteral(" and %1 more").arg(names.size() - kNamesPerReason);
+        text += QStringLiteral("\n%1 files: %2 (%3)").arg(names.size()).arg(reasons[r], list);
+    }
+    if (unlisted > 0)
+        text += QStringLiteral("\nand %1 more").arg(unlisted);
+    return text;
+}
+
+QString warningLine(const FileOutcome& o) {
+    QString line = nameOf(o) + QStringLiteral(": ") + o.warnings.first().text;
+    if (o.warnings.size() > 1)
+        line += QStringLiteral(" (and %1 more)").arg(o.warnings.size() - 1);
+    return line;
+}
+
+QString renameLine(const FileOutcome& o) {
+    QString why = o.renamedBecause;
+    if (o.nameShortened)
+        why = why.isEmpty() ? QStringLiteral("the name was shortened to fit the file system")
+                            : why + QStringLiteral("; the name was shortened to fit the file "
+                                                   "system");
+    return QStringLiteral("%1 (%2): saved as %3, as %4")
+        .arg(nameOf(o), shownFolder(o.sourcePath),
+             fileNamePart(QDir::toNativeSeparators(o.resultPath)), why);
+}
+
+// "3 of 5 files stamped, 1 of them with warnings; 1 skipped; 1 could not be stamped."
+QString countLine(const QList<FileOutcome>& outcomes) {
+    qsizetype stamped = 0, warned = 0, skipped = 0, failed = 0, notReached = 0;
+    for (const FileOutcome& o : outcomes) {
+        stamped += o.stamped();
+        warned += o.kind == Kind::StampedWithWarnings;
+        skipped += o.kind == Kind::Skipped;
+        failed += o.kind == Kind::Failed;
+        notReached += o.kind == Kind::NotReached;
+    }
+    QString line = QStringLiteral("%1 of %2 stamped").arg(stamped).arg(files(outcomes.size()));
+    if (warned > 0)
+        line += warned == stamped && stamped == 1
+                    ? QStringLiteral(", with warnings")
+                    : QStringLiteral(", %1 of them with warnings").arg(warned);
+    if (skipped > 0)
+        line += QStringLiteral("; %1 skipped").arg(skipped);
+    if (failed > 0)
+        line += QStringLiteral("; %1 could not be stamped").arg(failed);
+    if (notReached > 0)
+        line += QStringLiteral("; %1 not reached").arg(notReached);
+    return line + QLatin1Char('.');
+}
+
+} // namespace
+
+bool allStampedCleanly(const QList<FileOutcome>& outcomes) {
+    return std::all_of(outcomes.begin(), outcomes.end(),
+                       [](const FileOutcome& o) { return o.kind == Kind::Stamped; });
+}
+
+QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
+    QList<const FileOutcome*> failed;
+    QStringList warned, skipped, notReached, renamed, bates;
+    qsizetype finished = 0;
+    for (const FileOutcome& o : outcomes) {
+        finished += o.kind != Kind::NotReached;
+        if (o.kind == Kind::Failed)
+            failed.append(&o);
+        if (o.kind == Kind::StampedWithWarnings && !o.warnings.isEmpty())
+            warned.append(warningLine(o));
+        if (o.kind == Kind::Skipped)
+            skipped.append(nameOf(o) + QStringLiteral(": ") + o.reason);
+        if (o.kind == Kind::NotReached)
+            notReached.append(nameOf(o));
+        if (o.stamped() && (!o.renamedBecause.isEmpty() || o.nameShortened))
+            renamed.append(renameLine(o));
+        if (o.stamped() && !o.batesRange.isEmpty())
+            bates.append(nameOf(o) + QStringLiteral(": ") + o.batesRange);
+    }
+
+    QString text;
+    if (stopped)
+        text = QStringLiteral("Stopped after %1 of %2.").arg(finished).arg(files(outcomes.size()));
+    if (!stopped && allStampedCleanly(outcomes))
+        text = QStringLiteral("Done.");
+    else
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + countLine(outcomes);
+    if (!failed.isEmpty())
+        text += QStringLiteral("\n%1 of %2 could not be stamped:")
+                    .arg(failed.size())
+                    .arg(files(outcomes.size())) +
+                failureLines(failed);
+    if (!warned.isEmpty())
+        text += QStringLiteral("\n%1 stamped with warnings:").arg(were(warned.size())) +
+                limitedLines(warned);
+    if (!skipped.isEmpty())
+        text += QStringLiteral("\n%1 skipped:").arg(were(skipped.size())) + limitedLines(skipped);
+    if (!notReached.isEmpty())
+        text += QStringLiteral("\n%1 not stamped, as the run was stopped:")
+                    .arg(were(notReached.size())) +
+                limitedLines(notReached);
+    if (!renamed.isEmpty())
+        text += QStringLiteral("\n%1 saved under another name:").arg(were(renamed.size())) +
+                limitedLines(renamed);
+    if (!bates.isEmpty())
+        text += QStringLiteral("\nBates numbers:") + limitedLines(bates);
+    return text;
+}
+
+QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
+    const auto number = [&](qint64 n) {
+        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0'));
+    };
+    return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
+}
+
+QString batesPrefixOf(const QString& stampText) {
+    const qsizetype at = stampText.indexOf(QLatin1String("%Bates"));
+    if (at < 0)
+        return QString();
+    qsizetype start = at;
+    while (start > 0 && !stampText.at(start - 1).isSpace() &&
+           stampText.at(start - 1) != QLatin1Char('%'))
+        --start;
+    // A placeholder right before ("%Page%Bates") is not part of the prefix.
+    if (start > 0 && stampText.at(start - 1) == QLatin1Char('%')) {
+        const qsizetype next =
+            stampText.indexOf(QRegularExpression(QStringLiteral("[^A-Za-z]")), start);
+        start = next < 0 || next > at ? at : next;
+    }
+    return stampText.mid(start, at - start);
+}

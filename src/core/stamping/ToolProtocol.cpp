@@ -1,0 +1,105 @@
+#include "core/stamping/ToolProtocol.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+const QString kToolPrefix = QStringLiteral("cpdf: ");
+const QString kWarningMark = QStringLiteral("warning: ");
+
+// The message of one "cpdf: ..." line with the subject removed; the line unchanged when it names
+// another subject.
+QString withoutSubject(const QString& message, const QString& subject) {
+    const QString named = subject + QStringLiteral(": ");
+    return message.startsWith(named) ? message.mid(named.size()) : message;
+}
+
+// "CODE: text" after "warning: ", or the whole text under a generic code.
+ToolWarning warningFrom(const QString& body) {
+    static const QRegularExpression coded(QStringLiteral("^([a-z0-9][a-z0-9-]*): (.*)$"));
+    const QRegularExpressionMatch m = coded.match(body);
+    if (m.hasMatch())
+        return {m.captured(1), m.captured(2)};
+    return {QStringLiteral("tool-message"), body};
+}
+
+// The tool is hidden inside the program: advice to run it means nothing to the user.
+QString withoutToolAdvice(QString message) {
+    static const QRegularExpression toolAdvice(
+        QStringLiteral(R"(\s*\([^()]*\bcpdf -help\b[^()]*\))"));
+    return message.remove(toolAdvice);
+}
+
+std::optional<qint64> nextBatesFrom(const QString& standardOutput) {
+    static const QRegularExpression line(QStringLiteral("^next-bates (\\d+)\\s*$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(standardOutput);
+    bool ok = false;
+    const qint64 next = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(next) : std::nullopt;
+}
+
+} // namespace
+
+QString toolMessageSubject(const QString& path) {
+    QString subject;
+    subject.reserve(path.size());
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F)
+            subject += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+        else
+            subject += c;
+    }
+    return subject;
+}
+
+bool toolSucceeded(const RunAndWaitResult& result) {
+    return result.started && !result.crashed && !result.abandoned && result.exitCode == 0;
+}
+
+ToolMessages readToolMessages(const RunAndWaitResult& result, const QString& inputPath) {
+    ToolMessages messages;
+    const QString subject = toolMessageSubject(inputPath);
+    const bool succeeded = toolSucceeded(result);
+    const QStringList lines = result.standardError.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(kToolPrefix)) {
+            // A library's own note names the file in its own way; the user knows which file.
+            const QString named = subject + QStringLiteral(": ");
+            const qsizetype at = line.indexOf(named);
+            if (succeeded)
+                messages.warnings.append(
+                    {QStringLiteral("tool-message"), at < 0 ? line : line.mid(at + named.size())});
+            continue;
+        }
+        const QString message = withoutSubject(line.mid(kToolPrefix.size()), subject);
+        if (message.startsWith(kWarningMark))
+            messages.warnings.append(warningFrom(message.mid(kWarningMark.size())));
+        else
+            messages.failure = withoutToolAdvice(message); // the last such line is the reason
+    }
+    if (succeeded)
+        messages.nextBates = nextBatesFrom(result.standardOutput);
+    return messages;
+}
+
+QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
+    if (!result.started)
+        return QStringLiteral("the PDF tool could not be started (%1)").arg(result.startError);
+    if (result.crashed)
+        return QStringLiteral("the PDF tool stopped unexpectedly");
+    QString message = readToolMessages(result, inputPath).failure;
+    if (message.isEmpty() && !result.standardError.contains(kToolPrefix))
+        message = withoutToolAdvice(result.firstStderrLine.trimmed());
+    if (result.exitCode != 0) {
+        if (message.isEmpty())
+            return QStringLiteral("the PDF tool failed with exit code %1").arg(result.exitCode);
+        return message;
+    }
+    return QStringLiteral("the PDF tool wrote no output file");
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/stamping/RunAndWait.h"
+#include "core/stamping/RunOutcome.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the PDF tool says about a file, read from one finished call.
+//
+// The tool writes one line per message on its error channel:
+//   cpdf: FILE: warning: CODE: text     a warning; the file was still stamped
+//   cpdf: FILE: reason                  the reason of a failure, always the last line
+// FILE is the input path as given, with control characters written as \xHH so that a line is
+// always one line; CODE is a short stable word ("text-larger-than-page"). On success the tool
+// may print "next-bates N" on its output channel: the Bates number after the file's last.
+struct ToolMessages {
+    QList<ToolWarning> warnings;
+    QString failure; // the final reason of a failed call, without the file's name
+    std::optional<qint64> nextBates;
+};
+
+// `path` as the tool writes it in its messages.
+QString toolMessageSubject(const QString& path);
+
+// Reads the messages of a finished call on `inputPath`. Lines that do not follow the form above
+// (a library's own note, say) are kept as warnings with the code "tool-message" when the call
+// succeeded, so nothing the tool says is lost.
+ToolMessages readToolMessages(const RunAndWaitResult& result, const QString& inputPath);
+
+// The reason to show for a tool call that did not produce its output: the tool's final reason,
+// or what became of the process.
+QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath);
+
+// True when the call ended normally with exit code 0.
+bool toolSucceeded(const RunAndWaitResult& result);
