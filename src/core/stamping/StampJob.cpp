@@ -1,6 +1,7 @@
 #include "core/stamping/StampJob.h"
 
 #include "core/files/PathUtils.h"
+#include "core/settings/OptionTable.h"
 #include "core/stamping/OutputPath.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
@@ -220,27 +221,17 @@ int effectiveJobs(const StampSettings& settings, int fileCount) {
     return std::clamp(jobs, 1, std::max(fileCount, 1));
 }
 
-namespace {
-constexpr double kSmallestFontSize = 0.01;
-constexpr double kLargestFontSize = 100000;
-} // namespace
-
 QString fontSizeProblem(const QString& text) {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Please enter a font size.");
     if (!isUsableFontSize(text))
-        return QStringLiteral("The font size \"%1\" is not a number of points from 0.01 to 100000.")
-            .arg(text.trimmed());
+        return QStringLiteral("The font size \"%1\" is not %2.")
+            .arg(text.trimmed(), settings::expectedText(settings::Option::FontSize));
     return QString();
 }
 
 bool isUsableFontSize(const QString& text) {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double size = QLocale::c().toDouble(number, &ok);
-    // The tool takes sizes from 0.01 to 100000 points; anything else would fail every file.
-    return ok && std::isfinite(size) && size >= kSmallestFontSize && size <= kLargestFontSize;
+    return settings::numberFrom(settings::Option::FontSize, text).has_value();
 }
 
 QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {

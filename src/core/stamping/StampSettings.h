@@ -43,6 +43,9 @@ struct StampSettings {
     ExistingResult existingResult = ExistingResult::Replace;
     bool keepModifiedTime = false; // the result gets the source's modified time
     int jobs = 0;                  // tool processes at once; 0: one per processor core
+    // Results go under the output folder at the source's path relative to the folder it was
+    // found in (only with OutputMode::ChosenFolder).
+    bool keepFolderStructure = false;
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run
