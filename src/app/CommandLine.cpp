@@ -1,12 +1,11 @@
 #include "app/CommandLine.h"
 
+#include "core/settings/OptionTable.h"
 #include "core/stamping/MoreOptions.h"
-#include "core/stamping/StampJob.h"
 #include "core/stamping/StampText.h"
 #include "gui/window/FixedLists.h"
 
 #include <QDate>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -38,14 +37,6 @@ QString bareNames(const QStringList& list) {
     return names.join(QStringLiteral(", "));
 }
 
-std::optional<double> numberIn(const QString& text, double low, double high) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<qint32> colorFrom(QString text) {
     if (text.startsWith(QLatin1Char('#')))
         text = text.mid(1);
@@ -70,6 +61,66 @@ bool looksLikeTime(const QString& text) {
 
 QString nowText() {
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// True when `text` is a value the option takes.
+bool isUsableValue(settings::Option option, const QString& text) {
+    switch (settings::optionInfo(option).form) {
+    case settings::ValueForm::WholeNumber:
+    case settings::ValueForm::Number:
+        return settings::numberFrom(option, text).has_value();
+    case settings::ValueForm::PageList:
+        return normalizedPages(text).has_value();
+    case settings::ValueForm::Choice:
+        return settings::choiceFrom(option, text).has_value();
+    case settings::ValueForm::Switch:
+        break;
+    }
+    return text.isEmpty();
+}
+
+// Puts a usable `value` of the option (nothing for a switch) into the settings.
+void applyOption(settings::Option option, StampSettings& s, const QString& value) {
+    using settings::Option;
+    const auto number = [&] { return settings::numberFrom(option, value).value_or(0); };
+    switch (option) {
+    case Option::FontSize:
+        s.fontSize = value.trimmed(); // as typed, as the window's size box keeps it
+        break;
+    case Option::Pages:
+        s.pages = normalizedPages(value).value_or(s.pages);
+        break;
+    case Option::Opacity:
+        s.opacityPercent = static_cast<int>(std::lround(number()));
+        break;
+    case Option::Angle:
+        s.angle = number();
+        break;
+    case Option::EdgeDistance:
+        s.edgeDistance = number();
+        break;
+    case Option::Underneath:
+        s.underneath = true;
+        break;
+    case Option::BatesStart:
+        s.batesStart = static_cast<int>(number());
+        break;
+    case Option::BatesDigits:
+        s.batesDigits = static_cast<int>(number());
+        break;
+    case Option::ExistingResult:
+        s.existingResult = existingResultFrom(value).value_or(s.existingResult);
+        break;
+    case Option::KeepFolderStructure:
+        s.keepFolderStructure = true;
+        break;
+    case Option::KeepModifiedTime:
+        s.keepModifiedTime = true;
+        break;
+    case Option::ParallelJobs:
+        s.jobs = static_cast<int>(number());
+        break;
+    }
 }
 
 // Reads the arguments one by one; every option's value is checked here, so a run never starts
@@ -223,53 +274,17 @@ private:
     }
 
     bool howOrWhere(const QString& name) {
-        if (name == QLatin1String("--size")) {
-            return checked(
-                name, QStringLiteral("a number of points from 0.01 to 100000"),
-                [](const QString& v) { return isUsableFontSize(v); },
-                [](StampSettings& s, const QString& v) { s.fontSize = v.trimmed(); });
-        } else if (name == QLatin1String("--color")) {
+        if (const settings::OptionInfo* row = settings::optionNamed(name))
+            return tableOption(*row);
+        if (name == QLatin1String("--color")) {
             return checked(
                 name, QStringLiteral("RRGGBB in hexadecimal, e.g. FF0000 for red"),
                 [](const QString& v) { return colorFrom(v).has_value(); },
                 [](StampSettings& s, const QString& v) { s.colorValue = *colorFrom(v); });
-        } else if (name == QLatin1String("--pages")) {
-            return checked(
-                name, QStringLiteral("all, first, last, odd, even or a list such as 1,3-5,8-"),
-                [](const QString& v) { return normalizedPages(v).has_value(); },
-                [](StampSettings& s, const QString& v) { s.pages = *normalizedPages(v); });
-        } else if (name == QLatin1String("--opacity")) {
-            return checked(
-                name, QStringLiteral("a percentage from 1 to 100"),
-                [](const QString& v) { return numberIn(v, 1, 100).has_value(); },
-                [](StampSettings& s, const QString& v) {
-                    s.opacityPercent = static_cast<int>(std::lround(*numberIn(v, 1, 100)));
-                });
-        } else if (name == QLatin1String("--angle")) {
-            return checked(
-                name, QStringLiteral("degrees from -360 to 360"),
-                [](const QString& v) { return numberIn(v, -360, 360).has_value(); },
-                [](StampSettings& s, const QString& v) { s.angle = *numberIn(v, -360, 360); });
-        } else if (name == QLatin1String("--under")) {
-            change([](StampSettings& s) { s.underneath = true; });
         } else if (name == QLatin1String("--bates-prefix")) {
             const auto prefix = value(name);
             if (prefix)
                 m_batesPrefix = *prefix;
-        } else if (name == QLatin1String("--bates-start")) {
-            m_bates = true;
-            return checked(
-                name, QStringLiteral("a whole number from 0 to 999999999"),
-                [](const QString& v) { return wholeNumber(v, 0, 999999999).has_value(); },
-                [](StampSettings& s, const QString& v) {
-                    s.batesStart = *wholeNumber(v, 0, 999999999);
-                });
-        } else if (name == QLatin1String("--bates-digits")) {
-            m_bates = true;
-            return checked(
-                name, QStringLiteral("a whole number from 0 to 12"),
-                [](const QString& v) { return wholeNumber(v, 0, 12).has_value(); },
-                [](StampSettings& s, const QString& v) { s.batesDigits = *wholeNumber(v, 0, 12); });
         } else if (name == QLatin1String("--output-folder")) {
             const auto folder = value(name);
             if (folder)
@@ -279,30 +294,25 @@ private:
                 });
         } else if (name == QLatin1String("--beside-source")) {
             change([](StampSettings& s) { s.outputMode = OutputMode::SourceFolder; });
-        } else if (name == QLatin1String("--existing")) {
-            return checked(
-                name, QStringLiteral("replace, skip or number"),
-                [](const QString& v) { return existingResultFrom(v).has_value(); },
-                [](StampSettings& s, const QString& v) {
-                    s.existingResult = *existingResultFrom(v);
-                });
-        } else if (name == QLatin1String("--keep-modified-time")) {
-            change([](StampSettings& s) { s.keepModifiedTime = true; });
-        } else if (name == QLatin1String("--jobs")) {
-            return checked(
-                name, QStringLiteral("a whole number from 1 to 64"),
-                [](const QString& v) { return wholeNumber(v, 1, 64).has_value(); },
-                [](StampSettings& s, const QString& v) { s.jobs = *wholeNumber(v, 1, 64); });
         } else {
             return false;
         }
         return true;
     }
 
-    static std::optional<int> wholeNumber(const QString& text, int low, int high) {
-        bool ok = false;
-        const int n = text.trimmed().toInt(&ok);
-        return ok && n >= low && n <= high ? std::optional<int>(n) : std::nullopt;
+    // An option of the option table: its value checked against the table's form and range.
+    bool tableOption(const settings::OptionInfo& row) {
+        const settings::Option option = row.option;
+        if (option == settings::Option::BatesStart || option == settings::Option::BatesDigits)
+            m_bates = true;
+        if (row.form == settings::ValueForm::Switch) {
+            change([option](StampSettings& s) { applyOption(option, s, QString()); });
+            return true;
+        }
+        return checked(
+            row.commandLineName, settings::expectedText(option),
+            [option](const QString& v) { return isUsableValue(option, v); },
+            [option](StampSettings& s, const QString& v) { applyOption(option, s, v); });
     }
 
     bool badValue(const QString& name, const QString& given, const QString& expected) {
@@ -417,7 +427,38 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
 }
 
+namespace {
+
+// Where --help's option texts begin.
+constexpr qsizetype kHelpColumn = 36;
+
+// An option and its text as --help shows them: the text from kHelpColumn on, below the option
+// when the option reaches that far.
+QString usageEntry(const QString& synopsis, const QString& help) {
+    QString entry = QStringLiteral("  ") + synopsis;
+    if (entry.size() >= kHelpColumn)
+        entry += QLatin1Char('\n') + QString(kHelpColumn, QLatin1Char(' '));
+    else
+        entry = entry.leftJustified(kHelpColumn);
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    entry += lines.first() + QLatin1Char('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        entry += QString(kHelpColumn, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
+    return entry;
+}
+
+// The entries of these rows of the option table.
+QString usageEntries(std::initializer_list<settings::Option> options) {
+    QString entries;
+    for (settings::Option option : options)
+        entries += usageEntry(settings::synopsis(option), settings::helpText(option));
+    return entries;
+}
+
+} // namespace
+
 QString usageText() {
+    using settings::Option;
     return QStringLiteral(R"(Usage:
   velatrix                          open the window
   velatrix PATH...                  open the window with these files in the list (a folder
@@ -441,20 +482,18 @@ How:
   --position NAME                   top, topleft, topright, left, bottomleft, bottom,
                                     bottomright, right, diagonal, reversediagonal, center
   --font NAME                       a standard PDF font, e.g. helvetica, times-roman, courier
-  --size N                          font size in points
-  --color RRGGBB                    e.g. FF0000 for red
-  --pages SPEC                      all, first, last, odd, even or a list such as 1,3-5,8-
-  --opacity PERCENT                 1 to 100
-  --angle DEGREES                   -360 to 360, counter-clockwise
-  --under                           draw the stamp under the page's content
-  --bates-prefix TEXT, --bates-start N, --bates-digits D
-                                    Bates numbers, running on across the files in order
-Where:
-  --output-folder DIR | --beside-source
-  --existing replace|skip|number    when a result of that name exists already
-  --keep-modified-time              give each result its source's modified time
-  --jobs N                          stamp up to N files at once (default: one per core)
-
+)") + usageEntries({Option::FontSize}) +
+           usageEntry(QStringLiteral("--color RRGGBB"), QStringLiteral("e.g. FF0000 for red")) +
+           usageEntries({Option::Pages, Option::Opacity, Option::Angle, Option::EdgeDistance,
+                         Option::Underneath}) +
+           usageEntry(QStringLiteral("--bates-prefix TEXT, ") +
+                          settings::synopsis(Option::BatesStart) + QStringLiteral(", ") +
+                          settings::synopsis(Option::BatesDigits),
+                      QStringLiteral("Bates numbers, running on across the files in order")) +
+           QStringLiteral("Where:\n  --output-folder DIR | --beside-source\n") +
+           usageEntries({Option::KeepFolderStructure, Option::ExistingResult,
+                         Option::KeepModifiedTime, Option::ParallelJobs}) +
+           QStringLiteral(R"(
 Options not given come from the window's stored settings, which --stamp never changes.
 Progress goes to the error channel, the summary to standard output.
 Exit codes: 0 every file stamped (or skipped as asked), 1 a file failed, 2 bad command line.

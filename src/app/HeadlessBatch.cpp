@@ -4,6 +4,7 @@
 #include "core/files/FileAttributes.h"
 #include "core/files/FileSource.h"
 #include "core/files/PathUtils.h"
+#include "core/settings/OptionTable.h"
 #include "core/stamping/RunChecks.h"
 #include "core/stamping/StampJob.h"
 #include "core/stamping/ToolProtocol.h"
@@ -276,7 +277,9 @@ QString unusableOptions(const StampSettings& s) {
     case RunProblem::Kind::MissingOutputFolder:
         return QStringLiteral("the output folder does not exist: %1").arg(s.outputFolder);
     case RunProblem::Kind::FontSize:
-        return problem->message + QStringLiteral(" (--size)");
+        return problem->message +
+               QStringLiteral(" (%1)").arg(
+                   settings::optionInfo(settings::Option::FontSize).commandLineName);
     case RunProblem::Kind::NothingVisible:
         return QStringLiteral("the text to stamp is empty: there is nothing to stamp (--text)");
     case RunProblem::Kind::StampTime:

@@ -5,10 +5,13 @@
 
 #include "RunFixtures.h"
 
+#include "core/settings/OptionTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +27,26 @@ struct Result {
     QString err;
 };
 
+QString numberText(double value) {
+    return QLocale::c().toString(value, 'g', 15);
+}
+
+// Where the left edge of the first word `word` lies on the first page, in points from the
+// page's left edge; -1 when no such word is found.
+double leftOfWord(const QString& path, const QString& word) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-q"), QStringLiteral("-bbox"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), path,
+                   QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    const QRegularExpression box(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>%1</word>")
+                                     .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = box.match(QString::fromUtf8(process.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -35,6 +58,10 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void optionsKeepToTheTableRanges_data();
+    void optionsKeepToTheTableRanges();
+    void helpNamesEveryTableOption();
+    void edgeDistanceMovesTheStamp();
     void storedSettingsFillTheGapsAndStayUnchanged();
     void batesNumbersRunOnAcrossFiles();
     void foldersStandForTheirPdfFiles();
@@ -230,6 +257,112 @@ void TestCommandLine::commandLine_data() {
         << 1 << none << "--odd name.pdf: file not found"
         << ""
         << "";
+    QTest::newRow("a switch given a value")
+        << QStringList{"--stamp", "--text", "x", "--keep-structure=yes", "IN/a.pdf"} << 2 << none
+        << ""
+        << "--keep-structure takes no value"
+        << "";
+    QTest::newRow("keep the folder structure")
+        << QStringList{"--stamp",         "--text", "Kept",    "--keep-structure",
+                       "--output-folder", "OUT",    "IN/a.pdf"}
+        << 0 << QStringList{"a_Stamped.pdf"} << "Done."
+        << ""
+        << "Kept";
+    QTest::newRow("a decimal comma in the font size")
+        << QStringList{"--stamp", "--text",          "Comma", "--size",
+                       "7,5",     "--output-folder", "OUT",   "IN/a.pdf"}
+        << 0 << QStringList{"a_Stamped.pdf"} << "Done."
+        << ""
+        << "Comma";
+}
+
+// Every option of the option table that takes a number: the batch refuses a value just
+// outside the table's range with the table's message, and takes both ends of the range (the
+// run goes on to stamp with them).
+void TestCommandLine::optionsKeepToTheTableRanges_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+
+    for (const settings::OptionInfo& row : settings::optionTable()) {
+        if (!settings::hasRange(row.option))
+            continue;
+        const bool whole = row.form == settings::ValueForm::WholeNumber;
+        const double step = whole ? 1 : 0.001;
+        const QString name = row.commandLineName;
+        const auto refusal = [&](const QString& value) {
+            return QStringLiteral("%1 \"%2\": expected %3")
+                .arg(name, value, settings::expectedText(row.option));
+        };
+        const QString below = numberText(row.low - step);
+        const QString above = numberText(row.high + step);
+        QTest::addRow("%s below", qPrintable(name)) << name << below << refusal(below);
+        QTest::addRow("%s above", qPrintable(name)) << name << above << refusal(above);
+        QTest::addRow("%s lowest", qPrintable(name)) << name << numberText(row.low) << "";
+        QTest::addRow("%s highest", qPrintable(name)) << name << numberText(row.high) << "";
+        if (whole) {
+            const QString fraction = numberText(row.low + 0.5);
+            QTest::addRow("%s fraction", qPrintable(name)) << name << fraction << refusal(fraction);
+        }
+    }
+    QTest::newRow("--size not a number") << "--size"
+                                         << "big"
+                                         << "--size \"big\": expected a number of points";
+}
+
+void TestCommandLine::optionsKeepToTheTableRanges() {
+    QFETCH(QString, option);
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    const Result result =
+        run({"--stamp", "--text", "Ends", option, value, "--output-folder", "OUT", "IN/a.pdf"});
+    const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out +
+                          "\nerr:\n" + result.err;
+    if (!refusal.isEmpty()) {
+        QVERIFY2(result.exitCode == 2, qPrintable(shown));
+        QVERIFY2(result.err.contains(refusal), qPrintable(shown));
+        QVERIFY(entriesOf(m_out).isEmpty());
+    } else {
+        // Taken: the batch goes on to the file; whatever the tool makes of an extreme value is
+        // the file's outcome, not a bad command line.
+        QVERIFY2(result.exitCode != 2 && !result.err.contains("expected"), qPrintable(shown));
+        QVERIFY2(result.exitCode == 0 || result.out.contains(QDir(m_in).filePath("a.pdf")),
+                 qPrintable(shown));
+    }
+}
+
+// --help lists every option of the option table with its help text.
+void TestCommandLine::helpNamesEveryTableOption() {
+    const Result result = run({"--help"});
+    QCOMPARE(result.exitCode, 0);
+    for (const settings::OptionInfo& row : settings::optionTable()) {
+        const QString synopsis = settings::synopsis(row.option);
+        QVERIFY2(result.out.contains(synopsis), qPrintable(synopsis));
+        // The Bates options share one entry, "Bates numbers, running on ...".
+        if (row.option == settings::Option::BatesStart ||
+            row.option == settings::Option::BatesDigits)
+            continue;
+        for (const QString& line : settings::helpText(row.option).split('\n'))
+            QVERIFY2(result.out.contains(line + '\n'), qPrintable(synopsis + ": " + line));
+    }
+}
+
+// --edge-distance reaches the tool: a stamp in the bottom-left corner starts that many points
+// from the page's left edge.
+void TestCommandLine::edgeDistanceMovesTheStamp() {
+    QList<double> lefts;
+    for (const QString& distance : {QStringLiteral("20"), QStringLiteral("150")}) {
+        QVERIFY(QDir(m_out).removeRecursively() && QDir().mkpath(m_out));
+        const Result result =
+            run({"--stamp", "--text", "EdgeMark", "--position", "bottomleft", "--size", "12",
+                 "--edge-distance", distance, "--output-folder", "OUT", "IN/a.pdf"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        lefts.append(leftOfWord(QDir(m_out).filePath("a_Stamped.pdf"), "EdgeMark"));
+    }
+    QVERIFY2(lefts[0] > 0 && lefts[1] > 0, qPrintable(QString::number(lefts[0])));
+    // The text's own left bearing adds the same small amount to both.
+    QVERIFY2(qAbs((lefts[1] - lefts[0]) - 130) < 1,
+             qPrintable(QStringLiteral("%1 %2").arg(lefts[0]).arg(lefts[1])));
 }
 
 void TestCommandLine::commandLine() {

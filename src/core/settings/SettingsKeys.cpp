@@ -81,6 +81,7 @@ const std::vector<KeyInfo>& keyTable() {
          QStringLiteral("Replace")},
         {Key::KeepModifiedTime, QStringLiteral("Keep Modified Time"), C::Flag, false},
         {Key::ParallelJobs, QStringLiteral("Parallel Jobs"), C::Number, 0},
+        {Key::KeepFolderStructure, QStringLiteral("Keep Folder Structure"), C::Flag, false},
     };
     return table;
 }

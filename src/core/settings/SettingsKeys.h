@@ -49,6 +49,9 @@ enum class Key {
     ExistingResult,   // "Replace", "Skip" or "Number"
     KeepModifiedTime, // the result gets the source's modified time
     ParallelJobs,     // tool processes at once; 0: one per processor core
+    // Results go under the output folder at their sources' paths below the folders they were
+    // found in.
+    KeepFolderStructure,
 };
 
 // The form of a key's stored text.

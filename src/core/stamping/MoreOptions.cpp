@@ -1,5 +1,6 @@
 #include "core/stamping/MoreOptions.h"
 
+#include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/ui/ErrorReport.h"
 
@@ -11,14 +12,14 @@
 namespace {
 
 using settings::Key;
+using settings::Option;
 
-// A stored number, or `fallback` when the stored text is not a finite number in [low, high].
-double storedNumber(Key key, double low, double high, double fallback) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(settings::read(key).trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || value < low || value > high)
-        return fallback;
-    return value;
+// A stored number in the option's range, or the key table's default when the stored text is
+// not one.
+double storedNumber(Option option) {
+    const settings::OptionInfo& row = settings::optionInfo(option);
+    return settings::numberFrom(option, settings::read(row.key))
+        .value_or(settings::defaultOf(option).toDouble());
 }
 
 bool storedFlag(Key key, bool fallback) {
@@ -61,47 +62,34 @@ std::optional<QString> normalizedPages(const QString& text) {
 }
 
 QString existingResultText(ExistingResult policy) {
-    switch (policy) {
-    case ExistingResult::Skip:
-        return QStringLiteral("Skip");
-    case ExistingResult::Number:
-        return QStringLiteral("Number");
-    case ExistingResult::Replace:
-        break;
-    }
-    return QStringLiteral("Replace");
+    const QStringList& texts = settings::optionInfo(Option::ExistingResult).choices;
+    return texts.value(static_cast<int>(policy), texts.first());
 }
 
 std::optional<ExistingResult> existingResultFrom(const QString& text) {
-    for (ExistingResult policy :
-         {ExistingResult::Replace, ExistingResult::Skip, ExistingResult::Number}) {
-        if (text.trimmed().compare(existingResultText(policy), Qt::CaseInsensitive) == 0)
-            return policy;
-    }
-    return std::nullopt;
+    const std::optional<int> choice = settings::choiceFrom(Option::ExistingResult, text);
+    if (!choice)
+        return std::nullopt;
+    return static_cast<ExistingResult>(*choice);
 }
 
 void readStoredMoreOptions(StampSettings& s) {
     const StampSettings defaults;
     s.pages = normalizedPages(settings::read(Key::Pages)).value_or(defaults.pages);
-    s.opacityPercent =
-        static_cast<int>(std::lround(storedNumber(Key::OpacityPercent, 1, 100, 100)));
-    const QString angle = settings::read(Key::Angle).trimmed();
-    s.angle.reset();
-    if (!angle.isEmpty()) {
-        bool ok = false;
-        const double degrees = QLocale::c().toDouble(angle, &ok);
-        if (ok && std::isfinite(degrees) && std::fabs(degrees) <= 360)
-            s.angle = degrees;
-    }
+    s.opacityPercent = static_cast<int>(std::lround(storedNumber(Option::Opacity)));
+    // An empty angle is the position's own; any other text must be an angle in range.
+    s.angle = settings::numberFrom(Option::Angle, settings::read(Key::Angle));
     s.underneath = storedFlag(Key::Underneath, defaults.underneath);
-    s.edgeDistance = storedNumber(Key::EdgeDistance, 0, 10000, defaults.edgeDistance);
-    s.batesStart = static_cast<int>(storedNumber(Key::BatesStart, 0, 999999999, 1));
-    s.batesDigits = static_cast<int>(storedNumber(Key::BatesDigits, 0, 12, 0));
+    s.edgeDistance = storedNumber(Option::EdgeDistance);
+    s.batesStart = static_cast<int>(storedNumber(Option::BatesStart));
+    s.batesDigits = static_cast<int>(storedNumber(Option::BatesDigits));
     s.existingResult =
         existingResultFrom(settings::read(Key::ExistingResult)).value_or(defaults.existingResult);
     s.keepModifiedTime = storedFlag(Key::KeepModifiedTime, defaults.keepModifiedTime);
-    s.jobs = static_cast<int>(storedNumber(Key::ParallelJobs, 0, 64, 0));
+    s.keepFolderStructure = storedFlag(Key::KeepFolderStructure, defaults.keepFolderStructure);
+    // 0, the default, is one per processor core.
+    s.jobs = static_cast<int>(
+        settings::numberFrom(Option::ParallelJobs, settings::read(Key::ParallelJobs)).value_or(0));
 }
 
 void writeStoredMoreOptions(const StampSettings& s) {
@@ -114,5 +102,6 @@ void writeStoredMoreOptions(const StampSettings& s) {
     settings::write(Key::BatesDigits, QString::number(s.batesDigits));
     settings::write(Key::ExistingResult, existingResultText(s.existingResult));
     settings::writeFlag(Key::KeepModifiedTime, s.keepModifiedTime);
+    settings::writeFlag(Key::KeepFolderStructure, s.keepFolderStructure);
     settings::write(Key::ParallelJobs, QString::number(s.jobs));
 }

@@ -1,7 +1,7 @@
 #include "core/stamping/RunChecks.h"
 
 #include "core/files/PathUtils.h"
-#include "core/stamping/StampJob.h"
+#include "core/settings/OptionTable.h"
 #include "core/stamping/StampText.h"
 
 #include <QTime>
@@ -9,6 +9,19 @@
 QString stampTimeMessage() {
     return QStringLiteral("Stamp Time Counter format must be ") +
            QTime(0, 0).toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString fontSizeProblem(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Please enter a font size.");
+    if (!isUsableFontSize(text))
+        return QStringLiteral("The font size \"%1\" is not %2.")
+            .arg(text.trimmed(), settings::expectedText(settings::Option::FontSize));
+    return QString();
+}
+
+bool isUsableFontSize(const QString& text) {
+    return settings::numberFrom(settings::Option::FontSize, text).has_value();
 }
 
 bool showsNothing(const QString& text) {

@@ -41,5 +41,11 @@ std::optional<RunProblem> stampProblem(const StampSettings& settings);
 // breaks (also written as the two characters \n), control and invisible format characters.
 bool showsNothing(const QString& text);
 
+// A font size the PDF tool takes: a number of points in the range of the option table's font
+// size row ("36", "7.5", "7,5"), blanks at its ends ignored.
+bool isUsableFontSize(const QString& text);
+// Why a font size cannot be used, as the user is told it; empty for a usable size.
+QString fontSizeProblem(const QString& text);
+
 // The message of a time box that holds no time, naming what to type.
 QString stampTimeMessage();

@@ -46,9 +46,6 @@ void processPendingInput() {
     QCoreApplication::processEvents();
 }
 
-constexpr double kSmallestFontSize = 0.01;
-constexpr double kLargestFontSize = 100000;
-
 } // namespace
 
 int effectiveJobs(const StampSettings& settings, int fileCount) {
@@ -57,24 +54,6 @@ int effectiveJobs(const StampSettings& settings, int fileCount) {
         return 1;
     const int jobs = settings.jobs > 0 ? settings.jobs : QThread::idealThreadCount();
     return std::clamp(jobs, 1, std::max(fileCount, 1));
-}
-
-QString fontSizeProblem(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Please enter a font size.");
-    if (!isUsableFontSize(text))
-        return QStringLiteral("The font size \"%1\" is not a number of points from 0.01 to 100000.")
-            .arg(text.trimmed());
-    return QString();
-}
-
-bool isUsableFontSize(const QString& text) {
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double size = QLocale::c().toDouble(number, &ok);
-    // The tool takes sizes from 0.01 to 100000 points; anything else would fail every file.
-    return ok && std::isfinite(size) && size >= kSmallestFontSize && size <= kLargestFontSize;
 }
 
 StampJob::StampJob(const FileSource& files, const StampSettingsProvider& settings,

@@ -51,12 +51,6 @@ struct StampRunOptions {
 // before it); never more than the files.
 int effectiveJobs(const StampSettings& settings, int fileCount);
 
-// A font size the PDF tool takes: 0.01 to 100000 points ("36", "7.5", "7,5"),
-// blanks at its ends ignored.
-bool isUsableFontSize(const QString& text);
-// Why a font size cannot be used, as the user is told it; empty for a usable size.
-QString fontSizeProblem(const QString& text);
-
 class StampJob {
 public:
     StampJob(const FileSource& files, const StampSettingsProvider& settings,

@@ -44,7 +44,8 @@ struct StampSettings {
     bool keepModifiedTime = false; // the result gets the source's modified time
     int jobs = 0;                  // tool processes at once; 0: one per processor core
     // Results go under the output folder at the source's path relative to the folder it was
-    // found in, so same-named files from different folders never meet.
+    // found in, so same-named files from different folders never meet (only with
+    // OutputMode::ChosenFolder).
     bool keepFolderStructure = false;
 };
 

@@ -1,5 +1,6 @@
 #include "gui/options/MoreOptionsDialog.h"
 
+#include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/MoreOptions.h"
 #include "core/ui/Dialogs.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +37,26 @@ template <typename Control> Control* named(Control* control, const char* name, c
     control->setObjectName(QString::fromLatin1(name));
     control->setAccessibleName(QString::fromUtf8(spoken));
     return control;
+}
+
+// The option's range on a spin box, and its help for a screen reader.
+void takeRange(QSpinBox* box, settings::Option option) {
+    const settings::OptionInfo& row = settings::optionInfo(option);
+    box->setRange(static_cast<int>(row.low), static_cast<int>(row.high));
+    box->setAccessibleDescription(settings::helpText(option));
+}
+
+void takeRange(QDoubleSpinBox* box, settings::Option option) {
+    const settings::OptionInfo& row = settings::optionInfo(option);
+    box->setDecimals(row.decimals);
+    box->setRange(row.low, row.high);
+    box->setAccessibleDescription(settings::helpText(option));
+}
+
+// The number of tool processes that "one per core" stands for, as the jobs box can show it.
+int jobsPerCore() {
+    const settings::OptionInfo& row = settings::optionInfo(settings::Option::ParallelJobs);
+    return std::clamp(processorCores(), static_cast<int>(row.low), static_cast<int>(row.high));
 }
 
 } // namespace
@@ -67,7 +89,7 @@ void MoreOptionsDialog::buildControls() {
     auto* look = new QGroupBox(QStringLiteral("Appearance"), this);
     auto* lookForm = new QFormLayout(look);
     m_c.opacity = named(new QSpinBox(look), "Opacity", "Opacity in percent");
-    m_c.opacity->setRange(1, 100);
+    takeRange(m_c.opacity, settings::Option::Opacity);
     m_c.opacity->setSuffix(QStringLiteral(" %"));
     lookForm->addRow(QStringLiteral("&Opacity:"), m_c.opacity);
 
@@ -75,8 +97,7 @@ void MoreOptionsDialog::buildControls() {
     m_c.positionAngle = named(new QCheckBox(QStringLiteral("The position's own"), look),
                               "PositionAngle", "Use the position's own angle");
     m_c.angle = named(new QDoubleSpinBox(look), "Angle", "Angle in degrees");
-    m_c.angle->setRange(-360, 360);
-    m_c.angle->setDecimals(1);
+    takeRange(m_c.angle, settings::Option::Angle);
     m_c.angle->setSuffix(QStringLiteral("°"));
     angleRow->addWidget(m_c.positionAngle);
     angleRow->addWidget(m_c.angle, 1);
@@ -94,8 +115,7 @@ void MoreOptionsDialog::buildControls() {
     auto* distanceRow = new QHBoxLayout;
     m_c.edgeDistance =
         named(new QDoubleSpinBox(look), "EdgeDistance", "Distance from the edge of the page");
-    m_c.edgeDistance->setRange(0, 10000);
-    m_c.edgeDistance->setDecimals(1);
+    takeRange(m_c.edgeDistance, settings::Option::EdgeDistance);
     m_c.edgeUnit = named(new QComboBox(look), "EdgeDistanceUnit", "Unit of the distance");
     m_c.edgeUnit->addItems({QStringLiteral("points"), QStringLiteral("millimetres")});
     distanceRow->addWidget(m_c.edgeDistance, 1);
@@ -112,16 +132,16 @@ void MoreOptionsDialog::buildControls() {
     numbersForm->addRow(m_c.pageNumbersPreset);
     m_c.batesPrefix = named(new QLineEdit(numbers), "BatesPrefix", "Bates number prefix");
     m_c.batesStart = named(new QSpinBox(numbers), "BatesStart", "First Bates number");
-    m_c.batesStart->setRange(0, 999999999);
+    takeRange(m_c.batesStart, settings::Option::BatesStart);
     m_c.batesDigits = named(new QSpinBox(numbers), "BatesDigits", "Digits of a Bates number");
-    m_c.batesDigits->setRange(0, 12);
+    takeRange(m_c.batesDigits, settings::Option::BatesDigits);
     m_c.batesDigits->setSpecialValueText(QStringLiteral("as many as needed"));
     m_c.batesPreset = named(new QPushButton(QStringLiteral("Stamp &Bates Numbers"), numbers),
                             "BatesPreset", "Stamp Bates numbers");
     m_c.batesPreset->setCheckable(true);
     m_c.batesPreset->setToolTip(
         QStringLiteral("On OK the custom text becomes the prefix followed by %Bates."));
-    numbersForm->addRow(QStringLiteral("Bates p&refix:"), m_c.batesPrefix);
+    numbersForm->addRow(QStringLiteral("Bates pr&efix:"), m_c.batesPrefix);
     numbersForm->addRow(QStringLiteral("&First number:"), m_c.batesStart);
     numbersForm->addRow(QStringLiteral("D&igits:"), m_c.batesDigits);
     numbersForm->addRow(m_c.batesPreset);
@@ -146,9 +166,19 @@ void MoreOptionsDialog::buildControls() {
         named(new QCheckBox(QStringLiteral("&Keep the source's modified time"), run),
               "KeepModifiedTime", "Keep the source's modified time on the result");
     runForm->addRow(m_c.keepModifiedTime);
+    m_c.keepFolderStructure =
+        named(new QCheckBox(QStringLiteral("Keep the folder &structure"), run),
+              "KeepFolderStructure", "Keep the folder structure under the output folder");
+    m_c.keepFolderStructure->setToolTip(
+        QStringLiteral("Only with \"Save results to this folder\": each result goes under the "
+                       "output folder at its source's path below the folder the source was "
+                       "found in, so files of the same name from different folders never "
+                       "meet."));
+    m_c.keepFolderStructure->setAccessibleDescription(m_c.keepFolderStructure->toolTip());
+    runForm->addRow(m_c.keepFolderStructure);
     m_c.jobs = named(new QSpinBox(run), "ParallelJobs", "Files stamped at once");
-    m_c.jobs->setRange(1, 64);
-    runForm->addRow(QStringLiteral("Files stamped at &once:"), m_c.jobs);
+    takeRange(m_c.jobs, settings::Option::ParallelJobs);
+    runForm->addRow(QStringLiteral("Files stamped at o&nce:"), m_c.jobs);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_c.okButton = buttons->button(QDialogButtonBox::Ok);
@@ -203,7 +233,8 @@ void MoreOptionsDialog::loadStoredOptions() {
     m_c.batesDigits->setValue(s.batesDigits);
     m_c.existingResult->setCurrentIndex(static_cast<int>(s.existingResult));
     m_c.keepModifiedTime->setChecked(s.keepModifiedTime);
-    m_c.jobs->setValue(s.jobs > 0 ? s.jobs : processorCores());
+    m_c.keepFolderStructure->setChecked(s.keepFolderStructure);
+    m_c.jobs->setValue(s.jobs > 0 ? s.jobs : jobsPerCore());
 }
 
 void MoreOptionsDialog::updateEnabling() {
@@ -216,7 +247,14 @@ void MoreOptionsDialog::showDistanceIn(int unitIndex) {
         return;
     m_shownUnit = unitIndex;
     m_converting = true;
-    m_c.edgeDistance->setValue(unitIndex == 1 ? m_points * kMillimetresPerPoint : m_points);
+    const double perPoint = unitIndex == 1 ? kMillimetresPerPoint : 1.0;
+    // The option's range in the unit shown, rounded inwards to the decimals shown, so that
+    // every distance the box takes is in range in points too.
+    const settings::OptionInfo& row = settings::optionInfo(settings::Option::EdgeDistance);
+    const double step = std::pow(10.0, row.decimals);
+    m_c.edgeDistance->setRange(std::ceil(row.low * perPoint * step) / step,
+                               std::floor(row.high * perPoint * step) / step);
+    m_c.edgeDistance->setValue(m_points * perPoint);
     m_converting = false;
 }
 
@@ -244,9 +282,10 @@ std::optional<StampSettings> MoreOptionsDialog::shownOptions() const {
     s.batesDigits = m_c.batesDigits->value();
     s.existingResult = static_cast<ExistingResult>(m_c.existingResult->currentIndex());
     s.keepModifiedTime = m_c.keepModifiedTime->isChecked();
+    s.keepFolderStructure = m_c.keepFolderStructure->isChecked();
     // The number of cores is stored as 0, "one per core", so the store travels to other
     // machines unchanged.
-    s.jobs = m_c.jobs->value() == processorCores() ? 0 : m_c.jobs->value();
+    s.jobs = m_c.jobs->value() == jobsPerCore() ? 0 : m_c.jobs->value();
     return s;
 }
 

@@ -51,6 +51,7 @@ public:
         QPushButton* batesPreset = nullptr;
         QComboBox* existingResult = nullptr; // Replace, Skip, Number
         QCheckBox* keepModifiedTime = nullptr;
+        QCheckBox* keepFolderStructure = nullptr; // with "Save results to this folder" only
         QSpinBox* jobs = nullptr;
         QPushButton* okButton = nullptr;
         QPushButton* cancelButton = nullptr;

@@ -117,6 +117,9 @@ private slots:
                                      << "";
         QTest::newRow("output folder pick") << Key::LastOutputFolderPick << "LastFolderDot"
                                             << "";
+        QTest::newRow("keep folder structure")
+            << Key::KeepFolderStructure << "Keep Folder Structure"
+            << "False";
     }
     void everyKeyKeepsItsStoredNameAndDefault() {
         QFETCH(Key, key);

@@ -1,11 +1,43 @@
+#include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/stamping/MoreOptions.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 
 using settings::Key;
+using settings::Option;
+
+namespace {
+
+// The field of a record that holds a numeric option (the font size is the window's own and
+// is read with the window's controls).
+std::optional<double> numberField(Option option, const StampSettings& s) {
+    switch (option) {
+    case Option::Opacity:
+        return s.opacityPercent;
+    case Option::Angle:
+        return s.angle;
+    case Option::EdgeDistance:
+        return s.edgeDistance;
+    case Option::BatesStart:
+        return s.batesStart;
+    case Option::BatesDigits:
+        return s.batesDigits;
+    case Option::ParallelJobs:
+        return s.jobs;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString numberText(double value) {
+    return QLocale::c().toString(value, 'g', 15);
+}
+
+} // namespace
 
 // The options beyond the window's controls live in the settings store: a store without them,
 // or with unusable values, stamps as the window always did.
@@ -57,6 +89,7 @@ private slots:
         QCOMPARE(read.edgeDistance, 50.0);
         QCOMPARE(read.existingResult, ExistingResult::Replace);
         QCOMPARE(read.keepModifiedTime, false);
+        QCOMPARE(read.keepFolderStructure, false);
         QCOMPARE(read.batesStart, 1);
     }
 
@@ -71,12 +104,15 @@ private slots:
         written.batesDigits = 6;
         written.existingResult = ExistingResult::Number;
         written.keepModifiedTime = true;
+        written.keepFolderStructure = true;
         written.jobs = 3;
         writeStoredMoreOptions(written);
         // The two keys other programs and scripts rely on hold their documented texts.
         QCOMPARE(readSetting(QStringLiteral("Pages"), QString()), QStringLiteral("1,3-5"));
         QCOMPARE(readSetting(QStringLiteral("Existing Result"), QString()),
                  QStringLiteral("Number"));
+        QCOMPARE(readSetting(QStringLiteral("Keep Folder Structure"), QString()),
+                 QStringLiteral("True"));
 
         StampSettings read;
         readStoredMoreOptions(read);
@@ -89,7 +125,39 @@ private slots:
         QCOMPARE(read.batesDigits, 6);
         QCOMPARE(read.existingResult, ExistingResult::Number);
         QVERIFY(read.keepModifiedTime);
+        QVERIFY(read.keepFolderStructure);
         QCOMPARE(read.jobs, 3);
+    }
+
+    // A stored number is used when it lies in the option table's range, ends included; just
+    // outside, the option reads as if nothing were stored, as a damaged store must.
+    void storedNumbersKeepToTheTableRanges_data() {
+        QTest::addColumn<Option>("option");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("used");
+        for (const settings::OptionInfo& row : settings::optionTable()) {
+            if (!settings::hasRange(row.option) || row.option == Option::FontSize)
+                continue;
+            const double step = row.form == settings::ValueForm::WholeNumber ? 1 : 0.001;
+            const QByteArray nameBytes = row.commandLineName.toUtf8();
+            const char* name = nameBytes.constData();
+            QTest::addRow("%s lowest", name) << row.option << row.low << true;
+            QTest::addRow("%s highest", name) << row.option << row.high << true;
+            QTest::addRow("%s below", name) << row.option << row.low - step << false;
+            QTest::addRow("%s above", name) << row.option << row.high + step << false;
+        }
+    }
+    void storedNumbersKeepToTheTableRanges() {
+        QFETCH(Option, option);
+        QFETCH(double, stored);
+        QFETCH(bool, used);
+        StampSettings nothingStored;
+        readStoredMoreOptions(nothingStored);
+        settings::write(settings::optionInfo(option).key, numberText(stored));
+        StampSettings read;
+        readStoredMoreOptions(read);
+        QCOMPARE(numberField(option, read),
+                 used ? std::optional<double>(stored) : numberField(option, nothingStored));
     }
 
     void unusableStoredValuesFallBack_data() {
@@ -111,6 +179,8 @@ private slots:
                                          << "Overwrite";
         QTest::newRow("jobs") << "Parallel Jobs"
                               << "many";
+        QTest::newRow("keep folder structure") << "Keep Folder Structure"
+                                               << "sometimes";
     }
     void unusableStoredValuesFallBack() {
         QFETCH(QString, key);
@@ -125,6 +195,7 @@ private slots:
         QCOMPARE(read.underneath, defaults.underneath);
         QCOMPARE(read.edgeDistance, defaults.edgeDistance);
         QCOMPARE(read.existingResult, defaults.existingResult);
+        QCOMPARE(read.keepFolderStructure, defaults.keepFolderStructure);
         QCOMPARE(read.jobs, defaults.jobs);
     }
 

@@ -1,5 +1,6 @@
 // How the run words a file's failure and its closing message.
 
+#include "core/stamping/RunChecks.h"
 #include "core/stamping/StampJob.h"
 
 #include <QTest>

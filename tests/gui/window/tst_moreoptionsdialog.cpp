@@ -6,6 +6,7 @@
 #include "RunFixtures.h"
 #include "ScriptedDialogs.h"
 
+#include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/stamping/MoreOptions.h"
@@ -21,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -31,6 +33,7 @@
 #include <QTest>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -98,6 +101,40 @@ bool writeBlackPage(const QString& path) {
 
 using DialogSetting = std::function<void(const MoreOptionsDialog::Controls&)>;
 Q_DECLARE_METATYPE(DialogSetting)
+
+namespace {
+
+// The dialog's control for each option of the option table that takes a number. The font
+// size is the main window's own box.
+const char* spinBoxOf(settings::Option option) {
+    switch (option) {
+    case settings::Option::Opacity:
+        return "Opacity";
+    case settings::Option::Angle:
+        return "Angle";
+    case settings::Option::EdgeDistance:
+        return "EdgeDistance";
+    case settings::Option::BatesStart:
+        return "BatesStart";
+    case settings::Option::BatesDigits:
+        return "BatesDigits";
+    case settings::Option::ParallelJobs:
+        return "ParallelJobs";
+    default:
+        return nullptr;
+    }
+}
+
+// The letter after the "&" of a control's text, lower case; none without one.
+std::optional<QChar> mnemonicOf(QString text) {
+    text.replace(QLatin1String("&&"), QString());
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at < 0 || at + 1 >= text.size())
+        return std::nullopt;
+    return text[at + 1].toLower();
+}
+
+} // namespace
 
 class TestMoreOptions : public QObject {
     Q_OBJECT
@@ -169,7 +206,8 @@ private slots:
         QCOMPARE(c.edgeUnit->currentIndex(), 0);
         QCOMPARE(c.existingResult->currentIndex(), 0);
         QVERIFY(!c.keepModifiedTime->isChecked());
-        QCOMPARE(c.jobs->value(), std::max(1, QThread::idealThreadCount()));
+        QVERIFY(!c.keepFolderStructure->isChecked());
+        QCOMPARE(c.jobs->value(), std::clamp(QThread::idealThreadCount(), 1, 64));
         QTest::mouseClick(c.okButton, Qt::LeftButton);
         QVERIFY(!m_window->moreOptionsDialog());
 
@@ -254,6 +292,106 @@ private slots:
         }
     }
 
+    // Each spin box takes exactly the option table's range, and both ends survive OK, the
+    // store and the next opening (the store's reading keeps to the same range).
+    void spinBoxesTakeTheTableRanges_data() {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("highEnd"); // the end set and stored
+        for (const settings::OptionInfo& row : settings::optionTable()) {
+            if (!settings::hasRange(row.option) || row.option == settings::Option::FontSize)
+                continue;
+            const QByteArray name(spinBoxOf(row.option));
+            QVERIFY2(!name.isEmpty(),
+                     qPrintable(row.commandLineName + " has no spin box in the dialog"));
+            QTest::addRow("%s lowest", name.constData())
+                << QString::fromLatin1(name) << row.low << row.high << row.decimals << false;
+            QTest::addRow("%s highest", name.constData())
+                << QString::fromLatin1(name) << row.low << row.high << row.decimals << true;
+        }
+    }
+    void spinBoxesTakeTheTableRanges() {
+        QFETCH(QString, objectName);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(int, decimals);
+        QFETCH(bool, highEnd);
+        MoreOptionsDialog* dialog = openDialog();
+        dialog->controls().positionAngle->setChecked(false); // the angle box in use
+        auto* box = dialog->findChild<QAbstractSpinBox*>(objectName);
+        QVERIFY(box);
+        const auto setEnd = [&](auto* spin) {
+            QCOMPARE(spin->minimum(), low);
+            QCOMPARE(spin->maximum(), high);
+            spin->setValue(highEnd ? spin->maximum() : spin->minimum());
+        };
+        if (auto* whole = qobject_cast<QSpinBox*>(box)) {
+            QCOMPARE(decimals, 0);
+            setEnd(whole);
+        } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(box)) {
+            QCOMPARE(decimal->decimals(), decimals);
+            setEnd(decimal);
+        } else {
+            QFAIL("not a spin box");
+        }
+        QTest::mouseClick(dialog->controls().okButton, Qt::LeftButton);
+        QVERIFY(!m_window->moreOptionsDialog());
+
+        dialog = openDialog();
+        box = dialog->findChild<QAbstractSpinBox*>(objectName);
+        auto* whole = qobject_cast<QSpinBox*>(box);
+        const double shown = whole ? whole->value() : qobject_cast<QDoubleSpinBox*>(box)->value();
+        QCOMPARE(shown, highEnd ? high : low);
+    }
+
+    // Shown in millimetres, the distance box takes the table's range converted (rounded
+    // inwards), so its largest distance is stored and read back, not refused by the store's
+    // range in points and replaced by the default.
+    void edgeDistanceInMillimetresStaysInTheRange() {
+        const settings::OptionInfo& row = settings::optionInfo(settings::Option::EdgeDistance);
+        MoreOptionsDialog* dialog = openDialog();
+        auto c = dialog->controls();
+        c.edgeUnit->setCurrentIndex(1);
+        const double mmPerPoint = MoreOptionsDialog::kMillimetresPerPoint;
+        QVERIFY2(c.edgeDistance->maximum() <= row.high * mmPerPoint &&
+                     c.edgeDistance->maximum() > row.high * mmPerPoint - 0.1,
+                 qPrintable(QString::number(c.edgeDistance->maximum())));
+        c.edgeDistance->setValue(c.edgeDistance->maximum());
+        const double shown = c.edgeDistance->value();
+        QTest::mouseClick(c.okButton, Qt::LeftButton);
+        const double points = m_window->readStampSettings().edgeDistance;
+        QVERIFY2(qAbs(points - shown / mmPerPoint) < 1e-6, qPrintable(QString::number(points)));
+
+        // Back in points, the box takes the table's range again.
+        dialog = openDialog();
+        c = dialog->controls();
+        QCOMPARE(c.edgeDistance->value(), shown);
+        c.edgeUnit->setCurrentIndex(0);
+        QCOMPARE(c.edgeDistance->maximum(), row.high);
+        QCOMPARE(c.edgeDistance->minimum(), row.low);
+    }
+
+    // No two controls share a mnemonic: Alt and a letter reaches one control at once.
+    void mnemonicsAreUnique() {
+        MoreOptionsDialog* dialog = openDialog();
+        std::set<QChar> taken;
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts.append(label->text());
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            texts.append(button->text());
+        for (const QString& text : std::as_const(texts)) {
+            const std::optional<QChar> key = mnemonicOf(text);
+            if (!key)
+                continue;
+            QVERIFY2(taken.insert(*key).second, qPrintable(text));
+        }
+        QVERIFY(taken.count(QLatin1Char('s'))); // "Keep the folder &structure"
+        QTest::mouseClick(dialog->controls().cancelButton, Qt::LeftButton);
+    }
+
     // A pages text that is not a page list is refused with a message; the dialog stays open
     // and nothing is stored.
     void invalidPagesAreRefused_data() {
@@ -303,12 +441,14 @@ private slots:
         c.batesDigits->setValue(6);
         c.existingResult->setCurrentIndex(2);
         c.keepModifiedTime->setChecked(true);
+        c.keepFolderStructure->setChecked(true);
         c.jobs->setValue(1);
         QTest::mouseClick(c.okButton, Qt::LeftButton);
 
         QCOMPARE(settings::read(settings::Key::Pages), QStringLiteral("2-3"));
         QCOMPARE(settings::read(settings::Key::ExistingResult), QStringLiteral("Number"));
         QCOMPARE(settings::read(settings::Key::EdgeDistanceUnit), QStringLiteral("mm"));
+        QCOMPARE(settings::read(settings::Key::KeepFolderStructure), QStringLiteral("True"));
         const StampSettings s = m_window->readStampSettings();
         QCOMPARE(s.opacityPercent, 55);
         QCOMPARE(s.angle, std::optional<double>(-30));
@@ -317,6 +457,7 @@ private slots:
         QCOMPARE(s.batesStart, 41);
         QCOMPARE(s.batesDigits, 6);
         QVERIFY(s.keepModifiedTime);
+        QVERIFY(s.keepFolderStructure);
         QCOMPARE(s.jobs, QThread::idealThreadCount() == 1 ? 0 : 1);
 
         dialog = openDialog();
@@ -326,6 +467,7 @@ private slots:
         QCOMPARE(c.edgeUnit->currentIndex(), 1);
         QCOMPARE(c.edgeDistance->value(), 10.0);
         QCOMPARE(c.batesPrefix->text(), QStringLiteral("ABC"));
+        QVERIFY(c.keepFolderStructure->isChecked());
         c.opacity->setValue(20);
         QTest::mouseClick(c.cancelButton, Qt::LeftButton);
         QCOMPARE(m_window->readStampSettings().opacityPercent, 55);

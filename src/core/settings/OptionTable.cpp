@@ -1,0 +1,285 @@
+#include "core/settings/OptionTable.h"
+
+#include "core/ui/ErrorReport.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace settings {
+namespace {
+
+QString numberText(double value) {
+    return QLocale::c().toString(value, 'g', 15);
+}
+
+// How a message names a value of the row's form and unit: "a percentage", "degrees".
+QString quantity(const OptionInfo& row) {
+    switch (row.unit) {
+    case Unit::Points:
+        return QStringLiteral("a number of points");
+    case Unit::Percent:
+        return QStringLiteral("a percentage");
+    case Unit::Degrees:
+        return QStringLiteral("degrees");
+    case Unit::None:
+        break;
+    }
+    return row.form == ValueForm::WholeNumber ? QStringLiteral("a whole number")
+                                              : QStringLiteral("a number");
+}
+
+// "a, b or c"
+QString alternatives(const QStringList& names) {
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
+           names.last();
+}
+
+// The forms a pages text takes, as --help and a refusal name them.
+const char* const kPageListForms = "all, first, last, odd, even or a list such as 1,3-5,8-";
+
+QStringList lowerCase(const QStringList& names) {
+    QStringList lower;
+    for (const QString& name : names)
+        lower.append(name.toLower());
+    return lower;
+}
+
+} // namespace
+
+const std::vector<OptionInfo>& optionTable() {
+    using F = ValueForm;
+    static const std::vector<OptionInfo> table = {
+        // The tool takes sizes from 0.01 to 100000 points; anything else would fail every file.
+        {Option::FontSize,
+         Key::FontSize,
+         QStringLiteral("--size"),
+         QStringLiteral("N"),
+         F::Number,
+         0.01,
+         100000,
+         2,
+         Unit::Points,
+         {},
+         QStringLiteral("font size in points")},
+        {Option::Pages,
+         Key::Pages,
+         QStringLiteral("--pages"),
+         QStringLiteral("SPEC"),
+         F::PageList,
+         0,
+         0,
+         0,
+         Unit::None,
+         {},
+         QString::fromLatin1(kPageListForms)},
+        // Whole percentages in the store and the dialog; the command line rounds a fraction.
+        {Option::Opacity,
+         Key::OpacityPercent,
+         QStringLiteral("--opacity"),
+         QStringLiteral("PERCENT"),
+         F::Number,
+         1,
+         100,
+         0,
+         Unit::Percent,
+         {},
+         QStringLiteral("{range}")},
+        {Option::Angle,
+         Key::Angle,
+         QStringLiteral("--angle"),
+         QStringLiteral("DEGREES"),
+         F::Number,
+         -360,
+         360,
+         1,
+         Unit::Degrees,
+         {},
+         QStringLiteral("{range}, counter-clockwise")},
+        {Option::EdgeDistance,
+         Key::EdgeDistance,
+         QStringLiteral("--edge-distance"),
+         QStringLiteral("POINTS"),
+         F::Number,
+         0,
+         10000,
+         1,
+         Unit::Points,
+         {},
+         QStringLiteral("{range}, from the page's edge for the edge and corner\n"
+                        "positions")},
+        {Option::Underneath,
+         Key::Underneath,
+         QStringLiteral("--under"),
+         QString(),
+         F::Switch,
+         0,
+         0,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("draw the stamp under the page's content")},
+        {Option::BatesStart,
+         Key::BatesStart,
+         QStringLiteral("--bates-start"),
+         QStringLiteral("N"),
+         F::WholeNumber,
+         0,
+         999999999,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("the first Bates number, {range}")},
+        {Option::BatesDigits,
+         Key::BatesDigits,
+         QStringLiteral("--bates-digits"),
+         QStringLiteral("D"),
+         F::WholeNumber,
+         0,
+         12,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("Bates numbers padded with zeros to D digits, {range}")},
+        {Option::ExistingResult,
+         Key::ExistingResult,
+         QStringLiteral("--existing"),
+         QString(),
+         F::Choice,
+         0,
+         0,
+         0,
+         Unit::None,
+         {QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Number")},
+         QStringLiteral("when a result of that name exists already")},
+        {Option::KeepFolderStructure,
+         Key::KeepFolderStructure,
+         QStringLiteral("--keep-structure"),
+         QString(),
+         F::Switch,
+         0,
+         0,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("with --output-folder: each result goes under it at its\n"
+                        "source's path below the folder the source was found in")},
+        {Option::KeepModifiedTime,
+         Key::KeepModifiedTime,
+         QStringLiteral("--keep-modified-time"),
+         QString(),
+         F::Switch,
+         0,
+         0,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("give each result its source's modified time")},
+        // The store's 0, one per processor core, is the default; the option takes a count.
+        {Option::ParallelJobs,
+         Key::ParallelJobs,
+         QStringLiteral("--jobs"),
+         QStringLiteral("N"),
+         F::WholeNumber,
+         1,
+         64,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("stamp up to N files at once (default: one per core)")},
+    };
+    return table;
+}
+
+const OptionInfo& optionInfo(Option option) {
+    const auto& table = optionTable();
+    const auto row = static_cast<std::size_t>(option);
+    if (row >= table.size() || table[row].option != option)
+        throw ui::StepError(QStringLiteral("Option %1 is missing from the option table.")
+                                .arg(static_cast<int>(option)));
+    return table[row];
+}
+
+const OptionInfo* optionNamed(const QString& name) {
+    for (const OptionInfo& row : optionTable()) {
+        if (row.commandLineName == name)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool hasRange(Option option) {
+    const ValueForm form = optionInfo(option).form;
+    return form == ValueForm::WholeNumber || form == ValueForm::Number;
+}
+
+std::optional<double> numberFrom(Option option, const QString& text) {
+    const OptionInfo& row = optionInfo(option);
+    bool ok = false;
+    double value = 0;
+    if (row.form == ValueForm::WholeNumber) {
+        value = static_cast<double>(text.trimmed().toLongLong(&ok));
+    } else if (row.form == ValueForm::Number) {
+        QString number = text.trimmed();
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        value = QLocale::c().toDouble(number, &ok);
+    }
+    if (!ok || !std::isfinite(value) || value < row.low || value > row.high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> choiceFrom(Option option, const QString& text) {
+    const QStringList& choices = optionInfo(option).choices;
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (text.trimmed().compare(choices[i], Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+QString rangeText(Option option) {
+    const OptionInfo& row = optionInfo(option);
+    return numberText(row.low) + QStringLiteral(" to ") + numberText(row.high);
+}
+
+QString expectedText(Option option) {
+    const OptionInfo& row = optionInfo(option);
+    switch (row.form) {
+    case ValueForm::WholeNumber:
+    case ValueForm::Number:
+        return quantity(row) + QStringLiteral(" from ") + rangeText(option);
+    case ValueForm::PageList:
+        return QString::fromLatin1(kPageListForms);
+    case ValueForm::Choice:
+        return alternatives(lowerCase(row.choices));
+    case ValueForm::Switch:
+        break;
+    }
+    return QString();
+}
+
+QString synopsis(Option option) {
+    const OptionInfo& row = optionInfo(option);
+    if (row.form == ValueForm::Choice)
+        return row.commandLineName + QLatin1Char(' ') +
+               lowerCase(row.choices).join(QLatin1Char('|'));
+    if (row.valueName.isEmpty())
+        return row.commandLineName;
+    return row.commandLineName + QLatin1Char(' ') + row.valueName;
+}
+
+QString helpText(Option option) {
+    QString help = optionInfo(option).help;
+    if (hasRange(option))
+        help.replace(QLatin1String("{range}"), rangeText(option));
+    return help;
+}
+
+QVariant defaultOf(Option option) {
+    return defaultOf(optionInfo(option).key);
+}
+
+} // namespace settings
