@@ -1,14 +1,13 @@
 #include "app/HeadlessBatch.h"
 
 #include "app/StoredSettings.h"
-#include "core/files/FileAttributes.h"
 #include "core/files/FileSource.h"
+#include "core/files/FolderWalk.h"
 #include "core/files/PathUtils.h"
 #include "core/stamping/StampJob.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ProgressDisplay.h"
 #include "core/ui/WindowPointer.h"
-#include "gui/filelist/AddFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +24,6 @@
 
 namespace {
 
-constexpr int kHiddenArchiveFile = ui::AttrHidden | ui::AttrArchive;
 constexpr int kBarWidth = 30;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -174,24 +172,13 @@ private:
     StoredSettings m_stored;
 };
 
-// The PDF files of a folder's tree, as "Add All PDF In Folder" finds them.
-QStringList pdfFilesOfTree(const QString& folder) {
-    const QChar sep = ui::nativeSeparator();
-    AddFolder::FolderList folders{folder.endsWith(sep) ? folder : folder + sep};
-    AddFolder::listSubFolders(folders, true);
-    QStringList files;
-    for (const QString& entry : std::as_const(folders)) {
-        const QString current = entry.chopped(1);
-        for (const QString& name : AddFolder::listMatchingFiles(current, QStringLiteral("*.pdf"))) {
-            if (name.startsWith(QLatin1Char('~')))
-                continue;
-            const QString path = collapseBackslashes(current + sep + name);
-            const ui::AttributeQuery attributes = ui::fileAttributes(path);
-            if (attributes.ok() && attributes.isFile && attributes.value != kHiddenArchiveFile)
-                files.append(path);
-        }
-    }
-    return files;
+// Every path the walks left out, one line each on the error channel, so that nothing is left
+// out silently.
+void printSkipped(const QList<SkippedPath>& skipped) {
+    QTextStream err(stderr);
+    for (const SkippedPath& entry : skipped)
+        err << "velatrix: " << shownPath(QDir::toNativeSeparators(entry.path)) << ": "
+            << entry.reason << Qt::endl;
 }
 
 // A reason the options leave nothing to run, or nothing.
@@ -211,16 +198,20 @@ QString unusableOptions(const StampSettings& s) {
 
 } // namespace
 
-QStringList batchFiles(const QStringList& paths) {
-    QStringList files;
+FolderWalkResult batchFiles(const QStringList& paths) {
+    FolderWalkResult found;
     for (const QString& path : paths) {
         const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        if (QFileInfo(absolute).isDir())
-            files += pdfFilesOfTree(QDir::cleanPath(absolute));
-        else
-            files.append(absolute);
+        if (QFileInfo(absolute).isDir()) {
+            const FolderWalkResult tree =
+                FolderWalk::walkFolderTree(QDir::cleanPath(absolute), QStringLiteral("*.pdf"));
+            found.files += tree.files;
+            found.skipped += tree.skipped;
+        } else {
+            found.files.append(absolute);
+        }
     }
-    return files;
+    return found;
 }
 
 int runHeadlessBatch(const CommandLine& commandLine) {
@@ -230,7 +221,9 @@ int runHeadlessBatch(const CommandLine& commandLine) {
         QTextStream(stderr) << "velatrix: " << problem << Qt::endl;
         return 2;
     }
-    const QStringList files = batchFiles(commandLine.paths);
+    const FolderWalkResult found = batchFiles(commandLine.paths);
+    printSkipped(found.skipped);
+    const QStringList& files = found.files;
     if (files.isEmpty()) {
         QTextStream(stderr) << "velatrix: no PDF files in " << commandLine.paths.join(", ")
                             << Qt::endl;
