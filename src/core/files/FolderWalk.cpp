@@ -108,10 +108,10 @@ private:
     void reportListingFailure(const QString& folder, const ui::FolderListing& listing) {
         const bool nothingRead = listing.subFolders.isEmpty() && listing.others.isEmpty() &&
                                  listing.unrepresentable.isEmpty();
-        skip(shownFolder(folder), (nothingRead ? QStringLiteral("the folder cannot be read: %1")
-                                               : QStringLiteral("the folder could be read only "
-                                                                "in part: %1"))
-                                      .arg(listing.reason));
+        const QString reason = nothingRead
+                                   ? QStringLiteral("the folder cannot be read: %1")
+                                   : QStringLiteral("the folder could be read only in part: %1");
+        skip(shownFolder(folder), reason.arg(listing.reason));
     }
 
     // Kernel file systems (processes, devices) hold no documents and are never descended into.

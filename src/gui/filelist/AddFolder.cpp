@@ -17,6 +17,15 @@
 namespace AddFolder {
 namespace {
 
+// The steps of "Add All PDF In Folder" that its error report names (MainWindow's procedure
+// PushButton3_Click).
+enum AddAllInFolderStep : int {
+    AskForExtension = 100,
+    PickTheFolder = 104,
+    StoreTheFolder = 110,
+    ScanTheFolder = 118,
+};
+
 // During a scan the window gets a turn at most this often: often enough for a live window,
 // rare enough that a walk over many small folders is not slowed down by the event loop.
 constexpr qint64 kMillisecondsPerYield = 10;
@@ -110,7 +119,7 @@ void showSkippedPaths(const QList<SkippedPath>& skipped) {
 void addAllInFolder(FileList& list, ui::WindowPointer& pointer, const FolderPicker& pickFolder) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton3_Click"));
     QString extension;
-    proc.step(100, [&] {
+    proc.step(AskForExtension, [&] {
         extension = ui::dialogs()
                         .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all "
                                                  "files, txt for all txt files, doc for all doc "
@@ -120,24 +129,25 @@ void addAllInFolder(FileList& list, ui::WindowPointer& pointer, const FolderPick
         if (!extension.isEmpty())
             settings::write(settings::Key::FolderScanExtension, extension);
     });
-    if (extension.isEmpty()) // [102]
+    if (extension.isEmpty())
         return;
 
     QString folder;
-    proc.step(104, [&] {
+    proc.step(PickTheFolder, [&] {
         const QString prompt = QStringLiteral("Please select folder:");
         const QString start = settings::read(settings::Key::LastScanFolder);
         folder = pickFolder ? pickFolder(prompt, start) : pickWithSeam(prompt, start);
     });
-    if (folder.isEmpty()) // [106]
+    if (folder.isEmpty())
         return;
-    proc.step(110, [&] { settings::write(settings::Key::LastScanFolder, folder); });
+    proc.step(StoreTheFolder, [&] { settings::write(settings::Key::LastScanFolder, folder); });
 
     QList<SkippedPath> skipped;
     {
-        const HourglassGuard hourglass(pointer); // [116] to [140]
-        proc.step(
-            118, [&] { skipped = scanFolderTree(list, folder, QStringLiteral("*.") + extension); });
+        const HourglassGuard hourglass(pointer);
+        proc.step(ScanTheFolder, [&] {
+            skipped = scanFolderTree(list, folder, QStringLiteral("*.") + extension);
+        });
     }
     // After the hourglass: the message waits for the user.
     showSkippedPaths(skipped);
