@@ -3,6 +3,7 @@
 // and with its settings file in a temporary folder, so a case also shows what a batch leaves
 // in the store (nothing).
 
+#include "FolderFixture.h"
 #include "RunFixtures.h"
 
 #include "core/settings/OptionTable.h"
@@ -12,12 +13,16 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +70,7 @@ private slots:
     void storedSettingsFillTheGapsAndStayUnchanged();
     void batesNumbersRunOnAcrossFiles();
     void foldersStandForTheirPdfFiles();
+    void folderWalkTakesOddNamesAndNamesWhatItLeavesOut();
     void gnuParallelSpreadsTheBatch();
 
 private:
@@ -458,6 +464,32 @@ void TestCommandLine::foldersStandForTheirPdfFiles() {
     const QStringList lines = result.err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[2].contains("c.PDF"));
+}
+
+// Names with "?", a tab or a line break are walked and stamped like any other; a folder and a
+// file whose names are not valid UTF-8 are named on the error channel, one line each, with
+// the reason, and the rest of the batch runs.
+void TestCommandLine::folderWalkTakesOddNamesAndNamesWhatItLeavesOut() {
+    QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
+    QVERIFY(QFile::remove(QDir(m_in).filePath("four.pdf")));
+    input("minimal-document.pdf", "odd?\tfolder/line\nbreak.pdf");
+    const QByteArray in = QFile::encodeName(m_in);
+    const auto cleanUp = qScopeGuard([&] { removeWholeTree(m_in); });
+    QVERIFY(::mkdir((in + "/bad\xff").constData(), 0755) == 0);
+    // Copies of a.pdf under names no path text can hold.
+    const QByteArray source = QFile::encodeName(QDir(m_in).filePath("a.pdf"));
+    QVERIFY(::link(source.constData(), (in + "/bad\xff/x.pdf").constData()) == 0);
+    QVERIFY(::link(source.constData(), (in + "/caf\xe9.pdf").constData()) == 0);
+
+    const Result result =
+        run({"--stamp", "--text", "Odd", "--jobs", "1", "--output-folder", "OUT", "IN"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "line\nbreak_Stamped.pdf"}));
+    const QStringList lines = result.err.split('\n');
+    for (const QString& bad : {QStringLiteral("bad\uFFFD"), QStringLiteral("caf\uFFFD.pdf")})
+        QVERIFY2(lines.contains("velatrix: " + QDir(m_in).filePath(bad) +
+                                ": the name is not valid UTF-8"),
+                 qPrintable(result.err));
 }
 
 // The same batch as GNU parallel spreads it over machines, here over this machine alone
