@@ -9,7 +9,6 @@
 #include <new>
 
 namespace cpdf {
-namespace {
 
 // An encrypted file whose /Encrypt dictionary lacks a usable /Length was read with the key
 // length the reader settled on: the one stated for versions 2 and 3 where it is usable, else
@@ -33,8 +32,6 @@ void stateKeyLength(QPDF& pdf) {
         encrypt.replaceKey("/Length", QPDFObjectHandle::newInteger(bits));
     }
 }
-
-} // namespace
 
 void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& output,
                    const std::string& minimumVersion) {
