@@ -275,8 +275,12 @@ std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, Warnings& warnings, bool&
         for (const std::string& line : walk.leftOut) {
             warnings.add(Warning::PageLeftOut, line);
         }
-        if (walk.damage.empty() && !walk.pages.empty()) {
-            // A sound tree, used as it is.
+        if (walk.damage.empty()) {
+            // A sound tree, used as it is; a page object outside it is not the document's.
+            if (walk.pages.empty()) {
+                throw Failure(ExitCode::UnreadableInput, input,
+                              "the document has no pages to stamp");
+            }
             if (auto found = pagesOfSoundTree(pdf, walk.pages.size())) {
                 rebuilt = false;
                 return *found;

@@ -878,7 +878,7 @@ private slots:
                                "-top", "50", in, "-o", out},
                               60000);
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QVERIFY2(!r.err.contains("WARNING"), r.err.constData());
+        QVERIFY2(!r.err.contains("warning:"), r.err.constData());
         QCOMPARE(pageCount(out), pages);
         // Only the last page: reading them all would decode all of the filler.
         Result text = runProgram(
