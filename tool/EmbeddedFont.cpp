@@ -176,6 +176,13 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
     }
     data->resize(got);
 #endif
+    std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(FontFace{path, 0}, data);
+    if (!font) {
+        refuseFontFile(path, "cannot be read as a TrueType or OpenType font with outlines");
+    }
+    if (!font->mayEmbed()) {
+        refuseFontFile(path, "the font's licence does not allow embedding it in a document");
+    }
     return data;
 }
 

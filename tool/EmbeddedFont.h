@@ -35,7 +35,8 @@ struct GlyphInk {
 constexpr unsigned long long kLargestFontFile = 256ULL << 20;
 
 // Reads a font file named on the command line: a regular file of at most kLargestFontFile
-// bytes, opened without waiting (a pipe or a device is refused at once, never read). Throws
+// bytes, opened without waiting (a pipe or a device is refused at once, never read), that is a
+// TrueType or OpenType font with outlines whose licence allows embedding. Throws
 // Failure(BadCommandLine) naming the path.
 std::shared_ptr<const std::string> readFontFile(const std::string& path);
 

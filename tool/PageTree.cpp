@@ -154,7 +154,13 @@ TreeWalk walkPageTree(QPDFObjectHandle root) {
 // Each page keeps what it inherited; a page without a usable media box gets the first one
 // found, or Letter size.
 std::vector<QPDFPageObjectHelper> installFlatTree(QPDF& pdf, std::vector<Leaf> leaves) {
-    QPDFObjectHandle tree = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    // The new tree takes the old root's object where there is one: a file whose object
+    // numbers leave no room for a new object keeps a tree all the same.
+    QPDFObjectHandle old = pdf.getRoot().getKey("/Pages");
+    bool reuse = old.isIndirect() && old.isDictionary();
+    for (const Leaf& leaf : leaves) {
+        reuse = reuse && leaf.page.getObjGen() != old.getObjGen();
+    }
     QPDFObjectHandle kids = QPDFObjectHandle::newArray();
     QPDFObjectHandle fallbackMediaBox;
     for (Leaf& leaf : leaves) {
@@ -173,6 +179,13 @@ std::vector<QPDFPageObjectHelper> installFlatTree(QPDF& pdf, std::vector<Leaf> l
         if (!fallbackMediaBox.isInitialized() && readBox(leaf.page.getKey("/MediaBox"))) {
             fallbackMediaBox = leaf.page.getKey("/MediaBox");
         }
+    }
+    QPDFObjectHandle tree;
+    if (reuse) {
+        pdf.replaceObject(old.getObjGen(), QPDFObjectHandle::newDictionary());
+        tree = pdf.getObject(old.getObjGen());
+    } else {
+        tree = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
     }
     for (Leaf& leaf : leaves) {
         QPDFObjectHandle& page = leaf.page;

@@ -14,8 +14,9 @@
 
 namespace harness {
 
-Result runProgram(const QString& program, const QStringList& args, int timeoutMs) {
-    QProcess process;
+namespace {
+
+Result runIn(QProcess& process, const QString& program, const QStringList& args, int timeoutMs) {
     process.start(program, args);
     Result result;
     if (!process.waitForStarted(30000)) {
@@ -33,6 +34,22 @@ Result runProgram(const QString& program, const QStringList& args, int timeoutMs
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+} // namespace
+
+Result runProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess process;
+    return runIn(process, program, args, timeoutMs);
+}
+
+Result runCpdfWithFonts(const QString& fonts, const QStringList& args, int timeoutMs) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FONTCONFIG_FILE", QStringLiteral(VELATRIX_TEST_FONTS_DIR "/") + fonts +
+                                              QStringLiteral(".conf"));
+    process.setProcessEnvironment(environment);
+    return runIn(process, cpdfPath(), args, timeoutMs);
 }
 
 Result runCpdf(const QStringList& args, int timeoutMs) {

@@ -80,14 +80,14 @@ private slots:
             << QByteArray("/P <</MCID 0>> BDC [(a) 5 (b)] 0 d (x) Tj <41> Tj /F1 12.5 Tf "
                           "true null false 1 -2 +.5 re EMC")
             << "lowest 0, final 0";
-        QTest::newRow("more operands than taken") << QByteArray("1 2 3 4 5 6 7 g q")
-                                                  << "lowest 0, final 1";
+        QTest::newRow("more operands than taken")
+            << QByteArray("1 2 3 4 5 6 7 g q") << "lowest 0, final 1";
         QTest::newRow("operator short in the middle")
             << QByteArray("q 1 0 0 cm 0 0 9 9 re f Q") << "operator short";
-        QTest::newRow("operator short at the end") << QByteArray("q Q 5 w /F1 Tf")
-                                                   << "operator short";
-        QTest::newRow("operator short at the start") << QByteArray("0 0 1 RG q Q rg")
-                                                     << "operator short";
+        QTest::newRow("operator short at the end")
+            << QByteArray("q Q 5 w /F1 Tf") << "operator short";
+        QTest::newRow("operator short at the start")
+            << QByteArray("0 0 1 RG q Q rg") << "operator short";
         QTest::newRow("first operator short") << QByteArray("12 Tf q Q") << "operator short";
         QTest::newRow("long words are operators")
             << QByteArray("1 2 unknownoperator re") << "operator short";
@@ -151,8 +151,8 @@ private slots:
         const QList<QByteArray> words = content.split(' ');
         // Every cut between words, and one stream per word.
         for (qsizetype cut = 1; cut < words.size(); ++cut) {
-            const cpdf::SaveDepth both = depthOf(words.mid(0, cut).join(' '), 1)
-                                             .then(depthOf(words.mid(cut).join(' '), 1));
+            const cpdf::SaveDepth both =
+                depthOf(words.mid(0, cut).join(' '), 1).then(depthOf(words.mid(cut).join(' '), 1));
             QCOMPARE(describe(both), whole);
         }
         cpdf::SaveDepth each = depthOf(words.first(), 1);
