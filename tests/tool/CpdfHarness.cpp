@@ -62,6 +62,14 @@ QString cpdfPath() {
 
 void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
                  const QByteArray& trailerExtra) {
+    const QByteArray pdf = rawPdf(objects, trailerExtra);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+QByteArray rawPdf(const QList<QByteArray>& objects, const QByteArray& trailerExtra) {
     QByteArray pdf = "%PDF-1.7\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -78,10 +86,7 @@ void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
     }
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " +
            trailerExtra + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
+    return pdf;
 }
 
 QByteArray rawStream(const QByteArray& dictionary, const QByteArray& data) {

@@ -58,6 +58,7 @@ void writeFixture(const QString& path, const QList<FixturePage>& pages);
 // write. An empty body leaves that object number free.
 void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
                  const QByteArray& trailerExtra = {});
+QByteArray rawPdf(const QList<QByteArray>& objects, const QByteArray& trailerExtra = {});
 // A stream object's body with this dictionary content (without << >>) and data.
 QByteArray rawStream(const QByteArray& dictionary, const QByteArray& data);
 
