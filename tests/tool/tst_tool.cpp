@@ -949,6 +949,204 @@ private slots:
         QVERIFY(!QString::fromLatin1(qdf.out).contains(QRegularExpression("(inf|nan)[^\n]* Tm")));
     }
 
+    // The message protocol (see -help): each row provokes one kind of warning and finds its
+    // code on a line of the documented form, the failure's reason last.
+    void warningCodes_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("options"); // before the input; -add-text given here
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("code");
+        const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+        const QByteArray tree = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+        const QByteArray page =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
+        const QByteArray content = rawStream("", "0 0 1 rg 10 10 40 40 re f");
+        const QByteArray plain = rawPdf({catalog, tree, page, content});
+        const QStringList stamp{"-add-text", "Stamp"};
+        const QString name = "messages.pdf";
+
+        QByteArray damaged = plain;
+        damaged.replace("startxref\n", "startxref\n9"); // the table is not where it says
+        QTest::newRow("damaged") << damaged << stamp << name << 0 << "damaged";
+        QTest::newRow("page-tree-rebuilt")
+            << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 1 >>", page, content})
+            << stamp << name << 0 << "page-tree-rebuilt";
+        QTest::newRow("page-left-out")
+            << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R null] /Count 2 >>", page, content})
+            << stamp << name << 0 << "page-left-out";
+        QTest::newRow("no-page-chosen")
+            << plain << (stamp + QStringList{"-pages", "5-9"}) << name << 3 << "no-page-chosen";
+        QTest::newRow("no-visible-stamp, empty text")
+            << plain << QStringList{"-add-text", ""} << name << 0 << "no-visible-stamp";
+        QTest::newRow("no-visible-stamp, blanks")
+            << plain << QStringList{"-add-text", "  \n "} << name << 0 << "no-visible-stamp";
+        QTest::newRow("text-larger-than-page")
+            << plain << QStringList{"-add-text", "WWWWWWWW", "-font-size", "400"} << name << 0
+            << "text-larger-than-page";
+        QTest::newRow("content-isolated")
+            << rawPdf({catalog, tree, page, rawStream("", "BT /F1 12 Tf (open")}) << stamp << name
+            << 0 << "content-isolated";
+        QTest::newRow("certified-no-changes")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP << /Type /Sig "
+                       "/Reference [<< /TransformMethod /DocMDP /TransformParams << /P 1 >> >>] "
+                       ">> >> >>",
+                       tree, page, content})
+            << stamp << name << 0 << "certified-no-changes";
+        QTest::newRow("signature-invalidated")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /SigFlags 3 /Fields [] >> >>",
+                       tree, page, content})
+            << (stamp + QStringList{"-rewrite"}) << name << 0 << "signature-invalidated";
+        QTest::newRow("transparency-in-pdfa")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>", tree, page, content,
+                       rawStream("/Type /Metadata /Subtype /XML",
+                                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                 "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                 "<rdf:Description pdfaid:part=\"1\" pdfaid:conformance=\"B\" "
+                                 "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"/>"
+                                 "</rdf:RDF></x:xmpmeta>")})
+            << (stamp + QStringList{"-opacity", "0.5"}) << name << 0 << "transparency-in-pdfa";
+        QTest::newRow("encryption-changed")
+            << encryptedWithLength({"--force-V4", "--use-aes=n"}, "128")
+            << (stamp + QStringList{"-rewrite"}) << name << 0 << "encryption-changed";
+        // Control characters in the name never split a line.
+        QTest::newRow("a line break in the file name")
+            << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R null] /Count 2 >>", page, content})
+            << stamp << "line\nbreak\t.pdf" << 0 << "page-left-out";
+        QTest::newRow("a line break in the name of a file that fails")
+            << plain << (stamp + QStringList{"-pages", "7"}) << "line\nbreak.pdf" << 3
+            << "no-page-chosen";
+    }
+    void warningCodes() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, options);
+        QFETCH(QString, fileName);
+        QFETCH(int, exitCode);
+        QFETCH(QString, code);
+        QVERIFY(!file.isEmpty());
+        const QString in = path(fileName), out = path("messages out.pdf");
+        QFile::remove(out);
+        writeFile(in, file);
+        Result r = runCpdf(options + QStringList{in, "-o", out});
+        QFile::remove(in);
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QVERIFY2(followsMessageForm(r.err, in, exitCode != 0), r.err.constData());
+        const QByteArray expected = "cpdf: " + escaped(in) + ": warning: " + code.toUtf8() + ": ";
+        QVERIFY2(r.err.startsWith(expected) || r.err.contains("\n" + expected), r.err.constData());
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // Arguments are checked before any file is read: text that is not UTF-8 is a bad command
+    // line, even for an input that does not exist.
+    void textNotInUtf8IsABadCommandLine_data() {
+        QTest::addColumn<QString>("bytes"); // as printf writes them
+        QTest::newRow("a lone continuation byte") << "a\\200b";
+        QTest::newRow("Latin-1") << "caf\\351";
+        QTest::newRow("an encoded surrogate") << "\\355\\240\\200";
+        QTest::newRow("cut short") << "\\342\\202";
+    }
+    void textNotInUtf8IsABadCommandLine() {
+        QFETCH(QString, bytes);
+        const QString out = path("not utf-8 out.pdf");
+        Result r =
+            runProgram("sh", {"-c", "exec \"$0\" -add-text \"$(printf \"$1\")\" \"$2\" -o \"$3\"",
+                              cpdfPath(), bytes, path("no such input.pdf"), out});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith("cpdf: -add-text: the text is not valid UTF-8"),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // One range for -bates and the next number printed: a run whose next number would leave
+    // it fails before it stamps, and every next-bates printed is one -bates accepts.
+    void batesNumbersRunOut_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("next"); // on standard output; empty for none
+        QTest::newRow("the last three numbers") << "999999999999996"
+                                                << "%Bates" << 0 << "999999999999999";
+        QTest::newRow("one number too many") << "999999999999997"
+                                             << "%Bates" << 2 << "";
+        QTest::newRow("the end of the range") << "999999999999999"
+                                              << "%Bates" << 2 << "";
+        QTest::newRow("the end of the range, without %Bates") << "999999999999999"
+                                                              << "no numbers" << 0 << "";
+    }
+    void batesNumbersRunOut() {
+        QFETCH(QString, first);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QString, next);
+        const QString out = path("bates out.pdf");
+        QFile::remove(out);
+        Result r = runCpdf({"-add-text", text, "-bates", first, threePages, "-o", out});
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains("the Bates numbers run out"), r.err.constData());
+            QVERIFY(r.out.isEmpty());
+            return;
+        }
+        QCOMPARE(QString::fromUtf8(r.out),
+                 next.isEmpty() ? QString() : "next-bates " + next + "\n");
+        if (!next.isEmpty()) {
+            // The next run starts there: accepted, and at the end of the range it runs out.
+            Result again = runCpdf({"-add-text", "%Bates", "-bates", next, blank, "-o", out});
+            QVERIFY2(again.exitCode == 2 && again.err.contains("run out"), again.err.constData());
+        }
+    }
+
+    // Fonts many desktops have, installed on purpose for these rows only: Noto CJK's faces with
+    // CFF outlines are embedded and give a sound file; a font of colour bitmaps alone is never
+    // used (it would draw nothing); an emoji font with outlines is.
+    void fontsInstalledOnPurpose_data() {
+        QTest::addColumn<QString>("fonts");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("embedded"); // a line of pdffonts: the face and its type
+        QTest::newRow("Chinese, Japanese and Korean in Noto Sans CJK")
+            << "cjk-and-emoji"
+            << "Helvetica" << QString::fromUtf8("中文 日本語 한국어") << 0
+            << "NotoSansCJK.* CID Type 0C";
+        QTest::newRow("Chinese in Noto Serif CJK")
+            << "cjk-and-emoji"
+            << "Times-Roman" << QString::fromUtf8("中文字") << 0 << "NotoSerifCJK.* CID Type 0C";
+        QTest::newRow("an emoji, with an emoji font of outlines beside colour bitmaps")
+            << "cjk-and-emoji"
+            << "Helvetica" << QString::fromUtf8("🦉") << 0 << "Symbola .*CID TrueType";
+        QTest::newRow("an emoji, with an emoji font of colour bitmaps alone")
+            << "colour-emoji"
+            << "Helvetica" << QString::fromUtf8("🦉") << 5 << "";
+    }
+    void fontsInstalledOnPurpose() {
+        QFETCH(QString, fonts);
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QString, embedded);
+        const QString out = path("installed fonts.pdf");
+        QFile::remove(out);
+        Result r = runCpdfWithFonts(fonts, {"-add-text", text, "-font", font, "-font-size", "72",
+                                            "-color", "1 0 0", blank, "-o", out});
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains("U+1F989"), r.err.constData());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        Result check = runProgram("qpdf", {"--check", out});
+        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+        const QString listed = QString::fromUtf8(runProgram("pdffonts", {out}).out);
+        QVERIFY2(listed.contains(QRegularExpression(embedded)), qPrintable(listed));
+        QVERIFY2(pageTexts(out).value(0).contains(text), qPrintable(pageTexts(out).value(0)));
+        // Drawn, not only written: the stamp's red ink is on the page.
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink && ink->width() > 30 && ink->height() > 30);
+    }
+
     // The page tree's inherited attributes survive its repair: the page stays turned and sized.
     void repairedTreeKeepsInheritedAttributes() {
         const QString in = path("inherited.pdf"), out = path("inherited out.pdf");
