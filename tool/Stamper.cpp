@@ -149,7 +149,7 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
                       std::string("cannot be stamped (") + e.what() + ")");
     }
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
-    if (lastSection_ && damageWhileStamping_ > 0) {
+    if (lastSection_ && (damageWhileStamping_ > 0 || isolationNeedsFullCopy_)) {
         // Reading for the stamp found damage the opening did not: a full copy instead.
         return Pass::FullCopy;
     }
@@ -175,6 +175,7 @@ void Stamper::reset() {
     anyInk_ = false;
     transparencyInPdfa_ = false;
     damageWhileStamping_ = 0;
+    isolationNeedsFullCopy_ = false;
     stampedPages_ = 0;
     changedObjects_.clear();
     lastSection_.reset();
@@ -521,7 +522,12 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
     Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
     std::optional<QPDFObjectHandle> form;
-    if (!wrapping.broken.empty()) {
+    if (!wrapping.broken.empty() && scratch_) {
+        // The form would refer to the page's resources from among the new objects, which an
+        // appended update cannot do: a full copy instead.
+        isolationNeedsFullCopy_ = true;
+        wrapping = Wrapping{};
+    } else if (!wrapping.broken.empty()) {
         unsigned long long budget = std::min(SaveDepthScanner::kPageBudget, isolationBudget_);
         const unsigned long long before = budget;
         form = isolatedContent(newObjects(), page, streams, ownResources, budget);

@@ -114,6 +114,7 @@ private:
     std::vector<QPDFObjGen> changedObjects_;
     bool openedCleanly_ = false; // no repair, no rebuilt page tree, no warning
     std::size_t damageWhileStamping_ = 0;
+    bool isolationNeedsFullCopy_ = false; // a page's broken content, in an appended update
 };
 
 } // namespace cpdf

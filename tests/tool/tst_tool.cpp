@@ -885,6 +885,14 @@ private slots:
         QTest::newRow("content ending inside a string")
             << withContent("0 0 1 rg 10 10 40 40 re f BT /F1 12 Tf 72 400 Td (open") << 0
             << isolated << 1 << QStringList{};
+        // The form refers to the page's resources: a full copy, not an appended update.
+        QTest::newRow("content ending inside a string, with resources")
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       pageWith("/MediaBox [0 0 612 792] /Resources 5 0 R"),
+                       rawStream("", "BT /F1 12 Tf 72 400 Td (open"),
+                       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+                       ">> >>"})
+            << 0 << isolated << 1 << QStringList{};
         QTest::newRow("content ending inside a dictionary")
             << withContent("0 0 1 rg 10 10 40 40 re f /P << /MCID 0") << 0 << isolated << 1
             << QStringList{};
