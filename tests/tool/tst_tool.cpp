@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -1153,6 +1154,38 @@ private slots:
         // Drawn, not only written: the stamp's red ink is on the page.
         std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
         QVERIFY(ink && ink->width() > 30 && ink->height() > 30);
+    }
+
+    // A request to terminate at any moment of a run: no temporary file stays, and the output
+    // is either the older file, untouched, or the whole new one.
+    void terminationLeavesNoHalfOutput_data() {
+        QTest::addColumn<int>("delayMs");
+        for (int delay : {0, 30, 80, 150, 300, 600}) {
+            QTest::newRow(qPrintable(QString("after %1 ms").arg(delay))) << delay;
+        }
+    }
+    void terminationLeavesNoHalfOutput() {
+        QFETCH(int, delayMs);
+        const QString in = path("many pages.pdf"), out = path("terminated.pdf");
+        if (!QFile::exists(in)) {
+            FixturePage page;
+            page.content = "0 0 1 rg 10 10 40 40 re f";
+            writeFixture(in, QList<FixturePage>(3000, page));
+        }
+        const QByteArray older = writeFile(out, "an older result\n");
+        QProcess process;
+        process.start(cpdfPath(), {"-add-text", "%Page", "-rewrite", in, "-o", out});
+        QVERIFY(process.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        process.terminate();
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(leftovers(dir.path()).isEmpty());
+        if (readFile(out) != older) {
+            QCOMPARE(pageCount(out), 3000);
+        }
+        if (process.exitStatus() == QProcess::CrashExit) {
+            QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        }
     }
 
     // The page tree's inherited attributes survive its repair: the page stays turned and sized.
