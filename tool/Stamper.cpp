@@ -89,7 +89,11 @@ void Stamper::run() {
             warnings_.setMuted(pass.has_value());
         }
     } catch (...) {
+        // What the reader found explains the failure, which comes last.
         warnings_.setMuted(false);
+        if (pdf_) {
+            readerWarnings_.report(*pdf_);
+        }
         readerWarnings_.finish();
         throw;
     }
