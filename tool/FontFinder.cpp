@@ -120,6 +120,11 @@ std::optional<FontFace> embeddableFace(FcPattern* font) {
     if (kind != "TrueType" && kind != "CFF") {
         return std::nullopt;
     }
+    // A font of colour bitmaps alone (most emoji fonts) has nothing a PDF font can draw.
+    FcBool outline = FcTrue;
+    if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && !outline) {
+        return std::nullopt;
+    }
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     return FontFace{reinterpret_cast<const char*>(file), index};
 }

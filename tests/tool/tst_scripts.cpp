@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+
 using namespace harness;
 
 namespace {
@@ -332,7 +334,21 @@ private slots:
         QTest::newRow("not a font") << "BODY"
                                     << "x" << 2 << "TrueType or OpenType";
         QTest::newRow("missing") << "MISSING"
-                                 << "x" << 2 << "TrueType or OpenType";
+                                 << "x" << 2 << "does not exist";
+        // Only regular files of a sensible size are read, and at once: a pipe nobody writes
+        // would block for ever, a device never end.
+        QTest::newRow("a pipe") << "PIPE"
+                                << "x" << 2 << "not a regular file";
+        QTest::newRow("an endless device") << "/dev/zero"
+                                           << "x" << 2 << "not a regular file";
+        QTest::newRow("a folder") << "/usr/share/fonts"
+                                  << "x" << 2 << "not a regular file";
+        QTest::newRow("larger than any font") << "HUGE"
+                                              << "x" << 2 << "larger than 256 MB";
+        // Colour bitmaps alone would draw nothing in the PDF.
+        QTest::newRow("a font of colour bitmaps alone")
+            << "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf" << QString::fromUtf8("🦉") << 2
+            << "with outlines";
         QTest::newRow("character the font lacks")
             << "DejaVu Sans Mono" << QString::fromUtf8("abc 中") << 5 << "U+4E2D";
     }
@@ -345,7 +361,15 @@ private slots:
             fontFile = body;
         } else if (fontFile == "MISSING") {
             fontFile = path("no such font.ttf");
-        } else {
+        } else if (fontFile == "PIPE") {
+            fontFile = path("font pipe");
+            QFile::remove(fontFile);
+            QCOMPARE(::mkfifo(QFile::encodeName(fontFile).constData(), 0600), 0);
+        } else if (fontFile == "HUGE") {
+            fontFile = path("huge font.ttf");
+            QFile file(fontFile);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize((256LL << 20) + 1));
+        } else if (!fontFile.startsWith('/')) {
             fontFile = installedFontFile(fontFile);
         }
         const QString out = path("bad font.pdf");
@@ -354,6 +378,12 @@ private slots:
         const QString err = QString::fromUtf8(r.err);
         QVERIFY2(err.contains(named) && err.contains(fontFile), qPrintable(err));
         QVERIFY(!QFile::exists(out));
+        if (exitCode == 2) {
+            // A bad command line, found before any PDF is read: a missing input is not even
+            // looked at.
+            Result early = stamp(text, {"-font-file", fontFile}, path("no such input.pdf"), out);
+            QCOMPARE(early.exitCode, 2);
+        }
     }
 
     // The font look-ups remembered between runs: a damaged or outdated file of them changes
