@@ -91,7 +91,9 @@ QList<SkippedPath> scanFolderTree(FileList& list, const QString& folder, const Q
     hooks.pause = [&stop](FolderWalk::Point point, const QString& at) {
         return yieldAt(point, at, stop);
     };
-    hooks.fileFound = [&target](const QString& path) { target->Add(path); };
+    // Each file remembers the folder it was found under, so a run that keeps the folder
+    // structure puts its result at the same place below the output folder.
+    hooks.fileFound = [&target, &folder](const QString& path) { target->Add(path, folder); };
     FolderWalkResult result = FolderWalk::walkFolderTree(folder, pattern, hooks);
     return result.stopped ? QList<SkippedPath>() : std::move(result.skipped);
 }
