@@ -428,7 +428,7 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
     }
     QPDFObjectHandle trailer = pdf.getTrailer();
 
-    OutputFile file(output);
+    OutputFile file(output, input);
     UpdateWriter writer(file.stream());
     try {
         const char lastByte = copyInput(input, writer);

@@ -36,7 +36,7 @@ void stateKeyLength(QPDF& pdf) {
 void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& output,
                    const std::string& minimumVersion) {
     stateKeyLength(pdf);
-    OutputFile file(output);
+    OutputFile file(output, input);
     try {
         QPDFWriter writer(pdf);
         writer.setOutputFile(output.c_str(), file.stream(), false);

@@ -120,7 +120,7 @@ void installTerminationHandlers() {
 #endif
 }
 
-OutputFile::OutputFile(const std::string& target)
+OutputFile::OutputFile(const std::string& target, const std::string& source)
     : subject_(target), target_(pathFromUtf8(target)) {
     const std::string& subject = subject_;
     folder_ = target_.parent_path();
@@ -144,13 +144,18 @@ OutputFile::OutputFile(const std::string& target)
     }
     setPending(temporary_);
 #else
-    // A file replaced keeps its permissions; a new one gets those of any new file.
+    // A file replaced keeps its permissions; a new one gets those of any new file. Neither is
+    // readable by more people than the source is.
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode_t mode = 0666 & ~mask;
     struct stat existing {};
     if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 0777;
+    }
+    struct stat from {};
+    if (!source.empty() && ::stat(pathFromUtf8(source).c_str(), &from) == 0) {
+        mode &= (from.st_mode & 0444) | 0333; // only the reading is limited
     }
     int fd = openUnnamed();
     if (fd < 0) {

@@ -29,9 +29,11 @@ void installTerminationHandlers();
 
 class OutputFile {
 public:
-    // Creates the temporary file in the output's folder (target is UTF-8), with the permissions
-    // of an existing output of that name; throws Failure(UnwritableOutput).
-    explicit OutputFile(const std::string& target);
+    // Creates the temporary file in the output's folder (target and source are UTF-8). Its
+    // permissions are those a new file gets (the umask's), or those of an existing output of
+    // that name, and never more than the source's: a private source gives a private result.
+    // Throws Failure(UnwritableOutput).
+    OutputFile(const std::string& target, const std::string& source);
     ~OutputFile(); // removes the temporary file unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

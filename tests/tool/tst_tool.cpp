@@ -1353,6 +1353,7 @@ private slots:
         QVERIFY2(text.contains("Stamped") && text.contains("Body text"), qPrintable(text));
     }
 
+    // The source here may be read by everyone: the older result's own permissions stay.
     void replacedOutputKeepsItsPermissions_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("private") << 0600;
@@ -1369,6 +1370,41 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), mode);
         QCOMPARE(pageCount(out), 1);
+    }
+
+    // A result is no more readable than its source: a private source gives a private result,
+    // whatever the umask would allow, and a replaced result loses what the source does not give.
+    void resultIsNoMoreReadableThanItsSource_data() {
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("olderResultMode"); // 0: no result before
+        QTest::addColumn<int>("resultMode");
+        QTest::newRow("private source") << 0600 << 0 << 0600;
+        QTest::newRow("group may read") << 0640 << 0 << 0640;
+        QTest::newRow("everyone may read") << 0644 << 0 << 0644;
+        QTest::newRow("read-only private source") << 0400 << 0 << 0600;
+        QTest::newRow("private source, open older result") << 0600 << 0664 << 0620;
+    }
+    void resultIsNoMoreReadableThanItsSource() {
+        QFETCH(int, sourceMode);
+        QFETCH(int, olderResultMode);
+        QFETCH(int, resultMode);
+        const mode_t previous = ::umask(022);
+        const QString source = path("private source.pdf");
+        QFile::remove(source);
+        QVERIFY(QFile::copy(blank, source));
+        QCOMPARE(::chmod(QFile::encodeName(source).constData(), sourceMode), 0);
+        const QString out = path("private result.pdf");
+        QFile::remove(out);
+        if (olderResultMode != 0) {
+            writeFile(out, "older result\n");
+            QCOMPARE(::chmod(QFile::encodeName(out).constData(), olderResultMode), 0);
+        }
+        const Result r = runCpdf(stampArgs("x", source, out));
+        ::umask(previous);
+        QCOMPARE(r.exitCode, 0);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), resultMode);
     }
 
     // Output names up to the longest a file name may be.
