@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -174,6 +175,29 @@ private slots:
         QVERIFY2(preview().message().startsWith(message), qPrintable(preview().message()));
         QVERIFY(preview().image().isNull());
         QVERIFY(entriesOf(m_folders->out()).isEmpty());
+    }
+
+    // The preview renders the run's outcome: a warning the run would report is shown under the
+    // picture, and an empty text is refused with the run's own message.
+    void previewShowsTheRunsWarningsAndRefusals() {
+        ui().fileList->Add(input("minimal-document.pdf", "one.pdf"));
+        ui().fontSizeBox->setEditText("3000");
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull(), 10000);
+        QCOMPARE(preview().warnings().size(), 1);
+        QCOMPARE(preview().warnings().first().code, QStringLiteral("text-larger-than-page"));
+        auto* shown = preview().findChild<QLabel*>("PreviewWarnings");
+        QVERIFY(shown && shown->isVisible() && shown->text().contains("larger than"));
+
+        ui().fontSizeBox->setEditText("20");
+        QVERIFY(waitForPicture());
+        QVERIFY(preview().warnings().isEmpty());
+        QVERIFY(!shown->isVisible());
+
+        ui().customTextBox->setPlainText("  ");
+        QVERIFY(waitForPicture());
+        QVERIFY2(preview().message().startsWith("The custom text is empty"),
+                 qPrintable(preview().message()));
     }
 
     void emptyListAsksForAFile() {
