@@ -3,7 +3,6 @@
 #include "core/files/PathUtils.h"
 #include "core/stamping/RunAndWait.h"
 #include "core/stamping/RunChecks.h"
-#include "core/stamping/StampJob.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
 #include "core/stamping/ToolProtocol.h"
