@@ -108,19 +108,34 @@ std::string glyphHex(unsigned glyph) {
     return buffer;
 }
 
-// Writes the glyphs of one run as TJ arrays. The pen of the PDF moves by each glyph's /W
-// width; where shaping moved a glyph elsewhere (kerning, marks) a TJ number corrects the pen
-// and Ts raises or lowers it, so every glyph lands where HarfBuzz put it.
+// A PDF text string in UTF-16BE with its byte order mark, as a hex string.
+std::string utf16TextString(const std::u32string& text) {
+    std::string result = "<FEFF";
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            result += glyphHex(0xD800 + ((c - 0x10000) >> 10)) + glyphHex(0xDC00 + (c & 0x3FF));
+        } else {
+            result += glyphHex(c);
+        }
+    }
+    return result + ">";
+}
+
+// Writes glyphs as TJ arrays, each where shaping put it. The pen of the PDF moves by each
+// glyph's /W width; where the next glyph is elsewhere (kerning, marks, a glyph written out of
+// display order) a TJ number moves the pen there, and Ts raises or lowers it.
 class RunWriter {
 public:
-    RunWriter(double fontSize, double& pen) : fontSize_(fontSize), pen_(pen), pdfPen_(pen) {}
+    // start: where the pen of the PDF stands, in 1/1000 of the font size from the line start.
+    RunWriter(double fontSize, double start) : fontSize_(fontSize), pdfPen_(start) {}
 
-    void glyph(unsigned code, double width, double advance, double xOffset, double yOffset) {
-        moveTo(pen_ + xOffset);
-        if (std::fabs(yOffset - rise_) > 1e-3) {
+    // x and y in 1/1000 of the font size from the start of the line.
+    void glyph(unsigned code, double width, double x, double y) {
+        moveTo(x);
+        if (std::fabs(y - rise_) > 1e-3) {
             flush();
-            operators_ += formatNumber(yOffset * fontSize_ / 1000) + " Ts\n";
-            rise_ = yOffset;
+            operators_ += formatNumber(y * fontSize_ / 1000) + " Ts\n";
+            rise_ = y;
         }
         if (!inString_) {
             array_ += "<";
@@ -128,16 +143,26 @@ public:
         }
         array_ += glyphHex(code);
         pdfPen_ += width;
-        pen_ += advance;
     }
 
-    std::string finish() {
-        moveTo(pen_);
+    // The glyphs until endActualText() copy as this text, whatever their codes map to.
+    void beginActualText(const std::u32string& text) {
+        flush();
+        operators_ += "/Span <</ActualText " + utf16TextString(text) + ">> BDC\n";
+    }
+    void endActualText() {
+        flush();
+        operators_ += "EMC\n";
+    }
+
+    // The operators, leaving the pen at x.
+    std::string finish(double x) {
+        moveTo(x);
         flush();
         if (rise_ != 0) {
             operators_ += "0 Ts\n";
         }
-        return operators_;
+        return std::move(operators_);
     }
 
 private:
@@ -163,13 +188,197 @@ private:
     }
 
     double fontSize_;
-    double& pen_;
     double pdfPen_;
     double rise_ = 0;
     bool inString_ = false;
     std::string array_;
     std::string operators_;
 };
+
+// The text each glyph of one cluster stands for. Every glyph gets some text, so every code
+// in the font is mapped: a character goes to the glyph the font's character map gives it,
+// the characters left over to the glyphs left over in order (the pieces of a conjunct, a
+// vowel sign drawn in two parts), and a glyph still without text stands for the character
+// whose nominal glyph it is, or else for the cluster's last character.
+std::vector<std::u32string> textPieces(EmbeddedFont& font, const std::vector<unsigned>& glyphs,
+                                       const std::u32string& text) {
+    const std::size_t n = glyphs.size();
+    std::vector<std::u32string> pieces(n);
+    if (n == 1) {
+        pieces[0] = text;
+        return pieces;
+    }
+    std::vector<int> owner(text.size(), -1);
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        const unsigned nominal = font.nominalGlyph(text[c]);
+        for (std::size_t g = 0; g < n && nominal != 0; ++g) {
+            if (glyphs[g] == nominal && pieces[g].empty()) {
+                pieces[g] = text.substr(c, 1);
+                owner[c] = static_cast<int>(g);
+                break;
+            }
+        }
+    }
+    // Characters left over, a stretch at a time, to the next glyph without text, or else to
+    // the glyph of the character before them.
+    std::size_t nextEmpty = 0;
+    for (std::size_t c = 0; c < text.size();) {
+        if (owner[c] >= 0) {
+            ++c;
+            continue;
+        }
+        std::size_t end = c;
+        while (end < text.size() && owner[end] < 0) {
+            ++end;
+        }
+        while (nextEmpty < n && !pieces[nextEmpty].empty()) {
+            ++nextEmpty;
+        }
+        std::size_t g = nextEmpty;
+        if (g == n) {
+            g = c > 0 ? static_cast<std::size_t>(owner[c - 1])
+                      : static_cast<std::size_t>(owner[end]);
+            if (c > 0) {
+                pieces[g] += text.substr(c, end - c);
+            } else {
+                pieces[g].insert(0, text.substr(c, end - c));
+            }
+        } else {
+            pieces[g] = text.substr(c, end - c);
+        }
+        for (std::size_t k = c; k < end; ++k) {
+            owner[k] = static_cast<int>(g);
+        }
+        c = end;
+    }
+    for (std::size_t g = 0; g < n; ++g) {
+        if (pieces[g].empty()) {
+            const char32_t c = font.characterOf(glyphs[g]);
+            pieces[g] = std::u32string(1, c != 0 ? c : text.back());
+        }
+    }
+    return pieces;
+}
+
+void addInk(EncodedLine& line, const GlyphInk& ink, double x, double y) {
+    if (ink.bottom == 0 && ink.top == 0 && ink.left == ink.right) {
+        return;
+    }
+    const double left = x + ink.left, right = x + ink.right;
+    const double bottom = y + ink.bottom, top = y + ink.top;
+    if (!line.hasInk) {
+        line.inkLeft = left;
+        line.inkRight = right;
+        line.inkBottom = bottom;
+        line.inkTop = top;
+        line.hasInk = true;
+        return;
+    }
+    line.inkLeft = std::min(line.inkLeft, left);
+    line.inkRight = std::max(line.inkRight, right);
+    line.inkBottom = std::min(line.inkBottom, bottom);
+    line.inkTop = std::max(line.inkTop, top);
+}
+
+// Writes one shaped run of a line, a cluster at a time, in display order, and adds its ink to
+// the line. A cluster whose glyphs do not copy back exactly as its text, read in display order
+// (glyphs drawn in another order than their characters, one glyph for several characters
+// beside glyphs for none, a glyph standing for other text elsewhere in a CFF font), is marked
+// with its text as /ActualText. Extractors read a right-to-left run in display order and
+// reverse it, so the /ActualText of such a cluster is given in display order too.
+void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string& runText,
+              std::size_t runStart, const hb_glyph_info_t* infos,
+              const hb_glyph_position_t* positions, unsigned count, double fontSize, double& pen,
+              EncodedLine& line) {
+    std::vector<double> xs(count), ys(count);
+    const double start = pen;
+    for (unsigned g = 0; g < count; ++g) {
+        xs[g] = pen + font.toThousandths(positions[g].x_offset);
+        ys[g] = font.toThousandths(positions[g].y_offset);
+        pen += font.toThousandths(positions[g].x_advance);
+    }
+    std::set<std::size_t> clusterStarts;
+    for (unsigned g = 0; g < count; ++g) {
+        clusterStarts.insert(infos[g].cluster - runStart);
+    }
+    RunWriter writer(fontSize, start);
+    for (unsigned begin = 0; begin < count;) {
+        unsigned end = begin;
+        while (end < count && infos[end].cluster == infos[begin].cluster) {
+            ++end;
+        }
+        const std::size_t textStart = infos[begin].cluster - runStart;
+        auto next = clusterStarts.upper_bound(textStart);
+        const std::size_t textEnd = next == clusterStarts.end() ? runText.size() : *next;
+        std::u32string clusterText = runText.substr(textStart, textEnd - textStart);
+
+        std::vector<unsigned> glyphs;
+        for (unsigned g = begin; g < end; ++g) {
+            glyphs.push_back(infos[g].codepoint);
+        }
+        if (rtl) { // the pieces in reading order
+            std::reverse(glyphs.begin(), glyphs.end());
+        }
+        const std::vector<std::u32string> pieces = textPieces(font, glyphs, clusterText);
+        std::vector<EmbeddedFont::Code> codes;
+        bool exact = true;
+        std::u32string copied;
+        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+            // Extractors reverse right-to-left text a character at a time, the characters of
+            // one glyph (a lam-alef ligature) too: its text is given in display order.
+            std::u32string piece = pieces[k];
+            if (rtl) {
+                std::reverse(piece.begin(), piece.end());
+            }
+            codes.push_back(font.use(glyphs[k], piece));
+            exact = exact && codes.back().mapsToText;
+            copied += pieces[k];
+        }
+        const bool marked = !exact || copied != clusterText || (rtl && glyphs.size() > 1);
+        if (marked) {
+            if (rtl) {
+                std::reverse(clusterText.begin(), clusterText.end());
+            }
+            writer.beginActualText(clusterText);
+        }
+        std::vector<unsigned> order(end - begin);
+        for (unsigned k = 0; k < order.size(); ++k) {
+            order[k] = k;
+        }
+        if (marked) {
+            // Extractors place the /ActualText from where the first glyph written starts to
+            // where the last one ends: the leftmost goes first, the one reaching furthest last.
+            auto endOf = [&](unsigned k) {
+                return xs[begin + k] + font.advance(infos[begin + k].codepoint);
+            };
+            auto leftmost =
+                std::min_element(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+                    return xs[begin + a] < xs[begin + b];
+                });
+            std::rotate(order.begin(), leftmost, leftmost + 1);
+            if (order.size() > 2) {
+                auto furthest =
+                    std::max_element(order.begin() + 1, order.end(),
+                                     [&](unsigned a, unsigned b) { return endOf(a) < endOf(b); });
+                std::rotate(furthest, furthest + 1, order.end());
+            }
+        }
+        for (unsigned k : order) {
+            const unsigned g = begin + k;
+            const EmbeddedFont::Code code = rtl ? codes[end - begin - 1 - k] : codes[k];
+            writer.glyph(code.value, font.advance(infos[g].codepoint), xs[g], ys[g]);
+            addInk(line, font.ink(infos[g].codepoint), xs[g], ys[g]);
+        }
+        if (marked) {
+            writer.endActualText();
+        }
+        begin = end;
+    }
+    std::string operators = writer.finish(pen);
+    if (!operators.empty()) {
+        line.runs.push_back({fontIndex, std::move(operators)});
+    }
+}
 
 } // namespace
 
@@ -324,6 +533,9 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         if (c == U'\t') {
             c = U' '; // a tab shows as a space, as in the standard fonts
         }
+        if (c == U'\u00AD') {
+            continue; // a soft hyphen only marks where a word may break, as in the standard fonts
+        }
         if (isControlCharacter(c)) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "cannot stamp " + describeCharacter(character, c));
@@ -359,53 +571,15 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
                             static_cast<int>(run.end - run.start));
         hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer, run.script);
-        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(font.shapingFont(), buffer, nullptr, 0);
 
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-
-        // The text each glyph stands for: its cluster up to the next cluster, given to the
-        // first glyph of the cluster in reading order.
-        std::set<unsigned> clusterStarts;
-        for (unsigned g = 0; g < count; ++g) {
-            clusterStarts.insert(infos[g].cluster);
-        }
-        std::vector<std::u32string> glyphText(count);
-        std::set<unsigned> given;
-        const bool rtl = run.level % 2 == 1;
-        for (unsigned k = 0; k < count; ++k) {
-            const unsigned g = rtl ? count - 1 - k : k;
-            const unsigned start = infos[g].cluster;
-            if (!given.insert(start).second) {
-                continue;
-            }
-            auto next = clusterStarts.upper_bound(start);
-            const std::size_t end = next == clusterStarts.end() ? run.end : *next;
-            glyphText[g] = text.substr(start, end - start);
-        }
-
-        RunWriter writer(options_.fontSize, pen);
-        for (unsigned g = 0; g < count; ++g) {
-            const unsigned id = infos[g].codepoint;
-            const double yOffset = font.toThousandths(positions[g].y_offset);
-            const unsigned code = font.use(id, glyphText[g]);
-            GlyphInk ink = font.ink(id);
-            if (ink.bottom != 0 || ink.top != 0) {
-                const double bottom = ink.bottom + yOffset, top = ink.top + yOffset;
-                line.inkBottom = line.hasInk ? std::min(line.inkBottom, bottom) : bottom;
-                line.inkTop = line.hasInk ? std::max(line.inkTop, top) : top;
-                line.hasInk = true;
-            }
-            writer.glyph(code, font.advance(id), font.toThousandths(positions[g].x_advance),
-                         font.toThousandths(positions[g].x_offset), yOffset);
-        }
-        std::string operators = writer.finish();
-        if (!operators.empty()) {
-            line.runs.push_back({run.font, std::move(operators)});
-        }
+        writeRun(font, run.font, run.level % 2 == 1, text.substr(run.start, run.end - run.start),
+                 run.start, infos, positions, count, options_.fontSize, pen, line);
     }
     hb_buffer_destroy(buffer);
     line.width = pen;

@@ -220,17 +220,22 @@ EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
         }
         const GlyphMetrics& glyph = font.metrics(*code);
         line.codes += static_cast<char>(*code);
-        line.width += glyph.width;
-        if (glyph.lly != 0 || glyph.ury != 0) {
+        if (glyph.lly != 0 || glyph.ury != 0 || glyph.llx != glyph.urx) {
+            const double left = line.width + glyph.llx, right = line.width + glyph.urx;
             if (!line.hasInk) {
                 line.inkBottom = glyph.lly;
                 line.inkTop = glyph.ury;
+                line.inkLeft = left;
+                line.inkRight = right;
                 line.hasInk = true;
             } else {
                 line.inkBottom = std::min<double>(line.inkBottom, glyph.lly);
                 line.inkTop = std::max<double>(line.inkTop, glyph.ury);
+                line.inkLeft = std::min(line.inkLeft, left);
+                line.inkRight = std::max(line.inkRight, right);
             }
         }
+        line.width += glyph.width;
     }
     return line;
 }

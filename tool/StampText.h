@@ -53,6 +53,8 @@ struct EncodedLine {
     bool hasInk = false; // false when the line has no visible glyph (empty or blanks)
     double inkBottom = 0;
     double inkTop = 0;
+    double inkLeft = 0;  // from the start of the line; italic and swash glyphs reach beyond
+    double inkRight = 0; // their advance
 };
 
 // Decodes one UTF-8 sequence at text[i] and moves i past it; false for malformed input.

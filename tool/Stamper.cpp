@@ -331,7 +331,8 @@ Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLi
     std::vector<LineExtent> extents;
     for (const EncodedLine& line : lines) {
         extents.push_back({line.width * size / 1000, line.hasInk, line.inkBottom * size / 1000,
-                           line.inkTop * size / 1000});
+                           line.inkTop * size / 1000, line.inkLeft * size / 1000,
+                           line.inkRight * size / 1000});
     }
     return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
                       options_.position, options_.offset, options_.turnDegrees);
