@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <set>
 
 namespace cpdf {
@@ -62,6 +64,78 @@ std::vector<FriBidiLevel> bidiLevels(const std::u32string& text) {
         std::fill(levels.begin(), levels.end(), 0);
     }
     return levels;
+}
+
+// The language of Han text, which its characters alone do not tell: Japanese with kana,
+// Korean with Hangul, else Chinese, traditional where the locale asks for it. Empty for text
+// without Han.
+std::string languageOf(const std::u32string& text) {
+    bool han = false, kana = false, hangul = false;
+    for (char32_t c : text) {
+        han = han || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+              (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0xF900 && c <= 0xFAFF);
+        kana = kana || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
+        hangul = hangul || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
+                 (c >= 0x3130 && c <= 0x318F);
+    }
+    if (kana) {
+        return "ja";
+    }
+    if (hangul) {
+        return "ko";
+    }
+    if (!han) {
+        return "";
+    }
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const char* locale = std::getenv(variable); locale && *locale) {
+            const std::string_view name = locale;
+            if (name.starts_with("zh_TW")) {
+                return "zh-tw";
+            }
+            if (name.starts_with("zh_HK") || name.starts_with("zh_MO")) {
+                return "zh-hk";
+            }
+            break;
+        }
+    }
+    return "zh-cn";
+}
+
+bool isRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Grapheme clusters as [start, end) ranges: a character with the marks, joiners, variation
+// selectors, emoji modifiers and tags after it; a character after a zero width joiner joins
+// the cluster before; regional indicators pair into flags.
+std::vector<std::pair<std::size_t, std::size_t>> graphemeClusters(const std::u32string& text) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<std::pair<std::size_t, std::size_t>> clusters;
+    int indicators = 0; // regional indicators in the cluster so far
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
+        const bool extends = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                             category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                             category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+                             c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+                             (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+                             (c >= 0xE0020 && c <= 0xE007F);
+        const bool joined = i > 0 && text[i - 1] == 0x200D;
+        const bool pairs = isRegionalIndicator(c) && indicators % 2 == 1 && i > 0 &&
+                           isRegionalIndicator(text[i - 1]);
+        if (clusters.empty() || !(extends || joined || pairs)) {
+            clusters.push_back({i, i + 1});
+            indicators = 0;
+        } else {
+            clusters.back().second = i + 1;
+        }
+        if (isRegionalIndicator(c)) {
+            ++indicators;
+        }
+    }
+    return clusters;
 }
 
 struct Run {
@@ -396,6 +470,14 @@ StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
             throw Failure(ExitCode::BadCommandLine, options_.fontFile,
                           "the font's licence does not allow embedding it in a document");
         }
+        if (trueTypeOnly_ && font->hasCffOutlines()) {
+            throw Failure(ExitCode::BadCommandLine, options_.fontFile,
+                          "has CFF outlines, which a PDF/A-1 document cannot embed; give a "
+                          "TrueType font (-font-file)");
+        }
+        if (trueTypeOnly_) {
+            font->listCids();
+        }
         fonts_.push_back(std::move(font));
         indexByFace_.emplace(face, 0);
         mainFont_ = 0;
@@ -452,7 +534,10 @@ int StampFonts::indexOf(const FontFace& face) {
     }
     std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
     int index = -1;
-    if (font && font->mayEmbed()) {
+    if (font && font->mayEmbed() && !(trueTypeOnly_ && font->hasCffOutlines())) {
+        if (trueTypeOnly_) {
+            font->listCids();
+        }
         index = static_cast<int>(fonts_.size());
         fonts_.push_back(std::move(font));
     }
@@ -472,7 +557,7 @@ int StampFonts::mainFont() {
         face = finder_.standardFace(*options_.font, trueTypeOnly_);
     }
     if (!face) {
-        face = finder_.preferredFace(style_);
+        face = finder_.preferredFace(style_, trueTypeOnly_);
     }
     if (face) {
         mainFont_ = indexOf(*face);
@@ -480,48 +565,131 @@ int StampFonts::mainFont() {
     return mainFont_;
 }
 
-int StampFonts::fontFor(char32_t c, int previous, std::string_view utf8Character) {
-    auto shows = [&](int font) {
-        return font >= 0 && fonts_[static_cast<std::size_t>(font)]->showsCharacter(c);
-    };
-    if (!options_.fontFile.empty()) {
-        if (shows(0) || isDefaultIgnorable(c)) {
-            return 0;
-        }
-        throw Failure(ExitCode::TextNotShowable, "",
-                      "the font file " + options_.fontFile + " cannot show " +
-                          describeCharacter(utf8Character, c));
+bool StampFonts::covers(int font, const std::u32string& characters) const {
+    if (font < 0) {
+        return false;
     }
-    const int main = mainFont();
-    if (isDefaultIgnorable(c)) {
-        return previous >= 0 ? previous : main;
-    }
-    // Spaces, digits and punctuation stay in the font of the text around them.
-    const bool neutral = isScriptNeutral(hb_unicode_script(hb_unicode_funcs_get_default(), c));
-    if (neutral && shows(previous)) {
-        return previous;
-    }
-    if (shows(main)) {
-        return main;
-    }
-    if (shows(previous)) {
-        return previous;
-    }
-    if (std::optional<FontFace> face = finder_.faceShowing(c, style_)) {
+    const EmbeddedFont& f = *fonts_[static_cast<std::size_t>(font)];
+    return std::all_of(characters.begin(), characters.end(),
+                       [&](char32_t c) { return f.showsCharacter(c); });
+}
+
+// An installed font that shows all the characters, or -1.
+int StampFonts::fontCovering(const std::u32string& characters, const std::string& language) {
+    if (std::optional<FontFace> face =
+            finder_.faceCovering({characters, style_, language, trueTypeOnly_})) {
         const int font = indexOf(*face);
-        if (shows(font)) {
+        if (covers(font, characters)) {
             return font;
         }
     }
-    throw Failure(ExitCode::TextNotShowable, "",
-                  "no installed font has " + describeCharacter(utf8Character, c) +
-                      ", so it cannot be stamped");
+    return -1;
+}
+
+// The font of each character. Each run of one script is drawn in one font where one font
+// shows all of it: the main font, the font of the text before, or the installed font of the
+// style that shows it all. Otherwise each grapheme cluster (a letter with its marks, an
+// emoji sequence with its modifiers and joiners, a flag) is drawn in one font that shows all
+// of it, preferring the font of the text before. Characters that only steer shaping need no
+// glyph of their own.
+std::vector<int> StampFonts::chooseFonts(const std::u32string& text,
+                                         const std::vector<std::string_view>& characters) {
+    std::vector<int> fontOf(text.size(), 0);
+    auto visible = [&](std::size_t from, std::size_t to) {
+        std::u32string result;
+        for (std::size_t i = from; i < to; ++i) {
+            if (!isDefaultIgnorable(text[i])) {
+                result += text[i];
+            }
+        }
+        return result;
+    };
+    if (!options_.fontFile.empty()) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!isDefaultIgnorable(text[i]) && !covers(0, text.substr(i, 1))) {
+                throw Failure(ExitCode::TextNotShowable, "",
+                              "the font file " + options_.fontFile + " cannot show " +
+                                  describeCharacter(characters[i], text[i]));
+            }
+        }
+        return fontOf;
+    }
+    const int main = mainFont();
+    const std::string language = languageOf(text);
+    const std::vector<std::pair<std::size_t, std::size_t>> clusters = graphemeClusters(text);
+    const std::vector<hb_script_t> scripts = resolvedScripts(text);
+    int previous = -1;
+    for (std::size_t first = 0; first < clusters.size();) {
+        std::size_t last = first + 1;
+        while (last < clusters.size() &&
+               scripts[clusters[last].first] == scripts[clusters[first].first]) {
+            ++last;
+        }
+        const std::size_t runStart = clusters[first].first, runEnd = clusters[last - 1].second;
+        const std::u32string needed = visible(runStart, runEnd);
+        int font = -1;
+        for (int candidate : {main, previous}) {
+            if (font < 0 && covers(candidate, needed)) {
+                font = candidate;
+            }
+        }
+        if (font < 0 && !needed.empty()) {
+            font = fontCovering(needed, language);
+        }
+        if (font >= 0) {
+            std::fill(fontOf.begin() + static_cast<std::ptrdiff_t>(runStart),
+                      fontOf.begin() + static_cast<std::ptrdiff_t>(runEnd), font);
+            previous = font;
+            first = last;
+            continue;
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [from, to] = clusters[k];
+            const std::u32string cluster = visible(from, to);
+            font = -1;
+            for (int candidate : {previous, main}) {
+                if (font < 0 && covers(candidate, cluster)) {
+                    font = candidate;
+                }
+            }
+            if (font < 0) {
+                font = fontCovering(cluster, language);
+            }
+            if (font < 0) {
+                throw Failure(ExitCode::TextNotShowable, "",
+                              notShowable(text, characters, from, to));
+            }
+            std::fill(fontOf.begin() + static_cast<std::ptrdiff_t>(from),
+                      fontOf.begin() + static_cast<std::ptrdiff_t>(to), font);
+            previous = font;
+        }
+        first = last;
+    }
+    return fontOf;
+}
+
+// Why the cluster text[from, to) cannot be stamped: a character no font shows, or else the
+// sequence no one font shows whole.
+std::string StampFonts::notShowable(const std::u32string& text,
+                                    const std::vector<std::string_view>& characters,
+                                    std::size_t from, std::size_t to) {
+    std::string sequence;
+    for (std::size_t i = from; i < to; ++i) {
+        sequence += characters[i];
+        if (!isDefaultIgnorable(text[i]) && fontCovering(text.substr(i, 1), "") < 0) {
+            return "no installed font that can be embedded has " +
+                   describeCharacter(characters[i], text[i]) + ", so it cannot be stamped";
+        }
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[from]));
+    return "no installed font that can be embedded shows the whole sequence \"" + sequence +
+           "\" (from " + code + "), so it cannot be stamped";
 }
 
 EncodedLine StampFonts::shapeLine(std::string_view utf8) {
     std::u32string text;
-    std::vector<int> fontOf;
-    int previous = -1;
+    std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t start = i;
         char32_t c = 0;
@@ -540,14 +708,15 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "cannot stamp " + describeCharacter(character, c));
         }
-        previous = fontFor(c, previous, character);
         text += c;
-        fontOf.push_back(previous);
+        characters.push_back(character);
     }
     EncodedLine line;
     if (text.empty()) {
         return line;
     }
+    const std::vector<int> fontOf = chooseFonts(text, characters);
+    const std::string language = languageOf(text);
 
     const std::vector<FriBidiLevel> levels = bidiLevels(text);
     const std::vector<hb_script_t> scripts = resolvedScripts(text);
@@ -572,6 +741,9 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer, run.script);
         hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+        if (!language.empty()) { // the glyph forms of the language (Chinese or Japanese)
+            hb_buffer_set_language(buffer, hb_language_from_string(language.c_str(), -1));
+        }
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(font.shapingFont(), buffer, nullptr, 0);
 
@@ -598,7 +770,7 @@ void StampFonts::writeEmbedded(QPDF& pdf) {
 
 bool StampFonts::embedsOpenType() const {
     return std::any_of(fonts_.begin(), fonts_.end(),
-                       [](const auto& font) { return font->hasCffOutlines() && font->isUsed(); });
+                       [](const auto& font) { return font->embedsOpenType() && font->isUsed(); });
 }
 
 // The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
@@ -628,6 +800,23 @@ int declaredPdfaPart(QPDF& pdf) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+void removePdfaClaim(QPDF& pdf) {
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream()) {
+        return;
+    }
+    std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+    std::string xmp(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    // pdfaid:part="1" (attribute) and <pdfaid:part>1</pdfaid:part> (element), and the same
+    // for conformance and amd.
+    static const std::regex attribute(
+        R"(\s+pdfaid:(part|conformance|amd)\s*=\s*("[^"]*"|'[^']*'))");
+    static const std::regex element(
+        R"(<pdfaid:(part|conformance|amd)\s*>[^<]*</pdfaid:(part|conformance|amd)\s*>)");
+    xmp = std::regex_replace(std::regex_replace(xmp, attribute, ""), element, "");
+    metadata.replaceStreamData(xmp, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }
 
 } // namespace cpdf

@@ -283,7 +283,17 @@ std::optional<long long> Stamper::nextBates() const {
 // Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
 // text it shows.
 void Stamper::prepareFont() {
-    fonts_ = std::make_unique<StampFonts>(options_, declaredPdfaPart(*pdf_));
+    const int pdfaPart = declaredPdfaPart(*pdf_);
+    if (pdfaPart == 1 && options_.opacity < 1) {
+        if (!options_.dropPdfaClaim) {
+            throw Failure(ExitCode::BadCommandLine, options_.input,
+                          "is a PDF/A-1 document, which allows no transparency: -opacity below 1 "
+                          "would break its conformance (give -drop-pdfa to stamp it and remove "
+                          "its PDF/A claim)");
+        }
+        removePdfaClaim(*pdf_);
+    }
+    fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
     const StandardFont& font = *options_.font;
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
@@ -425,7 +435,7 @@ std::string Stamper::neededVersion() const {
 // An update can be appended where the input opened without repair and, if it is encrypted,
 // where the update can encrypt what it writes exactly as the document does.
 bool Stamper::canAppendUpdate() {
-    if (options_.rewrite || !openedCleanly_) {
+    if (options_.rewrite || options_.dropPdfaClaim || !openedCleanly_) {
         return false;
     }
     if (!pdf_->isEncrypted()) {
