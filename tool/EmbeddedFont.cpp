@@ -391,7 +391,23 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
             hb_set_add(dropped, tag);
         }
     }
-    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(hbFace_, input);
+    // The subset is made from a face of the tables a PDF font needs alone: without a
+    // character map and layout tables, planning the subset of a large font does not go over
+    // all of its characters.
+    hb_face_t* source = hb_face_builder_create();
+    for (hb_tag_t tag :
+         {HB_TAG('g', 'l', 'y', 'f'), HB_TAG('l', 'o', 'c', 'a'), HB_TAG('C', 'F', 'F', ' '),
+          HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
+          HB_TAG('m', 'a', 'x', 'p'), HB_TAG('O', 'S', '/', '2'), HB_TAG('c', 'v', 't', ' '),
+          HB_TAG('f', 'p', 'g', 'm'), HB_TAG('p', 'r', 'e', 'p'), HB_TAG('g', 'a', 's', 'p')}) {
+        hb_blob_t* table = hb_face_reference_table(hbFace_, tag);
+        if (hb_blob_get_length(table) > 0) {
+            hb_face_builder_add_table(source, tag, table);
+        }
+        hb_blob_destroy(table);
+    }
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(source, input);
+    hb_face_destroy(source);
     hb_subset_input_destroy(input);
     hb_face_t* subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
     if (plan && !cff_) {
