@@ -677,14 +677,14 @@ std::string StampFonts::notShowable(const std::u32string& text,
     for (std::size_t i = from; i < to; ++i) {
         sequence += characters[i];
         if (!isDefaultIgnorable(text[i]) && fontCovering(text.substr(i, 1), "") < 0) {
-            return "no installed font that can be embedded has " +
-                   describeCharacter(characters[i], text[i]) + ", so it cannot be stamped";
+            return "no installed font has " + describeCharacter(characters[i], text[i]) +
+                   ", so it cannot be stamped";
         }
     }
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[from]));
-    return "no installed font that can be embedded shows the whole sequence \"" + sequence +
-           "\" (from " + code + "), so it cannot be stamped";
+    return "no installed font shows the whole sequence \"" + sequence + "\" (from " + code +
+           "), so it cannot be stamped";
 }
 
 EncodedLine StampFonts::shapeLine(std::string_view utf8) {
