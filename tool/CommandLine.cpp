@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include "EmbeddedFont.h"
+#include "Messages.h"
+#include "StampText.h"
+
 #include <qpdf/QPDF.hh>
 
 #include <charconv>
@@ -40,8 +44,6 @@ constexpr PositionOption kPositions[] = {
 constexpr double kLargestDistance = 100000;
 constexpr double kSmallestFontSize = 0.01;
 constexpr double kLargestFontSize = 100000;
-// Bates numbers stay well within what a long long counts.
-constexpr long long kLargestBates = 999999999999999;
 
 [[noreturn]] void usage(const std::string& argument, const std::string& reason) {
     throw Failure(ExitCode::BadCommandLine, argument,
@@ -318,6 +320,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (arg == "-add-text") {
             once(haveText, arg);
             options.text = value(); // may be empty: the copy then has no visible stamp
+            if (!isValidUtf8(options.text)) {
+                usage(arg, "the text is not valid UTF-8");
+            }
             continue;
         }
         if (arg == "-font") {
@@ -335,6 +340,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (options.fontFile.empty()) {
                 usage(arg, "the font file path is empty");
             }
+            options.fontFileData = readFontFile(options.fontFile);
             continue;
         }
         if (arg == "-font-size") {
@@ -481,7 +487,8 @@ std::string versionText() {
 }
 
 std::string helpText() {
-    return R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
+    std::string text =
+        R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
             [-bates-digits D] [-drop-pdfa] [-rewrite] INPUT -o OUTPUT
        cpdf -help | -version
@@ -491,8 +498,9 @@ the existing content (or under it), to OUTPUT. Options may come in any order. IN
 the page's own content leaves behind (a scale, a colour, saves left open or restored too
 often), the text keeps its place, size and colour.
 
-  -add-text TEXT    the text to stamp (UTF-8); it may be empty, and may look like an
-                    option ("-help" is stamped as it is). A line break, or the two
+  -add-text TEXT    the text to stamp, in UTF-8 (anything else is a bad command line); it
+                    may be empty (a warning says the copy has no visible stamp), and may
+                    look like an option ("-help" is stamped as it is). A line break, or the two
                     characters \n, starts a new line; a tab shows as a space, a soft hyphen
                     as nothing. Codes replaced on each page:
                       %Page %EndPage    this page's number, the number of pages
@@ -548,7 +556,11 @@ often), the text keeps its place, size and colour.
                     fails the file (exit code 5).
   -font-file PATH   stamp the whole text in this TrueType or OpenType font file (.ttf,
                     .otf; the first font of a .ttc), embedded and reduced to the glyphs
-                    used. A character the font lacks fails the file (exit code 5).
+                    used. It must be a regular file of at most 256 MB with outlines (not
+                    colour bitmaps alone, as most emoji fonts), else the command line is
+                    bad (exit code 2, before any PDF is read). A character the font lacks
+                    fails the file (exit code 5). Installed fonts of colour bitmaps alone
+                    are never used either: they would draw nothing.
   -font-size N      a number of points from 0.01 to 100000 (default 12), e.g. 36 or 7.5
                     (7,5 also)
   -color C          "R G B" from 0 to 1 (e.g. "1 0 0" is red), one grey value from 0
@@ -573,7 +585,9 @@ often), the text keeps its place, size and colour.
   -bates N          the first number %Bates shows (0 to 999999999999999, default 1).
                     When TEXT holds %Bates, the tool prints the next unused number on
                     standard output as "next-bates N", so a caller can continue the
-                    numbering in the next file.
+                    numbering in the next file; it is always one -bates accepts. A run
+                    whose next number would lie beyond 999999999999999 fails before it
+                    stamps anything (exit code 2): the numbers have run out.
   -bates-digits D   pad %Bates with zeros to D digits (0 to 20; default 0, no padding)
   -rewrite          write a full copy even where an appended update is possible (below)
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
@@ -599,23 +613,45 @@ A document that declares PDF/A conformance in its metadata gets the stamp in an 
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
 OpenType font files, the TrueType Liberation face), so it stays conforming.
 Damaged files that can be repaired are stamped, with warnings; a page tree with entries
-that are not pages, a loop or too deep a nesting is rebuilt, and each entry left out is
-named. Sizes and distances are in points, also on pages with another /UserUnit. Errors are
-reported on one line:
-  cpdf: FILE: reason
-where FILE is the input or output concerned, or the offending argument of a bad command line.
-On any error no output file is left behind, and an existing file of that name is unchanged.
+that are not pages, a loop, too deep a nesting or wrong page counts is rebuilt, and each
+entry left out is named. An entry with /Kids is a node of the tree; one without /Kids that
+has content, boxes or resources is a page, whatever its /Type says. A page whose content is
+broken (it ends inside a string, array, dictionary or inline image, an operator lacks
+operands, or it restores far more graphics states than it saves) would hide the stamp in
+some viewers: its content is drawn apart, as a form, and the stamp in a clean state after
+it. Sizes and distances are in points, also on pages with another /UserUnit.
+
+Bounds that keep a small hostile file from taking the machine's memory (no real document
+comes near them; beyond them the file fails with exit code 3): at most 100000 pages a
+document, the same page object listed at most 10000 times over, and object streams that
+decode to at most 64 MB each and 512 MB together.
+
+Messages go to standard error, one line each:
+  cpdf: FILE: warning: CODE: text    the run goes on; any number of them
+  cpdf: FILE: reason                 the failure: always the last line, only on failure
+FILE is the input as given (for a failure, the input or output concerned, or the offending
+argument of a bad command line). In FILE, text and reason every control character (bytes
+0x00 to 0x1F and 0x7F) is written as \xHH, two lower-case hexadecimal digits, so a file
+name with a line break cannot split a message; other bytes stay as they are. CODE is one of
+these, each a stable name a program may match:
+@WARNING_CODES@Standard output carries only "next-bates N". On any error no output file is left behind, and
+an existing file of that name is unchanged. A request to terminate (SIGINT, SIGTERM,
+SIGHUP) ends the tool at once, by that signal, with its temporary output removed: once
+asked, it never puts an output in place.
 
 Exit codes:
   0  success (also when a damaged file was repaired)
   1  unexpected internal error
-  2  bad command line
+  2  bad command line (also: the Bates numbers have run out)
   3  the input cannot be read (missing, not a regular file, not a PDF, needs a password,
      no page that can be stamped)
   4  the output cannot be written (or names the input itself)
   5  the text holds a character no font can show: none installed has it, or the
      -font-file font lacks it
 )";
+    const std::string placeholder = "@WARNING_CODES@";
+    text.replace(text.find(placeholder), placeholder.size(), warningCodesHelp());
+    return text;
 }
 
 } // namespace cpdf

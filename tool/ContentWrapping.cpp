@@ -228,7 +228,79 @@ QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content) {
     return stream;
 }
 
-SaveDepthScanner::SaveDepthScanner(QPDF& pdf, bool quiet) : pdf_(pdf), quiet_(quiet) {}
+namespace {
+
+// Collects decoded content up to a bound.
+class BoundedBuffer : public Pipeline {
+public:
+    explicit BoundedBuffer(unsigned long long limit)
+        : Pipeline("isolated content", nullptr), limit_(limit) {}
+
+    void write(unsigned char const* data, size_t len) override {
+        if (len > limit_ - std::min<unsigned long long>(limit_, bytes.size())) {
+            throw SaveDepthCounter::ContentTooLong();
+        }
+        bytes.append(reinterpret_cast<const char*>(data), len);
+    }
+    void finish() override {}
+
+    std::string bytes;
+
+private:
+    unsigned long long limit_;
+};
+
+} // namespace
+
+std::optional<QPDFObjectHandle> isolatedContent(QPDF& pdf, QPDFPageObjectHelper& page,
+                                                std::vector<QPDFObjectHandle>& streams,
+                                                QPDFObjectHandle resources,
+                                                unsigned long long& budget) {
+    BoundedBuffer joined(budget);
+    try {
+        for (QPDFObjectHandle& stream : streams) {
+            if (needsHugeRows(stream) ||
+                !stream.pipeStreamData(&joined, nullptr, 0, qpdf_dl_specialized, true)) {
+                joined.bytes.clear();
+                break;
+            }
+            // Viewers read the streams as one: a token ends where a stream ends.
+            joined.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        joined.bytes.clear();
+    }
+    QPDF* owner = page.getObjectHandle().getOwningQPDF();
+    if (owner && owner->anyWarnings()) {
+        owner->getWarnings(); // decoding damage: the page's own streams stay as they are
+    }
+    budget -= std::min<unsigned long long>(budget, joined.bytes.size());
+    if (joined.bytes.empty()) {
+        return std::nullopt;
+    }
+    QPDFObjectHandle form = newContentStream(pdf, joined.bytes);
+    QPDFObjectHandle dictionary = form.getDict();
+    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    QPDFObjectHandle box = page.getAttribute("/MediaBox", false);
+    bool usable = box.isArray() && box.getArrayNItems() == 4;
+    for (int i = 0; usable && i < 4; ++i) {
+        usable = box.getArrayItem(i).isNumber();
+    }
+    // Content outside the media box never shows; without a usable box, nothing is cut.
+    dictionary.replaceKey("/BBox", usable ? box.shallowCopy()
+                                          : QPDFObjectHandle::parse(
+                                                "[-1000000000 -1000000000 1000000000 1000000000]"));
+    if (resources.isDictionary()) {
+        dictionary.replaceKey("/Resources",
+                              resources.isIndirect() ? resources : resources.shallowCopy());
+    }
+    return form;
+}
+
+SaveDepthScanner::SaveDepthScanner(QPDF& pdf) : pdf_(pdf) {}
 
 SaveDepthScanner::~SaveDepthScanner() = default;
 
@@ -242,13 +314,20 @@ Wrapping SaveDepthScanner::wrappingFor(std::vector<QPDFObjectHandle>& streams) {
         }
         depth = depth.then(*part);
     }
-    // Beyond any sensible nesting: not worth thousands of operators.
-    constexpr long long kLimit = 10000;
-    const long long saves = 1 - depth.lowest, closings = depth.final - depth.lowest + 1;
-    if (saves > kLimit || closings > kLimit) {
-        return {};
+    if (depth.endsOpen) {
+        return {0, 0, "it ends inside a string, array, dictionary or inline image"};
     }
-    return {saves, closings};
+    if (depth.isBroken()) {
+        return {0, 0, "an operator lacks operands"};
+    }
+    const long long saves = 1 - depth.lowest, closings = depth.final - depth.lowest + 1;
+    if (saves > kDeepestWrapping) {
+        return {0, 0, "it restores far more graphics states than it saves"};
+    }
+    if (closings > kDeepestWrapping) {
+        return {0, 0, "it leaves far more graphics states saved than it restores"};
+    }
+    return {saves, closings, {}};
 }
 
 std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
@@ -268,8 +347,7 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
         try {
             bool decoded = false;
             // Lossless filters only. Warnings, also those of a decoder stopped at the
-            // bound, are left out: the writer copies the raw stream anyway.
-            pdf_.setSuppressWarnings(true);
+            // bound, are dropped below: the writer copies the raw stream anyway.
             if (isPlainFlate(stream)) {
                 if (!inflater_) {
                     inflater_ = std::make_unique<Inflater>();
@@ -284,12 +362,13 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
                 result = counter.result();
             }
         } catch (const std::bad_alloc&) {
-            pdf_.setSuppressWarnings(quiet_);
             throw;
         } catch (const std::exception&) {
             result = std::nullopt;
         }
-        pdf_.setSuppressWarnings(quiet_);
+        if (pdf_.anyWarnings()) {
+            pdf_.getWarnings();
+        }
         const unsigned long long used = std::min(counter.bytesReceived(), budget);
         pageBudget -= std::min(pageBudget, used);
         documentBudget_ -= std::min(documentBudget_, used);

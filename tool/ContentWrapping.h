@@ -22,10 +22,14 @@
 namespace cpdf {
 
 // How many saves to put before a page's content and how many restores after it, so that the
-// stamp starts from the state the page began with.
+// stamp starts from the state the page began with. Content that viewers stop reading early
+// (see SaveDepth), or that saves or restores beyond any sensible nesting, is broken: wrapped,
+// the stamp after it would be lost or misplaced, so the page's content is drawn apart, as a
+// form of its own (see isolatedContent), and the stamp after it from the page's own state.
 struct Wrapping {
     long long saves = 1;
     long long closings = 1;
+    std::string broken; // why the content is broken; empty when it is not
 };
 
 // The streams of a page's /Contents; anything else there (a null, a missing object) draws
@@ -34,6 +38,14 @@ std::vector<QPDFObjectHandle> contentStreams(QPDFPageObjectHelper& page);
 
 // A new content stream, compressed where that makes it smaller.
 QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content);
+
+// The page's content streams, decoded and joined (as viewers join them), as a form XObject
+// with the page's resources and media box; nothing where the content cannot be decoded within
+// `budget` bytes, which the decoded size is taken from.
+std::optional<QPDFObjectHandle> isolatedContent(QPDF& pdf, QPDFPageObjectHelper& page,
+                                                std::vector<QPDFObjectHandle>& streams,
+                                                QPDFObjectHandle resources,
+                                                unsigned long long& budget);
 
 // Counts the q/Q balance of the page's content streams as they are decoded, chunk by chunk.
 // A stream shared by several pages is read once. Content that cannot be decoded or counted
@@ -45,15 +57,15 @@ class SaveDepthScanner {
 public:
     static constexpr unsigned long long kPageBudget = 32ULL << 20;
     static constexpr unsigned long long kDocumentBudget = 256ULL << 20;
+    // Saves or restores beyond any sensible nesting: not worth thousands of operators.
+    static constexpr long long kDeepestWrapping = 10000;
 
-    // quiet: the reader's warnings stay suppressed (a second pass over the same document).
-    explicit SaveDepthScanner(QPDF& pdf, bool quiet = false);
+    // The reader's warnings about decoding are dropped: the content is copied as it is.
+    explicit SaveDepthScanner(QPDF& pdf);
     ~SaveDepthScanner();
 
     // The wrapping for a page's content streams.
     Wrapping wrappingFor(std::vector<QPDFObjectHandle>& streams);
-    // Warnings the reader gave while decoding content for counting.
-    std::size_t warningsCaused() const { return warningsCaused_; }
 
 private:
     class Inflater;
@@ -62,10 +74,8 @@ private:
 
     QPDF& pdf_;
     std::unique_ptr<Inflater> inflater_;
-    bool quiet_;
     std::map<QPDFObjGen, std::optional<SaveDepth>> scanned_;
     unsigned long long documentBudget_ = kDocumentBudget;
-    std::size_t warningsCaused_ = 0;
 };
 
 // The stream drawn after the page's own content. It starts by restoring, with `closings` Q

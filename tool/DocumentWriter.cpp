@@ -9,20 +9,21 @@
 #include <new>
 
 namespace cpdf {
-namespace {
 
 // An encrypted file whose /Encrypt dictionary lacks a usable /Length was read with the key
-// length the reader settled on. The copy states that length: without it the writer would
-// encrypt with another key than the one it writes down, and nothing in the copy would decode.
+// length the reader settled on: the one stated for versions 2 and 3 where it is usable, else
+// 128 bits; always 128 bits for version 4 (its crypt filters imply it, whatever /Length says)
+// and 256 for version 5. The copy states that length: the writer takes the key length from
+// /Length, and with another one it would encrypt with another key than the one it writes
+// down, and nothing in the copy would decode.
 void stateKeyLength(QPDF& pdf) {
     if (!pdf.isEncrypted()) {
         return;
     }
     QPDFObjectHandle encrypt = pdf.getTrailer().getKey("/Encrypt");
     QPDFObjectHandle version = encrypt.getKey("/V");
-    // Version 1 always has 40 bits, versions 4 and up name their lengths elsewhere.
-    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 2 ||
-        version.getIntValue() > 3) {
+    // Version 1 always has 40 bits and states none.
+    if (!encrypt.isDictionary() || !version.isInteger() || version.getIntValue() < 2) {
         return;
     }
     const long long bits = static_cast<long long>(pdf.getEncryptionKey().size()) * 8;
@@ -31,8 +32,6 @@ void stateKeyLength(QPDF& pdf) {
         encrypt.replaceKey("/Length", QPDFObjectHandle::newInteger(bits));
     }
 }
-
-} // namespace
 
 void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& output,
                    const std::string& minimumVersion) {

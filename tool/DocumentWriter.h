@@ -8,6 +8,10 @@
 
 namespace cpdf {
 
+// An encrypted document's /Encrypt dictionary made to state the key length the reader used
+// (see DocumentWriter.cpp); the writer takes the length from there.
+void stateKeyLength(QPDF& pdf);
+
 // A full copy of the document, written by qpdf. Streams are copied as they are; an encrypted
 // document keeps its encryption. minimumVersion, where not empty, raises the PDF version.
 // Throws Failure: UnwritableOutput for a write error, UnreadableInput for input damage found

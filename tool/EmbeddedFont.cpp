@@ -1,6 +1,8 @@
 #include "EmbeddedFont.h"
 
 #include "Layout.h"
+#include "OutputFile.h"
+#include "StampOptions.h"
 
 #include <hb-ot.h>
 #include <hb-subset.h>
@@ -9,8 +11,17 @@
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace cpdf {
 namespace {
@@ -204,10 +215,112 @@ private:
     bool ok_ = true;
 };
 
+[[noreturn]] void refuseFontFile(const std::string& path, const std::string& reason) {
+    throw Failure(ExitCode::BadCommandLine, path, reason + " (-font-file)");
+}
+
+std::string sizeLimitText() {
+    return std::to_string(kLargestFontFile >> 20) + " MB";
+}
+
+void destroyHeldData(void* held) {
+    delete static_cast<std::shared_ptr<const std::string>*>(held);
+}
+
+// Whether the face has outlines a PDF font can carry: TrueType (glyf) or CFF.
+bool hasOutlines(hb_face_t* face) {
+    for (hb_tag_t table : {HB_TAG('g', 'l', 'y', 'f'), HB_TAG('C', 'F', 'F', ' ')}) {
+        hb_blob_t* blob = hb_face_reference_table(face, table);
+        const bool present = hb_blob_get_length(blob) > 0;
+        hb_blob_destroy(blob);
+        if (present) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face) {
-    hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.path.c_str());
+std::shared_ptr<const std::string> readFontFile(const std::string& path) {
+    auto data = std::make_shared<std::string>();
+#ifdef _WIN32
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(pathFromUtf8(path), ec);
+    if (!std::filesystem::exists(status)) {
+        refuseFontFile(path, "the font file does not exist");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        refuseFontFile(path, "is not a regular file (a folder, a device or a pipe), not a font");
+    }
+    std::ifstream file(pathFromUtf8(path), std::ios::binary);
+    if (!file) {
+        refuseFontFile(path, "cannot be read");
+    }
+    char chunk[1 << 16];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        data->append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (data->size() > kLargestFontFile) {
+            refuseFontFile(path, "is larger than " + sizeLimitText() + ", more than any font");
+        }
+    }
+#else
+    // Without waiting: opening a pipe that no one writes would block.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        refuseFontFile(path, error == ENOENT
+                                 ? std::string("the font file does not exist")
+                                 : "cannot be read: " + std::string(std::strerror(error)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        refuseFontFile(path, "is not a regular file (a folder, a device or a pipe), not a font");
+    }
+    if (static_cast<unsigned long long>(status.st_size) > kLargestFontFile) {
+        refuseFontFile(path, "is larger than " + sizeLimitText() + ", more than any font");
+    }
+    data->resize(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < data->size()) {
+        const ssize_t n = ::read(fd, data->data() + got, data->size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n < 0) {
+                refuseFontFile(path, "cannot be read: " + std::string(std::strerror(errno)));
+            }
+            break; // the file became shorter: what was there is read
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    data->resize(got);
+#endif
+    std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(FontFace{path, 0}, data);
+    if (!font) {
+        refuseFontFile(path, "cannot be read as a TrueType or OpenType font with outlines");
+    }
+    if (!font->mayEmbed()) {
+        refuseFontFile(path, "the font's licence does not allow embedding it in a document");
+    }
+    return data;
+}
+
+std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
+                                                 std::shared_ptr<const std::string> data) {
+    hb_blob_t* blob = nullptr;
+    if (data) {
+        blob = hb_blob_create(data->data(), static_cast<unsigned>(data->size()),
+                              HB_MEMORY_MODE_READONLY, new std::shared_ptr<const std::string>(data),
+                              destroyHeldData);
+    } else {
+        blob = hb_blob_create_from_file_or_fail(face.path.c_str());
+    }
     if (!blob) {
         return nullptr;
     }
@@ -216,11 +329,8 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face) {
         return nullptr;
     }
     hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(face.index));
-    // Outlines a PDF font can carry: TrueType or CFF. Colour bitmaps alone (most colour emoji
-    // fonts) and CFF2 would draw nothing.
-    const bool outlines = !tableOf(hbFace, HB_TAG('g', 'l', 'y', 'f')).empty() ||
-                          !tableOf(hbFace, HB_TAG('C', 'F', 'F', ' ')).empty();
-    if (!outlines || hb_face_get_glyph_count(hbFace) == 0 || hb_face_get_upem(hbFace) == 0) {
+    if (hb_face_get_glyph_count(hbFace) == 0 || hb_face_get_upem(hbFace) == 0 ||
+        !hasOutlines(hbFace)) {
         hb_face_destroy(hbFace);
         hb_blob_destroy(blob);
         return nullptr;

@@ -42,10 +42,23 @@ struct GlyphInk {
     double right = 0;
 };
 
+// The largest font file -font-file reads: beyond the largest real fonts (a collection of all
+// the weights of a CJK family is about 120 MB).
+constexpr unsigned long long kLargestFontFile = 256ULL << 20;
+
+// Reads a font file named on the command line: a regular file of at most kLargestFontFile
+// bytes, opened without waiting (a pipe or a device is refused at once, never read), that is a
+// TrueType or OpenType font with outlines whose licence allows embedding. Throws
+// Failure(BadCommandLine) naming the path.
+std::shared_ptr<const std::string> readFontFile(const std::string& path);
+
 class EmbeddedFont {
 public:
-    // nullptr when the file is not a TrueType or OpenType font.
-    static std::unique_ptr<EmbeddedFont> open(const FontFace& face);
+    // nullptr when the file is not a TrueType or OpenType font with outlines (a font of
+    // colour bitmaps only, such as most emoji fonts, draws nothing in a PDF). `data`, where
+    // given, holds the file's bytes, read already.
+    static std::unique_ptr<EmbeddedFont> open(const FontFace& face,
+                                              std::shared_ptr<const std::string> data = nullptr);
     ~EmbeddedFont();
     EmbeddedFont(const EmbeddedFont&) = delete;
     EmbeddedFont& operator=(const EmbeddedFont&) = delete;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
@@ -23,25 +24,100 @@ namespace cpdf {
 
 namespace {
 
-// Shared with the signal handler, which may only read it.
+// Shared with the signal handler, which may only read it: the temporary output's path, and
+// whether termination was asked for.
 char gPendingPath[4096] = {};
+volatile std::sig_atomic_t gTerminationRequested = 0;
 
 std::string describeError(int error) {
     return std::strerror(error);
 }
 
-// Hands the path to the signal handler.
+#ifdef _WIN32
+// Windows runs the handler on a thread of its own: only the flag can be checked.
+class TerminationHeld {
+public:
+    bool requested() const { return gTerminationRequested != 0; }
+};
+#else
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds the termination signals back while it lives (the tool runs on one thread); what
+// arrived meanwhile takes effect when it ends.
+class TerminationHeld {
+public:
+    TerminationHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : kTerminationSignals) {
+            sigaddset(&held, signal);
+        }
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~TerminationHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+    // Termination was asked for, before or while the signals are held.
+    bool requested() const {
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        for (int signal : kTerminationSignals) {
+            if (sigismember(&pending, signal) == 1) {
+                return true;
+            }
+        }
+        return gTerminationRequested != 0;
+    }
+
+private:
+    sigset_t previous_;
+};
+#endif
+
+// Hands the path to the signal handler; the handler never sees half of it.
 void setPending(const std::filesystem::path& path) {
+    TerminationHeld held;
     const std::string narrow = path.string();
     if (narrow.size() < sizeof gPendingPath) {
         std::memcpy(gPendingPath, narrow.c_str(), narrow.size() + 1);
+    } else {
+        gPendingPath[0] = '\0';
     }
+}
+
+extern "C" void removeTemporaryAndEnd(int signalNumber) {
+    gTerminationRequested = 1;
+    if (gPendingPath[0] != '\0') {
+#ifdef _WIN32
+        std::remove(gPendingPath);
+#else
+        ::unlink(gPendingPath);
+#endif
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
 }
 
 } // namespace
 
-const char* pendingTemporaryFile() {
-    return gPendingPath;
+void installTerminationHandlers() {
+#ifdef _WIN32
+    for (int signal : {SIGINT, SIGTERM}) {
+        std::signal(signal, removeTemporaryAndEnd);
+    }
+#else
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kTerminationSignals) {
+        sigaddset(&action.sa_mask, signal); // one handler at a time
+    }
+    for (int signal : kTerminationSignals) {
+        sigaction(signal, &action, nullptr);
+    }
+#endif
 }
 
 OutputFile::OutputFile(const std::string& target)
@@ -131,6 +207,9 @@ int OutputFile::openUnnamed() {
 
 int OutputFile::openNamed() {
     std::string pattern = temporaryPattern();
+    // Created and handed to the signal handler in one step: a request to terminate cannot
+    // leave it behind.
+    TerminationHeld held;
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         throw Failure(ExitCode::UnwritableOutput, subject_,
@@ -193,6 +272,14 @@ void OutputFile::discard() noexcept {
 
 void OutputFile::commit() {
     const std::string& subject = subject_;
+    // From here until the output is in place, a request to terminate waits: asked before the
+    // rename, it removes the temporary file instead.
+    TerminationHeld held;
+    if (held.requested()) {
+        discard();
+        throw Failure(ExitCode::UnwritableOutput, subject,
+                      "asked to terminate before the output was in place");
+    }
     int flushed = std::fflush(file_);
     int error = errno;
     bool failed = flushed != 0 || std::ferror(file_);
@@ -215,6 +302,11 @@ void OutputFile::commit() {
         discard();
         throw Failure(ExitCode::UnwritableOutput, subject,
                       "cannot write the output: " + describeError(error));
+    }
+    if (held.requested()) {
+        discard();
+        throw Failure(ExitCode::UnwritableOutput, subject,
+                      "asked to terminate before the output was in place");
     }
     std::error_code ec;
     std::filesystem::rename(temporary_, target_, ec);

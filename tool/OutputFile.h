@@ -20,8 +20,12 @@ inline std::filesystem::path pathFromUtf8(const std::string& utf8) {
 // (under any spelling or link), nor a folder, device or pipe. Throws Failure.
 void checkPaths(const std::string& inputPath, const std::string& outputPath);
 
-// Path of the temporary output being written, or empty; a signal handler may delete it.
-const char* pendingTemporaryFile();
+// Installs the handlers of the requests to terminate (SIGINT, SIGTERM, SIGHUP; on Windows
+// SIGINT and SIGTERM): the temporary output, if any, is removed and the tool ends at once, by
+// the signal, so it never puts an output in place once asked to terminate. While an output is
+// being put in place these signals are held back: a request that came before the rename
+// removes the temporary file instead, one that comes during it takes effect after it.
+void installTerminationHandlers();
 
 class OutputFile {
 public:

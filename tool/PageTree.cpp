@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <tuple>
@@ -33,6 +34,8 @@ struct TreeWalk {
     std::vector<Leaf> pages;
     std::vector<std::string> leftOut; // one line for each entry that is not a page
     std::set<std::string> damage;     // why the tree must be rebuilt; empty when it is sound
+    std::size_t repeated = 0;         // pages listed again
+    bool tooMany = false;             // stopped at the bounds
 };
 
 std::string describeNonPage(QPDFObjectHandle entry) {
@@ -52,8 +55,31 @@ bool isNode(QPDFObjectHandle entry) {
     return entry.isDictionary() && entry.getKey("/Kids").isArray();
 }
 
+// Without /Kids, what a page shows makes a page even where /Type says /Pages; an entry with
+// none of it is a page unless its /Type says otherwise.
 bool isPage(QPDFObjectHandle entry) {
-    return entry.isDictionary() && !entry.getKey("/Type").isNameAndEquals("/Pages");
+    if (!entry.isDictionary() || entry.getKey("/Kids").isArray()) {
+        return false;
+    }
+    for (const char* key : {"/Contents", "/MediaBox", "/CropBox", "/Resources"}) {
+        if (entry.hasKey(key)) {
+            return true;
+        }
+    }
+    return !entry.getKey("/Type").isNameAndEquals("/Pages");
+}
+
+// What qpdf's own walk would misread: it takes every entry with a /Kids key for a node, and
+// gives every other entry /Type /Page. A /Type /Pages it overrides with a warning, but a /Kids
+// that is not an array loses the page.
+bool qpdfMisreads(QPDFObjectHandle page) {
+    return page.hasKey("/Kids") || page.getKey("/Type").isNameAndEquals("/Pages");
+}
+
+bool statesCount(QPDFObjectHandle node, std::size_t pages) {
+    QPDFObjectHandle count = node.getKey("/Count");
+    return count.isInteger() && count.getIntValue() >= 0 &&
+           static_cast<unsigned long long>(count.getIntValue()) == pages;
 }
 
 Inherited inheritFrom(QPDFObjectHandle node, Inherited inherited) {
@@ -70,18 +96,27 @@ Inherited inheritFrom(QPDFObjectHandle node, Inherited inherited) {
 TreeWalk walkPageTree(QPDFObjectHandle root) {
     TreeWalk walk;
     struct Frame {
+        QPDFObjectHandle node;
         std::vector<QPDFObjectHandle> kids;
         std::size_t next = 0;
         Inherited inherited;
+        std::size_t pagesBefore = 0; // pages found before this node
     };
     std::set<QPDFObjGen> nodesSeen{root.getObjGen()}, pagesSeen;
     std::vector<Frame> stack;
-    stack.push_back({root.getKey("/Kids").getArrayAsVector(), 0, inheritFrom(root, {})});
+    stack.push_back({root, root.getKey("/Kids").getArrayAsVector(), 0, inheritFrom(root, {}), 0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.kids.size()) {
+            if (!statesCount(frame.node, walk.pages.size() - frame.pagesBefore)) {
+                walk.damage.insert("its page counts are wrong");
+            }
             stack.pop_back();
             continue;
+        }
+        if (walk.pages.size() > kMostPages || walk.repeated > kMostRepeatedPages) {
+            walk.tooMany = true;
+            return walk;
         }
         QPDFObjectHandle kid = frame.kids[frame.next++];
         const QPDFObjGen id = kid.getObjGen();
@@ -94,9 +129,15 @@ TreeWalk walkPageTree(QPDFObjectHandle root) {
                 walk.damage.insert("it is nested too deeply");
             }
             Inherited inherited = inheritFrom(kid, frame.inherited);
-            stack.push_back({kid.getKey("/Kids").getArrayAsVector(), 0, std::move(inherited)});
+            const std::size_t pagesBefore = walk.pages.size();
+            stack.push_back({kid, kid.getKey("/Kids").getArrayAsVector(), 0, std::move(inherited),
+                             pagesBefore});
         } else if (isPage(kid)) {
             const bool repeated = id.isIndirect() && !pagesSeen.insert(id).second;
+            walk.repeated += repeated ? 1 : 0;
+            if (qpdfMisreads(kid)) {
+                walk.damage.insert("it holds pages that say they are something else");
+            }
             walk.pages.push_back({kid, frame.inherited, repeated});
         } else {
             walk.damage.insert("it holds entries that are not pages");
@@ -113,7 +154,13 @@ TreeWalk walkPageTree(QPDFObjectHandle root) {
 // Each page keeps what it inherited; a page without a usable media box gets the first one
 // found, or Letter size.
 std::vector<QPDFPageObjectHelper> installFlatTree(QPDF& pdf, std::vector<Leaf> leaves) {
-    QPDFObjectHandle tree = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    // The new tree takes the old root's object where there is one: a file whose object
+    // numbers leave no room for a new object keeps a tree all the same.
+    QPDFObjectHandle old = pdf.getRoot().getKey("/Pages");
+    bool reuse = old.isIndirect() && old.isDictionary();
+    for (const Leaf& leaf : leaves) {
+        reuse = reuse && leaf.page.getObjGen() != old.getObjGen();
+    }
     QPDFObjectHandle kids = QPDFObjectHandle::newArray();
     QPDFObjectHandle fallbackMediaBox;
     for (Leaf& leaf : leaves) {
@@ -127,9 +174,18 @@ std::vector<QPDFPageObjectHelper> installFlatTree(QPDF& pdf, std::vector<Leaf> l
                 leaf.page.replaceKey(key, value);
             }
         }
+        leaf.page.removeKey("/Kids");
+        leaf.page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
         if (!fallbackMediaBox.isInitialized() && readBox(leaf.page.getKey("/MediaBox"))) {
             fallbackMediaBox = leaf.page.getKey("/MediaBox");
         }
+    }
+    QPDFObjectHandle tree;
+    if (reuse) {
+        pdf.replaceObject(old.getObjGen(), QPDFObjectHandle::newDictionary());
+        tree = pdf.getObject(old.getObjGen());
+    } else {
+        tree = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
     }
     for (Leaf& leaf : leaves) {
         QPDFObjectHandle& page = leaf.page;
@@ -173,7 +229,10 @@ std::vector<Leaf> pagesAmongObjects(QPDF& pdf) {
 
     std::vector<std::pair<std::tuple<qpdf_offset_t, int>, QPDFObjectHandle>> found;
     for (QPDFObjectHandle& object : pdf.getAllObjects()) {
-        if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page")) {
+        // Only what says it is a page or a page-tree node: other dictionaries have /Contents
+        // and /Resources too (annotations, signatures).
+        if (isPage(object) && (object.getKey("/Type").isNameAndEquals("/Page") ||
+                               object.getKey("/Type").isNameAndEquals("/Pages"))) {
             found.emplace_back(filePosition(object.getObjGen()), object);
         }
     }
@@ -190,34 +249,65 @@ std::string pages(std::size_t n) {
     return std::to_string(n) + (n == 1 ? " page" : " pages");
 }
 
+// The pages of a tree used as it is, or nothing where qpdf's reading of it disagrees with
+// the walk's.
+std::optional<std::vector<QPDFPageObjectHelper>> pagesOfSoundTree(QPDF& pdf, std::size_t expected) {
+    std::vector<QPDFPageObjectHelper> found = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (found.size() != expected) {
+        return std::nullopt;
+    }
+    for (QPDFPageObjectHelper& page : found) {
+        if (!page.getObjectHandle().isDictionary()) {
+            return std::nullopt;
+        }
+    }
+    return found;
+}
+
+void checkBounds(const TreeWalk& walk, const std::string& input) {
+    if (walk.tooMany) {
+        throw Failure(ExitCode::UnreadableInput, input,
+                      walk.repeated > kMostRepeatedPages
+                          ? "the page tree lists the same pages more than " +
+                                std::to_string(kMostRepeatedPages) +
+                                " times over; such a file is not stamped"
+                          : "the document has more than " + std::to_string(kMostPages) +
+                                " pages; the tool stamps at most that many");
+    }
+}
+
 } // namespace
 
-std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
-                                            std::ostream& warnings, bool& rebuilt) {
+std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, Warnings& warnings, bool& rebuilt) {
+    const std::string& input = warnings.file();
     rebuilt = true;
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     if (isNode(root)) {
         TreeWalk walk = walkPageTree(root);
+        checkBounds(walk, input);
         for (const std::string& line : walk.leftOut) {
-            warnings << "WARNING: " << input << ": " << line << "\n";
+            warnings.add(Warning::PageLeftOut, line);
         }
         if (walk.damage.empty()) {
-            // A sound tree, used as it is.
-            std::vector<QPDFPageObjectHelper> found = QPDFPageDocumentHelper(pdf).getAllPages();
-            if (found.empty()) {
+            // A sound tree, used as it is; a page object outside it is not the document's.
+            if (walk.pages.empty()) {
                 throw Failure(ExitCode::UnreadableInput, input,
                               "the document has no pages to stamp");
             }
-            rebuilt = false;
-            return found;
+            if (auto found = pagesOfSoundTree(pdf, walk.pages.size())) {
+                rebuilt = false;
+                return *found;
+            }
+            walk.damage.insert("the reader finds other pages in it");
         }
         if (!walk.pages.empty()) {
             std::string why;
             for (const std::string& reason : walk.damage) {
                 why += (why.empty() ? "" : "; ") + reason;
             }
-            warnings << "WARNING: " << input << ": the page tree is damaged (" << why
-                     << "); rebuilt it with the " << pages(walk.pages.size()) << " it leads to\n";
+            warnings.add(Warning::PageTreeRebuilt, "the page tree is damaged (" + why +
+                                                       "); rebuilt it with the " +
+                                                       pages(walk.pages.size()) + " it leads to");
             return installFlatTree(pdf, std::move(walk.pages));
         }
     }
@@ -226,8 +316,13 @@ std::vector<QPDFPageObjectHelper> findPages(QPDF& pdf, const std::string& input,
     if (found.empty()) {
         throw Failure(ExitCode::UnreadableInput, input, "the document has no pages to stamp");
     }
-    warnings << "WARNING: " << input << ": the page tree is lost; rebuilt it from the "
-             << pages(found.size()) << " found in the file\n";
+    if (found.size() > kMostPages) {
+        throw Failure(ExitCode::UnreadableInput, input,
+                      "the document has more than " + std::to_string(kMostPages) +
+                          " pages; the tool stamps at most that many");
+    }
+    warnings.add(Warning::PageTreeRebuilt, "the page tree is lost; rebuilt it from the " +
+                                               pages(found.size()) + " found in the file");
     return installFlatTree(pdf, std::move(found));
 }
 

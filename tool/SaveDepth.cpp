@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace cpdf {
 namespace {
@@ -25,10 +26,83 @@ bool isWhite(unsigned char c) {
     return kClasses[c] == White;
 }
 
+constexpr unsigned twoBytes(const char* name) {
+    return name[1] == '\0'
+               ? static_cast<unsigned char>(name[0])
+               : static_cast<unsigned char>(name[0]) << 8 | static_cast<unsigned char>(name[1]);
+}
+
+// The operands each operator of one or two bytes takes, by its bytes; 0 for the others and
+// for those that take any number (sc, scn, SC, SCN).
+constexpr std::array<unsigned char, 65536> makeOperandCounts() {
+    std::array<unsigned char, 65536> counts{};
+    struct Entry {
+        const char* name;
+        unsigned char operands;
+    };
+    constexpr Entry kOperators[] = {
+        {"'", 1},  {"\"", 3}, {"CS", 1}, {"Do", 1}, {"G", 1},  {"J", 1},  {"K", 4},
+        {"M", 1},  {"MP", 1}, {"RG", 3}, {"TD", 2}, {"TJ", 1}, {"TL", 1}, {"Tc", 1},
+        {"Td", 2}, {"Tf", 2}, {"Tj", 1}, {"Tm", 6}, {"Tr", 1}, {"Ts", 1}, {"Tw", 1},
+        {"Tz", 1}, {"c", 6},  {"cm", 6}, {"cs", 1}, {"d", 2},  {"d0", 2}, {"d1", 6},
+        {"g", 1},  {"gs", 1}, {"i", 1},  {"j", 1},  {"k", 4},  {"l", 2},  {"m", 2},
+        {"re", 4}, {"rg", 3}, {"ri", 1}, {"sh", 1}, {"v", 4},  {"w", 1},  {"y", 4},
+    };
+    for (const Entry& entry : kOperators) {
+        counts[twoBytes(entry.name)] = entry.operands;
+    }
+    return counts;
+}
+constexpr std::array<unsigned char, 65536> kOperandCounts = makeOperandCounts();
+
+constexpr unsigned long long bytesOf(std::string_view word) {
+    unsigned long long value = 0;
+    for (char c : word) {
+        value = value << 8 | static_cast<unsigned char>(c);
+    }
+    return value;
+}
+
+int operandsTaken(std::size_t length, unsigned long long token) {
+    if (length <= 2) {
+        return kOperandCounts[token];
+    }
+    if (length == 3 && token == bytesOf("BDC")) {
+        return 2;
+    }
+    if (length == 3 && token == bytesOf("BMC")) {
+        return 1;
+    }
+    return 0;
+}
+
+bool startsNumber(unsigned char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
 } // namespace
 
 SaveDepth SaveDepth::then(const SaveDepth& next) const {
-    return {std::min(lowest, final + next.lowest), final + next.final};
+    SaveDepth both;
+    both.lowest = std::min(lowest, final + next.lowest);
+    both.final = final + next.final;
+    both.endsOpen = endsOpen || next.endsOpen;
+    both.operatorShort = operatorShort || next.operatorShort;
+    both.hasOperator = hasOperator || next.hasOperator;
+    both.operandsWanted = operandsWanted;
+    if (!next.hasOperator) {
+        both.operandsLeft = operandsLeft + next.operandsLeft;
+        return both;
+    }
+    // The next run's first operator takes what this run left over.
+    const long long lacking = std::max(0LL, next.operandsWanted - operandsLeft);
+    if (hasOperator) {
+        both.operatorShort = both.operatorShort || lacking > 0;
+    } else {
+        both.operandsWanted = lacking;
+    }
+    both.operandsLeft = next.operandsLeft;
+    return both;
 }
 
 SaveDepthCounter::SaveDepthCounter(unsigned long long limit)
@@ -37,12 +111,9 @@ SaveDepthCounter::SaveDepthCounter(unsigned long long limit)
 void SaveDepthCounter::endToken() {
     const std::size_t n = tokenLength_;
     tokenLength_ = 0;
-    if (n > 2) {
-        return;
-    }
-    const unsigned token = token_ & (n == 1 ? 0xffu : 0xffffu);
+    const unsigned long long token = n >= 8 ? token_ : token_ & ((1ULL << (8 * n)) - 1);
     if (inImageDictionary_) {
-        if (n == 2 && token == ('I' << 8 | 'D')) {
+        if (n == 2 && token == bytesOf("ID")) {
             state_ = State::ImageData;
         }
         return;
@@ -50,20 +121,39 @@ void SaveDepthCounter::endToken() {
     if (nesting_ != 0) {
         return; // a bare word inside an array or dictionary is an operand, not an operator
     }
+    if (startsNumber(tokenFirst_) ||
+        (n == 4 && (token == bytesOf("true") || token == bytesOf("null"))) ||
+        (n == 5 && token == bytesOf("false"))) {
+        ++operands_;
+        return;
+    }
     if (n == 1 && token == 'q') {
         ++depth_;
     } else if (n == 1 && token == 'Q') {
         --depth_;
         lowest_ = std::min(lowest_, depth_);
-    } else if (n == 2 && token == ('B' << 8 | 'I')) {
+    } else if (n == 2 && token == bytesOf("BI")) {
         inImageDictionary_ = true;
     }
+    endOperator(operandsTaken(n, token));
+}
+
+void SaveDepthCounter::endOperator(int operandsTaken) {
+    if (operands_ < operandsTaken) {
+        if (hasOperator_) {
+            operatorShort_ = true;
+        } else {
+            operandsWanted_ = operandsTaken - operands_;
+        }
+    }
+    hasOperator_ = true;
+    operands_ = 0;
 }
 
 void SaveDepthCounter::write(unsigned char const* data, size_t len) {
     received_ += len;
     if (received_ > limit_) {
-        broken_ = true;
+        tooLong_ = true;
         throw ContentTooLong();
     }
     std::size_t i = 0;
@@ -77,13 +167,13 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
             while (i < len) {
                 cls = kClasses[data[i]];
                 if (cls == Regular) {
-                    // Only tokens of one or two bytes matter: their bytes stay in the low bits.
+                    // Words of up to eight bytes matter: their bytes stay in the low bits.
+                    if (tokenLength_++ == 0) {
+                        tokenFirst_ = data[i];
+                    }
                     token_ = (token_ << 8) | data[i];
-                    ++tokenLength_;
                 } else {
-                    if (tokenLength_ > 2) {
-                        tokenLength_ = 0;
-                    } else if (tokenLength_ != 0) {
+                    if (tokenLength_ != 0) {
                         endToken();
                         if (state_ == State::ImageData) {
                             // One white-space byte ends ID; the image data starts after it.
@@ -120,6 +210,7 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
                 break;
             case ']':
                 nesting_ = std::max(0LL, nesting_ - 1);
+                endOperand();
                 break;
             case '/':
                 state_ = State::Name;
@@ -135,6 +226,7 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
                 ++i;
             } else {
                 state_ = State::Normal;
+                endOperand();
             }
             break;
 
@@ -159,6 +251,7 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
                     ++stringDepth_;
                 } else if (d == ')' && --stringDepth_ == 0) {
                     state_ = State::Normal;
+                    endOperand();
                     break;
                 }
             }
@@ -183,6 +276,7 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
             const void* end = std::memchr(data + i, '>', len - i);
             if (end) {
                 state_ = State::Normal;
+                endOperand();
                 i = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - data) + 1;
             } else {
                 i = len;
@@ -193,6 +287,7 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
         case State::AfterGreater:
             if (c == '>') {
                 nesting_ = std::max(0LL, nesting_ - 1);
+                endOperand();
                 ++i;
             }
             state_ = State::Normal; // a single '>' is stray: look at this byte again
@@ -225,6 +320,7 @@ void SaveDepthCounter::write(unsigned char const* data, size_t len) {
             if (isWhite(c)) {
                 state_ = State::Normal;
                 inImageDictionary_ = false;
+                operands_ = 0;
                 ++i;
             } else {
                 state_ = State::ImageData;
@@ -243,26 +339,38 @@ void SaveDepthCounter::finish() {
     case State::ImageEI: // EI at the very end of the content
         state_ = State::Normal;
         inImageDictionary_ = false;
+        operands_ = 0;
+        break;
+    case State::Name:
+        state_ = State::Normal;
+        endOperand();
         break;
     case State::Normal:
-    case State::Name:
     case State::Comment:
     case State::AfterGreater:
         break;
     default:
-        broken_ = true;
+        endsOpen_ = true;
     }
     if (nesting_ != 0 || inImageDictionary_) {
-        broken_ = true;
+        endsOpen_ = true;
     }
     finished_ = true;
 }
 
 std::optional<SaveDepth> SaveDepthCounter::result() const {
-    if (!finished_ || broken_) {
+    if (!finished_ || tooLong_) {
         return std::nullopt;
     }
-    return SaveDepth{lowest_, depth_};
+    SaveDepth depth;
+    depth.lowest = lowest_;
+    depth.final = depth_;
+    depth.endsOpen = endsOpen_;
+    depth.operatorShort = operatorShort_;
+    depth.hasOperator = hasOperator_;
+    depth.operandsWanted = operandsWanted_;
+    depth.operandsLeft = operands_;
+    return depth;
 }
 
 } // namespace cpdf

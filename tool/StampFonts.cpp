@@ -461,10 +461,12 @@ StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
       style_(styleOf(*options.font)) {
     if (!options_.fontFile.empty()) {
         const FontFace face{options_.fontFile, 0};
-        std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
+        std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(
+            face, options_.fontFileData ? options_.fontFileData : readFontFile(options_.fontFile));
         if (!font) {
             throw Failure(ExitCode::BadCommandLine, options_.fontFile,
-                          "cannot be read as a TrueType or OpenType font (-font-file)");
+                          "cannot be read as a TrueType or OpenType font with outlines "
+                          "(-font-file)");
         }
         if (!font->mayEmbed()) {
             throw Failure(ExitCode::BadCommandLine, options_.fontFile,

@@ -4,6 +4,7 @@
 
 #include "StandardFontMetrics.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -71,12 +72,17 @@ struct PageSelection {
     bool selects(long long page, long long pageCount) const;
 };
 
+// The range of Bates numbers, for -bates and for the next number a run prints alike; well
+// within what a long long counts.
+constexpr long long kLargestBates = 999999999999999;
+
 struct StampOptions {
     std::string text; // UTF-8, before the % codes are replaced
     Position position = Position::Center;
     Offset offset;
-    const StandardFont* font = nullptr; // never null after parsing
-    std::string fontFile;               // -font-file: the whole text in this font
+    const StandardFont* font = nullptr;              // never null after parsing
+    std::string fontFile;                            // -font-file: the whole text in this font
+    std::shared_ptr<const std::string> fontFileData; // its bytes, read with the command line
     double fontSize = 12;
     std::vector<double> colour{0}; // 1 (grey), 3 (RGB) or 4 (CMYK) components in 0..1
     PageSelection pages;

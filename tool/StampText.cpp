@@ -55,6 +55,17 @@ bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& out) {
     return true;
 }
 
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    char32_t c = 0;
+    while (i < text.size()) {
+        if (!decodeUtf8(text, i, c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isControlCharacter(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }

@@ -59,6 +59,7 @@ struct EncodedLine {
 
 // Decodes one UTF-8 sequence at text[i] and moves i past it; false for malformed input.
 bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& out);
+bool isValidUtf8(std::string_view text);
 
 // "the character "ő" (U+0151)", or "the control character U+0009".
 std::string describeCharacter(std::string_view utf8Character, char32_t c);

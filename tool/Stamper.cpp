@@ -1,6 +1,7 @@
 #include "Stamper.h"
 
 #include "AppendedUpdate.h"
+#include "DecodingBounds.h"
 #include "DocumentWriter.h"
 #include "OutputFile.h"
 #include "PageFrame.h"
@@ -8,6 +9,7 @@
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <ctime>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 
 namespace cpdf {
 namespace {
@@ -66,8 +69,9 @@ std::string fileNameOf(const std::string& path) {
 
 } // namespace
 
-Stamper::Stamper(StampOptions options, std::ostream& warnings)
-    : options_(std::move(options)), warnings_(warnings) {
+Stamper::Stamper(StampOptions options, std::ostream& messages)
+    : options_(std::move(options)), warnings_(messages, options_.input),
+      readerWarnings_(warnings_) {
     if (!options_.font) {
         options_.font = findStandardFont("Times-Roman");
     }
@@ -77,23 +81,50 @@ Stamper::~Stamper() = default;
 
 void Stamper::run() {
     checkPaths(options_.input, options_.output);
-    if (!stampAndWrite(true)) {
-        // Reading for the stamp found damage the opening did not: start again for a full copy,
-        // without repeating the reader's warnings.
-        stampAndWrite(false);
+    try {
+        std::optional<Pass> pass = Pass::MayAppend;
+        while (pass) {
+            pass = stampAndWrite(*pass);
+            // A later pass repeats what the first one said about the document until it writes.
+            warnings_.setMuted(pass.has_value());
+        }
+    } catch (...) {
+        // What the reader found explains the failure, which comes last.
+        warnings_.setMuted(false);
+        if (pdf_) {
+            readerWarnings_.report(*pdf_);
+        }
+        readerWarnings_.finish();
+        throw;
     }
+    readerWarnings_.finish();
 }
 
-// One pass over the document; false when a pass that was to append an update found damage.
-bool Stamper::stampAndWrite(bool mayAppend) {
-    reset(!mayAppend);
-    open();
+// One pass over the document; the pass to make instead where this one cannot finish.
+std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
+    reset();
+    try {
+        open(pass);
+    } catch (const std::range_error&) {
+        // The page tree's repair needs objects, and the object numbers leave no room.
+        if (pass == Pass::Renumbered) {
+            throw Failure(ExitCode::UnreadableInput, options_.input,
+                          "cannot be stamped: its object numbers reach the largest a PDF file "
+                          "allows, and its page tree needs repair");
+        }
+        return Pass::Renumbered;
+    }
     const std::vector<int> selected = selectedPages();
     if (selected.empty()) {
+        warnings_.setMuted(false);
+        warnings_.add(Warning::NoPageChosen,
+                      "-pages " + options_.pages.text + " chooses none of the document's " +
+                          std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages"));
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "no page matches -pages " + options_.pages.text);
     }
-    if (mayAppend && canAppendUpdate()) {
+    checkBatesRange(selected.size());
+    if (pass == Pass::MayAppend && canAppendUpdate()) {
         lastSection_ = findLastSection(options_.input);
         if (lastSection_) {
             prepareNewObjects();
@@ -110,21 +141,30 @@ bool Stamper::stampAndWrite(bool mayAppend) {
     } catch (const QPDFExc& e) {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "damaged beyond repair (" + e.getMessageDetail() + ")");
+    } catch (const std::range_error& e) {
+        // The file uses object numbers so large that no object can be added after them.
+        if (pass == Pass::Renumbered) {
+            throw Failure(ExitCode::UnreadableInput, options_.input,
+                          std::string("cannot be stamped (") + e.what() + ")");
+        }
+        return Pass::Renumbered;
     } catch (const std::runtime_error& e) {
-        // Such as a file using object numbers so large that no object can be added.
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       std::string("cannot be stamped (") + e.what() + ")");
     }
-    if (lastSection_ && pdf_->numWarnings() != warningsAtOpen_ + scanner_->warningsCaused()) {
-        return false;
+    damageWhileStamping_ += readerWarnings_.report(*pdf_);
+    if (lastSection_ && (damageWhileStamping_ > 0 || isolationNeedsFullCopy_)) {
+        // Reading for the stamp found damage the opening did not: a full copy instead.
+        return Pass::FullCopy;
     }
-    warnCertification();
-    warnTextLargerThanPages();
+    warnings_.setMuted(false);
+    warnAfterStamping();
     write();
-    return true;
+    readerWarnings_.report(*pdf_);
+    return std::nullopt;
 }
 
-void Stamper::reset(bool quiet) {
+void Stamper::reset() {
     pages_.clear();
     fonts_.reset();
     standardFont_ = QPDFObjectHandle();
@@ -132,7 +172,14 @@ void Stamper::reset(bool quiet) {
     scanner_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
+    isolatingStreams_.clear();
     pagesTooSmall_.clear();
+    isolatedPages_.clear();
+    isolationBudget_ = SaveDepthScanner::kDocumentBudget;
+    anyInk_ = false;
+    transparencyInPdfa_ = false;
+    damageWhileStamping_ = 0;
+    isolationNeedsFullCopy_ = false;
     stampedPages_ = 0;
     changedObjects_.clear();
     lastSection_.reset();
@@ -140,8 +187,8 @@ void Stamper::reset(bool quiet) {
     standIns_.clear();
     scratch_.reset();
     pdf_ = std::make_unique<QPDF>();
-    pdf_->setSuppressWarnings(quiet);
-    quiet_ = quiet;
+    ReaderWarnings::silence(*pdf_);
+    renumbered_.reset();
 }
 
 // For an appended update, new objects are made in a document of their own whose numbers start
@@ -204,16 +251,26 @@ QPDFObjectHandle Stamper::inDocument(QPDFObjectHandle made) {
     return pdf_->getObject(id);
 }
 
-// Reads the input and finds its pages; throws Failure(UnreadableInput).
-void Stamper::open() {
+// Reads the input and finds its pages; throws Failure(UnreadableInput), and std::range_error
+// where repairing the page tree needs objects and the object numbers leave no room for them.
+void Stamper::open(Pass pass) {
     const std::string& input = options_.input;
     try {
         pdf_->processFile(input.c_str());
+        std::size_t damage = readerWarnings_.report(*pdf_);
+        checkObjectStreamSizes(*pdf_, input);
         bool rebuilt = false;
-        pages_ = findPages(*pdf_, input, warnings_, rebuilt);
-        warningsAtOpen_ = pdf_->numWarnings();
-        openedCleanly_ = !rebuilt && warningsAtOpen_ == 0;
+        pages_ = findPages(*pdf_, warnings_, rebuilt);
+        damage += readerWarnings_.report(*pdf_);
+        openedCleanly_ = !rebuilt && damage == 0;
+        if (pass == Pass::Renumbered) {
+            renumber();
+            pages_ = findPages(*pdf_, warnings_, rebuilt);
+            readerWarnings_.report(*pdf_);
+        }
     } catch (const Failure&) {
+        throw;
+    } catch (const std::range_error&) {
         throw;
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) {
@@ -234,7 +291,27 @@ void Stamper::open() {
     textContext_.pageCount = pageCount();
     textContext_.fileName = fileNameOf(input);
     textContext_.now = localNow();
-    scanner_ = std::make_unique<SaveDepthScanner>(*pdf_, quiet_);
+    scanner_ = std::make_unique<SaveDepthScanner>(*pdf_);
+}
+
+// Writes the document into memory and reads it back: its objects are numbered from 1 again,
+// and references to objects that do not exist are left out. For a file that refers to an
+// object numbered near the largest number a PDF file allows, so that no object can be added.
+void Stamper::renumber() {
+    stateKeyLength(*pdf_);
+    QPDFWriter writer(*pdf_);
+    writer.setOutputMemory();
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.write();
+    renumbered_ = writer.getBufferSharedPointer();
+    auto renumbered = std::make_unique<QPDF>();
+    ReaderWarnings::silence(*renumbered);
+    renumbered->processMemoryFile(options_.input.c_str(),
+                                  reinterpret_cast<const char*>(renumbered_->getBuffer()),
+                                  renumbered_->getSize());
+    pages_.clear();
+    pdf_ = std::move(renumbered);
 }
 
 std::vector<int> Stamper::selectedPages() const {
@@ -265,12 +342,51 @@ void Stamper::warnCertification() {
         }
         QPDFObjectHandle permission = key(key(reference, "/TransformParams"), "/P");
         if (permission.isInteger() && permission.getIntValue() == 1) {
-            warnings_ << "WARNING: " << options_.input
-                      << ": the document is certified with no changes allowed; viewers will "
-                         "show the certification as broken by the stamp\n";
+            warnings_.add(Warning::CertifiedNoChanges,
+                          "the document is certified with no changes allowed; viewers will show "
+                          "the certification as broken by the stamp");
             return;
         }
     }
+}
+
+// Whether the document holds a signature, found through the interactive form's fields (a
+// bounded walk: the field tree may loop).
+bool Stamper::hasSignatures() const {
+    QPDF& pdf = *pdf_;
+    auto key = [](QPDFObjectHandle dictionary, const char* name) {
+        return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
+    };
+    QPDFObjectHandle form = key(pdf.getRoot(), "/AcroForm");
+    QPDFObjectHandle flags = key(form, "/SigFlags");
+    if (flags.isInteger() && (flags.getIntValue() & 1) != 0) {
+        return true;
+    }
+    std::vector<QPDFObjectHandle> pending;
+    QPDFObjectHandle fields = key(form, "/Fields");
+    if (fields.isArray()) {
+        pending = fields.getArrayAsVector();
+    }
+    std::set<QPDFObjGen> seen;
+    constexpr std::size_t kMostFields = 100000;
+    for (std::size_t visited = 0; !pending.empty() && visited < kMostFields; ++visited) {
+        QPDFObjectHandle field = pending.back();
+        pending.pop_back();
+        if (!field.isDictionary() ||
+            (field.isIndirect() && !seen.insert(field.getObjGen()).second)) {
+            continue;
+        }
+        if (key(field, "/FT").isNameAndEquals("/Sig") && key(field, "/V").isDictionary()) {
+            return true;
+        }
+        QPDFObjectHandle kids = key(field, "/Kids");
+        if (kids.isArray()) {
+            for (QPDFObjectHandle& kid : kids.getArrayAsVector()) {
+                pending.push_back(kid);
+            }
+        }
+    }
+    return false;
 }
 
 std::optional<long long> Stamper::nextBates() const {
@@ -278,6 +394,21 @@ std::optional<long long> Stamper::nextBates() const {
         return std::nullopt;
     }
     return options_.batesStart + stampedPages_;
+}
+
+// A run that uses %Bates must leave a next number that -bates accepts: the numbers run out at
+// the end of that range, and the run that would pass it fails before it stamps anything.
+void Stamper::checkBatesRange(std::size_t pages) const {
+    if (!usesBatesCode(options_.text)) {
+        return;
+    }
+    if (options_.batesStart > kLargestBates - static_cast<long long>(pages)) {
+        throw Failure(ExitCode::BadCommandLine, options_.input,
+                      "the Bates numbers run out: from -bates " +
+                          std::to_string(options_.batesStart) + ", the " + std::to_string(pages) +
+                          " pages to stamp would leave a next number beyond " +
+                          std::to_string(kLargestBates) + ", the largest -bates accepts");
+    }
 }
 
 // Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
@@ -292,6 +423,7 @@ void Stamper::prepareFont() {
                           "its PDF/A claim)");
         }
         removePdfaClaim(*pdf_);
+        transparencyInPdfa_ = true;
     }
     fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
     const StandardFont& font = *options_.font;
@@ -313,13 +445,22 @@ void Stamper::prepareFont() {
 }
 
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
+    // Never a stamp written onto something that is not a page: the copy would have none.
+    if (!page.getObjectHandle().isDictionary()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "page " + std::to_string(number) + " is not a page dictionary");
+    }
     std::vector<EncodedLine> lines = encodeLines(number);
+    for (const EncodedLine& line : lines) {
+        anyInk_ = anyInk_ || line.hasInk;
+    }
     Placement placement = place(page, lines);
     if (!placement.fits) {
         pagesTooSmall_.push_back(number);
     }
+    QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
     ResourceNames names = addResources(page, lines);
-    wrapContents(page, names, lines, placement.matrices);
+    wrapContents(page, number, ownResources, names, lines, placement.matrices);
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
     ++stampedPages_;
 }
@@ -387,11 +528,30 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
 // New streams around the existing ones: the page's content is only read to count its saves
 // and restores, and is copied to the output as it is, never rewritten. A stamp underneath
 // comes first, drawn from the state every page starts with, so nothing needs counting.
-void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& names,
-                           const std::vector<EncodedLine>& lines,
+// Broken content (see Wrapping) is drawn apart instead, as a form, and the stamp after it.
+void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
+                           const ResourceNames& names, const std::vector<EncodedLine>& lines,
                            const std::vector<Matrix>& matrices) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
-    const Wrapping wrapping = options_.underneath ? Wrapping{0, 0} : scanner_->wrappingFor(streams);
+    damageWhileStamping_ += readerWarnings_.report(*pdf_);
+    Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
+    std::optional<QPDFObjectHandle> form;
+    if (!wrapping.broken.empty() && scratch_) {
+        // The form would refer to the page's resources from among the new objects, which an
+        // appended update cannot do: a full copy instead.
+        isolationNeedsFullCopy_ = true;
+        wrapping = Wrapping{};
+    } else if (!wrapping.broken.empty()) {
+        unsigned long long budget = std::min(SaveDepthScanner::kPageBudget, isolationBudget_);
+        const unsigned long long before = budget;
+        form = isolatedContent(newObjects(), page, streams, ownResources, budget);
+        isolationBudget_ -= std::min(isolationBudget_, before - budget);
+        if (form) {
+            isolatedPages_[wrapping.broken].push_back(number);
+        } else {
+            wrapping = Wrapping{}; // cannot be decoded: wrapped as content that cannot be counted
+        }
+    }
     std::string content =
         stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
     auto stamp = stampStreams_.find(content);
@@ -405,6 +565,11 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& name
             contents.appendItem(stream);
         }
         page.getObjectHandle().replaceKey("/Contents", contents);
+        return;
+    }
+    if (form) {
+        page.getObjectHandle().replaceKey(
+            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp->second}));
         return;
     }
     auto saves = saveStreams_.find(wrapping.saves);
@@ -422,6 +587,25 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, const ResourceNames& name
     }
     contents.appendItem(stamp->second);
     page.getObjectHandle().replaceKey("/Contents", contents);
+}
+
+// The stream that draws the page's content, isolated in a form, in a state of its own; the
+// form is named in the page's resources (the page's own copy, see addResources).
+QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form) {
+    QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources");
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+    const std::string name = freeResourceName(xobjects, "/VxPageContent");
+    xobjects.replaceKey(name, inDocument(form));
+    resources.replaceKey("/XObject", xobjects);
+    auto stream = isolatingStreams_.find(name);
+    if (stream == isolatingStreams_.end()) {
+        stream = isolatingStreams_
+                     .emplace(name,
+                              inDocument(newContentStream(newObjects(), "q\n" + name + " Do\nQ\n")))
+                     .first;
+    }
+    return stream->second;
 }
 
 // The PDF version the stamp needs: OpenType font files came with 1.6, transparency with 1.4.
@@ -449,6 +633,7 @@ void Stamper::write() {
     const std::string version = neededVersion();
     const std::optional<LastSection>& last = lastSection_;
     if (!last) {
+        warnAboutFullCopy();
         writeFullCopy(*pdf_, options_.input, options_.output, version);
         return;
     }
@@ -466,25 +651,80 @@ void Stamper::write() {
                         changedObjects_, *last, encryption_ ? &*encryption_ : nullptr);
 }
 
-void Stamper::warnTextLargerThanPages() const {
+namespace {
+
+// "page 3", "pages 1, 2 and 5 more".
+std::string listPages(const std::vector<int>& pages) {
+    constexpr std::size_t kListed = 10;
+    std::string text = pages.size() == 1 ? "page " : "pages ";
+    for (std::size_t i = 0; i < pages.size() && i < kListed; ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(pages[i]);
+    }
+    if (pages.size() > kListed) {
+        text += " and " + std::to_string(pages.size() - kListed) + " more";
+    }
+    return text;
+}
+
+} // namespace
+
+// What the stamping found, said once the copy is about to be written.
+void Stamper::warnAfterStamping() {
+    if (!anyInk_) {
+        warnings_.add(Warning::NoVisibleStamp,
+                      options_.text.empty()
+                          ? "the text is empty: the copy has no visible stamp"
+                          : "the text shows nothing but blanks: the copy has no visible stamp");
+    }
+    for (const auto& [why, pages] : isolatedPages_) {
+        warnings_.add(Warning::ContentIsolated,
+                      "the content of " + listPages(pages) + " is broken (" + why +
+                          "); it is drawn apart, as a form, so the stamp shows");
+    }
+    warnTextLargerThanPages();
+    if (transparencyInPdfa_) {
+        warnings_.add(Warning::TransparencyInPdfa,
+                      "the document declared PDF/A-1, which allows no transparency; with "
+                      "-opacity below 1 and -drop-pdfa the copy no longer claims PDF/A");
+    }
+    warnCertification();
+}
+
+// A full copy rewrites every byte: signatures over the input's bytes no longer validate, and
+// RC4 through crypt filters becomes AES-128.
+void Stamper::warnAboutFullCopy() {
+    if (hasSignatures()) {
+        warnings_.add(Warning::SignatureInvalidated,
+                      options_.rewrite
+                          ? "the document is signed and -rewrite writes a full copy: its "
+                            "signatures no longer validate"
+                          : "the document is signed and cannot get an appended update (it needed "
+                            "repair): the full copy's signatures no longer validate");
+    }
+    int revision = 0, permissions = 0, version = 0;
+    QPDF::encryption_method_e streams = QPDF::e_none, strings = QPDF::e_none, files = QPDF::e_none;
+    if (pdf_->isEncrypted(revision, permissions, version, streams, strings, files) &&
+        version == 4 && (streams == QPDF::e_rc4 || strings == QPDF::e_rc4)) {
+        warnings_.add(Warning::EncryptionChanged,
+                      "the document is encrypted with RC4 through crypt filters; the full copy "
+                      "is encrypted with AES-128 instead, with the same passwords and "
+                      "permissions");
+    }
+}
+
+void Stamper::warnTextLargerThanPages() {
     const std::vector<int>& pages = pagesTooSmall_;
     if (pages.empty()) {
         return;
     }
-    warnings_ << "WARNING: " << options_.input << ": the text is larger than ";
+    std::string where;
     if (pages.size() == pages_.size()) {
-        warnings_ << (pages.size() == 1 ? "the page" : "every page");
+        where = pages.size() == 1 ? "the page" : "every page";
     } else {
-        warnings_ << (pages.size() == 1 ? "page " : "pages ");
-        constexpr std::size_t kListed = 10;
-        for (std::size_t i = 0; i < pages.size() && i < kListed; ++i) {
-            warnings_ << (i == 0 ? "" : ", ") << pages[i];
-        }
-        if (pages.size() > kListed) {
-            warnings_ << " and " << pages.size() - kListed << " more";
-        }
+        where = listPages(pages);
     }
-    warnings_ << "; part of it lies outside the visible page\n";
+    warnings_.add(Warning::TextLargerThanPage, "the text is larger than " + where +
+                                                   "; part of it lies outside the visible page");
 }
 
 } // namespace cpdf

@@ -1,11 +1,20 @@
 // cpdf: stamps a text onto every page of a PDF file. See "cpdf -help".
+//
+// What the tool says, for people and for the programs that run it:
+// - standard output: "next-bates N" where the text uses %Bates; nothing else.
+// - standard error: one line per message, in the form Messages.h describes:
+//     cpdf: FILE: warning: CODE: TEXT   (any number, the run goes on)
+//     cpdf: FILE: REASON                (a failure: always the last line)
+//   with control characters in FILE, TEXT and REASON written as \xHH.
+// - the exit code: 0 success, else the failure's kind (ExitCode in StampOptions.h).
+// - a request to terminate (SIGINT, SIGTERM, SIGHUP) ends the tool by that signal, its
+//   temporary output removed; once asked, it never puts an output in place.
 
 #include "CommandLine.h"
+#include "Messages.h"
 #include "OutputFile.h"
 #include "Stamper.h"
 
-#include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,25 +22,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace {
-
-// A run ended from outside (the program closing, Ctrl+C) leaves no temporary file behind.
-extern "C" void removeTemporaryAndExit(int signalNumber) {
-    const char* path = cpdf::pendingTemporaryFile();
-    if (path && path[0] != '\0') {
-#ifdef _WIN32
-        std::remove(path);
-#else
-        ::unlink(path);
-#endif
-    }
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
 
 // Parses the arguments (without the program name), runs, prints the help, the version or the
 // failure, and returns the exit code.
@@ -57,12 +50,12 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         return 0;
     } catch (const cpdf::Failure& f) {
-        err << "cpdf: " << f.subject() << ": " << f.what() << "\n";
+        err << cpdf::failureLine(f.subject(), f.what());
         return static_cast<int>(f.code());
     } catch (const std::bad_alloc&) {
-        err << "cpdf: " << subject << ": out of memory\n";
+        err << cpdf::failureLine(subject, "out of memory");
     } catch (const std::exception& e) {
-        err << "cpdf: " << subject << ": unexpected error: " << e.what() << "\n";
+        err << cpdf::failureLine(subject, std::string("unexpected error: ") + e.what());
     }
     return static_cast<int>(cpdf::ExitCode::Internal);
 }
@@ -81,16 +74,12 @@ int wmain(int argc, wchar_t** argv) {
         }
         args.push_back(std::move(arg));
     }
-    for (int s : {SIGINT, SIGTERM}) {
-        std::signal(s, removeTemporaryAndExit);
-    }
+    cpdf::installTerminationHandlers();
     return runTool(args, std::cout, std::cerr);
 }
 #else
 int main(int argc, char** argv) {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(s, removeTemporaryAndExit);
-    }
+    cpdf::installTerminationHandlers();
     std::vector<std::string> args(argv + 1, argv + argc);
     return runTool(args, std::cout, std::cerr);
 }

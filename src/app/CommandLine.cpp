@@ -2,8 +2,8 @@
 
 #include "core/settings/OptionTable.h"
 #include "core/stamping/MoreOptions.h"
+#include "core/stamping/StampChoices.h"
 #include "core/stamping/StampText.h"
-#include "gui/window/FixedLists.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -253,18 +253,18 @@ private:
                 {QStringLiteral("created"), QStringLiteral("modified"), QStringLiteral("accessed")},
                 [](StampSettings& s, int index) { s.fileDateSource = index; });
         } else if (name == QLatin1String("--layout")) {
-            const QStringList layouts = FixedLists::fileDateLayouts();
+            const QStringList layouts = StampChoices::fileDateLayouts();
             return listValue(name, layouts, [layouts](StampSettings& s, int index) {
                 s.fileDateLayout = layouts[index];
             });
         } else if (name == QLatin1String("--position")) {
-            const QStringList positions = FixedLists::positions();
+            const QStringList positions = StampChoices::positions();
             return listValue(name, positions, [positions](StampSettings& s, int index) {
                 s.positionIndex = index;
                 s.positionName = positions[index];
             });
         } else if (name == QLatin1String("--font")) {
-            const QStringList fonts = FixedLists::fonts();
+            const QStringList fonts = StampChoices::fonts();
             return listValue(name, fonts,
                              [fonts](StampSettings& s, int index) { s.fontName = fonts[index]; });
         } else {

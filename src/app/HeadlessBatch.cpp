@@ -1,8 +1,8 @@
 #include "app/HeadlessBatch.h"
 
 #include "app/StoredSettings.h"
-#include "core/files/FileAttributes.h"
 #include "core/files/FileSource.h"
+#include "core/files/FolderWalk.h"
 #include "core/files/PathUtils.h"
 #include "core/settings/OptionTable.h"
 #include "core/stamping/RunChecks.h"
@@ -11,7 +11,6 @@
 #include "core/ui/Dialogs.h"
 #include "core/ui/ProgressDisplay.h"
 #include "core/ui/WindowPointer.h"
-#include "gui/filelist/AddFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +27,6 @@
 
 namespace {
 
-constexpr int kHiddenArchiveFile = ui::AttrHidden | ui::AttrArchive;
 constexpr int kBarWidth = 30;
 constexpr int kInterruptExit = 128 + SIGINT;
 constexpr int kTerminateExit = 128 + SIGTERM;
@@ -51,10 +49,10 @@ bool errorIsTerminal() {
 #endif
 }
 
-// One line of the batch's reports: control characters written as \xHH, so a file name with a
-// line break cannot split it.
+// One line of the batch's reports: a control character in a name or reason is shown as a
+// visible symbol, so a file name with a line break cannot split the line.
 QString oneLine(const QString& text) {
-    return toolMessageSubject(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    return shownPath(text);
 }
 
 void sayProblem(const QString& subject, const QString& reason) {
@@ -242,26 +240,6 @@ private:
     StoredSettings m_stored;
 };
 
-// The PDF files of a folder's tree, as "Add All PDF In Folder" finds them.
-QStringList pdfFilesOfTree(const QString& folder) {
-    const QChar sep = ui::nativeSeparator();
-    AddFolder::FolderList folders{folder.endsWith(sep) ? folder : folder + sep};
-    AddFolder::listSubFolders(folders, true);
-    QStringList files;
-    for (const QString& entry : std::as_const(folders)) {
-        const QString current = entry.chopped(1);
-        for (const QString& name : AddFolder::listMatchingFiles(current, QStringLiteral("*.pdf"))) {
-            if (name.startsWith(QLatin1Char('~')))
-                continue;
-            const QString path = collapseBackslashes(current + sep + name);
-            const ui::AttributeQuery attributes = ui::fileAttributes(path);
-            if (attributes.ok() && attributes.isFile && attributes.value != kHiddenArchiveFile)
-                files.append(path);
-        }
-    }
-    return files;
-}
-
 // A reason the options leave nothing to run, in the batch's words, or nothing. The checks are
 // the window's; only the words name the command line's options.
 QString unusableOptions(const StampSettings& s) {
@@ -291,6 +269,22 @@ QString unusableOptions(const StampSettings& s) {
 
 } // namespace
 
+FolderWalkResult batchFiles(const QStringList& paths) {
+    FolderWalkResult found;
+    for (const QString& path : paths) {
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        if (QFileInfo(absolute).isDir()) {
+            const FolderWalkResult tree =
+                FolderWalk::walkFolderTree(QDir::cleanPath(absolute), QStringLiteral("*.pdf"));
+            found.files += tree.files;
+            found.skipped += tree.skipped;
+        } else {
+            found.files.append(absolute);
+        }
+    }
+    return found;
+}
+
 QList<RunEntry> batchEntries(const QStringList& paths) {
     QList<RunEntry> entries;
     for (const QString& path : paths) {
@@ -300,17 +294,13 @@ QList<RunEntry> batchEntries(const QStringList& paths) {
             continue;
         }
         const QString folder = QDir::cleanPath(absolute);
-        for (const QString& file : pdfFilesOfTree(folder))
+        const FolderWalkResult tree = FolderWalk::walkFolderTree(folder, QStringLiteral("*.pdf"));
+        for (const QString& file : tree.files)
             entries.append({file, folder, QString()});
+        for (const SkippedPath& skipped : tree.skipped)
+            entries.append({skipped.path, folder, skipped.reason});
     }
     return entries;
-}
-
-QStringList batchFiles(const QStringList& paths) {
-    QStringList files;
-    for (const RunEntry& entry : batchEntries(paths))
-        files.append(entry.path);
-    return files;
 }
 
 int runHeadlessBatch(const CommandLine& commandLine) {

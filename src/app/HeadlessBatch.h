@@ -1,23 +1,30 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "core/files/FolderWalk.h"
 #include "core/stamping/RunPlan.h"
 
 #include <QStringList>
 
 // `velatrix --stamp`: the stamp run of the window, without a window and without a display.
 // The files are the given paths, a folder standing for every PDF file of its tree (in the
-// order "Add All PDF In Folder" adds them). Progress goes to the error channel (a bar on a
-// terminal, a line per file otherwise); the closing message and every file that was not
-// stamped, with its reason, go to standard output. The settings store is only read.
+// order "Add All PDF In Folder" adds them). Paths the folder walks leave out are part of the
+// run's report, as skipped with their reason. Progress goes to the error channel (a bar on a
+// terminal, a line per file otherwise), with a "velatrix: FILE: reason" line for every
+// problem; the closing message and every file that was not stamped cleanly, with its reason
+// or warnings, go to standard output. The settings store is only read, once.
 //
-// Returns the exit code: 0 when every file was stamped (or skipped as asked), 1 when any
-// failed, 2 when the options leave nothing to run (no stamp chosen, an unusable size, a
-// missing output folder).
+// Ctrl+C or SIGTERM starts no further file and lets those under way finish; a second one ends
+// them. Returns the exit code: 0 when every file was stamped (or skipped), 1 when any failed,
+// 2 when the options leave nothing to run (no stamp chosen, an unusable size, a text that
+// shows nothing, a missing output folder), 130 after Ctrl+C, 143 after SIGTERM.
 int runHeadlessBatch(const CommandLine& commandLine);
 
 // The files a batch works on: each path as given (made absolute), a folder replaced by the PDF
-// files of its tree, level by level, each folder's files in name order, each with the folder
-// it was found in.
+// files of its tree as FolderWalk finds them (level by level, each folder's files in name
+// order), with every path those walks left out and why.
+FolderWalkResult batchFiles(const QStringList& paths);
+
+// The same as the run's entries: each file with the folder it was found in (for keeping the
+// folder structure), each path a walk left out as an entry skipped with its reason.
 QList<RunEntry> batchEntries(const QStringList& paths);
-QStringList batchFiles(const QStringList& paths);

@@ -2,8 +2,8 @@
 
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/MoreOptions.h"
+#include "core/stamping/StampChoices.h"
 #include "core/ui/ErrorReport.h"
-#include "gui/window/FixedLists.h"
 
 #include <QDate>
 #include <QTime>
@@ -57,19 +57,19 @@ StampSettings StoredSettings::readStampSettings() const {
     s.dateTimeTime = now;
     s.customText = settings::read(Key::CustomText);
 
-    const QStringList dates = FixedLists::fileDates();
+    const QStringList dates = StampChoices::fileDates();
     s.fileDateSource = storedIndex(Key::FileDateIndex, dates.size());
-    const QStringList layouts = FixedLists::fileDateLayouts();
+    const QStringList layouts = StampChoices::fileDateLayouts();
     const QString layout = settings::read(Key::FileDateLayout);
     s.fileDateLayout = layouts.first();
     for (const QString& known : layouts) {
         if (known.compare(layout, Qt::CaseInsensitive) == 0)
             s.fileDateLayout = known;
     }
-    const QStringList positions = FixedLists::positions();
+    const QStringList positions = StampChoices::positions();
     s.positionIndex = storedIndex(Key::PositionIndex, positions.size());
     s.positionName = positions[s.positionIndex];
-    const QStringList fonts = FixedLists::fonts();
+    const QStringList fonts = StampChoices::fonts();
     s.fontName = fonts[storedIndex(Key::FontIndex, fonts.size())];
     s.fontSize = settings::read(Key::FontSize);
     s.colorValue = orElse<qint32>([] { return settings::readColourValue(Key::ColorValue); }, 255);

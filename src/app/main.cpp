@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessBatch.h"
-#include "app/WindowPaths.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/WindowPaths.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,21 +3,32 @@
 // and with its settings file in a temporary folder, so a case also shows what a batch leaves
 // in the store (nothing).
 
+#include "FolderFixture.h"
 #include "RunFixtures.h"
 
 #include "core/settings/OptionTable.h"
+#include "core/stamping/ResultClaims.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,12 +76,27 @@ private slots:
     void storedSettingsFillTheGapsAndStayUnchanged();
     void batesNumbersRunOnAcrossFiles();
     void foldersStandForTheirPdfFiles();
+    void folderWalkTakesOddNamesAndNamesWhatItLeavesOut();
     void gnuParallelSpreadsTheBatch();
+    void resultNamesInTheCorners_data();
+    void resultNamesInTheCorners();
+    void aNameAnotherRunHoldsIsNeverTaken_data();
+    void aNameAnotherRunHoldsIsNeverTaken();
+    void twoBatchesIntoOneFolder_data();
+    void twoBatchesIntoOneFolder();
+    void signalsEndTheBatchCleanly_data();
+    void signalsEndTheBatchCleanly();
+    void aClosedOutputNeverEndsTheRun();
+    void warningsReachTheReport();
 
 private:
     // Runs the program with `arguments`, where "IN" and "OUT" at the start of an argument stand
     // for the input and output folders.
     Result run(const QStringList& arguments, const QStringList& extraEnvironment = {});
+    // The program's environment for a run: no display, the settings in the test's folder.
+    QProcessEnvironment environment() const;
+    // The arguments with "IN" and "OUT" at the start of an argument made the folders' paths.
+    QStringList expanded(const QStringList& arguments) const;
     QString input(const QString& corpusName, const QString& asName);
     void store(const QList<QPair<QString, QString>>& values);
     QString settingsFile() const;
@@ -117,7 +143,7 @@ void TestCommandLine::store(const QList<QPair<QString, QString>>& values) {
     QCOMPARE(ini.status(), QSettings::NoError);
 }
 
-Result TestCommandLine::run(const QStringList& arguments, const QStringList& extraEnvironment) {
+QStringList TestCommandLine::expanded(const QStringList& arguments) const {
     QStringList args;
     for (QString a : arguments) {
         if (a.startsWith("IN"))
@@ -126,11 +152,21 @@ Result TestCommandLine::run(const QStringList& arguments, const QStringList& ext
             a = m_out + a.mid(3);
         args.append(a);
     }
+    return args;
+}
+
+QProcessEnvironment TestCommandLine::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display of any kind.
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
     env.insert("XDG_CONFIG_HOME", m_config);
+    return env;
+}
+
+Result TestCommandLine::run(const QStringList& arguments, const QStringList& extraEnvironment) {
+    const QStringList args = expanded(arguments);
+    QProcessEnvironment env = environment();
     for (const QString& pair : extraEnvironment)
         env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     QProcess process;
@@ -202,6 +238,16 @@ void TestCommandLine::commandLine_data() {
         << QStringList{"--stamp", "--text", "x", "--output-folder", "OUT/nothere", "IN/a.pdf"} << 2
         << none << ""
         << "output folder does not exist"
+        << "";
+    QTest::newRow("an empty text")
+        << QStringList{"--stamp", "--text", "", "--output-folder", "OUT", "IN/a.pdf"} << 2 << none
+        << ""
+        << "nothing to stamp (--text)"
+        << "";
+    QTest::newRow("a text of blanks and line breaks")
+        << QStringList{"--stamp", "--text", " \\n \n\u00AD", "--output-folder", "OUT", "IN/a.pdf"}
+        << 2 << none << ""
+        << "nothing to stamp (--text)"
         << "";
     QTest::newRow("the window's first choices (empty store)")
         << QStringList{"--stamp", "--output-folder", "OUT", "IN/a.pdf"} << 0
@@ -460,6 +506,32 @@ void TestCommandLine::foldersStandForTheirPdfFiles() {
     QVERIFY(lines[2].contains("c.PDF"));
 }
 
+// Names with "?", a tab or a line break are walked and stamped like any other; a folder and a
+// file whose names are not valid UTF-8 are named on the error channel, one line each, with
+// the reason, and the rest of the batch runs.
+void TestCommandLine::folderWalkTakesOddNamesAndNamesWhatItLeavesOut() {
+    QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
+    QVERIFY(QFile::remove(QDir(m_in).filePath("four.pdf")));
+    input("minimal-document.pdf", "odd?\tfolder/line\nbreak.pdf");
+    const QByteArray in = QFile::encodeName(m_in);
+    const auto cleanUp = qScopeGuard([&] { removeWholeTree(m_in); });
+    QVERIFY(::mkdir((in + "/bad\xff").constData(), 0755) == 0);
+    // Copies of a.pdf under names no path text can hold.
+    const QByteArray source = QFile::encodeName(QDir(m_in).filePath("a.pdf"));
+    QVERIFY(::link(source.constData(), (in + "/bad\xff/x.pdf").constData()) == 0);
+    QVERIFY(::link(source.constData(), (in + "/caf\xe9.pdf").constData()) == 0);
+
+    const Result result =
+        run({"--stamp", "--text", "Odd", "--jobs", "1", "--output-folder", "OUT", "IN"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "line\nbreak_Stamped.pdf"}));
+    const QStringList lines = result.err.split('\n');
+    for (const QString& bad : {QStringLiteral("bad\uFFFD"), QStringLiteral("caf\uFFFD.pdf")})
+        QVERIFY2(lines.contains("velatrix: " + QDir(m_in).filePath(bad) +
+                                ": the name is not valid UTF-8"),
+                 qPrintable(result.err));
+}
+
 // The same batch as GNU parallel spreads it over machines, here over this machine alone
 // (":" is the local login): two files per job, two jobs at once, every result made once.
 void TestCommandLine::gnuParallelSpreadsTheBatch() {
@@ -485,6 +557,299 @@ void TestCommandLine::gnuParallelSpreadsTheBatch() {
     QCOMPARE(entriesOf(m_out), (QStringList{"p1_Stamped.pdf", "p2_Stamped.pdf", "p3_Stamped.pdf",
                                             "p4_Stamped.pdf", "p5_Stamped.pdf"}));
     QVERIFY(pdfText(QDir(m_out).filePath("p5_Stamped.pdf")).contains("Spread"));
+}
+
+// Result names decided before anything is written: never a source of the same run, distinct for
+// same-named sources, kept below the output folder with the folder structure, shortened where
+// the file system's limit would be passed.
+void TestCommandLine::resultNamesInTheCorners_data() {
+    QTest::addColumn<QStringList>("sources");   // "CORPUS>NAME" made under IN
+    QTest::addColumn<QStringList>("arguments"); // after --stamp --text Corner
+    QTest::addColumn<QString>("folder");        // where the results are looked at, under IN or OUT
+    QTest::addColumn<QStringList>("pages");     // "NAME=PAGES" afterwards in that folder
+    QTest::addColumn<QString>("outHas");
+
+    const QString longStem = QString(246, QLatin1Char('n'));
+    const QString wideStem = QString(125, QChar(0x00E9)); // 250 bytes in UTF-8
+    QTest::newRow("a source that is another's result")
+        << QStringList{"minimal-document.pdf>d/contract.pdf",
+                       "pdflatex-4-pages.pdf>d/contract_Stamped.pdf"}
+        << QStringList{"--beside-source", "--existing", "replace", "IN/d/contract.pdf",
+                       "IN/d/contract_Stamped.pdf"}
+        << "IN/d"
+        << QStringList{"contract.pdf=1", "contract_Stamped.pdf=4", "contract_Stamped (2).pdf=1",
+                       "contract_Stamped_Stamped.pdf=4"}
+        << "a file of that name is among the files to stamp";
+    QTest::newRow("same-named sources, folder structure kept")
+        << QStringList{"minimal-document.pdf>tree/x.pdf", "minimal-document.pdf>tree/a/x.pdf",
+                       "pdflatex-4-pages.pdf>tree/b/c/x.pdf"}
+        << QStringList{"--keep-structure", "--output-folder", "OUT", "IN/tree"} << "OUT"
+        << QStringList{"x_Stamped.pdf=1", "a/x_Stamped.pdf=1", "b/c/x_Stamped.pdf=4"} << "Done.";
+    QTest::newRow("same-named sources into one folder")
+        << QStringList{"minimal-document.pdf>tree/x.pdf", "pdflatex-4-pages.pdf>tree/a/x.pdf"}
+        << QStringList{"--output-folder", "OUT", "IN/tree"} << "OUT"
+        << QStringList{"x_Stamped.pdf=1", "x_Stamped (2).pdf=4"}
+        << "saved as x_Stamped (2).pdf, as an earlier file of this run has the same result name";
+    QTest::newRow("a name too long for the file system")
+        << QStringList{"minimal-document.pdf>" + longStem + ".pdf"}
+        << QStringList{"--output-folder", "OUT", "IN/" + longStem + ".pdf"} << "OUT"
+        << QStringList{longStem.left(255 - 12) + "_Stamped.pdf=1"}
+        << "the name was shortened to fit the file system";
+    QTest::newRow("a long name in two-byte characters")
+        << QStringList{"minimal-document.pdf>" + wideStem + ".pdf"}
+        << QStringList{"--output-folder", "OUT", "IN/" + wideStem + ".pdf"} << "OUT"
+        << QStringList{wideStem.left((255 - 12) / 2) + "_Stamped.pdf=1"}
+        << "the name was shortened to fit the file system";
+}
+
+void TestCommandLine::resultNamesInTheCorners() {
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, outHas);
+    for (const QString& source : sources)
+        input(source.section('>', 0, 0), source.section('>', 1));
+    const Result result =
+        run(QStringList{"--stamp", "--text", "Corner", "--jobs", "2"} + arguments);
+    const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out +
+                          "\nerr:\n" + result.err;
+    QVERIFY2(result.exitCode == 0, qPrintable(shown));
+    QVERIFY2(result.out.contains(outHas), qPrintable(shown));
+    const QString base = expanded({folder}).first();
+    for (const QString& expected : pages) {
+        const QString path = QDir(base).filePath(expected.section('=', 0, 0));
+        QVERIFY2(pageCount(path) == expected.section('=', 1).toInt(), qPrintable(path));
+    }
+    // Nothing else was written, no claim is left behind.
+    QStringList written;
+    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written.append(QDir(base).relativeFilePath(it.next()));
+    for (const QString& name : written)
+        QVERIFY2(!name.contains(".velatrix-claim") && !name.contains(".cpdf-"), qPrintable(name));
+}
+
+// A result name that another run under way holds is never used, whatever the policy: the file
+// gets a numbered name, and the summary says why. Once that run is over (or was killed), the
+// name is free again.
+void TestCommandLine::aNameAnotherRunHoldsIsNeverTaken_data() {
+    QTest::addColumn<QString>("policy");
+    QTest::addColumn<bool>("olderResult");
+    QTest::newRow("replace") << "replace" << true;
+    QTest::newRow("skip: a result of another run is no reason to skip") << "skip" << true;
+    QTest::newRow("number") << "number" << false;
+}
+
+void TestCommandLine::aNameAnotherRunHoldsIsNeverTaken() {
+    QFETCH(QString, policy);
+    QFETCH(bool, olderResult);
+    const QString held = QDir(m_out).filePath("a_Stamped.pdf");
+    if (olderResult)
+        QVERIFY(writeFile(held, "the other run's result"));
+    {
+        // This test process stands for the other run: its claim lives as long as it does.
+        ResultClaims otherRun;
+        QCOMPARE(otherRun.claim(held), ResultClaims::Claim::Ours);
+        const Result result = run({"--stamp", "--text", "Second", "--existing", policy,
+                                   "--output-folder", "OUT", "IN/a.pdf"});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QVERIFY(pdfText(QDir(m_out).filePath("a_Stamped (2).pdf")).contains("Second"));
+        if (policy != "number")
+            QVERIFY2(result.out.contains("another run is writing a result of that name"),
+                     qPrintable(result.out));
+        if (olderResult) {
+            QFile kept(held);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("the other run's result"));
+        }
+    }
+    // The other run is over: its names are free for a run that replaces.
+    const Result after = run({"--stamp", "--text", "Third", "--existing", "replace",
+                              "--output-folder", "OUT", "IN/a.pdf"});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.out + after.err));
+    QVERIFY(pdfText(held).contains("Third"));
+
+    // A claim of a run that was killed (its process is gone) does not hold the name.
+    QProcess gone;
+    gone.start("true");
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+    QVERIFY(writeFile(ResultClaims::claimFilePath(held),
+                      QByteArray("velatrix-claim 1\n") + QSysInfo::machineHostName().toUtf8() +
+                          "\n" + QByteArray::number(deadPid) + "\n1\n"));
+    const Result stale = run({"--stamp", "--text", "Fourth", "--existing", "replace",
+                              "--output-folder", "OUT", "IN/a.pdf"});
+    QVERIFY2(stale.exitCode == 0, qPrintable(stale.out + stale.err));
+    QVERIFY(pdfText(held).contains("Fourth"));
+    QVERIFY(!QFileInfo::exists(ResultClaims::claimFilePath(held)));
+}
+
+// Two batches into one output folder at once (the GNU parallel recipe): every source of both
+// gets a result of its own, under each policy; numbering counts the other batch's numbers.
+void TestCommandLine::twoBatchesIntoOneFolder_data() {
+    QTest::addColumn<QString>("policy");
+    QTest::newRow("replace") << "replace";
+    QTest::newRow("skip") << "skip";
+    QTest::newRow("number") << "number";
+}
+
+void TestCommandLine::twoBatchesIntoOneFolder() {
+    QFETCH(QString, policy);
+    // Enough files that the first batch is still at work when the second one plans.
+    constexpr int kFiles = 48;
+    for (const char* batch : {"A", "B"})
+        for (int i = 1; i <= kFiles; ++i)
+            input("pdflatex-4-pages.pdf",
+                  QStringLiteral("%1/f%2.pdf").arg(batch).arg(i, 2, 10, QLatin1Char('0')));
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessEnvironment(environment());
+        const QString batch = p == &first ? "A" : "B";
+        p->start(VELATRIX_PROGRAM,
+                 expanded({"--stamp", "--text", "Batch" + batch, "--existing", policy, "--jobs",
+                           p == &first ? "1" : "2", "--output-folder", "OUT", "IN/" + batch}));
+        // The second batch starts while the first is under way: its names are claimed then.
+        if (p == &first) {
+            first.setReadChannel(QProcess::StandardError);
+            QString err;
+            while (!err.contains("[1/") && first.waitForReadyRead(60000))
+                err += QString::fromUtf8(first.readAllStandardError());
+            QVERIFY2(err.contains("[1/"), qPrintable(err));
+        }
+    }
+    for (QProcess* p : {&first, &second}) {
+        QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(300000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    const QStringList made = entriesOf(m_out);
+    QVERIFY2(made.size() == 2 * kFiles, qPrintable(made.join(", ")));
+    int fromA = 0, fromB = 0;
+    for (const QString& name : made) {
+        const QString text = pdfText(QDir(m_out).filePath(name));
+        fromA += text.contains("BatchA");
+        fromB += text.contains("BatchB");
+    }
+    QCOMPARE(fromA, kFiles);
+    QCOMPARE(fromB, kFiles);
+}
+
+namespace {
+
+// The processes whose command line names `path`: tool calls still at work on a folder.
+QList<qint64> processesNaming(const QString& path) {
+    QList<qint64> found;
+    const QByteArray wanted = QFile::encodeName(path);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(wanted))
+            found.append(pid);
+    }
+    return found;
+}
+
+} // namespace
+
+// Ctrl+C (to the whole process group, as a terminal sends it) or SIGTERM: no further file is
+// started, the files under way are finished, the summary is printed, the exit code tells the
+// signal. A second one ends the files under way. SIGKILL of the program takes its tool calls
+// with it: none remains and no result appears afterwards.
+void TestCommandLine::signalsEndTheBatchCleanly_data() {
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<bool>("toGroup");
+    QTest::addColumn<int>("exitCode"); // -1: killed
+    QTest::newRow("Ctrl+C") << QList<int>{SIGINT} << true << 130;
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << false << 143;
+    QTest::newRow("Ctrl+C twice") << QList<int>{SIGINT, SIGINT} << true << 130;
+    QTest::newRow("SIGKILL") << QList<int>{SIGKILL} << false << -1;
+}
+
+void TestCommandLine::signalsEndTheBatchCleanly() {
+    QFETCH(QList<int>, sent);
+    QFETCH(bool, toGroup);
+    QFETCH(int, exitCode);
+    // Far more files than the run gets through before the signal.
+    constexpr int kFiles = 80;
+    for (int i = 1; i <= kFiles; ++i)
+        input("libreoffice-form.pdf", QStringLiteral("s%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
+    QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
+    QProcess batch;
+    batch.setProcessEnvironment(environment());
+    // A process group of its own, as a shell gives a job, so the test can signal the group.
+    batch.setChildProcessModifier([] { ::setpgid(0, 0); });
+    batch.start(VELATRIX_PROGRAM, expanded({"--stamp", "--text", "Signalled", "--jobs", "2",
+                                            "--output-folder", "OUT", "IN"}));
+    batch.setReadChannel(QProcess::StandardError);
+    QString err;
+    while (!err.contains("[1/") && batch.waitForReadyRead(60000))
+        err += QString::fromUtf8(batch.readAllStandardError());
+    QVERIFY2(err.contains("[1/"), qPrintable(err));
+    const pid_t pid = static_cast<pid_t>(batch.processId());
+    for (int signalNumber : sent) {
+        QVERIFY(::kill(toGroup ? -pid : pid, signalNumber) == 0);
+        QTest::qWait(30);
+    }
+    QVERIFY(batch.state() == QProcess::NotRunning || batch.waitForFinished(120000));
+    if (exitCode < 0) {
+        QCOMPARE(batch.exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(batch.exitCode(), exitCode);
+        const QString out = QString::fromUtf8(batch.readAllStandardOutput());
+        QVERIFY2(out.contains("Stopped after"), qPrintable(out));
+    }
+    // No tool call outlives the program, and nothing appears in the folder afterwards.
+    QTRY_VERIFY_WITH_TIMEOUT(processesNaming(m_out).isEmpty(), 10000);
+    const QDir::Filters visible = QDir::Files | QDir::NoDotAndDotDot;
+    const QStringList made = QDir(m_out).entryList(visible, QDir::Name);
+    QTest::qWait(1500);
+    QCOMPARE(QDir(m_out).entryList(visible, QDir::Name), made);
+    QVERIFY2(made.size() < kFiles, qPrintable(made.join(", ")));
+    // Every result there is whole; nothing half-written is left.
+    for (const QString& name : made)
+        QVERIFY2(pdfText(QDir(m_out).filePath(name)).contains("Signalled"), qPrintable(name));
+    // A killed run could not remove its claims on the result names; the next run into the
+    // folder clears them, and takes the names.
+    const Result next = run({"--stamp", "--text", "Next", "--output-folder", "OUT", "IN/a.pdf"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.out + next.err));
+    QCOMPARE(entriesOf(m_out), QDir(m_out).entryList(visible, QDir::Name));
+}
+
+// A reader that goes away (a batch piped into a command that stops reading) never ends the run.
+void TestCommandLine::aClosedOutputNeverEndsTheRun() {
+    QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
+    QProcess shell;
+    shell.setProcessEnvironment(environment());
+    shell.start("bash", {"-c", "\"$0\" \"$@\" | true; exit \"${PIPESTATUS[0]}\"", VELATRIX_PROGRAM,
+                         "--stamp", "--text", "Piped", "--jobs", "1", "--output-folder", m_out,
+                         QDir(m_in).filePath("a.pdf"), QDir(m_in).filePath("four.pdf"),
+                         QDir(m_in).filePath("gone.pdf")});
+    QVERIFY(shell.waitForFinished(120000));
+    QCOMPARE(shell.exitCode(), 1); // gone.pdf failed; no SIGPIPE ended the program
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "four_Stamped.pdf"}));
+}
+
+// What the tool warns about reaches the user: the file is stamped "with warnings", each warning
+// is a "velatrix: FILE: warning: ..." line, and the summary is not "Done.".
+void TestCommandLine::warningsReachTheReport() {
+    const Result result = run({"--stamp", "--text", "Far too large", "--size", "3000",
+                               "--output-folder", "OUT", "IN/a.pdf"});
+    const QString shown = result.out + "\n" + result.err;
+    QVERIFY2(result.exitCode == 0, qPrintable(shown));
+    QVERIFY2(!result.out.contains("Done."), qPrintable(shown));
+    QVERIFY2(result.out.contains("1 of 1 file stamped, with warnings."), qPrintable(shown));
+    QVERIFY2(result.out.contains("warning: " + QDir(m_in).filePath("a.pdf") +
+                                 ": the text is larger than"),
+             qPrintable(shown));
+    QVERIFY2(result.err.contains("velatrix: " + QDir(m_in).filePath("a.pdf") +
+                                 ": warning: the text is larger than"),
+             qPrintable(shown));
+    QVERIFY2(result.err.contains("stamped with warnings"), qPrintable(shown));
+    QVERIFY(!result.out.contains('\r') && !result.err.contains('\r'));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

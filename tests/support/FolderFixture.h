@@ -2,16 +2,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 
+// Removes the tree at `path` whatever its names and depth: QDir cannot reach a name that is
+// not valid UTF-8 or a path longer than the system allows, rm works through folder handles.
+inline void removeWholeTree(const QString& path) {
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), path});
+}
+
 // A folder tree on disk with everything the walk must treat specially: three levels below the
 // root, names in mixed letter case and in Greek and Chinese, files without extension or with
 // two dots, "~" names, writable and read-only dot-files, a hidden folder, sub-folders whose
-// names hold a control character or "?", a link that loops back to the root, a link to a
-// sibling folder and a link to a file.
+// names hold a control character or "?" (walked like any other), a link that loops back to the
+// root, a link to a sibling folder and a link to a file.
 class FolderFixture {
 public:
     FolderFixture() {
@@ -90,7 +97,10 @@ public:
             "Ελληνικά/έγγραφο.pdf",
             "中文/文件.pdf",
             "alpha/deep/z.pdf",
+            QStringLiteral("beta/bad\x01"
+                           "dir/hidden.pdf"),
             "beta/gamma/g.PDF",
+            "beta/what?/q.pdf",
             "中文/子/深.pdf",
             "alpha/deep/deeper/w.pdf",
         };
@@ -122,7 +132,10 @@ public:
             "Ελληνικά/έγγραφο.pdf",
             "中文/文件.pdf",
             "alpha/deep/z.pdf",
+            QStringLiteral("beta/bad\x01"
+                           "dir/hidden.pdf"),
             "beta/gamma/g.PDF",
+            "beta/what?/q.pdf",
             "中文/子/深.pdf",
             "alpha/deep/deeper/w.pdf",
         };

@@ -14,8 +14,9 @@
 
 namespace harness {
 
-Result runProgram(const QString& program, const QStringList& args, int timeoutMs) {
-    QProcess process;
+namespace {
+
+Result runIn(QProcess& process, const QString& program, const QStringList& args, int timeoutMs) {
     process.start(program, args);
     Result result;
     if (!process.waitForStarted(30000)) {
@@ -35,6 +36,22 @@ Result runProgram(const QString& program, const QStringList& args, int timeoutMs
     return result;
 }
 
+} // namespace
+
+Result runProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess process;
+    return runIn(process, program, args, timeoutMs);
+}
+
+Result runCpdfWithFonts(const QString& fonts, const QStringList& args, int timeoutMs) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FONTCONFIG_FILE", QStringLiteral(VELATRIX_TEST_FONTS_DIR "/") + fonts +
+                                              QStringLiteral(".conf"));
+    process.setProcessEnvironment(environment);
+    return runIn(process, cpdfPath(), args, timeoutMs);
+}
+
 Result runCpdf(const QStringList& args, int timeoutMs) {
     return runProgram(cpdfPath(), args, timeoutMs);
 }
@@ -45,6 +62,14 @@ QString cpdfPath() {
 
 void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
                  const QByteArray& trailerExtra) {
+    const QByteArray pdf = rawPdf(objects, trailerExtra);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+QByteArray rawPdf(const QList<QByteArray>& objects, const QByteArray& trailerExtra) {
     QByteArray pdf = "%PDF-1.7\n";
     QList<qsizetype> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -61,10 +86,7 @@ void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
     }
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " +
            trailerExtra + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
+    return pdf;
 }
 
 QByteArray rawStream(const QByteArray& dictionary, const QByteArray& data) {

@@ -25,6 +25,9 @@ struct Result {
 // within the timeout is killed and gives exit code -1 and "timed out".
 Result runCpdf(const QStringList& args, int timeoutMs = 180000);
 Result runProgram(const QString& program, const QStringList& args, int timeoutMs = 180000);
+// Runs build/cpdf seeing the fonts of one of the tests' fontconfig configurations (made by
+// tests/tool/CMakeLists.txt): "setup", the one every test sees, or one with more fonts.
+Result runCpdfWithFonts(const QString& fonts, const QStringList& args, int timeoutMs = 180000);
 QString cpdfPath();
 
 // The folder of real-world PDFs named by VELATRIX_CORPUS; empty when the variable is not set.
@@ -55,6 +58,7 @@ void writeFixture(const QString& path, const QList<FixturePage>& pages);
 // write. An empty body leaves that object number free.
 void writeRawPdf(const QString& path, const QList<QByteArray>& objects,
                  const QByteArray& trailerExtra = {});
+QByteArray rawPdf(const QList<QByteArray>& objects, const QByteArray& trailerExtra = {});
 // A stream object's body with this dictionary content (without << >>) and data.
 QByteArray rawStream(const QByteArray& dictionary, const QByteArray& data);
 

@@ -110,7 +110,7 @@ private slots:
             QVERIFY(pages > 0);
         }
         if (damaged) {
-            QVERIFY2(r.err.contains("WARNING"), "recovery warnings are not shown");
+            QVERIFY2(r.err.contains(": warning: damaged: "), "recovery warnings are not shown");
         }
 
         const Inventory in = inventory(input), out = inventory(output);

@@ -22,6 +22,8 @@
 #include <map>
 #include <regex>
 
+#include <sys/stat.h>
+
 using namespace harness;
 
 namespace {
@@ -177,26 +179,6 @@ QStringList unmappedCodes(const QString& pdf, int* codes = nullptr) {
     return collector.unmapped;
 }
 
-// A fontconfig configuration of these font files alone, for a run that must see exactly them.
-QString writeFontConfig(const QString& path, const QStringList& fontFiles) {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
-    for (const QString& file : fontFiles) {
-        xml += "  <dir>" + QFile::encodeName(QFileInfo(file).absolutePath()) + "</dir>\n";
-    }
-    xml += "  <cachedir>" + QFile::encodeName(path) +
-           ".cache</cachedir>\n  <selectfont>\n"
-           "    <rejectfont><glob>*</glob></rejectfont>\n    <acceptfont>\n";
-    for (const QString& file : fontFiles) {
-        xml += "      <glob>" + QFile::encodeName(file) + "</glob>\n";
-    }
-    xml += "    </acceptfont>\n  </selectfont>\n</fontconfig>\n";
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(xml) != xml.size()) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
-    return path;
-}
-
 // A PDF/A document of one empty Letter page, written by Ghostscript: part 1 (PDF 1.4) or 2.
 void writePdfa(const QString& path, int part) {
     Result r = runProgram("gs", {"-q", "-dPDFA=" + QString::number(part), "-dBATCH", "-dNOPAUSE",
@@ -227,12 +209,13 @@ class TestScripts : public QObject {
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // Stamps red 20-point text, seeing the fonts of one of the tests' configurations.
     Result stamp(const QString& text, const QStringList& options, const QString& input,
-                 const QString& output) {
+                 const QString& output, const QString& fonts = "setup") {
         QFile::remove(output);
         QStringList args{"-add-text", text, "-font-size", "20", "-color", "1 0 0"};
         args << options << input << "-o" << output;
-        return runCpdf(args);
+        return runCpdfWithFonts(fonts, args);
     }
 
 private slots:
@@ -453,7 +436,21 @@ private slots:
         QTest::newRow("not a font") << "BODY"
                                     << "x" << 2 << "TrueType or OpenType";
         QTest::newRow("missing") << "MISSING"
-                                 << "x" << 2 << "TrueType or OpenType";
+                                 << "x" << 2 << "does not exist";
+        // Only regular files of a sensible size are read, and at once: a pipe nobody writes
+        // would block for ever, a device never end.
+        QTest::newRow("a pipe") << "PIPE"
+                                << "x" << 2 << "not a regular file";
+        QTest::newRow("an endless device") << "/dev/zero"
+                                           << "x" << 2 << "not a regular file";
+        QTest::newRow("a folder") << "/usr/share/fonts"
+                                  << "x" << 2 << "not a regular file";
+        QTest::newRow("larger than any font") << "HUGE"
+                                              << "x" << 2 << "larger than 256 MB";
+        // Colour bitmaps alone would draw nothing in the PDF.
+        QTest::newRow("a font of colour bitmaps alone")
+            << "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf" << QString::fromUtf8("🦉") << 2
+            << "with outlines";
         QTest::newRow("character the font lacks")
             << "DejaVu Sans Mono" << QString::fromUtf8("abc 中") << 5 << "U+4E2D";
     }
@@ -466,7 +463,15 @@ private slots:
             fontFile = body;
         } else if (fontFile == "MISSING") {
             fontFile = path("no such font.ttf");
-        } else {
+        } else if (fontFile == "PIPE") {
+            fontFile = path("font pipe");
+            QFile::remove(fontFile);
+            QCOMPARE(::mkfifo(QFile::encodeName(fontFile).constData(), 0600), 0);
+        } else if (fontFile == "HUGE") {
+            fontFile = path("huge font.ttf");
+            QFile file(fontFile);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize((256LL << 20) + 1));
+        } else if (!fontFile.startsWith('/')) {
             fontFile = installedFontFile(fontFile);
         }
         const QString out = path("bad font.pdf");
@@ -475,6 +480,12 @@ private slots:
         const QString err = QString::fromUtf8(r.err);
         QVERIFY2(err.contains(named) && err.contains(fontFile), qPrintable(err));
         QVERIFY(!QFile::exists(out));
+        if (exitCode == 2) {
+            // A bad command line, found before any PDF is read: a missing input is not even
+            // looked at.
+            Result early = stamp(text, {"-font-file", fontFile}, path("no such input.pdf"), out);
+            QCOMPARE(early.exitCode, 2);
+        }
     }
 
     // The font look-ups remembered between runs: a damaged or outdated file of them changes
@@ -620,7 +631,7 @@ private slots:
         QFETCH(QString, font);
         QFETCH(QString, text);
         const QString out = path("exact.pdf");
-        Result r = stamp(text, {"-top", "60", "-font", font}, empty, out);
+        Result r = stamp(text, {"-top", "60", "-font", font}, empty, out, "every-script");
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
         const QList<FontLine> fonts = embeddedFontsOf(out);
@@ -638,53 +649,37 @@ private slots:
     // by one font, or the file fails naming the character: never a file with nothing
     // drawn. Fonts of colour bitmaps alone draw nothing in a PDF and are never used.
     void emojiAreDrawnOrRefused_data() {
-        QTest::addColumn<QStringList>("fonts");
+        QTest::addColumn<QString>("fonts"); // the tests' font configuration
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("named");
-        const QString dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        const QString symbola = "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
-        const QString colour = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+        // Symbola (outlines) beside Noto Color Emoji (colour bitmaps alone) and Noto CJK.
         QTest::newRow("outline emoji font")
-            << QStringList{dejavu, symbola, colour} << QString::fromUtf8("A🦉B") << 0 << "";
+            << "cjk-and-emoji" << QString::fromUtf8("A🦉B") << 0 << "";
         QTest::newRow("skin tone from one font")
-            << QStringList{dejavu, symbola, colour} << QString::fromUtf8("ok 👍🏽") << 0 << "";
+            << "cjk-and-emoji" << QString::fromUtf8("ok 👍🏽") << 0 << "";
         QTest::newRow("flag from one font")
-            << QStringList{dejavu, symbola, colour} << QString::fromUtf8("🇩🇪 x") << 0 << "";
-        QTest::newRow("no font has it") << QStringList{dejavu, symbola, colour}
-                                        << QString::fromUtf8("A🫨B") << 5 << "U+1FAE8";
+            << "cjk-and-emoji" << QString::fromUtf8("🇩🇪 x") << 0 << "";
+        QTest::newRow("no font has it")
+            << "cjk-and-emoji" << QString::fromUtf8("A🫨B") << 5 << "U+1FAE8";
         QTest::newRow("colour bitmaps alone")
-            << QStringList{dejavu, colour} << QString::fromUtf8("A🦉B") << 5 << "U+1F989";
+            << "colour-emoji" << QString::fromUtf8("A🦉B") << 5 << "U+1F989";
     }
     void emojiAreDrawnOrRefused() {
-        QFETCH(QStringList, fonts);
+        QFETCH(QString, fonts);
         QFETCH(QString, text);
         QFETCH(int, exitCode);
         QFETCH(QString, named);
-        for (const QString& font : fonts) {
-            QVERIFY2(QFile::exists(font), qPrintable(font + " is not installed (scripts/prepare)"));
+        for (const char* font : {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+                                 "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"}) {
+            QVERIFY2(QFile::exists(font),
+                     qPrintable(QString(font) + " is not installed (scripts/prepare)"));
         }
-        // Restored as they were, unset where they were unset.
-        auto saved = [](const char* name) {
-            return std::pair{qEnvironmentVariableIsSet(name), qgetenv(name)};
-        };
-        const auto previous = saved("FONTCONFIG_FILE"), previousCache = saved("XDG_CACHE_HOME");
-        auto restore = qScopeGuard([&] {
-            for (const auto& [name, value] : {std::pair{"FONTCONFIG_FILE", previous},
-                                              std::pair{"XDG_CACHE_HOME", previousCache}}) {
-                if (value.first) {
-                    qputenv(name, value.second);
-                } else {
-                    qunsetenv(name);
-                }
-            }
-        });
-        qputenv("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(path("emoji.conf"), fonts)));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(path("emoji cache")));
         const QString out = path("emoji.pdf");
         QFile::remove(out);
-        Result r = runCpdf({"-add-text", text, "-top", "60", "-font", "Helvetica", "-font-size",
-                            "40", "-color", "1 0 0", empty, "-o", out});
+        Result r =
+            runCpdfWithFonts(fonts, {"-add-text", text, "-top", "60", "-font", "Helvetica",
+                                     "-font-size", "40", "-color", "1 0 0", empty, "-o", out});
         QCOMPARE(r.exitCode, exitCode);
         if (exitCode != 0) {
             QVERIFY2(QString::fromUtf8(r.err).contains(named), r.err.constData());
@@ -730,7 +725,7 @@ private slots:
         writePdfa(input, part);
         QVERIFY(metadataOf(input).contains("pdfaid:part='" + QByteArray::number(part) + "'"));
         const QString out = path("pdfa out.pdf");
-        Result r = stamp(text, QStringList{"-top", "60"} + options, input, out);
+        Result r = stamp(text, QStringList{"-top", "60"} + options, input, out, "every-script");
         QCOMPARE(r.exitCode, exitCode);
         if (exitCode != 0) {
             QVERIFY2(r.err.contains("PDF/A-1") && r.err.contains("-drop-pdfa"), r.err.constData());
@@ -741,6 +736,7 @@ private slots:
         QVERIFY(unmappedCodes(out).isEmpty());
         if (options.contains("-drop-pdfa")) {
             QVERIFY(!metadataOf(out).contains("pdfaid:part"));
+            QVERIFY2(r.err.contains(": warning: transparency-in-pdfa: "), r.err.constData());
             return;
         }
         QVERIFY(metadataOf(out).contains("pdfaid:part"));

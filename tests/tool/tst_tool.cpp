@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -46,6 +47,103 @@ class TestTool : public QObject {
     static QByteArray readFile(const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A file name as the tool's messages write it: control characters as \xHH.
+    static QByteArray escaped(const QString& file) {
+        QByteArray result;
+        for (char c : QFile::encodeName(file)) {
+            const auto byte = static_cast<unsigned char>(c);
+            result += byte < 0x20 || byte == 0x7f
+                          ? "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0')
+                          : QByteArray(1, c);
+        }
+        return result;
+    }
+
+    // Every line of stderr is a message of the documented form: "cpdf: FILE: warning: CODE:
+    // text" for the input, and on failure one last line "cpdf: SUBJECT: reason".
+    static bool followsMessageForm(const QByteArray& err, const QString& input, bool failed) {
+        if (!err.isEmpty() && !err.endsWith('\n')) {
+            return false;
+        }
+        QList<QByteArray> lines = err.split('\n');
+        lines.removeLast();
+        const QByteArray prefix = "cpdf: " + escaped(input) + ": ";
+        static const QRegularExpression warning("^warning: [a-z0-9-]+: [^\\s]");
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (failed && i == lines.size() - 1) {
+                if (!lines[i].startsWith("cpdf: ") || lines[i].contains(": warning: ")) {
+                    return false;
+                }
+            } else if (!lines[i].startsWith(prefix) ||
+                       !warning.match(QString::fromUtf8(lines[i].mid(prefix.size()))).hasMatch()) {
+                return false;
+            }
+        }
+        return !failed || !lines.isEmpty();
+    }
+
+    // The one-page fixture encrypted by qpdf with these arguments (after --encrypt "" owner
+    // 128), its /Encrypt dictionary's /Length 128 then spelled as given.
+    QByteArray encryptedWithLength(const QStringList& arguments, const QByteArray& length) {
+        const QString encrypted = path("encrypted for the table.pdf");
+        Result r =
+            runProgram("qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "", "owner", "128"} +
+                                   arguments + QStringList{"--", blank, encrypted});
+        QByteArray bytes = readFile(encrypted);
+        const QByteArray stated = "/Filter /Standard /Length 128";
+        const qsizetype at = bytes.indexOf(stated);
+        if (r.exitCode != 0 || at < 0) {
+            return {};
+        }
+        // Padded to the same size: the cross-reference offsets stay right.
+        const QByteArray spelled =
+            ("/Filter /Standard /Length " + length).leftJustified(stated.size(), ' ', true);
+        return bytes.replace(at, stated.size(), spelled);
+    }
+
+    // One page inside an object stream whose decoded data is padded with this many blanks, with
+    // a cross-reference stream.
+    static QByteArray objectStreamWithPadding(qsizetype padding) {
+        const QByteArray header = "3 0\n";
+        const QByteArray data = header +
+                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                                "/Contents 4 0 R >>" +
+                                QByteArray(padding, ' ');
+        QByteArray pdf = "%PDF-1.7\n";
+        QList<qsizetype> offsets(7, 0);
+        auto add = [&](int number, const QByteArray& body) {
+            offsets[number] = pdf.size();
+            pdf += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+        };
+        add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        add(4, rawStream("", "0 0 1 rg 10 10 40 40 re f"));
+        add(5, rawStream("/Type /ObjStm /N 1 /First " + QByteArray::number(header.size()) +
+                             " /Filter /FlateDecode",
+                         qCompress(data, 9).mid(4)));
+        offsets[6] = pdf.size();
+        QByteArray entries;
+        auto entry = [&](int type, qint64 field, int index) {
+            entries += char(type);
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                entries += char((field >> shift) & 0xff);
+            }
+            entries += char((index >> 8) & 0xff);
+            entries += char(index & 0xff);
+        };
+        entry(0, 0, 0xffff);
+        for (int number = 1; number <= 6; ++number) {
+            if (number == 3) {
+                entry(2, 5, 0);
+            } else {
+                entry(1, offsets[number], 0);
+            }
+        }
+        add(6, rawStream("/Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R", entries));
+        pdf += "startxref\n" + QByteArray::number(offsets[6]) + "\n%%EOF\n";
+        return pdf;
     }
 
     // Temporary files of the output (".NAME.cpdf-XXXXXX") left in a folder.
@@ -638,10 +736,11 @@ private slots:
     // Damaged page trees and objects: every page there is gets stamped and whatever cannot be
     // used is named; a file with nothing to stamp fails with a reason, never exit code 1.
     void damagedDocuments_data() {
-        QTest::addColumn<QList<QByteArray>>("objects");
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("message"); // part of stderr
-        QTest::addColumn<int>("pages");       // pages of the output
+        QTest::addColumn<QString>("message");     // part of stderr
+        QTest::addColumn<int>("pages");           // pages of the output
+        QTest::addColumn<QStringList>("options"); // more options for the tool
         const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
         const QByteArray page =
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
@@ -654,56 +753,52 @@ private slots:
             return "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + more + " >>";
         };
         QTest::newRow("a number and a dangling reference among the kids")
-            << QList<QByteArray>{catalog, tree("3 0 R 42 99 0 R", 3), page, content} << 0
-            << "page 2 cannot be stamped" << 1;
+            << rawPdf({catalog, tree("3 0 R 42 99 0 R", 3), page, content}) << 0
+            << "page 2 cannot be stamped" << 1 << QStringList{};
         QTest::newRow("a direct null among the kids")
-            << QList<QByteArray>{catalog, tree("3 0 R null", 2), page, content} << 0
-            << "page 2 cannot be stamped" << 1;
+            << rawPdf({catalog, tree("3 0 R null", 2), page, content}) << 0
+            << "page 2 cannot be stamped" << 1 << QStringList{};
         QTest::newRow("a kid qpdf cannot read")
-            << QList<QByteArray>{catalog, tree("3 0 R 5 0 R", 2),
-                                 pageWith("/MediaBox [0 0 612 792] /Rotate "
-                                          "1000000000000000000000000000000"),
-                                 content, page}
-            << 0 << "page 1 cannot be stamped" << 1;
-        QTest::newRow("no kid is a page")
-            << QList<QByteArray>{catalog, tree("42 99 0 R", 2), "", content} << 3
-            << "no pages to stamp" << 0;
+            << rawPdf({catalog, tree("3 0 R 5 0 R", 2),
+                       pageWith("/MediaBox [0 0 612 792] /Rotate "
+                                "1000000000000000000000000000000"),
+                       content, page})
+            << 0 << "page 1 cannot be stamped" << 1 << QStringList{};
+        QTest::newRow("no kid is a page") << rawPdf({catalog, tree("42 99 0 R", 2), "", content})
+                                          << 3 << "no pages to stamp" << 0 << QStringList{};
         QTest::newRow("a loop in the tree")
-            << QList<QByteArray>{catalog, tree("3 0 R 5 0 R", 2), page, content,
-                                 "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"}
-            << 0 << "loops back on itself" << 1;
+            << rawPdf({catalog, tree("3 0 R 5 0 R", 2), page, content,
+                       "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})
+            << 0 << "loops back on itself" << 1 << QStringList{};
         QTest::newRow("a tree with inherited attributes and a loop")
-            << QList<QByteArray>{catalog,
-                                 "<< /Type /Pages /Kids [5 0 R] /Count 1 /Rotate 90 "
-                                 "/MediaBox [0 0 300 400] >>",
-                                 pageWith(""), content,
-                                 "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 2 0 R] /Count 1 >>"}
-            << 0 << "loops back on itself" << 1;
+            << rawPdf({catalog,
+                       "<< /Type /Pages /Kids [5 0 R] /Count 1 /Rotate 90 "
+                       "/MediaBox [0 0 300 400] >>",
+                       pageWith(""), content,
+                       "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 2 0 R] /Count 1 >>"})
+            << 0 << "loops back on itself" << 1 << QStringList{};
         QTest::newRow("a null among the contents")
-            << QList<QByteArray>{catalog, tree("3 0 R", 1),
-                                 pageWith("/MediaBox [0 0 612 792] /Contents [null 4 0 R null]"),
-                                 content}
-            << 0 << "" << 1;
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       pageWith("/MediaBox [0 0 612 792] /Contents [null 4 0 R null]"), content})
+            << 0 << "" << 1 << QStringList{};
         QTest::newRow("no pages and a left-over page object")
-            << QList<QByteArray>{catalog, tree("", 0), page, content} << 3 << "no pages to stamp"
-            << 0;
+            << rawPdf({catalog, tree("", 0), page, content}) << 3 << "no pages to stamp" << 0
+            << QStringList{};
         // A full copy could number no new object beyond it; the appended update numbers its
         // objects after the file's own and stamps the page.
         QTest::newRow("a reference to object number 2^31-1")
-            << QList<QByteArray>{catalog, tree("3 0 R", 1),
-                                 pageWith("/MediaBox [0 0 612 792] /Extra 2147483647 0 R"), content}
-            << 0 << "" << 1;
-        QTest::newRow("a /Rotate of 1e30")
-            << QList<QByteArray>{catalog, tree("3 0 R", 1),
-                                 pageWith("/MediaBox [0 0 612 792] /Rotate "
-                                          "1000000000000000000000000000000.0"),
-                                 content}
-            << 0 << "" << 1;
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       pageWith("/MediaBox [0 0 612 792] /Extra 2147483647 0 R"), content})
+            << 0 << "" << 1 << QStringList{};
+        QTest::newRow("a /Rotate of 1e30") << rawPdf({catalog, tree("3 0 R", 1),
+                                                      pageWith("/MediaBox [0 0 612 792] /Rotate "
+                                                               "1000000000000000000000000000000.0"),
+                                                      content})
+                                           << 0 << "" << 1 << QStringList{};
         QTest::newRow("a media box of 400-digit numbers")
-            << QList<QByteArray>{catalog, tree("3 0 R", 1),
-                                 pageWith("/MediaBox [0 0 612 " + QByteArray(400, '9') + ".5]"),
-                                 content}
-            << 0 << "" << 1;
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       pageWith("/MediaBox [0 0 612 " + QByteArray(400, '9') + ".5]"), content})
+            << 0 << "" << 1 << QStringList{};
         // qpdf walks a page tree recursively; this one is deeper than its stack allows.
         QList<QByteArray> deep{catalog};
         const int depth = 100000;
@@ -713,19 +808,141 @@ private slots:
         deep << "<< /Type /Page /MediaBox [0 0 612 792] /Contents " +
                     QByteArray::number(depth + 3) + " 0 R >>"
              << content;
-        QTest::newRow("a tree 100000 levels deep") << deep << 0 << "nested too deeply" << 1;
+        QTest::newRow("a tree 100000 levels deep")
+            << rawPdf(deep) << 0 << "nested too deeply" << 1 << QStringList{};
+
+        // Nodes and pages told apart by what they have, whatever /Type says: no page is lost,
+        // and no stamp is written onto something that is not a page.
+        const QByteArray pageOfPages =
+            "<< /Type /Pages /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
+        QTest::newRow("a page that says /Type /Pages")
+            << rawPdf({catalog, tree("3 0 R 5 0 R", 2), page, content, pageOfPages}) << 0
+            << "warning: page-tree-rebuilt: " << 2 << QStringList{};
+        QTest::newRow("a page with /Kids that are not an array")
+            << rawPdf({catalog, tree("3 0 R 5 0 R", 2), page, content,
+                       "<< /Type /Page /Parent 2 0 R /Kids 5 /MediaBox [0 0 612 792] "
+                       "/Contents 4 0 R >>"})
+            << 0 << "warning: page-tree-rebuilt: " << 2 << QStringList{};
+        QTest::newRow("a node that says /Type /Page, its only kid missing")
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       "<< /Type /Page /Parent 2 0 R /Kids [99 0 R] /Count 1 "
+                       "/MediaBox [0 0 612 792] >>",
+                       content})
+            << 3 << "no pages to stamp" << 0 << QStringList{};
+        QTest::newRow("a node that says /Type /Page, with a page and a missing kid")
+            << rawPdf({catalog, tree("5 0 R", 2), page, content,
+                       "<< /Type /Page /Parent 2 0 R /Kids [3 0 R 99 0 R] /Count 2 >>"})
+            << 0 << "warning: page-left-out: " << 1 << QStringList{};
+
+        // Page counts are written as they are, never carried over (viewers refuse a wrong one).
+        for (const char* count : {"0", "-1", "1000000000", "(two)", "3"}) {
+            QTest::newRow(qPrintable(QString("a /Count of %1 for two pages").arg(count)))
+                << rawPdf(
+                       {catalog,
+                        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count " + QByteArray(count) + " >>",
+                        page, content, page})
+                << 0 << "warning: page-tree-rebuilt: " << 2 << QStringList{};
+        }
+        QTest::newRow("a wrong /Count on an inner node")
+            << rawPdf({catalog, tree("5 0 R", 2), page, content,
+                       "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 6 0 R] /Count 7 >>", page})
+            << 0 << "page counts are wrong" << 2 << QStringList{};
+
+        // References to objects numbered near the largest number there is: a full copy renumbers.
+        for (const char* number : {"2147483646", "2147483647"}) {
+            QTest::newRow(qPrintable(QString("a reference to object %1, full copy").arg(number)))
+                << rawPdf(
+                       {catalog, tree("3 0 R", 1),
+                        pageWith("/MediaBox [0 0 612 792] /Extra " + QByteArray(number) + " 0 R"),
+                        content})
+                << 0 << "" << 1 << QStringList{"-rewrite"};
+        }
+        QTest::newRow("a reference to object 2147483647 in a tree that needs repair")
+            << rawPdf({catalog, tree("3 0 R null", 2),
+                       pageWith("/MediaBox [0 0 612 792] /Resources << /Font << /F9 2147483647 0 "
+                                "R >> >>"),
+                       content})
+            << 0 << "page 2 cannot be stamped" << 1 << QStringList{};
+
+        // Crypt filters (version 4) imply a 128-bit key whatever /Length says; a full copy
+        // states it, so it decrypts.
+        for (const char* length : {"40", "0", "1.5", "(x)"}) {
+            QTest::newRow(qPrintable(QString("AES-128 with /Length %1, full copy").arg(length)))
+                << encryptedWithLength({"--use-aes=y"}, length) << 0 << "" << 1
+                << QStringList{"-rewrite"};
+        }
+        QTest::newRow("AES-128 with /Length 40, appended update")
+            << encryptedWithLength({"--use-aes=y"}, "40") << 0 << "" << 1 << QStringList{};
+        QTest::newRow("RC4 crypt filters with /Length 40, full copy")
+            << encryptedWithLength({"--force-V4", "--use-aes=n"}, "40") << 0
+            << "warning: encryption-changed: " << 1 << QStringList{"-rewrite"};
+
+        // Content after which viewers (poppler) draw nothing more of the page: drawn apart, so
+        // the stamp shows (pdftotext reads the page as poppler draws it).
+        auto withContent = [&](const QByteArray& data) {
+            return rawPdf({catalog, tree("3 0 R", 1), page, rawStream("", data)});
+        };
+        const QString isolated = "warning: content-isolated: ";
+        QTest::newRow("content ending inside a string")
+            << withContent("0 0 1 rg 10 10 40 40 re f BT /F1 12 Tf 72 400 Td (open") << 0
+            << isolated << 1 << QStringList{};
+        // The form refers to the page's resources: a full copy, not an appended update.
+        QTest::newRow("content ending inside a string, with resources")
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       pageWith("/MediaBox [0 0 612 792] /Resources 5 0 R"),
+                       rawStream("", "BT /F1 12 Tf 72 400 Td (open"),
+                       "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+                       ">> >>"})
+            << 0 << isolated << 1 << QStringList{};
+        QTest::newRow("content ending inside a dictionary")
+            << withContent("0 0 1 rg 10 10 40 40 re f /P << /MCID 0") << 0 << isolated << 1
+            << QStringList{};
+        QTest::newRow("content ending inside inline image data")
+            << withContent("BI /W 1 /H 1 /BPC 8 /CS /G ID \xff\xff") << 0 << isolated << 1
+            << QStringList{};
+        QTest::newRow("an operator short of its operands")
+            << withContent("0 0 1 rg 10 10 40 40 re f 1 0 0 cm") << 0 << isolated << 1
+            << QStringList{};
+        QTest::newRow("an operator short of its operands first")
+            << withContent("0 1 rg 10 10 40 40 re f") << 0 << isolated << 1 << QStringList{};
+        QTest::newRow("10001 more restores than saves")
+            << withContent(QByteArray("Q ").repeated(10001)) << 0 << isolated << 1 << QStringList{};
+        QTest::newRow("10001 saves never restored")
+            << withContent(QByteArray("q 1.001 0 0 1.001 0 0 cm ").repeated(10001)) << 0 << isolated
+            << 1 << QStringList{};
+        QTest::newRow("a string across two content streams")
+            << rawPdf({catalog, tree("3 0 R", 1),
+                       pageWith("/MediaBox [0 0 612 792] /Contents [4 0 R 5 0 R]"),
+                       rawStream("", "BT /F1 12 Tf 72 400 Td (split"),
+                       rawStream("", "across) Tj ET")})
+            << 0 << isolated << 1 << QStringList{};
+
+        // Bounds on what one small file may make the tool hold.
+        QTest::newRow("one page listed 200000 times")
+            << rawPdf({catalog,
+                       "<< /Type /Pages /Kids [" + QByteArray("3 0 R ").repeated(200000) +
+                           "] /Count 200000 >>",
+                       page, content})
+            << 3 << "more than 10000 times" << 0 << QStringList{};
+        QTest::newRow("an object stream that decodes to 80 MB")
+            << objectStreamWithPadding(80 << 20) << 3 << "decodes to more than 64 MB" << 0
+            << QStringList{};
+        QTest::newRow("an object stream of ordinary size")
+            << objectStreamWithPadding(1000) << 0 << "" << 1 << QStringList{};
     }
     void damagedDocuments() {
-        QFETCH(QList<QByteArray>, objects);
+        QFETCH(QByteArray, file);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QFETCH(int, pages);
+        QFETCH(QStringList, options);
         const QString in = path("damaged.pdf"), out = path("damaged out.pdf");
         QFile::remove(out);
-        writeRawPdf(in, objects);
-        Result r = runCpdf(stampArgs("Stamp", in, out), 60000);
+        writeFile(in, file);
+        Result r = runCpdf(options + stampArgs("Stamp", in, out), 60000);
         QVERIFY2(r.exitCode == exitCode, r.err.constData());
         QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+        QVERIFY2(followsMessageForm(r.err, in, exitCode != 0), r.err.constData());
         if (exitCode != 0) {
             QVERIFY(!QFile::exists(out));
             return;
@@ -739,6 +956,237 @@ private slots:
         QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
         Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
         QVERIFY(!QString::fromLatin1(qdf.out).contains(QRegularExpression("(inf|nan)[^\n]* Tm")));
+    }
+
+    // The message protocol (see -help): each row provokes one kind of warning and finds its
+    // code on a line of the documented form, the failure's reason last.
+    void warningCodes_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("options"); // before the input; -add-text given here
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("code");
+        const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+        const QByteArray tree = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+        const QByteArray page =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
+        const QByteArray content = rawStream("", "0 0 1 rg 10 10 40 40 re f");
+        const QByteArray plain = rawPdf({catalog, tree, page, content});
+        const QStringList stamp{"-add-text", "Stamp"};
+        const QString name = "messages.pdf";
+
+        QByteArray damaged = plain;
+        damaged.replace("startxref\n", "startxref\n9"); // the table is not where it says
+        QTest::newRow("damaged") << damaged << stamp << name << 0 << "damaged";
+        QTest::newRow("page-tree-rebuilt")
+            << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 1 >>", page, content})
+            << stamp << name << 0 << "page-tree-rebuilt";
+        QTest::newRow("page-left-out")
+            << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R null] /Count 2 >>", page, content})
+            << stamp << name << 0 << "page-left-out";
+        QTest::newRow("no-page-chosen")
+            << plain << (stamp + QStringList{"-pages", "5-9"}) << name << 3 << "no-page-chosen";
+        QTest::newRow("no-visible-stamp, empty text")
+            << plain << QStringList{"-add-text", ""} << name << 0 << "no-visible-stamp";
+        QTest::newRow("no-visible-stamp, blanks")
+            << plain << QStringList{"-add-text", "  \n "} << name << 0 << "no-visible-stamp";
+        QTest::newRow("text-larger-than-page")
+            << plain << QStringList{"-add-text", "WWWWWWWW", "-font-size", "400"} << name << 0
+            << "text-larger-than-page";
+        QTest::newRow("content-isolated")
+            << rawPdf({catalog, tree, page, rawStream("", "BT /F1 12 Tf (open")}) << stamp << name
+            << 0 << "content-isolated";
+        QTest::newRow("certified-no-changes")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP << /Type /Sig "
+                       "/Reference [<< /TransformMethod /DocMDP /TransformParams << /P 1 >> >>] "
+                       ">> >> >>",
+                       tree, page, content})
+            << stamp << name << 0 << "certified-no-changes";
+        QTest::newRow("signature-invalidated")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /SigFlags 3 /Fields [] >> >>",
+                       tree, page, content})
+            << (stamp + QStringList{"-rewrite"}) << name << 0 << "signature-invalidated";
+        QTest::newRow("transparency-in-pdfa")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 5 0 R >>", tree, page, content,
+                       rawStream("/Type /Metadata /Subtype /XML",
+                                 "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                 "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                 "<rdf:Description pdfaid:part=\"1\" pdfaid:conformance=\"B\" "
+                                 "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"/>"
+                                 "</rdf:RDF></x:xmpmeta>")})
+            << (stamp + QStringList{"-opacity", "0.5", "-drop-pdfa"}) << name << 0
+            << "transparency-in-pdfa";
+        QTest::newRow("encryption-changed")
+            << encryptedWithLength({"--force-V4", "--use-aes=n"}, "128")
+            << (stamp + QStringList{"-rewrite"}) << name << 0 << "encryption-changed";
+        // Control characters in the name never split a line.
+        QTest::newRow("a line break in the file name")
+            << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R null] /Count 2 >>", page, content})
+            << stamp << "line\nbreak\t.pdf" << 0 << "page-left-out";
+        QTest::newRow("a line break in the name of a file that fails")
+            << plain << (stamp + QStringList{"-pages", "7"}) << "line\nbreak.pdf" << 3
+            << "no-page-chosen";
+    }
+    void warningCodes() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, options);
+        QFETCH(QString, fileName);
+        QFETCH(int, exitCode);
+        QFETCH(QString, code);
+        QVERIFY(!file.isEmpty());
+        const QString in = path(fileName), out = path("messages out.pdf");
+        QFile::remove(out);
+        writeFile(in, file);
+        Result r = runCpdf(options + QStringList{in, "-o", out});
+        QFile::remove(in);
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QVERIFY2(followsMessageForm(r.err, in, exitCode != 0), r.err.constData());
+        const QByteArray expected = "cpdf: " + escaped(in) + ": warning: " + code.toUtf8() + ": ";
+        QVERIFY2(r.err.startsWith(expected) || r.err.contains("\n" + expected), r.err.constData());
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // Arguments are checked before any file is read: text that is not UTF-8 is a bad command
+    // line, even for an input that does not exist.
+    void textNotInUtf8IsABadCommandLine_data() {
+        QTest::addColumn<QString>("bytes"); // as printf writes them
+        QTest::newRow("a lone continuation byte") << "a\\200b";
+        QTest::newRow("Latin-1") << "caf\\351";
+        QTest::newRow("an encoded surrogate") << "\\355\\240\\200";
+        QTest::newRow("cut short") << "\\342\\202";
+    }
+    void textNotInUtf8IsABadCommandLine() {
+        QFETCH(QString, bytes);
+        const QString out = path("not utf-8 out.pdf");
+        Result r =
+            runProgram("sh", {"-c", "exec \"$0\" -add-text \"$(printf \"$1\")\" \"$2\" -o \"$3\"",
+                              cpdfPath(), bytes, path("no such input.pdf"), out});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.startsWith("cpdf: -add-text: the text is not valid UTF-8"),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // One range for -bates and the next number printed: a run whose next number would leave
+    // it fails before it stamps, and every next-bates printed is one -bates accepts.
+    void batesNumbersRunOut_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("next"); // on standard output; empty for none
+        QTest::newRow("the last three numbers") << "999999999999996"
+                                                << "%Bates" << 0 << "999999999999999";
+        QTest::newRow("one number too many") << "999999999999997"
+                                             << "%Bates" << 2 << "";
+        QTest::newRow("the end of the range") << "999999999999999"
+                                              << "%Bates" << 2 << "";
+        QTest::newRow("the end of the range, without %Bates") << "999999999999999"
+                                                              << "no numbers" << 0 << "";
+    }
+    void batesNumbersRunOut() {
+        QFETCH(QString, first);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QString, next);
+        const QString out = path("bates out.pdf");
+        QFile::remove(out);
+        Result r = runCpdf({"-add-text", text, "-bates", first, threePages, "-o", out});
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains("the Bates numbers run out"), r.err.constData());
+            QVERIFY(r.out.isEmpty());
+            return;
+        }
+        QCOMPARE(QString::fromUtf8(r.out),
+                 next.isEmpty() ? QString() : "next-bates " + next + "\n");
+        if (!next.isEmpty()) {
+            // The next run starts there: accepted, and at the end of the range it runs out.
+            Result again = runCpdf({"-add-text", "%Bates", "-bates", next, blank, "-o", out});
+            QVERIFY2(again.exitCode == 2 && again.err.contains("run out"), again.err.constData());
+        }
+    }
+
+    // Fonts many desktops have, installed on purpose for these rows only: Noto CJK's faces with
+    // CFF outlines are embedded and give a sound file; a font of colour bitmaps alone is never
+    // used (it would draw nothing); an emoji font with outlines is.
+    void fontsInstalledOnPurpose_data() {
+        QTest::addColumn<QString>("fonts");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("embedded"); // a line of pdffonts: the face and its type
+        QTest::newRow("Chinese, Japanese and Korean in Noto Sans CJK")
+            << "cjk-and-emoji"
+            << "Helvetica" << QString::fromUtf8("中文 日本語 한국어") << 0
+            << "NotoSansCJK.* CID Type 0C";
+        QTest::newRow("Chinese in Noto Serif CJK")
+            << "cjk-and-emoji"
+            << "Times-Roman" << QString::fromUtf8("中文字") << 0 << "NotoSerifCJK.* CID Type 0C";
+        QTest::newRow("an emoji, with an emoji font of outlines beside colour bitmaps")
+            << "cjk-and-emoji"
+            << "Helvetica" << QString::fromUtf8("🦉") << 0 << "Symbola .*CID TrueType";
+        QTest::newRow("an emoji, with an emoji font of colour bitmaps alone")
+            << "colour-emoji"
+            << "Helvetica" << QString::fromUtf8("🦉") << 5 << "";
+    }
+    void fontsInstalledOnPurpose() {
+        QFETCH(QString, fonts);
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QString, embedded);
+        const QString out = path("installed fonts.pdf");
+        QFile::remove(out);
+        Result r = runCpdfWithFonts(fonts, {"-add-text", text, "-font", font, "-font-size", "72",
+                                            "-color", "1 0 0", blank, "-o", out});
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains("U+1F989"), r.err.constData());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        Result check = runProgram("qpdf", {"--check", out});
+        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+        const QString listed = QString::fromUtf8(runProgram("pdffonts", {out}).out);
+        QVERIFY2(listed.contains(QRegularExpression(embedded)), qPrintable(listed));
+        QVERIFY2(pageTexts(out).value(0).contains(text), qPrintable(pageTexts(out).value(0)));
+        // Drawn, not only written: the stamp's red ink is on the page.
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink && ink->width() > 30 && ink->height() > 30);
+    }
+
+    // A request to terminate at any moment of a run: no temporary file stays, and the output
+    // is either the older file, untouched, or the whole new one.
+    void terminationLeavesNoHalfOutput_data() {
+        QTest::addColumn<int>("delayMs");
+        for (int delay : {0, 30, 80, 150, 300, 600}) {
+            QTest::newRow(qPrintable(QString("after %1 ms").arg(delay))) << delay;
+        }
+    }
+    void terminationLeavesNoHalfOutput() {
+        QFETCH(int, delayMs);
+        const QString in = path("many pages.pdf"), out = path("terminated.pdf");
+        if (!QFile::exists(in)) {
+            FixturePage page;
+            page.content = "0 0 1 rg 10 10 40 40 re f";
+            writeFixture(in, QList<FixturePage>(3000, page));
+        }
+        const QByteArray older = writeFile(out, "an older result\n");
+        QProcess process;
+        process.start(cpdfPath(), {"-add-text", "%Page", "-rewrite", in, "-o", out});
+        QVERIFY(process.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        process.terminate();
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(leftovers(dir.path()).isEmpty());
+        if (readFile(out) != older) {
+            QCOMPARE(pageCount(out), 3000);
+        }
+        if (process.exitStatus() == QProcess::CrashExit) {
+            QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        }
     }
 
     // The page tree's inherited attributes survive its repair: the page stays turned and sized.
@@ -878,7 +1326,7 @@ private slots:
                                "-top", "50", in, "-o", out},
                               60000);
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QVERIFY2(!r.err.contains("WARNING"), r.err.constData());
+        QVERIFY2(!r.err.contains("warning:"), r.err.constData());
         QCOMPARE(pageCount(out), pages);
         // Only the last page: reading them all would decode all of the filler.
         Result text = runProgram(

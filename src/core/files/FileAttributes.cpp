@@ -23,6 +23,10 @@ void ListingBuilder::add(const QString& name, bool realFolder, bool plainFile) {
         m_others.push_back({name, plainFile});
 }
 
+void ListingBuilder::addUnrepresentable(UnrepresentableEntry entry) {
+    m_unrepresentable.append(std::move(entry));
+}
+
 void ListingBuilder::finish(FolderListing& listing) {
     std::sort(m_folders.begin(), m_folders.end(), nameBefore);
     std::sort(m_others.begin(), m_others.end(),
@@ -32,6 +36,11 @@ void ListingBuilder::finish(FolderListing& listing) {
         listing.others.append(other.name);
         listing.othersArePlainFiles.append(other.plainFile);
     }
+    std::sort(m_unrepresentable.begin(), m_unrepresentable.end(),
+              [](const UnrepresentableEntry& a, const UnrepresentableEntry& b) {
+                  return nameBefore(a.shownName, b.shownName);
+              });
+    listing.unrepresentable = std::move(m_unrepresentable);
 }
 
 } // namespace listing

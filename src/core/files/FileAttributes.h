@@ -55,6 +55,14 @@ bool isDriveRoot(const QString& folder);
 // folders, devices, pipes and missing paths give false.
 bool isExistingFile(const QString& path);
 
+// An entry whose name no path text of the program can name (on Unix: a name that is not valid
+// UTF-8), so that nothing can open it by its path. It is looked at through its own bytes.
+struct UnrepresentableEntry {
+    QString shownName; // the name with replacement characters, for messages
+    bool realFolder = false;
+    AttributeQuery attributes;
+};
+
 struct FolderListing {
     // Names of the real sub-folders; links to folders are never among them, so a walk built
     // on this listing cannot loop or visit a folder twice.
@@ -64,6 +72,8 @@ struct FolderListing {
     // For each of `others`: true when the listing itself shows an ordinary file (no link), so
     // that callers need not look at it again to know it exists as a file.
     QList<bool> othersArePlainFiles;
+    // Entries of every kind whose names cannot be represented; in none of the lists above.
+    QList<UnrepresentableEntry> unrepresentable;
     PathError error = PathError::None;
     QString reason;
     bool ok() const { return error == PathError::None; }

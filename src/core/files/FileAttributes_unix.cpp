@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 #ifdef Q_OS_LINUX
 #include <sys/vfs.h>
@@ -41,19 +42,10 @@ QString lastComponent(const QString& path) {
     return path.mid(start, end - start);
 }
 
-} // namespace
-
-AttributeQuery fileAttributes(const QString& path) {
+// The attributes of the entry at `encoded` (the path's bytes, no trailing separator); `dotName`
+// tells whether its name begins with a dot.
+AttributeQuery attributesOf(const QByteArray& encoded, bool dotName) {
     AttributeQuery result;
-    if (path.isEmpty()) {
-        result.error = PathError::NotFound;
-        return result;
-    }
-    // Without its trailing separators, so that a link is described and not what it leads to.
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    const QByteArray encoded = QFile::encodeName(trimmed);
     struct stat own {};
     if (::lstat(encoded.constData(), &own) != 0) {
         const int code = errno;
@@ -77,10 +69,38 @@ AttributeQuery fileAttributes(const QString& path) {
     value |= S_ISDIR(target.st_mode) ? AttrDirectory : AttrArchive;
     if (!(target.st_mode & S_IWUSR))
         value |= AttrReadOnly;
-    if (lastComponent(path).startsWith(QLatin1Char('.')))
+    if (dotName)
         value |= AttrHidden;
     result.value = value;
     return result;
+}
+
+// The name of a listing's entry as text, or nothing when no text names it: the program's
+// path texts are encoded as UTF-8, and a name that does not decode and encode back to the
+// same bytes could never be opened through one.
+std::optional<QString> representableName(const QByteArray& raw) {
+    QString name = QFile::decodeName(raw);
+    const bool ascii = std::all_of(raw.cbegin(), raw.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && QFile::encodeName(name) != raw)
+        return std::nullopt;
+    return name;
+}
+
+} // namespace
+
+AttributeQuery fileAttributes(const QString& path) {
+    if (path.isEmpty()) {
+        AttributeQuery result;
+        result.error = PathError::NotFound;
+        return result;
+    }
+    // Without its trailing separators, so that a link is described and not what it leads to.
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return attributesOf(QFile::encodeName(trimmed),
+                        lastComponent(path).startsWith(QLatin1Char('.')));
 }
 
 bool isDriveRoot(const QString& folder) {
@@ -145,7 +165,12 @@ FolderListing listFolder(const QString& folder, const ListingProgress& progress)
                 plainFile = S_ISREG(info.st_mode);
             }
         }
-        entries.add(QFile::decodeName(raw), realFolder, plainFile);
+        if (const std::optional<QString> name = representableName(raw)) {
+            entries.add(*name, realFolder, plainFile);
+        } else {
+            entries.addUnrepresentable({QFile::decodeName(raw), realFolder,
+                                        attributesOf(base + raw, raw.startsWith('.'))});
+        }
     }
     ::closedir(dir);
     entries.finish(listing);

@@ -14,10 +14,15 @@ QString FileListModel::ItemText(int position) const {
     return isPosition(position) ? m_entries.at(position - 1) : QString();
 }
 
-void FileListModel::Add(const QString& text) {
+QString FileListModel::BaseFolder(int position) const {
+    return isPosition(position) ? m_baseFolders.at(position - 1) : QString();
+}
+
+void FileListModel::Add(const QString& text, const QString& baseFolder) {
     const int row = Count();
     beginInsertRows(QModelIndex(), row, row);
     m_entries.append(text);
+    m_baseFolders.append(baseFolder);
     endInsertRows();
 }
 
@@ -26,6 +31,7 @@ bool FileListModel::Remove(int position) {
         return false;
     beginRemoveRows(QModelIndex(), position - 1, position - 1);
     m_entries.removeAt(position - 1);
+    m_baseFolders.removeAt(position - 1);
     endRemoveRows();
     return true;
 }
@@ -36,6 +42,7 @@ bool FileListModel::Swap(int first, int second) {
     if (first == second)
         return true;
     m_entries.swapItemsAt(first - 1, second - 1);
+    m_baseFolders.swapItemsAt(first - 1, second - 1);
     const QModelIndex a = index(first - 1);
     const QModelIndex b = index(second - 1);
     emit dataChanged(a, a, {Qt::DisplayRole});
@@ -48,6 +55,7 @@ void FileListModel::Clear() {
         return;
     beginResetModel();
     m_entries.clear();
+    m_baseFolders.clear();
     endResetModel();
 }
 

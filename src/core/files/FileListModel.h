@@ -17,9 +17,11 @@ public:
     // FileSource: the entry at `position` (1 to Count()); empty outside that range.
     int Count() const override;
     QString ItemText(int position) const override;
+    QString BaseFolder(int position) const override;
 
-    // Appends an entry.
-    void Add(const QString& text);
+    // Appends an entry; `baseFolder` is the folder whose tree it was found in (a walked
+    // folder), empty for a file added on its own.
+    void Add(const QString& text, const QString& baseFolder = QString());
     // Removes the entry at `position`; false (and nothing changes) outside 1 to Count().
     bool Remove(int position);
     // Exchanges the texts of two entries, the way the list's drag reorders them; false (and
@@ -38,6 +40,7 @@ public:
 
 private:
     bool isPosition(int position) const;
+    QStringList m_baseFolders; // beside m_entries, one per entry
 
     QStringList m_entries;
 };

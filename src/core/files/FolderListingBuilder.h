@@ -19,6 +19,7 @@ bool nameBefore(const QString& a, const QString& b);
 class ListingBuilder {
 public:
     void add(const QString& name, bool realFolder, bool plainFile);
+    void addUnrepresentable(UnrepresentableEntry entry);
     void finish(FolderListing& listing);
 
 private:
@@ -28,6 +29,7 @@ private:
     };
     QStringList m_folders;
     std::vector<Other> m_others;
+    QList<UnrepresentableEntry> m_unrepresentable;
 };
 
 } // namespace ui::listing

@@ -106,3 +106,14 @@ QString collapseBackslashes(const QString& path) {
 #endif
     return lead + collapsePairs(path.mid(restStart));
 }
+
+QString shownPath(const QString& path) {
+    QString shown = path;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7F)
+            c = QChar(0x2421);
+    }
+    return shown;
+}

@@ -48,3 +48,8 @@ void forceDelete(const QString& path);
 // overlap (a run of three or four becomes two). A leading run of separators becomes exactly two
 // on Windows (so UNC paths stay intact) and exactly one elsewhere. Empty stays empty.
 QString collapseBackslashes(const QString& path);
+
+// `path` for a message of one line: each control character (a tab, a line break) is shown as
+// its visible symbol (U+2400 to U+2421), so that a name holding one can neither break the line
+// nor hide in it.
+QString shownPath(const QString& path);

@@ -178,6 +178,21 @@ bool ResultClaims::heldElsewhere(const QString& resultPath) const {
            claimIsLive(claimFile);
 }
 
+void ResultClaims::sweepStaleClaims(const QString& folder) {
+    const QString key = QDir(folder).absolutePath();
+    if (m_swept.contains(key))
+        return;
+    m_swept.insert(key);
+    const QDir dir(key);
+    const QStringList claims =
+        dir.entryList({QStringLiteral(".velatrix-claim-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : claims) {
+        const QString claimFile = dir.filePath(name);
+        if (!m_claimed.contains(claimFile) && !claimIsLive(claimFile))
+            QFile::remove(claimFile);
+    }
+}
+
 void ResultClaims::release(const QString& resultPath) {
     const QString claimFile = claimFilePath(resultPath);
     if (m_claimed.remove(claimFile))

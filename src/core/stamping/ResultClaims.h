@@ -43,6 +43,11 @@ public:
     // The claim file that guards `resultPath`.
     static QString claimFilePath(const QString& resultPath);
 
+    // Removes the claims in `folder` whose run is gone (killed before it could remove them).
+    // Each folder is swept once per ResultClaims.
+    void sweepStaleClaims(const QString& folder);
+
 private:
     QSet<QString> m_claimed; // claim files this run wrote
+    QSet<QString> m_swept;   // folders whose stale claims are gone
 };

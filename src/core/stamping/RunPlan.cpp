@@ -89,6 +89,7 @@ public:
         if (!QDir().mkpath(folder))
             return failed(file, QStringLiteral("the folder for its result cannot be made: %1")
                                     .arg(QDir::toNativeSeparators(folder)));
+        m_claims.sweepStaleClaims(folder);
         decideResult(file, folder, name);
         return file;
     }

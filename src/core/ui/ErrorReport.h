@@ -9,9 +9,8 @@
 // "Application Error", exclamation icon, OK only. The procedure then goes on with the next step.
 namespace ui {
 
-// The location literal of the window's procedures and of the folder walk.
+// The location literal of the window's procedures.
 inline constexpr const char* kWindowLocation = "Quorvel2021/08/31";
-inline constexpr const char* kFolderWalkLocation = "Lindqvar2021/08/31";
 
 // The report's text: the description, CR LF, "in LOCATION.OBJECT.PROCEDURE ", "at line ",
 // the step number (0 when none was reached), two CRs, and the support sentence.

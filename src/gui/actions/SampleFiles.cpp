@@ -1,12 +1,12 @@
 #include "gui/actions/SampleFiles.h"
 
 #include "core/files/FileAttributes.h"
+#include "core/files/FolderWalk.h"
 #include "core/files/PathUtils.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
 #include "core/ui/ErrorReport.h"
-#include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ void recordSampleFiles(const QString& programFolder) {
     const QString folder = samplesFolder(programFolder);
     const QChar sep = ui::nativeSeparator();
     QStringList paths;
-    for (const QString& name : AddFolder::listMatchingFiles(folder, QStringLiteral("*.*")))
+    for (const QString& name : FolderWalk::listMatchingFiles(folder, QStringLiteral("*.*")))
         paths.append(folder + sep + name);
     settings::write(settings::Key::SampleFiles, scrambledSetting(paths.join(kPathSeparator)));
 }

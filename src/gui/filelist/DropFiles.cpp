@@ -1,7 +1,7 @@
 #include "gui/filelist/DropFiles.h"
 
 #include "core/files/FileAttributes.h"
-#include "core/ui/ErrorReport.h"
+#include "core/files/SkippedPath.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
 
@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kDropProcedure = QStringLiteral("ListView1_OLEDragDrop");
 const QString kUriList = QStringLiteral("text/uri-list");
 
 bool isThisComputer(const QString& host) {
@@ -39,7 +38,7 @@ std::optional<DroppedPath> localPath(QUrl url) {
     const QString decoded = strict(bytes);
     if (strict.hasError()) {
         dropped.path = QString::fromUtf8(bytes);
-        dropped.problem = QStringLiteral("the name is not valid UTF-8");
+        dropped.problem = unrepresentableNameReason();
         return dropped;
     }
 #endif
@@ -72,25 +71,26 @@ QList<DroppedPath> droppedFilePaths(const QMimeData* data) {
 void addDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
     const QPointer<FileList> target(&list);
     const int generation = list.hideGeneration();
+    QList<SkippedPath> skipped;
     for (const DroppedPath& dropped : paths) {
         if (!target || target->hideGeneration() != generation)
             return;
         const QString& path = dropped.path;
         if (!dropped.problem.isEmpty()) {
-            ui::showWindowErrorReport(
-                QStringLiteral("Cannot examine \"%1\": %2").arg(path, dropped.problem),
-                kDropProcedure, 0);
+            skipped.append({path, dropped.problem});
             continue;
         }
         const ui::AttributeQuery attributes = ui::fileAttributes(path);
         if (attributes.ok() && (attributes.value & ui::AttrDirectory)) {
-            AddFolder::scanFolderTree(*target, path, QStringLiteral("*.*"), kDropProcedure);
+            skipped += AddFolder::scanFolderTree(*target, path, QStringLiteral("*.*"));
         } else if (attributes.ok() || attributes.error == ui::PathError::NotFound) {
             target->Add(path);
         } else {
-            ui::showWindowErrorReport(
-                QStringLiteral("Cannot examine \"%1\": %2").arg(path, attributes.reason),
-                kDropProcedure, 0);
+            skipped.append(
+                {path, QStringLiteral("the path cannot be examined: %1").arg(attributes.reason)});
         }
     }
+    // One message for the whole drop, once everything that could be added is in the list.
+    if (target && target->hideGeneration() == generation)
+        AddFolder::showSkippedPaths(skipped);
 }

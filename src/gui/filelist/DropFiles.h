@@ -25,6 +25,7 @@ QList<DroppedPath> droppedFilePaths(const QMimeData* data);
 
 // Adds dropped paths to `list` in order: a file (or anything that is not a folder) as given,
 // a folder replaced by every qualifying file of its tree, whatever the extension. A path that
-// cannot be examined is reported and skipped; the others are still added. Stops when the list
-// is deleted or its window closes.
+// cannot be examined or used, and whatever the folder walks leave out, is skipped and named,
+// with its reason, in one message after the drop; the others are still added. Stops when the
+// list is deleted or its window closes.
 void addDroppedPaths(FileList& list, const QList<DroppedPath>& paths);

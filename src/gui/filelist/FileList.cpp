@@ -108,8 +108,8 @@ void FileList::showAllEntries() {
     showInsertedEntries(0, m_entries.Count() - 1);
 }
 
-void FileList::Add(const QString& text) {
-    m_entries.Add(text);
+void FileList::Add(const QString& text, const QString& baseFolder) {
+    m_entries.Add(text, baseFolder);
 }
 
 int FileList::Count() const {

@@ -29,7 +29,7 @@ class FileList : public QTreeWidget, public FileSource {
 public:
     explicit FileList(QWidget* parent = nullptr);
 
-    void Add(const QString& text);
+    void Add(const QString& text, const QString& baseFolder = QString());
     int Count() const override;
     QString ItemText(int index) const override;
     // True when some entry equals `text` exactly, letter case included.

@@ -1,12 +1,12 @@
 #include "gui/window/StartUp.h"
 
 #include "core/settings/SettingsKeys.h"
+#include "core/stamping/StampChoices.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/ErrorReport.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/ControlLayout.h"
-#include "gui/window/FixedLists.h"
 #include "gui/window/OptionReactions.h"
 #include "gui/window/PointerRule.h"
 #include "gui/window/Skin.h"
@@ -224,9 +224,9 @@ void runStep(const ui::GuardedProcedure& proc, const MainWindowControls& ui,
 std::vector<RestoreStep> restoreSteps(const MainWindowControls& ui) {
     using C = Conversion;
     return {
-        {142, Key::FontSize, ui.fontSizeBox, C::SizeText, 0, 0, 0, 136, FixedLists::fontSizes()},
+        {142, Key::FontSize, ui.fontSizeBox, C::SizeText, 0, 0, 0, 136, StampChoices::fontSizes()},
         {166, Key::PositionIndex, ui.positionBox, C::ListIndex, 0, 0, 0, 144,
-         FixedLists::positions()},
+         StampChoices::positions()},
         {168, Key::ColorValue, ui.colorSwatch, C::Colour, 168},
         {170, Key::OutputFolder, ui.outputFolderBox, C::Text},
         {172, Key::SaveMode, ui.saveOptionFrame, C::SaveMode, 0, 174, 176},
@@ -241,13 +241,13 @@ std::vector<RestoreStep> restoreSteps(const MainWindowControls& ui) {
         {194, std::nullopt, ui.stampTimeBox, C::CurrentTime},
         {196, std::nullopt, ui.dateTimeTimeBox, C::CurrentTime},
         {204, Key::FileDateIndex, ui.fileDateBox, C::ListIndex, 0, 0, 0, 198,
-         FixedLists::fileDates()},
+         StampChoices::fileDates()},
         {214, Key::FileDateLayout, ui.fileDateLayoutBox, C::ItemText, 0, 0, 0, 206,
-         FixedLists::fileDateLayouts()},
+         StampChoices::fileDateLayouts()},
         {216, Key::SaveToFolderChosen, ui.saveToFolderOption, C::OptionFlag},
         {218, Key::SaveBesideOriginalChosen, ui.saveBesideOriginalOption, C::OptionFlag},
         {220, std::nullopt, ui.outputFolderFrame, C::FollowsSaveMode, 0, 222, 224},
-        {254, Key::FontIndex, ui.fontBox, C::ListIndex, 0, 0, 0, 226, FixedLists::fonts()},
+        {254, Key::FontIndex, ui.fontBox, C::ListIndex, 0, 0, 0, 226, StampChoices::fonts()},
     };
 }
 

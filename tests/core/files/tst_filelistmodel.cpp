@@ -104,6 +104,29 @@ private slots:
         QCOMPARE(changedRows, expectedRows);
     }
 
+    // An entry found in a walked folder keeps that folder through every change of the list, so
+    // a run that keeps the folder structure places its result right.
+    void baseFoldersFollowTheirEntries() {
+        FileListModel model;
+        model.Add("/in/a.pdf");
+        model.Add("/tree/x/b.pdf", "/tree");
+        model.Add("/tree/y/c.pdf", "/tree");
+        model.Add("/other/d.pdf", "/other");
+        const FileSource& source = model;
+        QCOMPARE(source.BaseFolder(1), QString());
+        QCOMPARE(source.BaseFolder(2), QStringLiteral("/tree"));
+        QVERIFY(model.Swap(1, 4));
+        QVERIFY(model.Remove(2));
+        QCOMPARE(model.Entries(), (QStringList{"/other/d.pdf", "/tree/y/c.pdf", "/in/a.pdf"}));
+        QCOMPARE(source.BaseFolder(1), QStringLiteral("/other"));
+        QCOMPARE(source.BaseFolder(2), QStringLiteral("/tree"));
+        QCOMPARE(source.BaseFolder(3), QString());
+        QCOMPARE(source.BaseFolder(4), QString());
+        model.Clear();
+        model.Add("/in/e.pdf");
+        QCOMPARE(source.BaseFolder(1), QString());
+    }
+
     void clearAndContains() {
         FileListModel model;
         QAbstractItemModelTester tester(&model,

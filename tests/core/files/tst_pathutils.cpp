@@ -280,6 +280,26 @@ private slots:
         QCOMPARE(handled, 1);
         QVERIFY(!QFileInfo::exists(path));
     }
+
+    // A path in a one-line message: control characters become visible symbols, nothing else
+    // changes.
+    void checkShownPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "/in/a b?.pdf"
+                               << "/in/a b?.pdf";
+        QTest::newRow("tab and line breaks")
+            << "/in/a\tb\nc\rd" << QString::fromUtf8("/in/a\u2409b\u240Ac\u240Dd");
+        QTest::newRow("code 1 and 127")
+            << QString("/x") + QChar(1) + QChar(0x7F) << QString::fromUtf8("/x\u2401\u2421");
+        QTest::newRow("replacement character and Greek")
+            << QString::fromUtf8("/\uFFFD/\u0394") << QString::fromUtf8("/\uFFFD/\u0394");
+    }
+    void checkShownPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(shownPath(path), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPathUtils)

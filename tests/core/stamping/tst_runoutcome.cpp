@@ -2,6 +2,7 @@
 
 #include "core/stamping/RunChecks.h"
 #include "core/stamping/StampJob.h"
+#include "core/stamping/ToolProtocol.h"
 
 #include <QTest>
 
@@ -11,6 +12,8 @@ class TestRunOutcome : public QObject {
 private slots:
     void checkToolFailureReason_data();
     void checkToolFailureReason();
+    void toolMessages_data();
+    void toolMessages();
     void summary_data();
     void summary();
     void fontSize_data();
@@ -30,8 +33,8 @@ void TestRunOutcome::checkToolFailureReason_data() {
     // Recoverable damage is reported as warnings before the line that explains the failure.
     QTest::newRow("warnings before the reason")
         << true << false << 2
-        << "WARNING: /in/a.pdf: file is damaged\nWARNING: /in/a.pdf: attempting to reconstruct\n"
-           "cpdf: /in/a.pdf: no pages found\n"
+        << "cpdf: /in/a.pdf: warning: damaged: file is damaged\ncpdf: /in/a.pdf: warning: "
+           "damaged: attempting to reconstruct\ncpdf: /in/a.pdf: no pages found\n"
         << "no pages found";
     QTest::newRow("the reason names another file")
         << true << false << 4 << "cpdf: /out/a_Stamped.pdf: cannot be written\r\n"
@@ -68,6 +71,66 @@ void TestRunOutcome::checkToolFailureReason() {
     result.firstStderrLine = standardError.section(QLatin1Char('\n'), 0, 0).trimmed();
     result.startError = started ? QString() : QStringLiteral("no such program");
     QCOMPARE(toolFailureReason(result, QStringLiteral("/in/a.pdf")), reason);
+}
+
+// The tool's lines as the run reads them: each warning with its code and text, the final
+// reason, the next Bates number; the file's name (written with control characters escaped)
+// never part of what the user reads.
+void TestRunOutcome::toolMessages_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("standardError");
+    QTest::addColumn<QString>("standardOutput");
+    QTest::addColumn<QStringList>("warnings"); // "code|text"
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<qint64>("nextBates"); // -1: none
+
+    QTest::newRow("clean") << "/in/a.pdf" << 0 << ""
+                           << "" << QStringList{} << "" << qint64(-1);
+    QTest::newRow("warnings of a stamped file")
+        << "/in/a.pdf" << 0
+        << "cpdf: /in/a.pdf: warning: text-larger-than-page: the text is larger than the page\n"
+           "cpdf: /in/a.pdf: warning: page-tree-rebuilt: the page tree was rebuilt\n"
+        << "next-bates 12\n"
+        << QStringList{"text-larger-than-page|the text is larger than the page",
+                       "page-tree-rebuilt|the page tree was rebuilt"}
+        << "" << qint64(12);
+    QTest::newRow("a name with a line break and a colon")
+        << "/in/odd: name\n.pdf" << 0
+        << "cpdf: /in/odd: name\\x0a.pdf: warning: damaged: xref repaired\n"
+        << "" << QStringList{"damaged|xref repaired"} << "" << qint64(-1);
+    QTest::newRow("warnings, then the reason of a failure")
+        << "/in/a.pdf" << 3
+        << "cpdf: /in/a.pdf: warning: damaged: bad xref\ncpdf: /in/a.pdf: warning: "
+           "no-page-chosen: -pages 9 chooses no page\ncpdf: /in/a.pdf: no page to stamp\n"
+        << "" << QStringList{"damaged|bad xref", "no-page-chosen|-pages 9 chooses no page"}
+        << "no page to stamp" << qint64(-1);
+    QTest::newRow("a library's own line is kept as a warning")
+        << "/in/a.pdf" << 0 << "WARNING: /in/a.pdf: something odd\n"
+        << "" << QStringList{"tool-message|something odd"} << "" << qint64(-1);
+}
+
+void TestRunOutcome::toolMessages() {
+    QFETCH(QString, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, standardError);
+    QFETCH(QString, standardOutput);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, failure);
+    QFETCH(qint64, nextBates);
+
+    RunAndWaitResult result;
+    result.started = true;
+    result.exitCode = exitCode;
+    result.standardError = standardError;
+    result.standardOutput = standardOutput;
+    const ToolMessages messages = readToolMessages(result, input);
+    QStringList got;
+    for (const ToolWarning& w : messages.warnings)
+        got.append(w.code + '|' + w.text);
+    QCOMPARE(got, warnings);
+    QCOMPARE(messages.failure, failure);
+    QCOMPARE(messages.nextBates.value_or(-1), nextBates);
 }
 
 namespace {

@@ -18,7 +18,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using ui::PointerState;
 
@@ -37,6 +41,8 @@ private slots:
     void fourFilesStampedWithTheBarMoving();
     void checksThatStopTheRun_data();
     void checksThatStopTheRun();
+    void textThatShowsNothingIsRefused_data();
+    void textThatShowsNothingIsRefused();
     void checksThatLetTheRunGo_data();
     void checksThatLetTheRunGo();
     void secondClickDuringARunDoesNothing();
@@ -260,6 +266,33 @@ void TestStampRun::checksThatStopTheRun() {
     QVERIFY(m_pointer.history.isEmpty());
     QVERIFY(entriesOf(m_out).isEmpty());
     QCOMPARE(entriesOf(m_in).size(), emptyList ? 0 : 1);
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// A custom text that would stamp nothing visible is refused before the run, with the focus in
+// the text box: a run never writes results identical to their sources and calls that done.
+void TestStampRun::textThatShowsNothingIsRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+    QTest::newRow("line breaks, also as \\n") << "\n \\n\t";
+    QTest::newRow("invisible characters") << QString::fromUtf8("\u00AD\u200B\u200D\u2060");
+}
+
+void TestStampRun::textThatShowsNothingIsRefused() {
+    QFETCH(QString, text);
+    m_files.entries = {input("minimal-document.pdf", "a.pdf")};
+    m_settings.record.stampKind = StampKind::CustomText;
+    m_settings.record.customText = text;
+    auto run = makeRun();
+    run->start();
+
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"The custom text is empty: there is nothing to stamp. Type the text to "
+                         "stamp."});
+    QCOMPARE(m_focus, QList<CheckedBox>{CheckedBox::CustomText});
+    QVERIFY(run->refusal() && run->refusal()->kind == RunProblem::Kind::NothingVisible);
+    QVERIFY(entriesOf(m_out).isEmpty());
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
@@ -921,21 +954,26 @@ void TestStampRun::existingResult() {
 void TestStampRun::keepModifiedTime_data() {
     QTest::addColumn<bool>("keep");
     QTest::addColumn<int>("jobs");
-    QTest::newRow("kept") << true << 1;
-    QTest::newRow("kept, two processes") << true << 2;
-    QTest::newRow("not kept") << false << 1;
+    QTest::addColumn<qint64>("seconds"); // the sources' modified time, from the epoch
+    QTest::addColumn<long>("nanoseconds");
+    QTest::newRow("kept") << true << 1 << qint64(981173106) << 0L;
+    QTest::newRow("kept, two processes") << true << 2 << qint64(981173106) << 0L;
+    QTest::newRow("kept to the nanosecond") << true << 1 << qint64(981173106) << 123456789L;
+    QTest::newRow("kept at the epoch") << true << 1 << qint64(0) << 0L;
+    QTest::newRow("kept before the epoch") << true << 1 << qint64(-86400) << 500L;
+    QTest::newRow("not kept") << false << 1 << qint64(981173106) << 0L;
 }
 
-// The result gets the source's modified time when asked, and the time of its writing otherwise.
+// The result gets the source's modified time exactly, whatever it is; or a time of its own.
 void TestStampRun::keepModifiedTime() {
     QFETCH(bool, keep);
     QFETCH(int, jobs);
-    const QDateTime then(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    QFETCH(qint64, seconds);
+    QFETCH(long, nanoseconds);
     for (const char* name : {"a.pdf", "b.pdf"}) {
         const QString path = input("minimal-document.pdf", name);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(then, QFileDevice::FileModificationTime));
+        struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), nanoseconds}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
         m_files.entries.append(path);
     }
     m_settings.record.keepModifiedTime = keep;
@@ -944,11 +982,15 @@ void TestStampRun::keepModifiedTime() {
 
     QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
     for (const char* name : {"a_Stamped.pdf", "b_Stamped.pdf"}) {
-        const QDateTime modified = QFileInfo(QDir(m_out).filePath(name)).lastModified();
-        if (keep)
-            QCOMPARE(modified.toUTC(), then);
-        else
-            QVERIFY(modified.secsTo(QDateTime::currentDateTime()) < 600);
+        struct stat result {};
+        QVERIFY(::stat(QFile::encodeName(QDir(m_out).filePath(name)).constData(), &result) == 0);
+        if (keep) {
+            QCOMPARE(qint64(result.st_mtim.tv_sec), seconds);
+            QCOMPARE(long(result.st_mtim.tv_nsec), nanoseconds);
+        } else {
+            QVERIFY(std::abs(qint64(result.st_mtim.tv_sec) - QDateTime::currentSecsSinceEpoch()) <
+                    600);
+        }
     }
 }
 

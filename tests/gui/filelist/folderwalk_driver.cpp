@@ -1,8 +1,10 @@
 // Drives the folder scan without a window for the benchmark in bench/folder-walk.sh: scans one
-// folder tree for a pattern into a file list and prints the number of entries and the
-// milliseconds the scan took.
+// folder tree for a pattern into a file list and prints the number of entries, the number of
+// paths the scan left out and the milliseconds the scan took; each path left out follows on
+// the error channel with its reason.
 //
 //   folderwalk_driver FOLDER PATTERN
+#include "core/files/PathUtils.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
 
@@ -21,8 +23,13 @@ int main(int argc, char* argv[]) {
     FileList list;
     QElapsedTimer timer;
     timer.start();
-    AddFolder::scanFolderTree(list, QString::fromLocal8Bit(argv[1]),
-                              QString::fromLocal8Bit(argv[2]));
-    std::printf("%d entries in %lld ms\n", list.Count(), static_cast<long long>(timer.elapsed()));
+    const QList<SkippedPath> skipped = AddFolder::scanFolderTree(
+        list, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    const qint64 elapsed = timer.elapsed();
+    std::printf("%d entries, %lld left out, in %lld ms\n", list.Count(),
+                static_cast<long long>(skipped.size()), static_cast<long long>(elapsed));
+    for (const SkippedPath& entry : skipped)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(shownPath(entry.path)),
+                     qPrintable(entry.reason));
     return 0;
 }

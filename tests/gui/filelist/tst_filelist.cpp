@@ -1,5 +1,6 @@
 #include "FileListEntries.h"
 #include "FolderFixture.h"
+#include "PermissionChecks.h"
 #include "ScriptedDialogs.h"
 #include "TestPointer.h"
 #include "gui/filelist/DropFiles.h"
@@ -12,6 +13,8 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QUrl>
+
+#include <cerrno>
 
 using ui::PointerState;
 
@@ -486,24 +489,37 @@ private slots:
                                                 "alpha/deep/deeper/w.pdf"}));
     }
 
-    // A name that is not valid UTF-8 cannot be handled: it is reported, with replacement
-    // characters, and skipped; the rest of the drop arrives.
-    void dropOfNameThatIsNotUtf8IsReported() {
+    // A name that is not valid UTF-8 cannot be handled, nor can a folder the system refuses to
+    // read: after the drop, one plain message names each with its reason (the name with
+    // replacement characters), and the rest of the drop arrives.
+    void dropNamesWhatItLeftOutInOneMessage() {
         FolderFixture tree;
+        tree.write("beta/locked/in.pdf");
+        QVERIFY(QFile::setPermissions(tree.path("beta/locked"), {}));
         ScriptedDialogs dialogs;
         FileList list;
         const QByteArray folder = QUrl::fromLocalFile(tree.root()).toEncoded();
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"),
-                     folder + "/bad%FFname.pdf\r\n" + folder + "/a.pdf\r\n");
-        QVERIFY(dragAndDrop(list, &data));
-        QTRY_COMPARE(entries(list), QStringList{tree.path("a.pdf")});
-        const QStringList messages = dialogs.messageTexts();
-        QCOMPARE(messages.size(), 1);
+                     folder + "/bad%FFname.pdf\r\n" + folder + "/a.pdf\r\n" + folder + "/beta\r\n");
+        {
+            PermissionChecksApply checks;
+            QVERIFY(checks.ok());
+            QVERIFY(dragAndDrop(list, &data));
+            QTRY_COMPARE(dialogs.messageTexts().size(), 1);
+        }
+        QFile::setPermissions(tree.path("beta/locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(entries(list), tree.paths({"a.pdf", "beta/B1.pdf",
+                                            "beta/bad\x01"
+                                            "dir/hidden.pdf",
+                                            "beta/gamma/g.PDF", "beta/what?/q.pdf"}));
         const QString shown = tree.path(QString::fromUtf8("bad\uFFFDname.pdf"));
-        QVERIFY2(
-            messages[0].startsWith("Cannot examine \"" + shown + "\": the name is not valid UTF-8"),
-            qPrintable(messages[0]));
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList{"These could not be added:\r\r" + shown +
+                             ": the name is not valid UTF-8\r" + tree.path("beta/locked") +
+                             ": the folder cannot be read: " + qt_error_string(EACCES)});
+        QCOMPARE(dialogs.shownOfKind("message").value(0).title, QString());
     }
 
     // Dropped files are added as given, folders expanded in place with every file of their
@@ -536,8 +552,8 @@ private slots:
         QTRY_COMPARE(entries(list), tree.paths(QStringList{"a.pdf"} + expected));
     }
 
-    // A path that cannot be examined is reported and skipped; a missing one is added as given,
-    // like any other dropped file; the rest of the drop still arrives.
+    // A path that cannot be examined is named in the message and skipped; a missing one is
+    // added as given, like any other dropped file; the rest of the drop still arrives.
     void dropSkipsPathThatCannotBeExamined() {
         FolderFixture tree;
         ScriptedDialogs dialogs;
@@ -549,12 +565,9 @@ private slots:
         QVERIFY(dragAndDrop(list, data.get()));
         QTRY_COMPARE(entries(list),
                      QStringList({tree.path("a.pdf"), missing, tree.path("beta/gamma/g.PDF")}));
-        const QStringList messages = dialogs.messageTexts();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].startsWith("Cannot examine \"" + tooLong + "\": "),
-                 qPrintable(messages[0]));
-        QVERIFY2(messages[0].contains("\r\nin Quorvel2021/08/31.Form1.ListView1_OLEDragDrop "),
-                 qPrintable(messages[0]));
+        QTRY_COMPARE(dialogs.messageTexts(), QStringList{"This could not be added:\r\r" + tooLong +
+                                                         ": the path cannot be examined: " +
+                                                         qt_error_string(ENAMETOOLONG)});
     }
 
     // Two drops in a row each arrive whole, in their order.

@@ -1,5 +1,10 @@
+// "Add All PDF In Folder" and the scan that dropped folders share: the window's side of the
+// folder walk (prompts, stored answers, hourglass, the list filling, the one message naming
+// what was left out, stopping with the window). The walk itself is tested in
+// tests/core/files/tst_folderwalk.cpp.
 #include "FileListEntries.h"
 #include "FolderFixture.h"
+#include "PermissionChecks.h"
 #include "ScriptedDialogs.h"
 #include "TestPointer.h"
 #include "core/files/FileAttributes.h"
@@ -11,9 +16,9 @@
 #include <QHash>
 #include <QTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cerrno>
 
+using FolderWalk::Point;
 using ui::PointerState;
 
 namespace {
@@ -71,7 +76,7 @@ private slots:
 
         QList<PointerState> pointerDuringWalk;
         ObserverScope scope(
-            [&](int, const QString&) { pointerDuringWalk.append(pointer.pointer()); });
+            [&](Point, const QString&) { pointerDuringWalk.append(pointer.pointer()); });
         AddFolder::addAllInFolder(list, pointer);
 
         QCOMPARE(entries(list), QStringList{"already listed"} + tree.paths(expected));
@@ -148,27 +153,34 @@ private slots:
         QCOMPARE(pointer.pointer(), PointerState::Hourglass);
     }
 
-    // Sub-folders that vanish or change while the walk runs: the ones that can no longer be
-    // listed leave the scan silently with their trees; everything else is still added. A
-    // folder replaced by a link is not followed.
+    // Sub-folders that vanish or change while the walk runs: one that can no longer be read
+    // is named in one plain message with the reason, and everything else is still added. A
+    // folder replaced by a link is not followed, as no link to a folder is: quietly.
     void folderChangedDuringWalk_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("missing");
-        const QStringList betaTree = {"beta/B1.pdf", "beta/gamma/g.PDF"};
-        QTest::newRow("deleted") << "delete" << betaTree;
-        QTest::newRow("replaced by a file") << "file" << betaTree;
-        QTest::newRow("replaced by a link to a folder") << "link" << betaTree;
-        QTest::newRow("unchanged") << "none" << QStringList{};
+        QTest::addColumn<QString>("reason"); // empty: no message
+        const QStringList betaTree = {"beta/B1.pdf",
+                                      "beta/bad\x01"
+                                      "dir/hidden.pdf",
+                                      "beta/gamma/g.PDF", "beta/what?/q.pdf"};
+        QTest::newRow("deleted") << "delete" << betaTree
+                                 << "the folder cannot be read: " + qt_error_string(ENOENT);
+        QTest::newRow("replaced by a file")
+            << "file" << betaTree << "the folder cannot be read: " + qt_error_string(ENOTDIR);
+        QTest::newRow("replaced by a link to a folder") << "link" << betaTree << QString();
+        QTest::newRow("unchanged") << "none" << QStringList{} << QString();
     }
     void folderChangedDuringWalk() {
         ScriptedDialogs dialogs;
         QFETCH(QString, change);
         QFETCH(QStringList, missing);
+        QFETCH(QString, reason);
         FolderFixture tree;
         tree.write("elsewhere/outside.pdf");
         const QString beta = tree.path("beta");
-        ObserverScope scope([&](int step, const QString& folder) {
-            if (step != 114 || folder != beta + QLatin1Char('/'))
+        ObserverScope scope([&](Point point, const QString& folder) {
+            if (point != Point::BeforeListing || folder != beta + QLatin1Char('/'))
                 return;
             if (change == QLatin1String("none"))
                 return;
@@ -186,16 +198,20 @@ private slots:
         // The sibling made for the link case is an ordinary folder of the tree.
         expected.insert(expected.indexOf("Ελληνικά/έγγραφο.pdf"), "elsewhere/outside.pdf");
         QCOMPARE(entries(list), tree.paths(expected));
+        QCOMPARE(dialogs.messageTexts(),
+                 reason.isEmpty()
+                     ? QStringList()
+                     : QStringList{"This could not be added:\r\r" + beta + ": " + reason});
     }
 
-    // Any other failure while listing sub-folders is shown, naming the walk, and the scan
-    // goes on with the rest of the tree.
-    void otherWalkFailureIsReported() {
+    // Any other failure to read a folder is named in the same plain message, never in the
+    // error report that asks for a screenshot, and the scan goes on with the rest of the tree.
+    void otherWalkFailureIsShownPlainly() {
         FolderFixture tree;
         ScriptedDialogs dialogs;
         const QString deep = tree.path("alpha/deep/");
-        ObserverScope scope([&](int step, const QString& folder) {
-            if (step != 114 || folder != deep)
+        ObserverScope scope([&](Point point, const QString& folder) {
+            if (point != Point::BeforeListing || folder != deep)
                 return;
             // Replacing the parent by a link to itself makes every path below it unreadable
             // with a failure that is neither "denied" nor "not found".
@@ -205,27 +221,26 @@ private slots:
         FileList list;
         addAllThroughPicker(dialogs, list, tree.root());
 
-        QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
-        const QStringList messages = dialogs.messageTexts();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages[0].startsWith("Cannot list the sub-folders of \"" + deep + "\": "),
-                 qPrintable(messages[0]));
-        QVERIFY2(messages[0].contains(
-                     "\r\nin Lindqvar2021/08/31.AddFolder.GetSubDirectories2016 at line 116\r\r"),
-                 qPrintable(messages[0]));
-        QCOMPARE(dialogs.shownOfKind("message").value(0).title,
-                 QStringLiteral("Application Error"));
+        QStringList expected = FolderFixture::pdfOrder();
+        expected.removeAll("alpha/deep/z.pdf");
+        expected.removeAll("alpha/deep/deeper/w.pdf");
+        QCOMPARE(entries(list), tree.paths(expected));
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList{"This could not be added:\r\r" + deep.chopped(1) +
+                             ": the folder cannot be read: " + qt_error_string(ELOOP)});
+        const auto shown = dialogs.shownOfKind("message");
+        QCOMPARE(shown.value(0).title, QString());
+        QCOMPARE(shown.value(0).icon, ui::MessageIcon::Exclamation);
     }
 
-    // Each folder is listed once, for its sub-folders and its files together: a folder that
-    // becomes unreadable after the walk listed it is not listed again (nothing to report), and
-    // its files, no longer reachable, are not added.
-    void folderUnreadableAfterTheWalkIsNotListedAgain() {
+    // A folder replaced by a link to itself once its parent's files are in is a link like any
+    // other: not followed, and no failure.
+    void folderReplacedByALinkLoopIsLeftQuietly() {
         FolderFixture tree;
         ScriptedDialogs dialogs;
-        ObserverScope scope([&](int step, const QString& folder) {
-            // Right after the root's files, before alpha's files are added.
-            if (step != 138 || folder != tree.root())
+        ObserverScope scope([&](Point point, const QString& folder) {
+            // Right after the root's files, before alpha is listed.
+            if (point != Point::AfterFolder || folder != tree.root() + "/")
                 return;
             QVERIFY(QDir(tree.path("alpha")).removeRecursively());
             tree.link("alpha", "alpha");
@@ -234,6 +249,59 @@ private slots:
         addAllThroughPicker(dialogs, list, tree.root());
         QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrderWithoutAlpha()));
         QVERIFY(dialogs.messageTexts().isEmpty());
+    }
+
+    // Everything a scan leaves out is named after the scan in one message, the first ten
+    // with their reasons and then how many more; every other file is added.
+    void skippedPathsAreNamedInOneMessage_data() {
+        QTest::addColumn<int>("locked");
+        QTest::newRow("one") << 1;
+        QTest::newRow("ten, all named") << 10;
+        QTest::newRow("twelve, two more") << 12;
+    }
+    void skippedPathsAreNamedInOneMessage() {
+        QFETCH(int, locked);
+        FolderFixture tree;
+        QStringList named;
+        for (int i = 0; i < locked; ++i) {
+            const QString name = QStringLiteral("locked%1").arg(i, 2, 10, QLatin1Char('0'));
+            tree.write(name + "/in.pdf");
+            QVERIFY(QFile::setPermissions(tree.path(name), {}));
+            named.append(tree.path(name) +
+                         ": the folder cannot be read: " + qt_error_string(EACCES));
+        }
+        FileList list;
+        ScriptedDialogs dialogs;
+        TestPointer pointer;
+        dialogs.nextInput(QStringLiteral("pdf"));
+        dialogs.nextFolder(tree.root());
+        {
+            PermissionChecksApply checks;
+            QVERIFY(checks.ok());
+            AddFolder::addAllInFolder(list, pointer);
+        }
+        for (int i = 0; i < locked; ++i)
+            QFile::setPermissions(
+                tree.path(QStringLiteral("locked%1").arg(i, 2, 10, QLatin1Char('0'))),
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(entries(list), tree.paths(FolderFixture::pdfOrder()));
+        QString expected =
+            (locked == 1 ? "This could not be added:\r\r" : "These could not be added:\r\r") +
+            named.mid(0, 10).join('\r');
+        if (locked > 10)
+            expected += QStringLiteral("\rand %1 more").arg(locked - 10);
+        QCOMPARE(dialogs.messageTexts(), QStringList{expected});
+        QCOMPARE(pointer.pointer(), PointerState::Default);
+    }
+
+    // Names with a line break or a tab are shown with visible symbols in the message, so
+    // that each entry keeps to its line.
+    void messageShowsControlCharactersVisibly() {
+        const QString text = AddFolder::skippedPathsMessage(
+            {{QStringLiteral("/in/a\nb\tc"), QStringLiteral("the folder cannot be read: x")}});
+        QCOMPARE(text, QString::fromUtf8("This could not be added:\r\r/in/a\u240Ab\u2409c: "
+                                         "the folder cannot be read: x"));
     }
 
     // A long listing lets the window process events while it is read (once the folder is
@@ -248,8 +316,8 @@ private slots:
         }
         QVERIFY(QDir(dir.path()).mkpath("sub"));
         QHash<QString, int> listingYields;
-        ObserverScope scope([&](int step, const QString& folder) {
-            if (step == 118)
+        ObserverScope scope([&](Point point, const QString& folder) {
+            if (point == Point::InsideListing)
                 ++listingYields[folder];
         });
         FileList list;
@@ -272,56 +340,14 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         int listingYields = 0;
-        ObserverScope scope([&](int step, const QString&) {
-            if (step == 118 && ++listingYields == 2)
+        ObserverScope scope([&](Point point, const QString&) {
+            if (point == Point::InsideListing && ++listingYields == 2)
                 list.close();
         });
         addAllThroughPicker(dialogs, list, dir.path(), QStringLiteral("*"));
         QCOMPARE(listingYields, 2);
         QCOMPARE(list.Count(), 0);
     }
-
-#ifdef Q_OS_LINUX
-    // A folder that fails while it is read is handled like one that fails to open: a refusal
-    // is "access denied", which the walk leaves out quietly. Here a folder opened by root is
-    // read after the process gave up root: the system then refuses the reading itself.
-    void refusalWhileReadingIsAccessDenied() {
-        if (::geteuid() != 0)
-            QSKIP("needs root, to give it up between opening and reading");
-        const QString folder = QStringLiteral("/proc/%1/map_files").arg(::getpid());
-        const pid_t child = ::fork();
-        if (child == 0) {
-            bool opened = false;
-            const ui::FolderListing listing = ui::listFolder(folder, [&] {
-                if (!opened) {
-                    opened = true;
-                    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                        ::_exit(3);
-                }
-                return true;
-            });
-            ::_exit(!opened ? 4 : listing.error == ui::PathError::AccessDenied ? 0 : 1);
-        }
-        QVERIFY(child > 0);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
-    }
-
-    // The kernel's own file systems are never descended into.
-    void pseudoFileSystemsAreNotDescended() {
-        AddFolder::FolderList folders{QStringLiteral("/")};
-        AddFolder::listSubFolders(folders, false);
-        QVERIFY(folders.contains(QStringLiteral("/usr/")));
-        for (const char* pseudo : {"/proc/", "/sys/", "/dev/"})
-            QVERIFY2(!folders.contains(QLatin1String(pseudo)), pseudo);
-        QVERIFY(ui::isPseudoFileSystem(QStringLiteral("/proc/self")));
-        QVERIFY(ui::isPseudoFileSystem(QStringLiteral("/dev")));
-        QVERIFY(!ui::isPseudoFileSystem(QDir::tempPath()));
-        QVERIFY(!ui::isPseudoFileSystem(QStringLiteral("/devices")));
-    }
-#endif
 
     // The chosen folder itself may be reached through a link; links below it are not followed.
     void chosenFolderThroughLinkIsScanned() {
@@ -341,7 +367,7 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         int yields = 0;
-        ObserverScope scope([&](int, const QString&) {
+        ObserverScope scope([&](Point, const QString&) {
             ++yields;
             list.close();
         });
@@ -350,140 +376,19 @@ private slots:
         QCOMPARE(list.Count(), 0);
     }
 
-    // A folder whose path (with its trailing separator) reaches 260 characters is scanned for
-    // its own files but not descended into; one character shorter, it is.
-    void longFolderPathsAreNotDescended() {
-        ScriptedDialogs dialogs;
-        QTemporaryDir dir;
-        const QString parent =
-            dir.path() + "/" + QString(110, QLatin1Char('a')) + "/" + QString(110, 'b');
-        const qsizetype room = 259 - (parent.size() + 1) - 1; // name length for 259 in all
-        QVERIFY(room > 1);
-        const QString shorter = parent + "/" + QString(room, 's');
-        const QString longer = parent + "/" + QString(room + 1, 'z');
-        QCOMPARE(shorter.size() + 1, 259);
-        QCOMPARE(longer.size() + 1, 260);
-        for (const QString& folder : {shorter, longer}) {
-            QVERIFY(QDir().mkpath(folder + "/sub"));
-            for (const QString& file : {folder + "/own.pdf", folder + "/sub/below.pdf"}) {
-                QFile f(file);
-                QVERIFY(f.open(QIODevice::WriteOnly));
-            }
-        }
-        FileList list;
-        addAllThroughPicker(dialogs, list, dir.path());
-        QCOMPARE(entries(list), QStringList({shorter + "/own.pdf", longer + "/own.pdf",
-                                             shorter + "/sub/below.pdf"}));
-    }
-
-    void emptyOrMissingFolderAddsNothing() {
+    // An empty folder adds nothing, quietly; a chosen folder that is not there is named.
+    void emptyFolderAddsNothingMissingOneIsNamed() {
         FolderFixture tree;
         QDir().mkpath(tree.path("empty"));
         ScriptedDialogs dialogs;
         FileList list;
         addAllThroughPicker(dialogs, list, tree.path("empty"), QStringLiteral("*"));
+        QVERIFY(dialogs.messageTexts().isEmpty());
         addAllThroughPicker(dialogs, list, tree.path("missing"), QStringLiteral("*"));
         QCOMPARE(list.Count(), 0);
-        QVERIFY(dialogs.messageTexts().isEmpty());
-    }
-
-    // Walk entries end in the separator; unsafe and link sub-folders are left out.
-    void getSubDirectoriesListsLevelsInOrder() {
-        FolderFixture tree;
-        AddFolder::FolderList folders{tree.root() + "/"};
-        AddFolder::listSubFolders(folders, true);
-        QStringList expected;
-        for (const char* f : {"", ".config/", "alpha/", "beta/", "Ελληνικά/", "中文/",
-                              "alpha/deep/", "beta/gamma/", "中文/子/", "alpha/deep/deeper/"})
-            expected.append(tree.root() + "/" + f);
-        QCOMPARE(folders, expected);
-    }
-
-    void listMatchingFilesIgnoresCaseAndFolders() {
-        FolderFixture tree;
-        QCOMPARE(AddFolder::listMatchingFiles(tree.root(), "*.PDF"),
-                 QStringList({".hidden.pdf", ".readonly.pdf", "a.pdf", "B.PDF", "c.Pdf",
-                              "double..pdf", "linkfile.pdf", "~temp.pdf"}));
-        QCOMPARE(AddFolder::listMatchingFiles(tree.path("missing"), "*.*"), QStringList());
-    }
-
-    void checkFileExistsOnDisk_data() {
-        QTest::addColumn<QString>("relative");
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("file") << "a.pdf" << true;
-        QTest::newRow("read-only file") << ".readonly.pdf" << true;
-        QTest::newRow("link to a file") << "linkfile.pdf" << true;
-        QTest::newRow("folder") << "alpha" << false;
-        QTest::newRow("link to a folder") << "linkdir" << false;
-        QTest::newRow("missing") << "nothing.pdf" << false;
-        QTest::newRow("Chinese name") << "中文/文件.pdf" << true;
-    }
-    void checkFileExistsOnDisk() {
-        QFETCH(QString, relative);
-        QFETCH(bool, exists);
-        FolderFixture tree;
-        QCOMPARE(AddFolder::fileExistsOnDisk(tree.path(relative)), exists);
-    }
-
-    void checkHasUnsafeCharacters_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("unsafe");
-        QTest::newRow("plain") << "Reports 2021" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("Greek and Chinese") << "Ελληνικά 中文" << false;
-        QTest::newRow("Latin-1 letters") << "Größe ÿ" << false;
-        QTest::newRow("question mark") << "what?" << true;
-        QTest::newRow("tab") << "a\tb" << true;
-        QTest::newRow("code 1") << QString(QChar(1)) << true;
-        QTest::newRow("code 31") << QString(QChar(31)) << true;
-        QTest::newRow("code 32") << " " << false;
-        QTest::newRow("code 126") << "~" << false;
-        QTest::newRow("code 127") << QString(QChar(0x7F)) << true;
-        QTest::newRow("code 159") << QString(QChar(0x9F)) << true;
-        QTest::newRow("code 160") << QString(QChar(0xA0)) << false;
-    }
-    void checkHasUnsafeCharacters() {
-        QFETCH(QString, name);
-        QFETCH(bool, unsafe);
-        QCOMPARE(AddFolder::hasUnsafeCharacters(name), unsafe);
-    }
-
-    void checkMatchesPattern_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<bool>("matches");
-        QTest::newRow("extension") << "a.pdf"
-                                   << "*.pdf" << true;
-        QTest::newRow("other case") << "A.PdF"
-                                    << "*.pdf" << true;
-        QTest::newRow("longer extension") << "a.pdfx"
-                                          << "*.pdf" << false;
-        QTest::newRow("extension only at end") << "a.pdf.txt"
-                                               << "*.pdf" << false;
-        QTest::newRow("two dots") << "a.b.pdf"
-                                  << "*.pdf" << true;
-        QTest::newRow("all, no dot") << "noext"
-                                     << "*.*" << true;
-        QTest::newRow("no dot, pattern needs one") << "pdf"
-                                                   << "*.pdf" << false;
-        QTest::newRow("leading dot answer") << "a..pdf"
-                                            << "*..pdf" << true;
-        QTest::newRow("leading dot answer, one dot") << "a.pdf"
-                                                     << "*..pdf" << false;
-        QTest::newRow("question mark") << "a.pdf"
-                                       << "*.p?f" << true;
-        QTest::newRow("brackets are plain") << "a.[ab]"
-                                            << "*.[ab]" << true;
-        QTest::newRow("brackets do not match a letter") << "a.a"
-                                                        << "*.[ab]" << false;
-        QTest::newRow("Greek case") << "Α.ΠΔΦ"
-                                    << "*.πδφ" << true;
-    }
-    void checkMatchesPattern() {
-        QFETCH(QString, name);
-        QFETCH(QString, pattern);
-        QFETCH(bool, matches);
-        QCOMPARE(AddFolder::matchesPattern(name, pattern), matches);
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList{"This could not be added:\r\r" + tree.path("missing") +
+                             ": the folder cannot be read: " + qt_error_string(ENOENT)});
     }
 };
 

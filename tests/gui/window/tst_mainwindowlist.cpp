@@ -81,10 +81,14 @@ private slots:
         dialogs->nextInput(QStringLiteral("PDF"));
         dialogs->nextFolder(tree.path("beta"));
         QList<PointerState> during;
-        AddFolder::setYieldObserver([&](int, const QString&) { during.append(form->pointer()); });
+        AddFolder::setYieldObserver(
+            [&](FolderWalk::Point, const QString&) { during.append(form->pointer()); });
         QTest::mouseClick(form->controls().addFolderButton, Qt::LeftButton);
         AddFolder::setYieldObserver(nullptr);
-        QCOMPARE(entries(), tree.paths({"notes.txt", "a.pdf", "beta/B1.pdf", "beta/gamma/g.PDF"}));
+        QCOMPARE(entries(), tree.paths({"notes.txt", "a.pdf", "beta/B1.pdf",
+                                        "beta/bad\x01"
+                                        "dir/hidden.pdf",
+                                        "beta/gamma/g.PDF", "beta/what?/q.pdf"}));
         QVERIFY(!during.isEmpty());
         QVERIFY(!during.contains(PointerState::Default));
         QCOMPARE(form->pointer(), PointerState::Default);
@@ -93,13 +97,13 @@ private slots:
         // "Clear List" waits while work in progress shows the hourglass.
         form->setPointer(PointerState::Hourglass);
         QTest::mouseClick(form->controls().clearListButton, Qt::LeftButton);
-        QCOMPARE(list().Count(), 4);
+        QCOMPARE(list().Count(), 6);
         list().setCurrentItem(list().topLevelItem(0));
         QTest::keyClick(&list(), Qt::Key_Delete);
-        QCOMPARE(list().Count(), 4);
+        QCOMPARE(list().Count(), 6);
         form->setPointer(PointerState::Default);
         QTest::keyClick(&list(), Qt::Key_Delete);
-        QCOMPARE(list().Count(), 3);
+        QCOMPARE(list().Count(), 5);
         QTest::mouseClick(form->controls().clearListButton, Qt::LeftButton);
         QCOMPARE(list().Count(), 0);
     }
@@ -139,7 +143,7 @@ private slots:
                       QUrl::fromLocalFile(tree.path("beta")),
                       QUrl::fromLocalFile(tree.path("中文"))});
         QStringList walked;
-        AddFolder::setYieldObserver([&](int, const QString& folder) {
+        AddFolder::setYieldObserver([&](FolderWalk::Point, const QString& folder) {
             walked.append(folder);
             form->close();
         });

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -183,6 +184,9 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
         c.fileList->Add(input("pdflatex-4-pages.pdf", name));
     QString captionDuringRun;
     bool stopUsableDuringRun = false;
+    // The run works with the settings it read at its start: the controls that feed it are
+    // locked meanwhile, so the window never shows what the run is not doing.
+    bool settingsLockedDuringRun = false;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -191,6 +195,9 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
         watch.stop();
         captionDuringRun = c.startButton->text();
         stopUsableDuringRun = m_window->menu().stop->isEnabled();
+        settingsLockedDuringRun =
+            !c.stampOptionFrame->isEnabled() && !c.fontSizeFrame->isEnabled() &&
+            !c.saveOptionFrame->isEnabled() && !m_window->menu().moreOptions->isEnabled();
         if (how == "button")
             QTest::mouseClick(c.startButton, Qt::LeftButton);
         else if (how == "escape")
@@ -203,14 +210,15 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
 
     QCOMPARE(captionDuringRun, QStringLiteral("Stop"));
     QVERIFY(stopUsableDuringRun);
+    QVERIFY(settingsLockedDuringRun);
+    QVERIFY(c.stampOptionFrame->isEnabled() && c.fontSizeFrame->isEnabled() &&
+            c.saveOptionFrame->isEnabled() && m_window->menu().moreOptions->isEnabled());
     QCOMPARE(c.startButton->text(), QStringLiteral("Start Stamping"));
     QVERIFY(!m_window->menu().stop->isEnabled());
     QVERIFY(m_window->menu().start->isEnabled());
     QCOMPARE(c.fileList->Count(), 3);
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
-    if (!messages.first().contains("Stopped after"))
-        QSKIP("the run does not stop on request yet");
     QVERIFY2(messages.first().contains("Stopped after 1 of 3 files") ||
                  messages.first().contains("Stopped after 0 of 3 files"),
              qPrintable(messages.first()));

@@ -1,6 +1,6 @@
-#include "gui/window/FixedLists.h"
+#include "core/stamping/StampChoices.h"
 
-namespace FixedLists {
+namespace StampChoices {
 
 QStringList positions() {
     return {QStringLiteral("Top"),          QStringLiteral("Top Left"),
@@ -45,4 +45,4 @@ QStringList fileDateLayouts() {
             QStringLiteral("Timestamp"), QStringLiteral("Datestamp")};
 }
 
-} // namespace FixedLists
+} // namespace StampChoices

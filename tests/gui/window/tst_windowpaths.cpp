@@ -4,9 +4,9 @@
 #include "RunFixtures.h"
 #include "ScriptedDialogs.h"
 
-#include "app/WindowPaths.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/WindowPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>

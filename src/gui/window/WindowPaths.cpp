@@ -1,4 +1,4 @@
-#include "app/WindowPaths.h"
+#include "gui/window/WindowPaths.h"
 
 #include "gui/filelist/DropFiles.h"
 #include "gui/window/MainWindow.h"
