@@ -61,33 +61,6 @@ bool needsHugeRows(QPDFObjectHandle stream) {
     return false;
 }
 
-// Compresses with a window and hash table sized to the content: zlib's defaults set up and
-// clear a few hundred kilobytes for every stream, which for a stamp of a hundred bytes costs
-// far more than compressing it.
-std::string deflateSized(const std::string& content) {
-    int windowBits = 9;
-    while (windowBits < 15 && (std::size_t{1} << windowBits) < content.size() + 262) {
-        ++windowBits;
-    }
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits,
-                     std::clamp(windowBits - 7, 1, 8), Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::bad_alloc();
-    }
-    std::string compressed(deflateBound(&z, static_cast<uLong>(content.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    z.avail_in = static_cast<uInt>(content.size());
-    z.next_out = reinterpret_cast<Bytef*>(compressed.data());
-    z.avail_out = static_cast<uInt>(compressed.size());
-    const int status = deflate(&z, Z_FINISH);
-    compressed.resize(z.total_out);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) {
-        throw std::runtime_error("the stamp's content cannot be compressed");
-    }
-    return compressed;
-}
-
 // Whether the stream is compressed with /FlateDecode alone, without a predictor: nearly every
 // content stream, and the one kind the scanner inflates itself.
 bool isPlainFlate(QPDFObjectHandle stream) {
@@ -105,6 +78,33 @@ bool isPlainFlate(QPDFObjectHandle stream) {
 }
 
 } // namespace
+
+// Compresses with a window and hash table sized to the content: zlib's defaults set up and
+// clear a few hundred kilobytes for every stream, which for a stamp of a hundred bytes costs
+// far more than compressing it.
+std::string deflateSized(const std::string& content, int level) {
+    int windowBits = 9;
+    while (windowBits < 15 && (std::size_t{1} << windowBits) < content.size() + 262) {
+        ++windowBits;
+    }
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, windowBits, std::clamp(windowBits - 7, 1, 8),
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    std::string compressed(deflateBound(&z, static_cast<uLong>(content.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    z.avail_in = static_cast<uInt>(content.size());
+    z.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    z.avail_out = static_cast<uInt>(compressed.size());
+    const int status = deflate(&z, Z_FINISH);
+    compressed.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) {
+        throw std::runtime_error("the stamp's content cannot be compressed");
+    }
+    return compressed;
+}
 
 // One inflater for the whole document, reset for each stream: setting one up per stream (its
 // state, its window, an output buffer) cost more than inflating a small page's content.

@@ -1,5 +1,6 @@
 #include "EmbeddedFont.h"
 
+#include "ContentWrapping.h"
 #include "Layout.h"
 #include "OutputFile.h"
 #include "StampOptions.h"
@@ -8,10 +9,8 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
-
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,18 +65,11 @@ std::string utf16Hex(const std::u32string& text) {
     return result;
 }
 
-std::string deflated(const std::string& data) {
-    Pl_Buffer buffer("font stream");
-    Pl_Flate flate("font stream", &buffer, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    std::unique_ptr<Buffer> bytes(buffer.getBuffer());
-    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
-}
-
+// Font programs and maps compressed at zlib's fastest level: a few percent larger than its
+// default, in a third of the time, which for a small stamp is much of the whole run.
 QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& data) {
     QPDFObjectHandle stream = pdf.newStream();
-    stream.replaceStreamData(deflated(data), QPDFObjectHandle::newName("/FlateDecode"),
+    stream.replaceStreamData(deflateSized(data, 1), QPDFObjectHandle::newName("/FlateDecode"),
                              QPDFObjectHandle::newNull());
     return stream;
 }
@@ -341,11 +333,15 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
 EmbeddedFont::EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace)
     : face_(std::move(face)), blob_(blob), hbFace_(hbFace), font_(hb_font_create(hbFace)),
       unitsPerEm_(hb_face_get_upem(hbFace)) {
-    const std::string cff = tableOf(hbFace, HB_TAG('C', 'F', 'F', ' '));
-    cff_ = !cff.empty();
+    // Read in place: the CFF table of a large CJK font is many megabytes.
+    hb_blob_t* cff = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(cff, &length);
+    cff_ = data && length > 0;
     if (cff_) {
-        cidOfGlyph_ = CffReader(cff).cidOfGlyph();
+        cidOfGlyph_ = CffReader(std::string_view(data, length)).cidOfGlyph();
     }
+    hb_blob_destroy(cff);
 }
 
 EmbeddedFont::~EmbeddedFont() {
@@ -387,17 +383,18 @@ double EmbeddedFont::capHeight() const {
     return 700;
 }
 
-EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text) {
+EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text, double width) {
     if (cff_) {
         const unsigned code = cidOfGlyph_.empty()          ? glyph
                               : glyph < cidOfGlyph_.size() ? cidOfGlyph_[glyph]
                                                            : 0;
         glyphOfCode_.emplace(code, glyph);
         auto [known, added] = textOfCode_.emplace(code, text);
-        return {code, added || known->second == text};
+        return {code, added || known->second == text, advance(glyph)};
     }
-    auto [known, added] =
-        codeOf_.emplace(std::make_pair(glyph, text), static_cast<unsigned>(codeOf_.size() + 1));
+    const long long widthKey = std::llround(width * 100);
+    auto [known, added] = codeOf_.emplace(std::make_tuple(glyph, text, widthKey),
+                                          static_cast<unsigned>(codeOf_.size() + 1));
     if (added) {
         if (known->second > 0xFFFF) {
             throw std::runtime_error("the stamp needs more than 65535 codes in the font " +
@@ -405,8 +402,9 @@ EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text)
         }
         glyphOfCode_.emplace(known->second, glyph);
         textOfCode_.emplace(known->second, text);
+        widthOfCode_.emplace(known->second, static_cast<double>(widthKey) / 100);
     }
-    return {known->second, true};
+    return {known->second, true, static_cast<double>(widthKey) / 100};
 }
 
 unsigned EmbeddedFont::nominalGlyph(char32_t c) const {
@@ -565,7 +563,17 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     hb_ot_metrics_get_position_with_fallback(font_, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascent);
     hb_ot_metrics_get_position_with_fallback(font_, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER,
                                              &descent);
-    const double italicAngle = hb_style_get_value(font_, HB_STYLE_TAG_SLANT_ANGLE);
+    // The angle the font states ('post' table, 16.16 fixed point); measuring the outlines for
+    // it would cost more than the whole stamp.
+    hb_blob_t* post = hb_face_reference_table(hbFace_, HB_TAG('p', 'o', 's', 't'));
+    unsigned postLength = 0;
+    const char* postData = hb_blob_get_data(post, &postLength);
+    const double italicAngle =
+        postData ? static_cast<std::int32_t>(readUint16(postData, postLength, 4) << 16 |
+                                             readUint16(postData, postLength, 6)) /
+                       65536.0
+                 : 0;
+    hb_blob_destroy(post);
 
     QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
     d.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
@@ -620,7 +628,7 @@ QPDFObjectHandle EmbeddedFont::widths() const {
             w.appendItem(QPDFObjectHandle::newInteger(code));
             group = QPDFObjectHandle::newArray();
         }
-        group.appendItem(number(advance(glyph)));
+        group.appendItem(number(cff_ ? advance(glyph) : widthOfCode_.at(code)));
         next = code + 1;
     }
     if (group.isInitialized()) {

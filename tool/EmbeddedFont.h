@@ -6,10 +6,11 @@
 // /ToUnicode map giving back the text each code stands for.
 //
 // The content is written before the font, so a code must not depend on the subset:
-// - TrueType: every pair of a glyph and the text it stands for gets a code of its own, in the
-//   order first used, and /CIDToGIDMap maps the codes to the subset's glyphs. One glyph drawn
-//   for different text (a vowel sign in different syllables, a space and a joiner) so copies
-//   back as the text of each place.
+// - TrueType: every glyph, text and width the glyph is drawn with gets a code of its own, in
+//   the order first used, and /CIDToGIDMap maps the codes to the subset's glyphs. One glyph
+//   drawn for different text (a vowel sign in different syllables, a space and a joiner) so
+//   copies back as the text of each place, and each code's /W width is the advance shaping
+//   gave the glyph there, which extractors take for the glyph's place on the line.
 // - CID-keyed CFF (large CJK fonts): the code is the glyph's CID, which the subset keeps in its
 //   charset while its glyphs are renumbered; the bare CFF is embedded (CIDFontType0C).
 // - Other CFF: the code is the glyph id, which the subset keeps (an OpenType font file).
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 struct hb_blob_t;
@@ -82,10 +84,13 @@ public:
     struct Code {
         unsigned value = 0;
         bool mapsToText = true; // its /ToUnicode entry is the text given
+        double width = 0;       // its /W width, in 1/1000 of the font size
     };
     // Records a glyph drawn, with the text (UTF-32, not empty) it stands for, and returns its
-    // code in the content.
-    Code use(unsigned glyph, const std::u32string& text);
+    // code in the content. With TrueType the code's /W width is `width` (the glyph's advance
+    // where it is drawn, after kerning and mark positioning), so extractors see each glyph
+    // where it is; CFF codes keep the glyph's own advance.
+    Code use(unsigned glyph, const std::u32string& text, double width);
     // The glyph a character maps to in the font's character map, 0 for none.
     unsigned nominalGlyph(char32_t c) const;
     // A character whose nominal glyph this is, 0 for none.
@@ -116,9 +121,11 @@ private:
     unsigned unitsPerEm_;
     bool cff_;
     std::vector<unsigned> cidOfGlyph_; // CID-keyed CFF: each glyph's CID; else empty
-    // TrueType: the code of each glyph and text pair; code 0 is .notdef.
-    std::map<std::pair<unsigned, std::u32string>, unsigned> codeOf_;
+    // TrueType: the code of each glyph, text and width (in 1/100000 of the font size); code 0
+    // is .notdef.
+    std::map<std::tuple<unsigned, std::u32string, long long>, unsigned> codeOf_;
     std::map<unsigned, unsigned> glyphOfCode_;
+    std::map<unsigned, double> widthOfCode_; // TrueType
     std::map<unsigned, std::u32string> textOfCode_;
     std::map<unsigned, char32_t> characterOfGlyph_; // filled when first asked
     bool listCids_ = false;

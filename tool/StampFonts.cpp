@@ -354,93 +354,165 @@ void addInk(EncodedLine& line, const GlyphInk& ink, double x, double y) {
     line.inkTop = std::max(line.inkTop, top);
 }
 
+// Extractors take a line of one-character words evenly spaced (`a b c`, Urdu letters named one
+// by one) for letter-spaced text and drop its spaces. In such a line the first word and the
+// space after it are written as one marked cluster, a word of two characters that keeps the
+// line's spaces. Returns that range of the text, empty for other lines.
+std::pair<std::size_t, std::size_t> firstSpacedLetter(const std::u32string& text) {
+    std::size_t words = 0, first = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U' ') {
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] != U' ') {
+            return {0, 0};
+        }
+        first = std::min(first, i);
+        ++words;
+    }
+    if (words < 2) {
+        return {0, 0};
+    }
+    return {first, first + 2};
+}
+
+// The order in which the glyphs of a cluster marked with /ActualText are written, and the
+// width the last one written is given. Extractors put the marked text where the first glyph
+// written starts, on its baseline, and end it where the last one ends: the first is a glyph
+// on the baseline nearest the cluster's start, the last ends at the cluster's end (its width
+// reaches there), so the cluster sits between its neighbours without a gap or an overlap
+// that would read as a word break.
+struct MarkedOrder {
+    std::vector<unsigned> order; // offsets into the cluster's glyphs
+    double lastWidth = -1;       // the width of the last glyph written; < 0 keeps its own
+};
+
+MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>& ys, double start,
+                        double end) {
+    const auto n = static_cast<unsigned>(xs.size());
+    MarkedOrder result;
+    for (unsigned k = 0; k < n; ++k) {
+        result.order.push_back(k);
+    }
+    auto nearStart = [&](unsigned a, unsigned b) {
+        const bool aOff = std::fabs(ys[a]) > 1e-3, bOff = std::fabs(ys[b]) > 1e-3;
+        if (aOff != bOff) {
+            return !aOff;
+        }
+        return std::fabs(xs[a] - start) < std::fabs(xs[b] - start);
+    };
+    auto first = std::min_element(result.order.begin(), result.order.end(), nearStart);
+    std::rotate(result.order.begin(), first, first + 1);
+    if (n < 2) {
+        return result;
+    }
+    // Of the others, the one starting furthest right that does not start beyond the end.
+    auto last = result.order.end();
+    for (auto it = result.order.begin() + 1; it != result.order.end(); ++it) {
+        if (xs[*it] <= end + 1e-6 && (last == result.order.end() || xs[*it] > xs[*last])) {
+            last = it;
+        }
+    }
+    if (last != result.order.end()) {
+        result.lastWidth = end - xs[*last];
+        std::rotate(last, last + 1, result.order.end());
+    }
+    return result;
+}
+
 // Writes one shaped run of a line, a cluster at a time, in display order, and adds its ink to
-// the line. A cluster whose glyphs do not copy back exactly as its text, read in display order
-// (glyphs drawn in another order than their characters, one glyph for several characters
-// beside glyphs for none, a glyph standing for other text elsewhere in a CFF font), is marked
-// with its text as /ActualText. Extractors read a right-to-left run in display order and
-// reverse it, so the /ActualText of such a cluster is given in display order too.
+// the line. Each code's width is the advance shaping gave its glyph there. A cluster of several
+// glyphs (marks above or below their base, glyphs drawn in another order than their
+// characters, the pieces of a conjunct), or whose glyphs do not copy back exactly as its text
+// (a glyph standing for other text elsewhere in a CFF font), is marked with its text as
+// /ActualText, so extractors take it whole. Extractors read a right-to-left run in display
+// order and reverse it, so the /ActualText of such a cluster is given in display order too.
+// The characters text[joined.first, joined.second), where the run holds them, are written as
+// one marked cluster.
 void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string& runText,
               std::size_t runStart, const hb_glyph_info_t* infos,
               const hb_glyph_position_t* positions, unsigned count, double fontSize, double& pen,
-              EncodedLine& line) {
-    std::vector<double> xs(count), ys(count);
+              EncodedLine& line, std::pair<std::size_t, std::size_t> joined) {
+    std::vector<double> xs(count), ys(count), advances(count), penAt(count + 1);
     const double start = pen;
     for (unsigned g = 0; g < count; ++g) {
+        penAt[g] = pen;
         xs[g] = pen + font.toThousandths(positions[g].x_offset);
         ys[g] = font.toThousandths(positions[g].y_offset);
-        pen += font.toThousandths(positions[g].x_advance);
+        advances[g] = font.toThousandths(positions[g].x_advance);
+        pen += advances[g];
     }
+    penAt[count] = pen;
     std::set<std::size_t> clusterStarts;
     for (unsigned g = 0; g < count; ++g) {
         clusterStarts.insert(infos[g].cluster - runStart);
     }
     RunWriter writer(fontSize, start);
     for (unsigned begin = 0; begin < count;) {
+        auto isJoined = [&](std::size_t cluster) {
+            return cluster >= joined.first && cluster < joined.second;
+        };
+        const bool joining = isJoined(infos[begin].cluster);
         unsigned end = begin;
-        while (end < count && infos[end].cluster == infos[begin].cluster) {
+        std::size_t firstCluster = infos[begin].cluster, lastCluster = firstCluster;
+        while (end < count && (infos[end].cluster == infos[begin].cluster ||
+                               (joining && isJoined(infos[end].cluster)))) {
+            firstCluster = std::min<std::size_t>(firstCluster, infos[end].cluster);
+            lastCluster = std::max<std::size_t>(lastCluster, infos[end].cluster);
             ++end;
         }
-        const std::size_t textStart = infos[begin].cluster - runStart;
-        auto next = clusterStarts.upper_bound(textStart);
+        const unsigned n = end - begin;
+        const std::size_t textStart = firstCluster - runStart;
+        auto next = clusterStarts.upper_bound(lastCluster - runStart);
         const std::size_t textEnd = next == clusterStarts.end() ? runText.size() : *next;
         std::u32string clusterText = runText.substr(textStart, textEnd - textStart);
 
-        std::vector<unsigned> glyphs;
+        std::vector<unsigned> glyphs; // in reading order
         for (unsigned g = begin; g < end; ++g) {
             glyphs.push_back(infos[g].codepoint);
         }
-        if (rtl) { // the pieces in reading order
+        if (rtl) {
             std::reverse(glyphs.begin(), glyphs.end());
         }
         const std::vector<std::u32string> pieces = textPieces(font, glyphs, clusterText);
-        std::vector<EmbeddedFont::Code> codes;
+        MarkedOrder written;
+        if (n > 1) {
+            written = markedOrder({xs.begin() + begin, xs.begin() + end},
+                                  {ys.begin() + begin, ys.begin() + end}, penAt[begin], penAt[end]);
+        } else {
+            written.order = {0};
+        }
+        // The code of each glyph, by its place in display order.
+        std::vector<EmbeddedFont::Code> codes(n);
         bool exact = true;
         std::u32string copied;
-        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned reading = rtl ? n - 1 - k : k;
             // Extractors reverse right-to-left text a character at a time, the characters of
             // one glyph (a lam-alef ligature) too: its text is given in display order.
-            std::u32string piece = pieces[k];
+            std::u32string piece = pieces[reading];
             if (rtl) {
                 std::reverse(piece.begin(), piece.end());
             }
-            codes.push_back(font.use(glyphs[k], piece));
-            exact = exact && codes.back().mapsToText;
-            copied += pieces[k];
+            const double width = n > 1 && k == written.order.back() && written.lastWidth >= 0
+                                     ? written.lastWidth
+                                     : advances[begin + k];
+            codes[k] = font.use(glyphs[reading], piece, width);
+            exact = exact && codes[k].mapsToText;
         }
-        const bool marked = !exact || copied != clusterText || (rtl && glyphs.size() > 1);
+        for (const std::u32string& piece : pieces) {
+            copied += piece;
+        }
+        const bool marked = n > 1 || !exact || copied != clusterText;
         if (marked) {
             if (rtl) {
                 std::reverse(clusterText.begin(), clusterText.end());
             }
             writer.beginActualText(clusterText);
         }
-        std::vector<unsigned> order(end - begin);
-        for (unsigned k = 0; k < order.size(); ++k) {
-            order[k] = k;
-        }
-        if (marked) {
-            // Extractors place the /ActualText from where the first glyph written starts to
-            // where the last one ends: the leftmost goes first, the one reaching furthest last.
-            auto endOf = [&](unsigned k) {
-                return xs[begin + k] + font.advance(infos[begin + k].codepoint);
-            };
-            auto leftmost =
-                std::min_element(order.begin(), order.end(), [&](unsigned a, unsigned b) {
-                    return xs[begin + a] < xs[begin + b];
-                });
-            std::rotate(order.begin(), leftmost, leftmost + 1);
-            if (order.size() > 2) {
-                auto furthest =
-                    std::max_element(order.begin() + 1, order.end(),
-                                     [&](unsigned a, unsigned b) { return endOf(a) < endOf(b); });
-                std::rotate(furthest, furthest + 1, order.end());
-            }
-        }
-        for (unsigned k : order) {
+        for (unsigned k : written.order) {
             const unsigned g = begin + k;
-            const EmbeddedFont::Code code = rtl ? codes[end - begin - 1 - k] : codes[k];
-            writer.glyph(code.value, font.advance(infos[g].codepoint), xs[g], ys[g]);
+            writer.glyph(codes[k].value, codes[k].width, xs[g], ys[g]);
             addInk(line, font.ink(infos[g].codepoint), xs[g], ys[g]);
         }
         if (marked) {
@@ -732,6 +804,7 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
     }
     reorderForDisplay(runs);
 
+    const std::pair<std::size_t, std::size_t> joined = firstSpacedLetter(text);
     double pen = 0;
     hb_buffer_t* buffer = hb_buffer_create();
     for (const Run& run : runs) {
@@ -753,7 +826,7 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         writeRun(font, run.font, run.level % 2 == 1, text.substr(run.start, run.end - run.start),
-                 run.start, infos, positions, count, options_.fontSize, pen, line);
+                 run.start, infos, positions, count, options_.fontSize, pen, line, joined);
     }
     hb_buffer_destroy(buffer);
     line.width = pen;

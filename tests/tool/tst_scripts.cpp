@@ -619,6 +619,21 @@ private slots:
         QTest::newRow("Tamil two-part vowels") << "Helvetica" << QString::fromUtf8("கொ மொ நன்றி");
         QTest::newRow("Thai sara am") << "Helvetica" << QString::fromUtf8("น้ำ");
         QTest::newRow("Khmer") << "Helvetica" << QString::fromUtf8("ខ្មែរ");
+        // Subscript consonants after a coeng sit below the line, and vowels before and above
+        // the base: every cluster must still read as one piece of its word.
+        QTest::newRow("Khmer coeng clusters") << "Helvetica" << QString::fromUtf8("ភ្នំពេញ ស្ត្រី ក្រុង");
+        QTest::newRow("Khmer coeng clusters, serif")
+            << "Times-Roman" << QString::fromUtf8("ភ្នំពេញ ស្ត្រី ក្រុង");
+        QTest::newRow("Arabic with full vowel marks")
+            << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ");
+        QTest::newRow("Hebrew with points, serif")
+            << "Times-Roman" << QString::fromUtf8("שָׁלוֹם מִשְׁפָּט בְּרֵאשִׁית");
+        // A line of one-letter words, evenly spaced, keeps its spaces.
+        QTest::newRow("Urdu letters one by one") << "Helvetica" << QString::fromUtf8("ا ب پ ت");
+        QTest::newRow("Urdu letters one by one, Nastaliq")
+            << "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"
+            << QString::fromUtf8("ٹ ڈ ڑ ں ے");
+        QTest::newRow("Greek letters one by one") << "Times-Roman" << QString::fromUtf8("α β γ");
         QTest::newRow("Chinese") << "Times-Roman" << QString::fromUtf8("中文 承认");
         QTest::newRow("Japanese") << "Helvetica" << QString::fromUtf8("承認済み 東京");
         QTest::newRow("Korean") << "Helvetica" << QString::fromUtf8("한국어");
@@ -631,7 +646,9 @@ private slots:
         QFETCH(QString, font);
         QFETCH(QString, text);
         const QString out = path("exact.pdf");
-        Result r = stamp(text, {"-top", "60", "-font", font}, empty, out, "every-script");
+        // A font named by its file is given with -font-file.
+        const QString fontOption = font.startsWith('/') ? "-font-file" : "-font";
+        Result r = stamp(text, {"-top", "60", fontOption, font}, empty, out, "every-script");
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
         const QList<FontLine> fonts = embeddedFontsOf(out);
