@@ -20,6 +20,24 @@ std::string hexString(const std::string& bytes) {
     return result + ">";
 }
 
+// A line in a standard font as Tj operators, its marked codes inside an /ActualText span.
+std::string shownCodes(const EncodedLine& line) {
+    if (line.markedTo <= line.markedFrom) {
+        return hexString(line.codes) + " Tj\n";
+    }
+    std::string s;
+    if (line.markedFrom > 0) {
+        s += hexString(line.codes.substr(0, line.markedFrom)) + " Tj\n";
+    }
+    s += "/Span <</ActualText " + utf16TextString(line.markedText) + ">> BDC\n" +
+         hexString(line.codes.substr(line.markedFrom, line.markedTo - line.markedFrom)) +
+         " Tj\nEMC\n";
+    if (line.markedTo < line.codes.size()) {
+        s += hexString(line.codes.substr(line.markedTo)) + " Tj\n";
+    }
+    return s;
+}
+
 std::string colourOperator(const std::vector<double>& colour) {
     std::string result;
     for (double c : colour) {
@@ -410,7 +428,7 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
         s += formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
              formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " Tm\n";
         if (lines[i].runs.empty()) {
-            s += hexString(lines[i].codes) + " Tj\n";
+            s += shownCodes(lines[i]);
         }
         for (const FontRun& run : lines[i].runs) {
             if (run.font != font) {

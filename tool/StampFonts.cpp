@@ -182,19 +182,6 @@ std::string glyphHex(unsigned glyph) {
     return buffer;
 }
 
-// A PDF text string in UTF-16BE with its byte order mark, as a hex string.
-std::string utf16TextString(const std::u32string& text) {
-    std::string result = "<FEFF";
-    for (char32_t c : text) {
-        if (c >= 0x10000) {
-            result += glyphHex(0xD800 + ((c - 0x10000) >> 10)) + glyphHex(0xDC00 + (c & 0x3FF));
-        } else {
-            result += glyphHex(c);
-        }
-    }
-    return result + ">";
-}
-
 // Writes glyphs as TJ arrays, each where shaping put it. The pen of the PDF moves by each
 // glyph's /W width; where the next glyph is elsewhere (kerning, marks, a glyph written out of
 // display order) a TJ number moves the pen there, and Ts raises or lowers it.
@@ -352,28 +339,6 @@ void addInk(EncodedLine& line, const GlyphInk& ink, double x, double y) {
     line.inkRight = std::max(line.inkRight, right);
     line.inkBottom = std::min(line.inkBottom, bottom);
     line.inkTop = std::max(line.inkTop, top);
-}
-
-// Extractors take a line of one-character words evenly spaced (`a b c`, Urdu letters named one
-// by one) for letter-spaced text and drop its spaces. In such a line the first word and the
-// space after it are written as one marked cluster, a word of two characters that keeps the
-// line's spaces. Returns that range of the text, empty for other lines.
-std::pair<std::size_t, std::size_t> firstSpacedLetter(const std::u32string& text) {
-    std::size_t words = 0, first = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == U' ') {
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] != U' ') {
-            return {0, 0};
-        }
-        first = std::min(first, i);
-        ++words;
-    }
-    if (words < 2) {
-        return {0, 0};
-    }
-    return {first, first + 2};
 }
 
 // The order in which the glyphs of a cluster marked with /ActualText are written, and the

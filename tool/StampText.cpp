@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 
 namespace cpdf {
 namespace {
@@ -204,8 +205,45 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+std::pair<std::size_t, std::size_t> firstSpacedLetter(const std::u32string& text) {
+    std::size_t words = 0, first = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U' ') {
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] != U' ') {
+            return {0, 0};
+        }
+        first = std::min(first, i);
+        ++words;
+    }
+    if (words < 2) {
+        return {0, 0};
+    }
+    return {first, first + 2};
+}
+
+std::string utf16TextString(const std::u32string& text) {
+    std::string result = "<FEFF";
+    auto unit = [&](unsigned value) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+        result += buffer;
+    };
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return result + ">";
+}
+
 EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
     EncodedLine line;
+    std::u32string shown; // a character for each code
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t start = i;
@@ -231,6 +269,7 @@ EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
         }
         const GlyphMetrics& glyph = font.metrics(*code);
         line.codes += static_cast<char>(*code);
+        shown += c;
         if (glyph.lly != 0 || glyph.ury != 0 || glyph.llx != glyph.urx) {
             const double left = line.width + glyph.llx, right = line.width + glyph.urx;
             if (!line.hasInk) {
@@ -248,6 +287,8 @@ EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
         }
         line.width += glyph.width;
     }
+    std::tie(line.markedFrom, line.markedTo) = firstSpacedLetter(shown);
+    line.markedText = shown.substr(line.markedFrom, line.markedTo - line.markedFrom);
     return line;
 }
 

@@ -378,6 +378,28 @@ private slots:
         }
     }
 
+    // A line of one-letter words in a standard font copies back with its spaces (extractors
+    // take evenly spaced single letters for letter-spaced text); the font stays the plain,
+    // unembedded one.
+    void oneLetterWordsKeepTheirSpaces_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Helvetica") << "Helvetica"
+                                   << "a b c";
+        QTest::newRow("Courier digits") << "Courier"
+                                        << "1 2 3 4";
+        QTest::newRow("two spaces, accented") << "Times-Roman" << QString::fromUtf8("é  à x");
+    }
+    void oneLetterWordsKeepTheirSpaces() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QString out = path("letters.pdf");
+        Result r = stamp(text, {"-top", "60", "-font", font}, empty, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+        QVERIFY(embeddedFontsOf(out).isEmpty());
+    }
+
     // A 20-character stamp in three scripts adds little to a file: only the glyphs used are
     // embedded, and the fonts are shared by all pages.
     void embeddedFontsAreSmall() {
