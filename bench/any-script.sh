@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # What a stamp in any script costs against one in a standard font, over a batch of small
-# files, one tool process per file as the stamp run starts it: median wall time of a pass.
+# files, one tool process per file as the stamp run starts it: median wall time of a pass,
+# and how much the stamp adds to a file.
 #
 #   bench/any-script.sh              # uses build/cpdf; build it first (not a sanitizer build)
 #   RUNS=11 FILES=200 CPDF=/path/to/cpdf bench/any-script.sh
 #
 # The font look-ups are remembered between runs (~/.cache/velatrix/cpdf-fonts); the script
-# uses a cache folder of its own, which the first file of the batch fills, as in a real run.
+# uses a cache folder of its own. Warm: the first file of the batch fills it, as in a real run.
+# Cold: it is emptied before every file, so each one loads fontconfig's configuration.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,15 +37,18 @@ declare -A texts=(
     [standard]="Page %Page of %EndPage, 31.08.2021"
     [cyrillic]="Страница %Page из %EndPage, 31.08.2021 г."
     [arabic]="صفحة %Page من %EndPage، ٣١/٠٨/٢٠٢١"
+    [cjk]="承認済み 東京 %Page/%EndPage"
     [mixed]="Łódź Привет 中文 مرحبا %Page"
 )
-cases=(standard cyrillic arabic mixed)
+cases=(standard cyrillic arabic cjk mixed)
 
-# Milliseconds for one pass over the batch with one text.
+# Microseconds for one pass over the batch with one text; with "cold", the font look-ups are
+# forgotten before every file.
 one_pass() {
-    local text=$1 start end input
+    local text=$1 cold=${2:-} start end input
     start=$(date +%s%N)
     for input in "$work"/in/*.pdf; do
+        [ -n "$cold" ] && rm -rf "$XDG_CACHE_HOME/velatrix"
         "$cpdf" -add-text "$text" -top 50 -font Helvetica -font-size 36 -color "1 0 0" \
             "$input" -o "$work/out.pdf"
     done
@@ -57,18 +62,29 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 for c in "${cases[@]}"; do
     one_pass "${texts[$c]}" > /dev/null
     : > "$work/t.$c"
+    : > "$work/c.$c"
 done
 for _ in $(seq 1 "$runs"); do
     for c in "${cases[@]}"; do
         one_pass "${texts[$c]}" >> "$work/t.$c"
+        one_pass "${texts[$c]}" cold >> "$work/c.$c"
     done
 done
 
+growth() {
+    "$cpdf" -add-text "$1" -top 50 -font Helvetica -font-size 36 -color "1 0 0" \
+        "$work/in/1.pdf" -o "$work/out.pdf"
+    echo $(($(stat -c %s "$work/out.pdf") - $(stat -c %s "$work/in/1.pdf")))
+}
+
 base=$(median < "$work/t.standard")
-printf '%-10s %12s %10s  %s\n' case "ms per file" ratio target
+cold_base=$(median < "$work/c.standard")
+printf '%-10s %12s %10s %12s %10s %10s  %s\n' case "warm ms" ratio "cold ms" ratio "bytes" target
 for c in "${cases[@]}"; do
     t=$(median < "$work/t.$c")
-    awk -v c="$c" -v t="$t" -v b="$base" -v n="$files" \
-        'BEGIN { printf "%-10s %12.2f %9.2fx  %s\n", c, t / 1000 / n, t / b, (c == "standard") ? "" : "<= 1.3" }'
+    u=$(median < "$work/c.$c")
+    awk -v c="$c" -v t="$t" -v b="$base" -v u="$u" -v cb="$cold_base" -v n="$files" -v g="$(growth "${texts[$c]}")" \
+        'BEGIN { printf "%-10s %12.2f %9.2fx %12.2f %9.2fx %10d  %s\n", c, t / 1000 / n, t / b, u / 1000 / n, u / cb, g, (c == "standard") ? "" : "warm <= 1.3" }'
 done
-echo "(median of $runs passes over $files copies of $small; one process per file)"
+echo "(median of $runs passes over $files copies of $small; one process per file; ms per file;"
+echo " cold ratios against the standard-font stamp, which looks up no font; bytes added to a file)"

@@ -300,7 +300,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
          haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
          havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
-         haveBates = false, haveBatesDigits = false, haveRewrite = false;
+         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -394,6 +394,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.batesDigits = static_cast<int>(*digits);
             continue;
         }
+        if (arg == "-drop-pdfa") {
+            once(haveDropPdfa, arg);
+            options.dropPdfaClaim = true;
+            continue;
+        }
         if (arg == "-rewrite") {
             once(haveRewrite, arg);
             options.rewrite = true;
@@ -485,7 +490,7 @@ std::string helpText() {
     std::string text =
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
-            [-bates-digits D] [-rewrite] INPUT -o OUTPUT
+            [-bates-digits D] [-drop-pdfa] [-rewrite] INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
@@ -565,7 +570,11 @@ often), the text keeps its place, size and colour.
                     Numbers beyond the document are ignored; a SPEC that chooses no page
                     of the document fails the file (exit code 3). %Page and %EndPage
                     still mean the page's number and the document's page count.
-  -opacity F        draw the stamp with opacity F, above 0 and at most 1 (default 1)
+  -opacity F        draw the stamp with opacity F, above 0 and at most 1 (default 1).
+                    PDF/A-1 allows no transparency: on a PDF/A-1 document an opacity
+                    below 1 fails the file (exit code 2) unless -drop-pdfa is given
+  -drop-pdfa        where the stamp needs what the document's PDF/A part forbids, stamp
+                    it all the same and remove the document's PDF/A claim
   -rotate DEG       turn the text counter-clockwise by DEG degrees (-3600 to 3600) about
                     the point its position anchors it to (the centre for -center and
                     the diagonals, whose angle it replaces). The page's own /Rotate is

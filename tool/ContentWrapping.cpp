@@ -20,6 +20,24 @@ std::string hexString(const std::string& bytes) {
     return result + ">";
 }
 
+// A line in a standard font as Tj operators, its marked codes inside an /ActualText span.
+std::string shownCodes(const EncodedLine& line) {
+    if (line.markedTo <= line.markedFrom) {
+        return hexString(line.codes) + " Tj\n";
+    }
+    std::string s;
+    if (line.markedFrom > 0) {
+        s += hexString(line.codes.substr(0, line.markedFrom)) + " Tj\n";
+    }
+    s += "/Span <</ActualText " + utf16TextString(line.markedText) + ">> BDC\n" +
+         hexString(line.codes.substr(line.markedFrom, line.markedTo - line.markedFrom)) +
+         " Tj\nEMC\n";
+    if (line.markedTo < line.codes.size()) {
+        s += hexString(line.codes.substr(line.markedTo)) + " Tj\n";
+    }
+    return s;
+}
+
 std::string colourOperator(const std::vector<double>& colour) {
     std::string result;
     for (double c : colour) {
@@ -61,33 +79,6 @@ bool needsHugeRows(QPDFObjectHandle stream) {
     return false;
 }
 
-// Compresses with a window and hash table sized to the content: zlib's defaults set up and
-// clear a few hundred kilobytes for every stream, which for a stamp of a hundred bytes costs
-// far more than compressing it.
-std::string deflateSized(const std::string& content) {
-    int windowBits = 9;
-    while (windowBits < 15 && (std::size_t{1} << windowBits) < content.size() + 262) {
-        ++windowBits;
-    }
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits,
-                     std::clamp(windowBits - 7, 1, 8), Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::bad_alloc();
-    }
-    std::string compressed(deflateBound(&z, static_cast<uLong>(content.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    z.avail_in = static_cast<uInt>(content.size());
-    z.next_out = reinterpret_cast<Bytef*>(compressed.data());
-    z.avail_out = static_cast<uInt>(compressed.size());
-    const int status = deflate(&z, Z_FINISH);
-    compressed.resize(z.total_out);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) {
-        throw std::runtime_error("the stamp's content cannot be compressed");
-    }
-    return compressed;
-}
-
 // Whether the stream is compressed with /FlateDecode alone, without a predictor: nearly every
 // content stream, and the one kind the scanner inflates itself.
 bool isPlainFlate(QPDFObjectHandle stream) {
@@ -105,6 +96,33 @@ bool isPlainFlate(QPDFObjectHandle stream) {
 }
 
 } // namespace
+
+// Compresses with a window and hash table sized to the content: zlib's defaults set up and
+// clear a few hundred kilobytes for every stream, which for a stamp of a hundred bytes costs
+// far more than compressing it.
+std::string deflateSized(const std::string& content, int level) {
+    int windowBits = 9;
+    while (windowBits < 15 && (std::size_t{1} << windowBits) < content.size() + 262) {
+        ++windowBits;
+    }
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, windowBits, std::clamp(windowBits - 7, 1, 8),
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    std::string compressed(deflateBound(&z, static_cast<uLong>(content.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    z.avail_in = static_cast<uInt>(content.size());
+    z.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    z.avail_out = static_cast<uInt>(compressed.size());
+    const int status = deflate(&z, Z_FINISH);
+    compressed.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) {
+        throw std::runtime_error("the stamp's content cannot be compressed");
+    }
+    return compressed;
+}
 
 // One inflater for the whole document, reset for each stream: setting one up per stream (its
 // state, its window, an output buffer) cost more than inflating a small page's content.
@@ -410,7 +428,7 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
         s += formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
              formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " Tm\n";
         if (lines[i].runs.empty()) {
-            s += hexString(lines[i].codes) + " Tj\n";
+            s += shownCodes(lines[i]);
         }
         for (const FontRun& run : lines[i].runs) {
             if (run.font != font) {

@@ -36,6 +36,10 @@ struct Wrapping {
 // nothing and is left out.
 std::vector<QPDFObjectHandle> contentStreams(QPDFPageObjectHelper& page);
 
+// `content` compressed for /FlateDecode, with a window and hash table sized to it, at zlib's
+// compression `level` (1 fastest, 9 smallest; -1 zlib's default, 6).
+std::string deflateSized(const std::string& content, int level = -1);
+
 // A new content stream, compressed where that makes it smaller.
 QPDFObjectHandle newContentStream(QPDF& pdf, const std::string& content);
 

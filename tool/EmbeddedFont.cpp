@@ -1,5 +1,6 @@
 #include "EmbeddedFont.h"
 
+#include "ContentWrapping.h"
 #include "Layout.h"
 #include "OutputFile.h"
 #include "StampOptions.h"
@@ -8,10 +9,8 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
-
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,18 +65,11 @@ std::string utf16Hex(const std::u32string& text) {
     return result;
 }
 
-std::string deflated(const std::string& data) {
-    Pl_Buffer buffer("font stream");
-    Pl_Flate flate("font stream", &buffer, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    std::unique_ptr<Buffer> bytes(buffer.getBuffer());
-    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
-}
-
+// Font programs and maps compressed at zlib's fastest level: a few percent larger than its
+// default, in a third of the time, which for a small stamp is much of the whole run.
 QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& data) {
     QPDFObjectHandle stream = pdf.newStream();
-    stream.replaceStreamData(deflated(data), QPDFObjectHandle::newName("/FlateDecode"),
+    stream.replaceStreamData(deflateSized(data, 1), QPDFObjectHandle::newName("/FlateDecode"),
                              QPDFObjectHandle::newNull());
     return stream;
 }
@@ -86,9 +78,134 @@ QPDFObjectHandle number(double value) {
     return QPDFObjectHandle::parse(formatNumber(value));
 }
 
-} // namespace
+// Reads the parts of a CFF font program that tell whether it is CID-keyed and, if so, the CID
+// of each glyph (its charset). Anything malformed counts as not CID-keyed.
+class CffReader {
+public:
+    explicit CffReader(std::string_view data) : data_(data) {}
 
-namespace {
+    // Each glyph's CID, or empty for a font that is not CID-keyed.
+    std::vector<unsigned> cidOfGlyph() {
+        std::size_t at = byte(2); // header size
+        at = skipIndex(at);       // names
+        std::size_t dictStart = 0, dictEnd = 0;
+        if (!firstEntry(at, dictStart, dictEnd)) {
+            return {};
+        }
+        long long charset = -1, charStrings = -1;
+        bool cidKeyed = false;
+        std::vector<long long> operands;
+        for (std::size_t i = dictStart; i < dictEnd && ok_;) {
+            const unsigned b = byte(i);
+            if (b <= 21) {
+                unsigned op = b;
+                i += 1;
+                if (b == 12) {
+                    op = 1200 + byte(i);
+                    i += 1;
+                }
+                if (op == 15 && !operands.empty()) {
+                    charset = operands.back();
+                } else if (op == 17 && !operands.empty()) {
+                    charStrings = operands.back();
+                } else if (op == 1230) {
+                    cidKeyed = true;
+                }
+                operands.clear();
+            } else if (b == 28) {
+                operands.push_back(static_cast<std::int16_t>(byte(i + 1) << 8 | byte(i + 2)));
+                i += 3;
+            } else if (b == 29) {
+                operands.push_back(static_cast<std::int32_t>(byte(i + 1) << 24 | byte(i + 2) << 16 |
+                                                             byte(i + 3) << 8 | byte(i + 4)));
+                i += 5;
+            } else if (b == 30) { // a real number: nibbles up to 0xf
+                operands.push_back(0);
+                for (i += 1; i < dictEnd && (byte(i) & 0x0F) != 0x0F && (byte(i) >> 4) != 0x0F;) {
+                    ++i;
+                }
+                i += 1;
+            } else if (b >= 32 && b <= 246) {
+                operands.push_back(static_cast<long long>(b) - 139);
+                i += 1;
+            } else if (b >= 247 && b <= 250) {
+                operands.push_back((static_cast<long long>(b) - 247) * 256 + byte(i + 1) + 108);
+                i += 2;
+            } else if (b >= 251 && b <= 254) {
+                operands.push_back(-(static_cast<long long>(b) - 251) * 256 - byte(i + 1) - 108);
+                i += 2;
+            } else {
+                return {};
+            }
+        }
+        if (!cidKeyed || charset <= 2 || charStrings <= 0 || !ok_) {
+            return {};
+        }
+        const unsigned glyphs = uint16(static_cast<std::size_t>(charStrings));
+        std::vector<unsigned> cids(glyphs, 0);
+        auto c = static_cast<std::size_t>(charset);
+        const unsigned format = byte(c++);
+        unsigned glyph = 1;
+        while (glyph < glyphs && ok_) {
+            if (format == 0) {
+                cids[glyph++] = uint16(c);
+                c += 2;
+                continue;
+            }
+            const unsigned first = uint16(c);
+            const unsigned left = format == 1 ? byte(c + 2) : uint16(c + 2);
+            c += format == 1 ? 3 : 4;
+            if (format != 1 && format != 2) {
+                return {};
+            }
+            for (unsigned k = 0; k <= left && glyph < glyphs; ++k) {
+                cids[glyph++] = first + k;
+            }
+        }
+        return ok_ ? cids : std::vector<unsigned>{};
+    }
+
+private:
+    unsigned byte(std::size_t at) {
+        if (at >= data_.size()) {
+            ok_ = false;
+            return 0;
+        }
+        return static_cast<unsigned char>(data_[at]);
+    }
+    unsigned uint16(std::size_t at) { return byte(at) << 8 | byte(at + 1); }
+    std::size_t offset(std::size_t at, unsigned size) {
+        std::size_t value = 0;
+        for (unsigned k = 0; k < size; ++k) {
+            value = value << 8 | byte(at + k);
+        }
+        return value;
+    }
+    std::size_t skipIndex(std::size_t at) {
+        const unsigned count = uint16(at);
+        if (count == 0) {
+            return at + 2;
+        }
+        const unsigned size = byte(at + 2);
+        const std::size_t offsets = at + 3;
+        return offsets + (count + 1) * size - 1 + offset(offsets + count * size, size);
+    }
+    bool firstEntry(std::size_t at, std::size_t& start, std::size_t& end) {
+        const unsigned count = uint16(at);
+        const unsigned size = byte(at + 2);
+        if (count == 0 || size == 0 || size > 4) {
+            return false;
+        }
+        const std::size_t offsets = at + 3;
+        const std::size_t base = offsets + (count + 1) * size - 1;
+        start = base + offset(offsets, size);
+        end = base + offset(offsets + size, size);
+        return ok_ && start <= end && end <= data_.size();
+    }
+
+    std::string_view data_;
+    bool ok_ = true;
+};
 
 [[noreturn]] void refuseFontFile(const std::string& path, const std::string& reason) {
     throw Failure(ExitCode::BadCommandLine, path, reason + " (-font-file)");
@@ -215,9 +332,15 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
 
 EmbeddedFont::EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace)
     : face_(std::move(face)), blob_(blob), hbFace_(hbFace), font_(hb_font_create(hbFace)),
-      unitsPerEm_(hb_face_get_upem(hbFace)), glyphOfCode_{0} {
+      unitsPerEm_(hb_face_get_upem(hbFace)) {
+    // Read in place: the CFF table of a large CJK font is many megabytes.
     hb_blob_t* cff = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
-    cff_ = hb_blob_get_length(cff) > 0;
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(cff, &length);
+    cff_ = data && length > 0;
+    if (cff_) {
+        cidOfGlyph_ = CffReader(std::string_view(data, length)).cidOfGlyph();
+    }
     hb_blob_destroy(cff);
 }
 
@@ -248,7 +371,8 @@ GlyphInk EmbeddedFont::ink(unsigned glyph) const {
         (extents.width == 0 && extents.height == 0)) {
         return {};
     }
-    return {toThousandths(extents.y_bearing + extents.height), toThousandths(extents.y_bearing)};
+    return {toThousandths(extents.y_bearing + extents.height), toThousandths(extents.y_bearing),
+            toThousandths(extents.x_bearing), toThousandths(extents.x_bearing + extents.width)};
 }
 
 double EmbeddedFont::capHeight() const {
@@ -259,19 +383,48 @@ double EmbeddedFont::capHeight() const {
     return 700;
 }
 
-unsigned EmbeddedFont::use(unsigned glyph, const std::u32string& text) {
-    auto [it, inserted] = used_.emplace(glyph, text);
-    if (!inserted && it->second.empty()) {
-        it->second = text;
-    }
+EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text, double width) {
     if (cff_) {
-        return glyph;
+        const unsigned code = cidOfGlyph_.empty()          ? glyph
+                              : glyph < cidOfGlyph_.size() ? cidOfGlyph_[glyph]
+                                                           : 0;
+        glyphOfCode_.emplace(code, glyph);
+        auto [known, added] = textOfCode_.emplace(code, text);
+        return {code, added || known->second == text, advance(glyph)};
     }
-    auto [code, added] = codeOf_.emplace(glyph, static_cast<unsigned>(glyphOfCode_.size()));
+    const long long widthKey = std::llround(width * 100);
+    auto [known, added] = codeOf_.emplace(std::make_tuple(glyph, text, widthKey),
+                                          static_cast<unsigned>(codeOf_.size() + 1));
     if (added) {
-        glyphOfCode_.push_back(glyph);
+        if (known->second > 0xFFFF) {
+            throw std::runtime_error("the stamp needs more than 65535 codes in the font " +
+                                     face_.path);
+        }
+        glyphOfCode_.emplace(known->second, glyph);
+        textOfCode_.emplace(known->second, text);
+        widthOfCode_.emplace(known->second, static_cast<double>(widthKey) / 100);
     }
-    return code->second;
+    return {known->second, true, static_cast<double>(widthKey) / 100};
+}
+
+unsigned EmbeddedFont::nominalGlyph(char32_t c) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(font_, c, &glyph) ? glyph : 0;
+}
+
+char32_t EmbeddedFont::characterOf(unsigned glyph) {
+    if (characterOfGlyph_.empty()) {
+        hb_set_t* characters = hb_set_create();
+        hb_face_collect_unicodes(hbFace_, characters);
+        hb_codepoint_t c = HB_SET_VALUE_INVALID;
+        while (hb_set_next(characters, &c)) {
+            characterOfGlyph_.emplace(nominalGlyph(c), c); // the lowest character wins
+        }
+        hb_set_destroy(characters);
+        characterOfGlyph_.emplace(0, 0);
+    }
+    auto found = characterOfGlyph_.find(glyph);
+    return found == characterOfGlyph_.end() ? 0 : found->second;
 }
 
 QPDFObjectHandle EmbeddedFont::dictionary(QPDF& pdf) {
@@ -300,7 +453,7 @@ std::string EmbeddedFont::baseFontName() const {
         name = "Font";
     }
     std::size_t hash = std::hash<std::string>{}(face_.path);
-    for (const auto& [glyph, text] : used_) {
+    for (const auto& [code, glyph] : glyphOfCode_) {
         hash = hash * 31 + glyph;
     }
     std::string tag;
@@ -318,12 +471,13 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     }
     hb_set_t* glyphs = hb_subset_input_glyph_set(input);
     hb_set_add(glyphs, 0);
-    for (const auto& [glyph, text] : used_) {
+    for (const auto& [code, glyph] : glyphOfCode_) {
         hb_set_add(glyphs, glyph);
     }
-    // CFF glyph ids stay as they are, because the content already uses them. A viewer needs
-    // no shaping tables.
-    if (cff_) {
+    // The glyph ids of a CFF font that is not CID-keyed stay as they are, because the content
+    // already uses them; a CID-keyed font keeps its CIDs while its glyphs are renumbered. A
+    // viewer needs no shaping tables.
+    if (cff_ && cidOfGlyph_.empty()) {
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
     }
     hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
@@ -345,14 +499,30 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
             hb_set_add(dropped, tag);
         }
     }
-    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(hbFace_, input);
+    // The subset is made from a face of the tables a PDF font needs alone: without a
+    // character map and layout tables, planning the subset of a large font does not go over
+    // all of its characters.
+    hb_face_t* source = hb_face_builder_create();
+    for (hb_tag_t tag :
+         {HB_TAG('g', 'l', 'y', 'f'), HB_TAG('l', 'o', 'c', 'a'), HB_TAG('C', 'F', 'F', ' '),
+          HB_TAG('h', 'e', 'a', 'd'), HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'),
+          HB_TAG('m', 'a', 'x', 'p'), HB_TAG('O', 'S', '/', '2'), HB_TAG('c', 'v', 't', ' '),
+          HB_TAG('f', 'p', 'g', 'm'), HB_TAG('p', 'r', 'e', 'p'), HB_TAG('g', 'a', 's', 'p')}) {
+        hb_blob_t* table = hb_face_reference_table(hbFace_, tag);
+        if (hb_blob_get_length(table) > 0) {
+            hb_face_builder_add_table(source, tag, table);
+        }
+        hb_blob_destroy(table);
+    }
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(source, input);
+    hb_face_destroy(source);
     hb_subset_input_destroy(input);
     hb_face_t* subset = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
     if (plan && !cff_) {
         const hb_map_t* newGlyph = hb_subset_plan_old_to_new_glyph_mapping(plan);
-        glyphOfCode.clear();
-        for (unsigned old : glyphOfCode_) {
-            glyphOfCode.push_back(hb_map_get(newGlyph, old));
+        glyphOfCode.assign(glyphOfCode_.empty() ? 1 : glyphOfCode_.rbegin()->first + 1, 0);
+        for (const auto& [code, old] : glyphOfCode_) {
+            glyphOfCode[code] = hb_map_get(newGlyph, old);
         }
     }
     if (plan) {
@@ -366,6 +536,13 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     const char* data = hb_blob_get_data(blob, &length);
     std::string program(data ? data : "", data ? length : 0);
     hb_blob_destroy(blob);
+    if (!cidOfGlyph_.empty()) {
+        // The bare CFF of a CID-keyed font: its charset maps the content's CIDs to glyphs.
+        hb_blob_t* table = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
+        const char* bytes = hb_blob_get_data(table, &length);
+        program.assign(bytes ? bytes : "", bytes ? length : 0);
+        hb_blob_destroy(table);
+    }
     hb_face_destroy(subset);
     if (program.empty()) {
         throw std::runtime_error("the font " + face_.path + " cannot be subset");
@@ -386,7 +563,17 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     hb_ot_metrics_get_position_with_fallback(font_, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascent);
     hb_ot_metrics_get_position_with_fallback(font_, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER,
                                              &descent);
-    const double italicAngle = hb_style_get_value(font_, HB_STYLE_TAG_SLANT_ANGLE);
+    // The angle the font states ('post' table, 16.16 fixed point); measuring the outlines for
+    // it would cost more than the whole stamp.
+    hb_blob_t* post = hb_face_reference_table(hbFace_, HB_TAG('p', 'o', 's', 't'));
+    unsigned postLength = 0;
+    const char* postData = hb_blob_get_data(post, &postLength);
+    const double italicAngle =
+        postData ? static_cast<std::int32_t>(readUint16(postData, postLength, 4) << 16 |
+                                             readUint16(postData, postLength, 6)) /
+                       65536.0
+                 : 0;
+    hb_blob_destroy(post);
 
     QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
     d.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
@@ -399,9 +586,14 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     d.replaceKey("/Descent", number(toThousandths(descent)));
     d.replaceKey("/CapHeight", number(capHeight()));
     d.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
+    if (listCids_) {
+        d.replaceKey("/CIDSet", compressedStream(pdf, cidSet()));
+    }
     QPDFObjectHandle file = compressedStream(pdf, program);
     if (cff_) {
-        file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/OpenType"));
+        file.getDict().replaceKey(
+            "/Subtype",
+            QPDFObjectHandle::newName(embedsOpenType() ? "/OpenType" : "/CIDFontType0C"));
         d.replaceKey("/FontFile3", file);
     } else {
         file.getDict().replaceKey(
@@ -411,12 +603,16 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     return pdf.makeIndirectObject(d);
 }
 
-std::map<unsigned, unsigned> EmbeddedFont::byCode() const {
-    std::map<unsigned, unsigned> result;
-    for (const auto& [glyph, text] : used_) {
-        result.emplace(cff_ ? glyph : codeOf_.at(glyph), glyph);
+// One bit for each CID from 0, the highest bit of the first byte for CID 0: set for .notdef
+// and every code used.
+std::string EmbeddedFont::cidSet() const {
+    const unsigned last = glyphOfCode_.empty() ? 0 : glyphOfCode_.rbegin()->first;
+    std::string bits(last / 8 + 1, '\0');
+    bits[0] = static_cast<char>(0x80);
+    for (const auto& [code, glyph] : glyphOfCode_) {
+        bits[code / 8] = static_cast<char>(bits[code / 8] | (0x80 >> (code % 8)));
     }
-    return result;
+    return bits;
 }
 
 // [first [w1 w2 ...] ...] over runs of consecutive codes.
@@ -424,7 +620,7 @@ QPDFObjectHandle EmbeddedFont::widths() const {
     QPDFObjectHandle w = QPDFObjectHandle::newArray();
     QPDFObjectHandle group;
     unsigned next = 0;
-    for (const auto& [code, glyph] : byCode()) {
+    for (const auto& [code, glyph] : glyphOfCode_) {
         if (!group.isInitialized() || code != next) {
             if (group.isInitialized()) {
                 w.appendItem(group);
@@ -432,7 +628,7 @@ QPDFObjectHandle EmbeddedFont::widths() const {
             w.appendItem(QPDFObjectHandle::newInteger(code));
             group = QPDFObjectHandle::newArray();
         }
-        group.appendItem(number(advance(glyph)));
+        group.appendItem(number(cff_ ? advance(glyph) : widthOfCode_.at(code)));
         next = code + 1;
     }
     if (group.isInitialized()) {
@@ -452,11 +648,7 @@ std::string EmbeddedFont::toUnicodeCMap() const {
         entries.clear();
         count = 0;
     };
-    for (const auto& [code, glyph] : byCode()) {
-        const std::u32string& text = used_.at(glyph);
-        if (text.empty()) {
-            continue;
-        }
+    for (const auto& [code, text] : textOfCode_) {
         entries += "<" + hexGlyph(code) + "> <" + utf16Hex(text) + ">\n";
         if (++count == 100) {
             flush();

@@ -3,10 +3,20 @@
 // One TrueType or OpenType font embedded in the output as a composite font: Type0 with
 // Identity-H encoding over a CIDFontType2 (TrueType outlines) or CIDFontType0 (CFF outlines)
 // descendant. The font program is subset to the glyphs used, with their widths in /W and a
-// /ToUnicode map giving back the text each glyph stands for. The content is written before
-// the font, so a glyph's code must not depend on the subset: TrueType glyphs are numbered in
-// the order they are first used and /CIDToGIDMap maps them to the subset's glyphs; CFF glyphs
-// keep their glyph id as their code (the subset keeps the ids).
+// /ToUnicode map giving back the text each code stands for.
+//
+// The content is written before the font, so a code must not depend on the subset:
+// - TrueType: every glyph, text and width the glyph is drawn with gets a code of its own, in
+//   the order first used, and /CIDToGIDMap maps the codes to the subset's glyphs. One glyph
+//   drawn for different text (a vowel sign in different syllables, a space and a joiner) so
+//   copies back as the text of each place, and each code's /W width is the advance shaping
+//   gave the glyph there, which extractors take for the glyph's place on the line.
+// - CID-keyed CFF (large CJK fonts): the code is the glyph's CID, which the subset keeps in its
+//   charset while its glyphs are renumbered; the bare CFF is embedded (CIDFontType0C).
+// - Other CFF: the code is the glyph id, which the subset keeps (an OpenType font file).
+// With CFF a glyph has one code, whose /ToUnicode text is the first recorded; where the glyph
+// stands for other text elsewhere, use() says so and the caller marks that text with
+// /ActualText.
 
 #include "FontFinder.h"
 
@@ -16,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 struct hb_blob_t;
@@ -24,10 +35,13 @@ struct hb_font_t;
 
 namespace cpdf {
 
-// Vertical ink of a glyph in 1/1000 of the font size; both zero for a blank glyph.
+// The box around a glyph's ink in 1/1000 of the font size, from its origin; all zero for a
+// blank glyph.
 struct GlyphInk {
     double bottom = 0;
     double top = 0;
+    double left = 0;
+    double right = 0;
 };
 
 // The largest font file -font-file reads: beyond the largest real fonts (a collection of all
@@ -57,6 +71,8 @@ public:
     // The licence bits of the font allow embedding it (OS/2 fsType not "restricted").
     bool mayEmbed() const;
     bool hasCffOutlines() const { return cff_; }
+    // The font file is an OpenType font (needs PDF 1.6); CID-keyed CFF is embedded bare.
+    bool embedsOpenType() const { return cff_ && cidOfGlyph_.empty(); }
     // Some page uses the font (its dictionary exists).
     bool isUsed() const { return dictionary_.isInitialized(); }
 
@@ -65,9 +81,22 @@ public:
     GlyphInk ink(unsigned glyph) const;
     double capHeight() const; // in 1/1000 of the font size
 
-    // Records a glyph drawn, with the text (UTF-32) it stands for, and returns its code in
-    // the content. The first text recorded for a glyph is the one copied out of the PDF.
-    unsigned use(unsigned glyph, const std::u32string& text);
+    struct Code {
+        unsigned value = 0;
+        bool mapsToText = true; // its /ToUnicode entry is the text given
+        double width = 0;       // its /W width, in 1/1000 of the font size
+    };
+    // Records a glyph drawn, with the text (UTF-32, not empty) it stands for, and returns its
+    // code in the content. With TrueType the code's /W width is `width` (the glyph's advance
+    // where it is drawn, after kerning and mark positioning), so extractors see each glyph
+    // where it is; CFF codes keep the glyph's own advance.
+    Code use(unsigned glyph, const std::u32string& text, double width);
+    // The glyph a character maps to in the font's character map, 0 for none.
+    unsigned nominalGlyph(char32_t c) const;
+    // A character whose nominal glyph this is, 0 for none.
+    char32_t characterOf(unsigned glyph);
+    // Adds /CIDSet to the font descriptor, listing the CIDs of the subset (PDF/A-1).
+    void listCids() { listCids_ = true; }
 
     // The Type0 font dictionary; the descendant and the font program are added by write().
     QPDFObjectHandle dictionary(QPDF& pdf);
@@ -79,9 +108,9 @@ private:
 
     std::string baseFontName() const;
     QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const std::string& program);
-    std::map<unsigned, unsigned> byCode() const; // code -> glyph id, of the glyphs used
     QPDFObjectHandle widths() const;
     std::string toUnicodeCMap() const;
+    std::string cidSet() const;
     // The subset font program and, for TrueType, the subset's glyph id of each code.
     std::string subsetProgram(std::vector<unsigned>& glyphOfCode) const;
 
@@ -91,9 +120,15 @@ private:
     hb_font_t* font_;
     unsigned unitsPerEm_;
     bool cff_;
-    std::map<unsigned, std::u32string> used_; // by glyph id
-    std::map<unsigned, unsigned> codeOf_;     // by glyph id
-    std::vector<unsigned> glyphOfCode_;       // TrueType: code 0 is .notdef
+    std::vector<unsigned> cidOfGlyph_; // CID-keyed CFF: each glyph's CID; else empty
+    // TrueType: the code of each glyph, text and width (in 1/100000 of the font size); code 0
+    // is .notdef.
+    std::map<std::tuple<unsigned, std::u32string, long long>, unsigned> codeOf_;
+    std::map<unsigned, unsigned> glyphOfCode_;
+    std::map<unsigned, double> widthOfCode_; // TrueType
+    std::map<unsigned, std::u32string> textOfCode_;
+    std::map<unsigned, char32_t> characterOfGlyph_; // filled when first asked
+    bool listCids_ = false;
     QPDFObjectHandle dictionary_;
 };
 

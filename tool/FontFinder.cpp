@@ -1,5 +1,8 @@
 #include "FontFinder.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #ifdef _WIN32
 #include <hb.h>
 
@@ -11,11 +14,31 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstdio>
+#include <cctype>
 #include <cstring>
 #endif
 
 namespace cpdf {
+
+namespace {
+
+// The look-up's key: style, needs and the characters, sorted, in hexadecimal.
+std::string lookupKey(const FaceRequest& request, const char* family) {
+    std::u32string characters = request.characters;
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    std::string key = std::string("covering ") + family + " " + (request.style.bold ? "1" : "0") +
+                      (request.style.italic ? "1" : "0") + (request.trueTypeOnly ? "t" : "") + " " +
+                      (request.language.empty() ? "-" : request.language);
+    char hex[16];
+    for (char32_t c : characters) {
+        std::snprintf(hex, sizeof hex, " %X", static_cast<unsigned>(c));
+        key += hex;
+    }
+    return key;
+}
+
+} // namespace
 
 FontStyle styleOf(const StandardFont& font) {
     const std::string_view name = font.name;
@@ -107,8 +130,8 @@ FcPattern* patternFor(const char* family, const FontStyle& style) {
     return pattern;
 }
 
-// Only outline fonts that can be embedded as TrueType or CFF.
-std::optional<FontFace> embeddableFace(FcPattern* font) {
+// Only outline fonts that can be embedded as TrueType or CFF (TrueType alone if so asked).
+std::optional<FontFace> embeddableFace(FcPattern* font, bool trueTypeOnly = false) {
     FcChar8* file = nullptr;
     FcChar8* format = nullptr;
     int index = 0;
@@ -117,7 +140,7 @@ std::optional<FontFace> embeddableFace(FcPattern* font) {
         return std::nullopt;
     }
     const std::string_view kind = reinterpret_cast<const char*>(format);
-    if (kind != "TrueType" && kind != "CFF") {
+    if (kind != "TrueType" && (kind != "CFF" || trueTypeOnly)) {
         return std::nullopt;
     }
     // A font of colour bitmaps alone (most emoji fonts) has nothing a PDF font can draw.
@@ -127,6 +150,32 @@ std::optional<FontFace> embeddableFace(FcPattern* font) {
     }
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     return FontFace{reinterpret_cast<const char*>(file), index};
+}
+
+// The kind of a family by its name: monospace, serif (Mincho, Song and Ming faces too), else
+// sans.
+FontStyle::Family familyKind(FcPattern* font) {
+    FcChar8* name = nullptr;
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+    if (FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch) {
+        return FontStyle::Family::Sans;
+    }
+    std::string family = reinterpret_cast<const char*>(name);
+    std::transform(family.begin(), family.end(), family.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto has = [&](const char* word) { return family.find(word) != std::string::npos; };
+    if (spacing == FC_MONO || has("mono")) {
+        return FontStyle::Family::Mono;
+    }
+    if (has("sans") || has("gothic") || has("hei")) {
+        return FontStyle::Family::Sans;
+    }
+    if (has("serif") || has("mincho") || has("song") || has("ming") || has("batang") ||
+        has("myeongjo") || has("roman") || has("times")) {
+        return FontStyle::Family::Serif;
+    }
+    return FontStyle::Family::Sans;
 }
 
 } // namespace
@@ -141,36 +190,53 @@ FontFinder::~FontFinder() {
     delete platform_;
 }
 
-std::optional<FontFace> FontFinder::preferredFace(const FontStyle& style) {
-    return faceShowing(U'A', style);
+std::optional<FontFace> FontFinder::preferredFace(const FontStyle& style, bool trueTypeOnly) {
+    return faceCovering({U"A", style, "", trueTypeOnly});
 }
 
-std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& style) {
-    const auto key = std::make_tuple(c, static_cast<int>(style.family), style.bold, style.italic);
+std::optional<FontFace> FontFinder::faceCovering(const FaceRequest& request) {
+    const std::string key = lookupKey(request, genericFamily(request.style.family));
     auto cached = cache_.find(key);
     if (cached != cache_.end()) {
         return cached->second;
     }
-    char lookup[64];
-    std::snprintf(lookup, sizeof lookup, "showing %s %d %d %X", genericFamily(style.family),
-                  style.bold ? 1 : 0, style.italic ? 1 : 0, static_cast<unsigned>(c));
-    std::optional<FontFace> result = platform_->lookups.find(lookup);
+    std::optional<FontFace> result = platform_->lookups.find(key);
     if (!result && platform_->config()) {
-        FcPattern* pattern = patternFor(genericFamily(style.family), style);
+        FcPattern* pattern = patternFor(genericFamily(request.style.family), request.style);
         FcCharSet* wanted = FcCharSetCreate();
-        FcCharSetAddChar(wanted, c);
+        for (char32_t c : request.characters) {
+            FcCharSetAddChar(wanted, c);
+        }
         FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        if (!request.language.empty()) {
+            FcPatternAddString(pattern, FC_LANG,
+                               reinterpret_cast<const FcChar8*>(request.language.c_str()));
+        }
         FcConfigSubstitute(platform_->config(), pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult status = FcResultNoMatch;
-        // Sorted by closeness to the pattern: the first that has the character wins.
+        // Sorted by closeness to the pattern: the first that has all the characters and is of
+        // the style's kind wins, else the first that has them all.
         FcFontSet* fonts = FcFontSort(platform_->config(), pattern, FcFalse, nullptr, &status);
+        std::optional<FontFace> firstCovering;
         for (int i = 0; fonts && i < fonts->nfont && !result; ++i) {
             FcCharSet* charset = nullptr;
-            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) == FcResultMatch &&
-                FcCharSetHasChar(charset, c)) {
-                result = embeddableFace(fonts->fonts[i]);
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+                FcCharSetIsSubset(wanted, charset) != FcTrue) {
+                continue;
             }
+            std::optional<FontFace> face = embeddableFace(fonts->fonts[i], request.trueTypeOnly);
+            if (!face) {
+                continue;
+            }
+            if (familyKind(fonts->fonts[i]) == request.style.family) {
+                result = face;
+            } else if (!firstCovering) {
+                firstCovering = face;
+            }
+        }
+        if (!result) {
+            result = firstCovering;
         }
         if (fonts) {
             FcFontSetDestroy(fonts);
@@ -178,7 +244,7 @@ std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& sty
         FcCharSetDestroy(wanted);
         FcPatternDestroy(pattern);
         if (result) {
-            platform_->lookups.remember(lookup, *result);
+            platform_->lookups.remember(key, *result);
         }
     }
     cache_.emplace(key, result);
@@ -262,15 +328,18 @@ std::vector<const char*> candidateFiles(const FontStyle& style) {
     }
 }
 
-bool shows(const std::filesystem::path& file, char32_t c) {
+bool showsAll(const std::filesystem::path& file, const std::u32string& characters) {
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.string().c_str());
     if (!blob) {
         return false;
     }
     hb_face_t* face = hb_face_create(blob, 0);
     hb_font_t* font = hb_font_create(face);
-    hb_codepoint_t glyph = 0;
-    const bool found = hb_font_get_nominal_glyph(font, c, &glyph);
+    bool found = true;
+    for (char32_t c : characters) {
+        hb_codepoint_t glyph = 0;
+        found = found && hb_font_get_nominal_glyph(font, c, &glyph);
+    }
     hb_font_destroy(font);
     hb_face_destroy(face);
     hb_blob_destroy(blob);
@@ -288,20 +357,20 @@ FontFinder::~FontFinder() {
     delete platform_;
 }
 
-std::optional<FontFace> FontFinder::preferredFace(const FontStyle& style) {
-    return faceShowing(U'A', style);
+std::optional<FontFace> FontFinder::preferredFace(const FontStyle& style, bool trueTypeOnly) {
+    return faceCovering({U"A", style, "", trueTypeOnly});
 }
 
-std::optional<FontFace> FontFinder::faceShowing(char32_t c, const FontStyle& style) {
-    const auto key = std::make_tuple(c, static_cast<int>(style.family), style.bold, style.italic);
+std::optional<FontFace> FontFinder::faceCovering(const FaceRequest& request) {
+    const std::string key = lookupKey(request, "");
     auto cached = cache_.find(key);
     if (cached != cache_.end()) {
         return cached->second;
     }
     std::optional<FontFace> result;
-    for (const char* name : candidateFiles(style)) {
+    for (const char* name : candidateFiles(request.style)) {
         const std::filesystem::path file = platform_->folder / name;
-        if (shows(file, c)) {
+        if (showsAll(file, request.characters)) {
             result = FontFace{file.string(), 0};
             break;
         }

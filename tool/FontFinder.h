@@ -31,6 +31,17 @@ struct FontStyle {
     bool italic = false;
 };
 
+// What a face is looked for: the characters it must all show, the style it should have, the
+// language the text is in where the characters alone do not tell (Chinese, Japanese and
+// Korean share the Han characters but not their glyph forms), and whether only TrueType
+// outlines will do (PDF/A-1).
+struct FaceRequest {
+    std::u32string characters;
+    FontStyle style;
+    std::string language; // a fontconfig language tag such as "ja" or "zh-cn"; empty for any
+    bool trueTypeOnly = false;
+};
+
 // Serif for Times and Symbol, sans for Helvetica and ZapfDingbats, monospace for Courier;
 // bold and italic (oblique) as in the name.
 FontStyle styleOf(const StandardFont& font);
@@ -43,9 +54,12 @@ public:
     FontFinder& operator=(const FontFinder&) = delete;
 
     // The installed font of this style that is preferred for text in general.
-    std::optional<FontFace> preferredFace(const FontStyle& style);
-    // An installed font that shows c, as close to the style as the fonts allow.
-    std::optional<FontFace> faceShowing(char32_t c, const FontStyle& style);
+    std::optional<FontFace> preferredFace(const FontStyle& style, bool trueTypeOnly);
+    // An installed font that shows all the characters, as close to the style as the fonts
+    // allow: of the fonts that show them all, the first in fontconfig's order whose family
+    // is of the style's kind (serif, sans, monospace), else the first. Answers are kept for
+    // the run and remembered between runs.
+    std::optional<FontFace> faceCovering(const FaceRequest& request);
     // The embeddable face with the metrics of this standard font: the URW base 35 face (CFF
     // outlines), or with trueTypeOnly the Liberation face (TrueType; none for Symbol and
     // ZapfDingbats).
@@ -54,7 +68,7 @@ public:
 private:
     struct Platform;
     Platform* platform_;
-    std::map<std::tuple<char32_t, int, bool, bool>, std::optional<FontFace>> cache_;
+    std::map<std::string, std::optional<FontFace>> cache_;
 };
 
 } // namespace cpdf

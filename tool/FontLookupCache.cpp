@@ -51,7 +51,7 @@ std::string currentConfigurationStamp() {
         stamp += " " + (folder.empty() ? std::string("-") : stampOf(folder));
     }
     if (const char* file = std::getenv("FONTCONFIG_FILE")) {
-        stamp += std::string(" ") + file;
+        stamp += std::string(" ") + file + " " + stampOf(file); // its name and its contents
     }
     return stamp;
 }

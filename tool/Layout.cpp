@@ -74,7 +74,7 @@ void keepInside(std::vector<Matrix>& view, const std::vector<LineExtent>& lines,
             continue;
         }
         const Matrix& m = view[i];
-        for (double px : {0.0, lines[i].width}) {
+        for (double px : {lines[i].inkLeft, lines[i].inkRight}) {
             for (double py : {lines[i].inkBottom, lines[i].inkTop}) {
                 const double u = m.a * px + m.c * py + m.e, v = m.b * px + m.d * py + m.f;
                 left = first ? u : std::min(left, u);

@@ -54,6 +54,8 @@ struct LineExtent {
     bool hasInk = false;
     double inkBottom = 0; // relative to the baseline
     double inkTop = 0;
+    double inkLeft = 0; // relative to the start of the line
+    double inkRight = 0;
 };
 
 struct Placement {

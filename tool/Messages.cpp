@@ -41,8 +41,9 @@ constexpr WarningKind kWarnings[] = {
      "the document is signed and a full copy is written (after a repair, or with -rewrite): "
      "its signatures no longer validate"},
     {Warning::TransparencyInPdfa, "transparency-in-pdfa",
-     "-opacity below 1 on a document that declares PDF/A-1, which allows no transparency: the "
-     "copy no longer conforms"},
+     "-opacity below 1 and -drop-pdfa on a document that declares PDF/A-1, which allows no "
+     "transparency: the copy is stamped and its PDF/A claim removed (without -drop-pdfa the "
+     "file fails, exit code 2)"},
     {Warning::EncryptionChanged, "encryption-changed",
      "a full copy of a document encrypted with RC4 through crypt filters is encrypted with "
      "AES-128 instead (same passwords and permissions)"},

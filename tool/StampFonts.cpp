@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <set>
 
 namespace cpdf {
@@ -64,6 +66,78 @@ std::vector<FriBidiLevel> bidiLevels(const std::u32string& text) {
     return levels;
 }
 
+// The language of Han text, which its characters alone do not tell: Japanese with kana,
+// Korean with Hangul, else Chinese, traditional where the locale asks for it. Empty for text
+// without Han.
+std::string languageOf(const std::u32string& text) {
+    bool han = false, kana = false, hangul = false;
+    for (char32_t c : text) {
+        han = han || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+              (c >= 0x20000 && c <= 0x3FFFF) || (c >= 0xF900 && c <= 0xFAFF);
+        kana = kana || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
+        hangul = hangul || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
+                 (c >= 0x3130 && c <= 0x318F);
+    }
+    if (kana) {
+        return "ja";
+    }
+    if (hangul) {
+        return "ko";
+    }
+    if (!han) {
+        return "";
+    }
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const char* locale = std::getenv(variable); locale && *locale) {
+            const std::string_view name = locale;
+            if (name.starts_with("zh_TW")) {
+                return "zh-tw";
+            }
+            if (name.starts_with("zh_HK") || name.starts_with("zh_MO")) {
+                return "zh-hk";
+            }
+            break;
+        }
+    }
+    return "zh-cn";
+}
+
+bool isRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Grapheme clusters as [start, end) ranges: a character with the marks, joiners, variation
+// selectors, emoji modifiers and tags after it; a character after a zero width joiner joins
+// the cluster before; regional indicators pair into flags.
+std::vector<std::pair<std::size_t, std::size_t>> graphemeClusters(const std::u32string& text) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<std::pair<std::size_t, std::size_t>> clusters;
+    int indicators = 0; // regional indicators in the cluster so far
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
+        const bool extends = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                             category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                             category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+                             c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+                             (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+                             (c >= 0xE0020 && c <= 0xE007F);
+        const bool joined = i > 0 && text[i - 1] == 0x200D;
+        const bool pairs = isRegionalIndicator(c) && indicators % 2 == 1 && i > 0 &&
+                           isRegionalIndicator(text[i - 1]);
+        if (clusters.empty() || !(extends || joined || pairs)) {
+            clusters.push_back({i, i + 1});
+            indicators = 0;
+        } else {
+            clusters.back().second = i + 1;
+        }
+        if (isRegionalIndicator(c)) {
+            ++indicators;
+        }
+    }
+    return clusters;
+}
+
 struct Run {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -108,19 +182,21 @@ std::string glyphHex(unsigned glyph) {
     return buffer;
 }
 
-// Writes the glyphs of one run as TJ arrays. The pen of the PDF moves by each glyph's /W
-// width; where shaping moved a glyph elsewhere (kerning, marks) a TJ number corrects the pen
-// and Ts raises or lowers it, so every glyph lands where HarfBuzz put it.
+// Writes glyphs as TJ arrays, each where shaping put it. The pen of the PDF moves by each
+// glyph's /W width; where the next glyph is elsewhere (kerning, marks, a glyph written out of
+// display order) a TJ number moves the pen there, and Ts raises or lowers it.
 class RunWriter {
 public:
-    RunWriter(double fontSize, double& pen) : fontSize_(fontSize), pen_(pen), pdfPen_(pen) {}
+    // start: where the pen of the PDF stands, in 1/1000 of the font size from the line start.
+    RunWriter(double fontSize, double start) : fontSize_(fontSize), pdfPen_(start) {}
 
-    void glyph(unsigned code, double width, double advance, double xOffset, double yOffset) {
-        moveTo(pen_ + xOffset);
-        if (std::fabs(yOffset - rise_) > 1e-3) {
+    // x and y in 1/1000 of the font size from the start of the line.
+    void glyph(unsigned code, double width, double x, double y) {
+        moveTo(x);
+        if (std::fabs(y - rise_) > 1e-3) {
             flush();
-            operators_ += formatNumber(yOffset * fontSize_ / 1000) + " Ts\n";
-            rise_ = yOffset;
+            operators_ += formatNumber(y * fontSize_ / 1000) + " Ts\n";
+            rise_ = y;
         }
         if (!inString_) {
             array_ += "<";
@@ -128,16 +204,26 @@ public:
         }
         array_ += glyphHex(code);
         pdfPen_ += width;
-        pen_ += advance;
     }
 
-    std::string finish() {
-        moveTo(pen_);
+    // The glyphs until endActualText() copy as this text, whatever their codes map to.
+    void beginActualText(const std::u32string& text) {
+        flush();
+        operators_ += "/Span <</ActualText " + utf16TextString(text) + ">> BDC\n";
+    }
+    void endActualText() {
+        flush();
+        operators_ += "EMC\n";
+    }
+
+    // The operators, leaving the pen at x.
+    std::string finish(double x) {
+        moveTo(x);
         flush();
         if (rise_ != 0) {
             operators_ += "0 Ts\n";
         }
-        return operators_;
+        return std::move(operators_);
     }
 
 private:
@@ -163,13 +249,247 @@ private:
     }
 
     double fontSize_;
-    double& pen_;
     double pdfPen_;
     double rise_ = 0;
     bool inString_ = false;
     std::string array_;
     std::string operators_;
 };
+
+// The text each glyph of one cluster stands for. Every glyph gets some text, so every code
+// in the font is mapped: a character goes to the glyph the font's character map gives it,
+// the characters left over to the glyphs left over in order (the pieces of a conjunct, a
+// vowel sign drawn in two parts), and a glyph still without text stands for the character
+// whose nominal glyph it is, or else for the cluster's last character.
+std::vector<std::u32string> textPieces(EmbeddedFont& font, const std::vector<unsigned>& glyphs,
+                                       const std::u32string& text) {
+    const std::size_t n = glyphs.size();
+    std::vector<std::u32string> pieces(n);
+    if (n == 1) {
+        pieces[0] = text;
+        return pieces;
+    }
+    std::vector<int> owner(text.size(), -1);
+    for (std::size_t c = 0; c < text.size(); ++c) {
+        const unsigned nominal = font.nominalGlyph(text[c]);
+        for (std::size_t g = 0; g < n && nominal != 0; ++g) {
+            if (glyphs[g] == nominal && pieces[g].empty()) {
+                pieces[g] = text.substr(c, 1);
+                owner[c] = static_cast<int>(g);
+                break;
+            }
+        }
+    }
+    // Characters left over, a stretch at a time, to the next glyph without text, or else to
+    // the glyph of the character before them.
+    std::size_t nextEmpty = 0;
+    for (std::size_t c = 0; c < text.size();) {
+        if (owner[c] >= 0) {
+            ++c;
+            continue;
+        }
+        std::size_t end = c;
+        while (end < text.size() && owner[end] < 0) {
+            ++end;
+        }
+        while (nextEmpty < n && !pieces[nextEmpty].empty()) {
+            ++nextEmpty;
+        }
+        std::size_t g = nextEmpty;
+        if (g == n) {
+            g = c > 0 ? static_cast<std::size_t>(owner[c - 1])
+                      : static_cast<std::size_t>(owner[end]);
+            if (c > 0) {
+                pieces[g] += text.substr(c, end - c);
+            } else {
+                pieces[g].insert(0, text.substr(c, end - c));
+            }
+        } else {
+            pieces[g] = text.substr(c, end - c);
+        }
+        for (std::size_t k = c; k < end; ++k) {
+            owner[k] = static_cast<int>(g);
+        }
+        c = end;
+    }
+    for (std::size_t g = 0; g < n; ++g) {
+        if (pieces[g].empty()) {
+            const char32_t c = font.characterOf(glyphs[g]);
+            pieces[g] = std::u32string(1, c != 0 ? c : text.back());
+        }
+    }
+    return pieces;
+}
+
+void addInk(EncodedLine& line, const GlyphInk& ink, double x, double y) {
+    if (ink.bottom == 0 && ink.top == 0 && ink.left == ink.right) {
+        return;
+    }
+    const double left = x + ink.left, right = x + ink.right;
+    const double bottom = y + ink.bottom, top = y + ink.top;
+    if (!line.hasInk) {
+        line.inkLeft = left;
+        line.inkRight = right;
+        line.inkBottom = bottom;
+        line.inkTop = top;
+        line.hasInk = true;
+        return;
+    }
+    line.inkLeft = std::min(line.inkLeft, left);
+    line.inkRight = std::max(line.inkRight, right);
+    line.inkBottom = std::min(line.inkBottom, bottom);
+    line.inkTop = std::max(line.inkTop, top);
+}
+
+// The order in which the glyphs of a cluster marked with /ActualText are written, and the
+// width the last one written is given. Extractors put the marked text where the first glyph
+// written starts, on its baseline, and end it where the last one ends: the first is a glyph
+// on the baseline nearest the cluster's start, the last ends at the cluster's end (its width
+// reaches there), so the cluster sits between its neighbours without a gap or an overlap
+// that would read as a word break.
+struct MarkedOrder {
+    std::vector<unsigned> order; // offsets into the cluster's glyphs
+    double lastWidth = -1;       // the width of the last glyph written; < 0 keeps its own
+};
+
+MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>& ys, double start,
+                        double end) {
+    const auto n = static_cast<unsigned>(xs.size());
+    MarkedOrder result;
+    for (unsigned k = 0; k < n; ++k) {
+        result.order.push_back(k);
+    }
+    auto nearStart = [&](unsigned a, unsigned b) {
+        const bool aOff = std::fabs(ys[a]) > 1e-3, bOff = std::fabs(ys[b]) > 1e-3;
+        if (aOff != bOff) {
+            return !aOff;
+        }
+        return std::fabs(xs[a] - start) < std::fabs(xs[b] - start);
+    };
+    auto first = std::min_element(result.order.begin(), result.order.end(), nearStart);
+    std::rotate(result.order.begin(), first, first + 1);
+    if (n < 2) {
+        return result;
+    }
+    // Of the others, the one starting furthest right that does not start beyond the end.
+    auto last = result.order.end();
+    for (auto it = result.order.begin() + 1; it != result.order.end(); ++it) {
+        if (xs[*it] <= end + 1e-6 && (last == result.order.end() || xs[*it] > xs[*last])) {
+            last = it;
+        }
+    }
+    if (last != result.order.end()) {
+        result.lastWidth = end - xs[*last];
+        std::rotate(last, last + 1, result.order.end());
+    }
+    return result;
+}
+
+// Writes one shaped run of a line, a cluster at a time, in display order, and adds its ink to
+// the line. Each code's width is the advance shaping gave its glyph there. A cluster of several
+// glyphs (marks above or below their base, glyphs drawn in another order than their
+// characters, the pieces of a conjunct), or whose glyphs do not copy back exactly as its text
+// (a glyph standing for other text elsewhere in a CFF font), is marked with its text as
+// /ActualText, so extractors take it whole. Extractors read a right-to-left run in display
+// order and reverse it, so the /ActualText of such a cluster is given in display order too.
+// The characters text[joined.first, joined.second), where the run holds them, are written as
+// one marked cluster.
+void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string& runText,
+              std::size_t runStart, const hb_glyph_info_t* infos,
+              const hb_glyph_position_t* positions, unsigned count, double fontSize, double& pen,
+              EncodedLine& line, std::pair<std::size_t, std::size_t> joined) {
+    std::vector<double> xs(count), ys(count), advances(count), penAt(count + 1);
+    const double start = pen;
+    for (unsigned g = 0; g < count; ++g) {
+        penAt[g] = pen;
+        xs[g] = pen + font.toThousandths(positions[g].x_offset);
+        ys[g] = font.toThousandths(positions[g].y_offset);
+        advances[g] = font.toThousandths(positions[g].x_advance);
+        pen += advances[g];
+    }
+    penAt[count] = pen;
+    std::set<std::size_t> clusterStarts;
+    for (unsigned g = 0; g < count; ++g) {
+        clusterStarts.insert(infos[g].cluster - runStart);
+    }
+    RunWriter writer(fontSize, start);
+    for (unsigned begin = 0; begin < count;) {
+        auto isJoined = [&](std::size_t cluster) {
+            return cluster >= joined.first && cluster < joined.second;
+        };
+        const bool joining = isJoined(infos[begin].cluster);
+        unsigned end = begin;
+        std::size_t firstCluster = infos[begin].cluster, lastCluster = firstCluster;
+        while (end < count && (infos[end].cluster == infos[begin].cluster ||
+                               (joining && isJoined(infos[end].cluster)))) {
+            firstCluster = std::min<std::size_t>(firstCluster, infos[end].cluster);
+            lastCluster = std::max<std::size_t>(lastCluster, infos[end].cluster);
+            ++end;
+        }
+        const unsigned n = end - begin;
+        const std::size_t textStart = firstCluster - runStart;
+        auto next = clusterStarts.upper_bound(lastCluster - runStart);
+        const std::size_t textEnd = next == clusterStarts.end() ? runText.size() : *next;
+        std::u32string clusterText = runText.substr(textStart, textEnd - textStart);
+
+        std::vector<unsigned> glyphs; // in reading order
+        for (unsigned g = begin; g < end; ++g) {
+            glyphs.push_back(infos[g].codepoint);
+        }
+        if (rtl) {
+            std::reverse(glyphs.begin(), glyphs.end());
+        }
+        const std::vector<std::u32string> pieces = textPieces(font, glyphs, clusterText);
+        MarkedOrder written;
+        if (n > 1) {
+            written = markedOrder({xs.begin() + begin, xs.begin() + end},
+                                  {ys.begin() + begin, ys.begin() + end}, penAt[begin], penAt[end]);
+        } else {
+            written.order = {0};
+        }
+        // The code of each glyph, by its place in display order.
+        std::vector<EmbeddedFont::Code> codes(n);
+        bool exact = true;
+        std::u32string copied;
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned reading = rtl ? n - 1 - k : k;
+            // Extractors reverse right-to-left text a character at a time, the characters of
+            // one glyph (a lam-alef ligature) too: its text is given in display order.
+            std::u32string piece = pieces[reading];
+            if (rtl) {
+                std::reverse(piece.begin(), piece.end());
+            }
+            const double width = n > 1 && k == written.order.back() && written.lastWidth >= 0
+                                     ? written.lastWidth
+                                     : advances[begin + k];
+            codes[k] = font.use(glyphs[reading], piece, width);
+            exact = exact && codes[k].mapsToText;
+        }
+        for (const std::u32string& piece : pieces) {
+            copied += piece;
+        }
+        const bool marked = n > 1 || !exact || copied != clusterText;
+        if (marked) {
+            if (rtl) {
+                std::reverse(clusterText.begin(), clusterText.end());
+            }
+            writer.beginActualText(clusterText);
+        }
+        for (unsigned k : written.order) {
+            const unsigned g = begin + k;
+            writer.glyph(codes[k].value, codes[k].width, xs[g], ys[g]);
+            addInk(line, font.ink(infos[g].codepoint), xs[g], ys[g]);
+        }
+        if (marked) {
+            writer.endActualText();
+        }
+        begin = end;
+    }
+    std::string operators = writer.finish(pen);
+    if (!operators.empty()) {
+        line.runs.push_back({fontIndex, std::move(operators)});
+    }
+}
 
 } // namespace
 
@@ -188,6 +508,14 @@ StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
         if (!font->mayEmbed()) {
             throw Failure(ExitCode::BadCommandLine, options_.fontFile,
                           "the font's licence does not allow embedding it in a document");
+        }
+        if (trueTypeOnly_ && font->hasCffOutlines()) {
+            throw Failure(ExitCode::BadCommandLine, options_.fontFile,
+                          "has CFF outlines, which a PDF/A-1 document cannot embed; give a "
+                          "TrueType font (-font-file)");
+        }
+        if (trueTypeOnly_) {
+            font->listCids();
         }
         fonts_.push_back(std::move(font));
         indexByFace_.emplace(face, 0);
@@ -245,7 +573,10 @@ int StampFonts::indexOf(const FontFace& face) {
     }
     std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
     int index = -1;
-    if (font && font->mayEmbed()) {
+    if (font && font->mayEmbed() && !(trueTypeOnly_ && font->hasCffOutlines())) {
+        if (trueTypeOnly_) {
+            font->listCids();
+        }
         index = static_cast<int>(fonts_.size());
         fonts_.push_back(std::move(font));
     }
@@ -265,7 +596,7 @@ int StampFonts::mainFont() {
         face = finder_.standardFace(*options_.font, trueTypeOnly_);
     }
     if (!face) {
-        face = finder_.preferredFace(style_);
+        face = finder_.preferredFace(style_, trueTypeOnly_);
     }
     if (face) {
         mainFont_ = indexOf(*face);
@@ -273,48 +604,131 @@ int StampFonts::mainFont() {
     return mainFont_;
 }
 
-int StampFonts::fontFor(char32_t c, int previous, std::string_view utf8Character) {
-    auto shows = [&](int font) {
-        return font >= 0 && fonts_[static_cast<std::size_t>(font)]->showsCharacter(c);
-    };
-    if (!options_.fontFile.empty()) {
-        if (shows(0) || isDefaultIgnorable(c)) {
-            return 0;
-        }
-        throw Failure(ExitCode::TextNotShowable, "",
-                      "the font file " + options_.fontFile + " cannot show " +
-                          describeCharacter(utf8Character, c));
+bool StampFonts::covers(int font, const std::u32string& characters) const {
+    if (font < 0) {
+        return false;
     }
-    const int main = mainFont();
-    if (isDefaultIgnorable(c)) {
-        return previous >= 0 ? previous : main;
-    }
-    // Spaces, digits and punctuation stay in the font of the text around them.
-    const bool neutral = isScriptNeutral(hb_unicode_script(hb_unicode_funcs_get_default(), c));
-    if (neutral && shows(previous)) {
-        return previous;
-    }
-    if (shows(main)) {
-        return main;
-    }
-    if (shows(previous)) {
-        return previous;
-    }
-    if (std::optional<FontFace> face = finder_.faceShowing(c, style_)) {
+    const EmbeddedFont& f = *fonts_[static_cast<std::size_t>(font)];
+    return std::all_of(characters.begin(), characters.end(),
+                       [&](char32_t c) { return f.showsCharacter(c); });
+}
+
+// An installed font that shows all the characters, or -1.
+int StampFonts::fontCovering(const std::u32string& characters, const std::string& language) {
+    if (std::optional<FontFace> face =
+            finder_.faceCovering({characters, style_, language, trueTypeOnly_})) {
         const int font = indexOf(*face);
-        if (shows(font)) {
+        if (covers(font, characters)) {
             return font;
         }
     }
-    throw Failure(ExitCode::TextNotShowable, "",
-                  "no installed font has " + describeCharacter(utf8Character, c) +
-                      ", so it cannot be stamped");
+    return -1;
+}
+
+// The font of each character. Each run of one script is drawn in one font where one font
+// shows all of it: the main font, the font of the text before, or the installed font of the
+// style that shows it all. Otherwise each grapheme cluster (a letter with its marks, an
+// emoji sequence with its modifiers and joiners, a flag) is drawn in one font that shows all
+// of it, preferring the font of the text before. Characters that only steer shaping need no
+// glyph of their own.
+std::vector<int> StampFonts::chooseFonts(const std::u32string& text,
+                                         const std::vector<std::string_view>& characters) {
+    std::vector<int> fontOf(text.size(), 0);
+    auto visible = [&](std::size_t from, std::size_t to) {
+        std::u32string result;
+        for (std::size_t i = from; i < to; ++i) {
+            if (!isDefaultIgnorable(text[i])) {
+                result += text[i];
+            }
+        }
+        return result;
+    };
+    if (!options_.fontFile.empty()) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!isDefaultIgnorable(text[i]) && !covers(0, text.substr(i, 1))) {
+                throw Failure(ExitCode::TextNotShowable, "",
+                              "the font file " + options_.fontFile + " cannot show " +
+                                  describeCharacter(characters[i], text[i]));
+            }
+        }
+        return fontOf;
+    }
+    const int main = mainFont();
+    const std::string language = languageOf(text);
+    const std::vector<std::pair<std::size_t, std::size_t>> clusters = graphemeClusters(text);
+    const std::vector<hb_script_t> scripts = resolvedScripts(text);
+    int previous = -1;
+    for (std::size_t first = 0; first < clusters.size();) {
+        std::size_t last = first + 1;
+        while (last < clusters.size() &&
+               scripts[clusters[last].first] == scripts[clusters[first].first]) {
+            ++last;
+        }
+        const std::size_t runStart = clusters[first].first, runEnd = clusters[last - 1].second;
+        const std::u32string needed = visible(runStart, runEnd);
+        int font = -1;
+        for (int candidate : {main, previous}) {
+            if (font < 0 && covers(candidate, needed)) {
+                font = candidate;
+            }
+        }
+        if (font < 0 && !needed.empty()) {
+            font = fontCovering(needed, language);
+        }
+        if (font >= 0) {
+            std::fill(fontOf.begin() + static_cast<std::ptrdiff_t>(runStart),
+                      fontOf.begin() + static_cast<std::ptrdiff_t>(runEnd), font);
+            previous = font;
+            first = last;
+            continue;
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [from, to] = clusters[k];
+            const std::u32string cluster = visible(from, to);
+            font = -1;
+            for (int candidate : {previous, main}) {
+                if (font < 0 && covers(candidate, cluster)) {
+                    font = candidate;
+                }
+            }
+            if (font < 0) {
+                font = fontCovering(cluster, language);
+            }
+            if (font < 0) {
+                throw Failure(ExitCode::TextNotShowable, "",
+                              notShowable(text, characters, from, to));
+            }
+            std::fill(fontOf.begin() + static_cast<std::ptrdiff_t>(from),
+                      fontOf.begin() + static_cast<std::ptrdiff_t>(to), font);
+            previous = font;
+        }
+        first = last;
+    }
+    return fontOf;
+}
+
+// Why the cluster text[from, to) cannot be stamped: a character no font shows, or else the
+// sequence no one font shows whole.
+std::string StampFonts::notShowable(const std::u32string& text,
+                                    const std::vector<std::string_view>& characters,
+                                    std::size_t from, std::size_t to) {
+    std::string sequence;
+    for (std::size_t i = from; i < to; ++i) {
+        sequence += characters[i];
+        if (!isDefaultIgnorable(text[i]) && fontCovering(text.substr(i, 1), "") < 0) {
+            return "no installed font has " + describeCharacter(characters[i], text[i]) +
+                   ", so it cannot be stamped";
+        }
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[from]));
+    return "no installed font shows the whole sequence \"" + sequence + "\" (from " + code +
+           "), so it cannot be stamped";
 }
 
 EncodedLine StampFonts::shapeLine(std::string_view utf8) {
     std::u32string text;
-    std::vector<int> fontOf;
-    int previous = -1;
+    std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t start = i;
         char32_t c = 0;
@@ -326,18 +740,22 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         if (c == U'\t') {
             c = U' '; // a tab shows as a space, as in the standard fonts
         }
+        if (c == U'\u00AD') {
+            continue; // a soft hyphen only marks where a word may break, as in the standard fonts
+        }
         if (isControlCharacter(c)) {
             throw Failure(ExitCode::TextNotShowable, "",
                           "cannot stamp " + describeCharacter(character, c));
         }
-        previous = fontFor(c, previous, character);
         text += c;
-        fontOf.push_back(previous);
+        characters.push_back(character);
     }
     EncodedLine line;
     if (text.empty()) {
         return line;
     }
+    const std::vector<int> fontOf = chooseFonts(text, characters);
+    const std::string language = languageOf(text);
 
     const std::vector<FriBidiLevel> levels = bidiLevels(text);
     const std::vector<hb_script_t> scripts = resolvedScripts(text);
@@ -351,6 +769,7 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
     }
     reorderForDisplay(runs);
 
+    const std::pair<std::size_t, std::size_t> joined = firstSpacedLetter(text);
     double pen = 0;
     hb_buffer_t* buffer = hb_buffer_create();
     for (const Run& run : runs) {
@@ -361,53 +780,18 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
                             static_cast<int>(run.end - run.start));
         hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer, run.script);
-        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+        hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+        if (!language.empty()) { // the glyph forms of the language (Chinese or Japanese)
+            hb_buffer_set_language(buffer, hb_language_from_string(language.c_str(), -1));
+        }
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(font.shapingFont(), buffer, nullptr, 0);
 
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-
-        // The text each glyph stands for: its cluster up to the next cluster, given to the
-        // first glyph of the cluster in reading order.
-        std::set<unsigned> clusterStarts;
-        for (unsigned g = 0; g < count; ++g) {
-            clusterStarts.insert(infos[g].cluster);
-        }
-        std::vector<std::u32string> glyphText(count);
-        std::set<unsigned> given;
-        const bool rtl = run.level % 2 == 1;
-        for (unsigned k = 0; k < count; ++k) {
-            const unsigned g = rtl ? count - 1 - k : k;
-            const unsigned start = infos[g].cluster;
-            if (!given.insert(start).second) {
-                continue;
-            }
-            auto next = clusterStarts.upper_bound(start);
-            const std::size_t end = next == clusterStarts.end() ? run.end : *next;
-            glyphText[g] = text.substr(start, end - start);
-        }
-
-        RunWriter writer(options_.fontSize, pen);
-        for (unsigned g = 0; g < count; ++g) {
-            const unsigned id = infos[g].codepoint;
-            const double yOffset = font.toThousandths(positions[g].y_offset);
-            const unsigned code = font.use(id, glyphText[g]);
-            GlyphInk ink = font.ink(id);
-            if (ink.bottom != 0 || ink.top != 0) {
-                const double bottom = ink.bottom + yOffset, top = ink.top + yOffset;
-                line.inkBottom = line.hasInk ? std::min(line.inkBottom, bottom) : bottom;
-                line.inkTop = line.hasInk ? std::max(line.inkTop, top) : top;
-                line.hasInk = true;
-            }
-            writer.glyph(code, font.advance(id), font.toThousandths(positions[g].x_advance),
-                         font.toThousandths(positions[g].x_offset), yOffset);
-        }
-        std::string operators = writer.finish();
-        if (!operators.empty()) {
-            line.runs.push_back({run.font, std::move(operators)});
-        }
+        writeRun(font, run.font, run.level % 2 == 1, text.substr(run.start, run.end - run.start),
+                 run.start, infos, positions, count, options_.fontSize, pen, line, joined);
     }
     hb_buffer_destroy(buffer);
     line.width = pen;
@@ -426,7 +810,7 @@ void StampFonts::writeEmbedded(QPDF& pdf) {
 
 bool StampFonts::embedsOpenType() const {
     return std::any_of(fonts_.begin(), fonts_.end(),
-                       [](const auto& font) { return font->hasCffOutlines() && font->isUsed(); });
+                       [](const auto& font) { return font->embedsOpenType() && font->isUsed(); });
 }
 
 // The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
@@ -456,6 +840,23 @@ int declaredPdfaPart(QPDF& pdf) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+void removePdfaClaim(QPDF& pdf) {
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream()) {
+        return;
+    }
+    std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+    std::string xmp(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    // pdfaid:part="1" (attribute) and <pdfaid:part>1</pdfaid:part> (element), and the same
+    // for conformance and amd.
+    static const std::regex attribute(
+        R"(\s+pdfaid:(part|conformance|amd)\s*=\s*("[^"]*"|'[^']*'))");
+    static const std::regex element(
+        R"(<pdfaid:(part|conformance|amd)\s*>[^<]*</pdfaid:(part|conformance|amd)\s*>)");
+    xmp = std::regex_replace(std::regex_replace(xmp, attribute, ""), element, "");
+    metadata.replaceStreamData(xmp, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }
 
 } // namespace cpdf

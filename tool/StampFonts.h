@@ -21,11 +21,13 @@ namespace cpdf {
 // The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
 // document shows, the stamp included, must use embedded fonts.
 int declaredPdfaPart(QPDF& pdf);
+// Removes the PDF/A identification (part, conformance, amendment) from the XMP metadata.
+void removePdfaClaim(QPDF& pdf);
 
 class StampFonts {
 public:
     // For a PDF/A document (pdfaPart > 0) text is never written in a plain standard font; part
-    // 1 gets TrueType fonts only (its PDF 1.4 has no OpenType font files). Throws
+    // 1 gets TrueType fonts only, each with its /CIDSet. Throws
     // Failure(BadCommandLine) for a font file that cannot be used.
     StampFonts(const StampOptions& options, int pdfaPart);
     ~StampFonts();
@@ -42,14 +44,20 @@ public:
     QPDFObjectHandle embeddedDictionary(QPDF& pdf, int font);
     // Completes the embedded fonts used (subset programs, widths, ToUnicode).
     void writeEmbedded(QPDF& pdf);
-    // An embedded font keeps its CFF outlines in an OpenType wrapper (needs PDF 1.6).
+    // An embedded font is an OpenType font file (needs PDF 1.6).
     bool embedsOpenType() const;
 
 private:
     bool standardFontShows(const std::vector<std::string>& lines) const;
     EncodedLine shapeLine(std::string_view utf8);
     int mainFont();
-    int fontFor(char32_t c, int previous, std::string_view utf8Character);
+    bool covers(int font, const std::u32string& characters) const;
+    int fontCovering(const std::u32string& characters, const std::string& language);
+    std::vector<int> chooseFonts(const std::u32string& text,
+                                 const std::vector<std::string_view>& characters);
+    std::string notShowable(const std::u32string& text,
+                            const std::vector<std::string_view>& characters, std::size_t from,
+                            std::size_t to);
     int indexOf(const FontFace& face);
 
     const StampOptions& options_;

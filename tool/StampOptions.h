@@ -92,6 +92,7 @@ struct StampOptions {
     long long batesStart = 1;          // %Bates on the first stamped page
     int batesDigits = 0;               // zero-padded to this many digits
     bool rewrite = false;              // a full rewrite even where an update could be appended
+    bool dropPdfaClaim = false;        // -drop-pdfa: a stamp PDF/A forbids removes the claim
     std::string input;
     std::string output;
 };

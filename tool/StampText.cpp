@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <tuple>
 
 namespace cpdf {
 namespace {
@@ -204,8 +205,45 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+std::pair<std::size_t, std::size_t> firstSpacedLetter(const std::u32string& text) {
+    std::size_t words = 0, first = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U' ') {
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] != U' ') {
+            return {0, 0};
+        }
+        first = std::min(first, i);
+        ++words;
+    }
+    if (words < 2) {
+        return {0, 0};
+    }
+    return {first, first + 2};
+}
+
+std::string utf16TextString(const std::u32string& text) {
+    std::string result = "<FEFF";
+    auto unit = [&](unsigned value) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+        result += buffer;
+    };
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return result + ">";
+}
+
 EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
     EncodedLine line;
+    std::u32string shown; // a character for each code
     std::size_t i = 0;
     while (i < utf8.size()) {
         std::size_t start = i;
@@ -231,18 +269,26 @@ EncodedLine encodeLine(std::string_view utf8, const StandardFont& font) {
         }
         const GlyphMetrics& glyph = font.metrics(*code);
         line.codes += static_cast<char>(*code);
-        line.width += glyph.width;
-        if (glyph.lly != 0 || glyph.ury != 0) {
+        shown += c;
+        if (glyph.lly != 0 || glyph.ury != 0 || glyph.llx != glyph.urx) {
+            const double left = line.width + glyph.llx, right = line.width + glyph.urx;
             if (!line.hasInk) {
                 line.inkBottom = glyph.lly;
                 line.inkTop = glyph.ury;
+                line.inkLeft = left;
+                line.inkRight = right;
                 line.hasInk = true;
             } else {
                 line.inkBottom = std::min<double>(line.inkBottom, glyph.lly);
                 line.inkTop = std::max<double>(line.inkTop, glyph.ury);
+                line.inkLeft = std::min(line.inkLeft, left);
+                line.inkRight = std::max(line.inkRight, right);
             }
         }
+        line.width += glyph.width;
     }
+    std::tie(line.markedFrom, line.markedTo) = firstSpacedLetter(shown);
+    line.markedText = shown.substr(line.markedFrom, line.markedTo - line.markedFrom);
     return line;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cpdf {
@@ -48,12 +49,27 @@ struct FontRun {
 // embedded fonts has runs instead of codes.
 struct EncodedLine {
     std::string codes;
+    // Codes [markedFrom, markedTo) copy as markedText (/ActualText); none where they are equal.
+    std::size_t markedFrom = 0;
+    std::size_t markedTo = 0;
+    std::u32string markedText;
     std::vector<FontRun> runs;
     double width = 0;
     bool hasInk = false; // false when the line has no visible glyph (empty or blanks)
     double inkBottom = 0;
     double inkTop = 0;
+    double inkLeft = 0;  // from the start of the line; italic and swash glyphs reach beyond
+    double inkRight = 0; // their advance
 };
+
+// Extractors take a line of one-character words evenly spaced (`a b c`, Urdu letters named one
+// by one) for letter-spaced text and drop its spaces. In such a line the first word and the
+// space after it are marked as one text, a word of two characters that keeps the line's
+// spaces. Returns that range of the line's characters, empty for other lines.
+std::pair<std::size_t, std::size_t> firstSpacedLetter(const std::u32string& text);
+
+// A PDF text string in UTF-16BE with its byte order mark, as a hex string.
+std::string utf16TextString(const std::u32string& text);
 
 // Decodes one UTF-8 sequence at text[i] and moves i past it; false for malformed input.
 bool decodeUtf8(std::string_view text, std::size_t& i, char32_t& out);

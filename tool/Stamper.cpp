@@ -415,7 +415,16 @@ void Stamper::checkBatesRange(std::size_t pages) const {
 // text it shows.
 void Stamper::prepareFont() {
     const int pdfaPart = declaredPdfaPart(*pdf_);
-    transparencyInPdfa_ = pdfaPart == 1 && options_.opacity < 1;
+    if (pdfaPart == 1 && options_.opacity < 1) {
+        if (!options_.dropPdfaClaim) {
+            throw Failure(ExitCode::BadCommandLine, options_.input,
+                          "is a PDF/A-1 document, which allows no transparency: -opacity below 1 "
+                          "would break its conformance (give -drop-pdfa to stamp it and remove "
+                          "its PDF/A claim)");
+        }
+        removePdfaClaim(*pdf_);
+        transparencyInPdfa_ = true;
+    }
     fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
     const StandardFont& font = *options_.font;
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
@@ -473,7 +482,8 @@ Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLi
     std::vector<LineExtent> extents;
     for (const EncodedLine& line : lines) {
         extents.push_back({line.width * size / 1000, line.hasInk, line.inkBottom * size / 1000,
-                           line.inkTop * size / 1000});
+                           line.inkTop * size / 1000, line.inkLeft * size / 1000,
+                           line.inkRight * size / 1000});
     }
     return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
                       options_.position, options_.offset, options_.turnDegrees);
@@ -609,7 +619,7 @@ std::string Stamper::neededVersion() const {
 // An update can be appended where the input opened without repair and, if it is encrypted,
 // where the update can encrypt what it writes exactly as the document does.
 bool Stamper::canAppendUpdate() {
-    if (options_.rewrite || !openedCleanly_) {
+    if (options_.rewrite || options_.dropPdfaClaim || !openedCleanly_) {
         return false;
     }
     if (!pdf_->isEncrypted()) {
@@ -674,8 +684,8 @@ void Stamper::warnAfterStamping() {
     warnTextLargerThanPages();
     if (transparencyInPdfa_) {
         warnings_.add(Warning::TransparencyInPdfa,
-                      "the document declares PDF/A-1, which allows no transparency; with "
-                      "-opacity below 1 the copy no longer conforms");
+                      "the document declared PDF/A-1, which allows no transparency; with "
+                      "-opacity below 1 and -drop-pdfa the copy no longer claims PDF/A");
     }
     warnCertification();
 }

@@ -11,12 +11,14 @@
 
 namespace cpdf {
 
-// Advance width and vertical extent of one glyph, in 1/1000 of the font size.
+// Advance width and ink box of one glyph, in 1/1000 of the font size from its origin.
 // width is -1 where the encoding has no glyph at that code.
 struct GlyphMetrics {
     std::int16_t width;
     std::int16_t lly;
     std::int16_t ury;
+    std::int16_t llx;
+    std::int16_t urx;
 };
 
 struct UnicodeCode {

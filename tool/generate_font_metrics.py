@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes StandardFontMetrics.cpp: glyph widths and vertical extents of the 14 standard PDF fonts.
+"""Writes StandardFontMetrics.cpp: glyph widths and ink boxes of the 14 standard PDF fonts.
 
 The metrics come from the AFM files of Debian's fonts-urw-base35 package (URW's fonts are
 metric-compatible with the standard 14: the advance widths are the same); the Unicode value
@@ -71,7 +71,7 @@ def read_unicode_table():
 
 def read_afm(stem):
     path = os.path.join(AFM_DIR, stem + ".afm")
-    glyphs = {}  # name -> (code, width, lly, ury)
+    glyphs = {}  # name -> (code, width, lly, ury, llx, urx)
     cap_height = None
     for line in open(path, encoding="latin-1"):
         if line.startswith("CapHeight "):
@@ -85,7 +85,8 @@ def read_afm(stem):
                 fields[part[0]] = part[1:]
         name = fields["N"][0]
         bbox = [int(float(v)) for v in fields["B"]]
-        glyphs[name] = (int(fields["C"][0]), int(float(fields["WX"][0])), bbox[1], bbox[3])
+        glyphs[name] = (int(fields["C"][0]), int(float(fields["WX"][0])), bbox[1], bbox[3],
+                       bbox[0], bbox[2])
     return path, cap_height, glyphs
 
 
@@ -138,9 +139,9 @@ def main():
         metrics = [None] * 256
         mapping = {}
         if std_name in BUILT_IN_ENCODING:
-            for name, (code, width, lly, ury) in glyphs.items():
+            for name, (code, *box) in glyphs.items():
                 if 0 <= code <= 255:
-                    metrics[code] = (width, lly, ury)
+                    metrics[code] = tuple(box)
                     for u in unicode_of.get(name, []):
                         mapping.setdefault(u, code)
             if std_name == "Symbol":
@@ -156,8 +157,7 @@ def main():
                     candidates = [fallback_names[u]]
                 if not candidates:
                     sys.exit("%s has no glyph for U+%04X" % (stem, u))
-                _, width, lly, ury = glyphs[candidates[0]]
-                metrics[code] = (width, lly, ury)
+                metrics[code] = glyphs[candidates[0]][1:]
                 mapping[u] = code
         w("// %s: %s" % (std_name, os.path.basename(afm_path)))
         w("constexpr GlyphMetrics k%sGlyphs[256] = {" % ident)
@@ -165,7 +165,7 @@ def main():
             cells = []
             for code in range(row, row + 4):
                 m = metrics[code]
-                cells.append("{%d, %d, %d}" % m if m else "{-1, 0, 0}")
+                cells.append("{%d, %d, %d, %d, %d}" % m if m else "{-1, 0, 0, 0, 0}")
             w("    " + ", ".join(cells) + ",")
         w("};")
         if std_name in BUILT_IN_ENCODING:

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <regex>
 
 #include <sys/stat.h>
 
@@ -98,6 +100,105 @@ QByteArray lastContentStream(const QString& pdf) {
                       static_cast<qsizetype>(data->getSize()));
 }
 
+// Every code the stamp shows in an embedded font, checked against the font's /ToUnicode
+// map: each must map to some text. Returns the codes without a mapping, as "font/code".
+class CodeCollector : public QPDFObjectHandle::ParserCallbacks {
+public:
+    explicit CodeCollector(QPDFObjectHandle fonts) : fonts_(fonts) {}
+
+    void handleObject(QPDFObjectHandle object) override {
+        if (!object.isOperator()) {
+            operands_.push_back(object);
+            return;
+        }
+        const std::string op = object.getOperatorValue();
+        if (op == "Tf" && !operands_.empty() && operands_[0].isName()) {
+            current_ = fonts_.getKey(operands_[0].getName());
+        } else if ((op == "TJ" || op == "Tj") && !operands_.empty() && current_.isDictionary() &&
+                   current_.getKey("/Subtype").isNameAndEquals("/Type0")) {
+            std::vector<QPDFObjectHandle> shown = operands_[0].isArray()
+                                                      ? operands_[0].getArrayAsVector()
+                                                      : std::vector<QPDFObjectHandle>{operands_[0]};
+            for (QPDFObjectHandle& item : shown) {
+                if (item.isString()) {
+                    check(item.getStringValue());
+                }
+            }
+        }
+        operands_.clear();
+    }
+    void handleEOF() override {}
+
+    QStringList unmapped;
+    int codes = 0;
+
+private:
+    void check(const std::string& bytes) {
+        const std::string name = current_.getKey("/BaseFont").getName();
+        std::map<unsigned, std::string>& map = maps_[name];
+        if (map.empty()) {
+            std::shared_ptr<Buffer> data = current_.getKey("/ToUnicode").getStreamData();
+            const std::string cmap(reinterpret_cast<const char*>(data->getBuffer()),
+                                   data->getSize());
+            static const std::regex entry("<([0-9A-Fa-f]{4})> <([0-9A-Fa-f]*)>");
+            for (auto it = std::sregex_iterator(cmap.begin(), cmap.end(), entry);
+                 it != std::sregex_iterator(); ++it) {
+                map[std::stoul((*it)[1].str(), nullptr, 16)] = (*it)[2].str();
+            }
+        }
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const unsigned code = static_cast<unsigned char>(bytes[i]) << 8 |
+                                  static_cast<unsigned char>(bytes[i + 1]);
+            ++codes;
+            auto found = map.find(code);
+            if (found == map.end() || found->second.empty()) {
+                unmapped << QString::fromStdString(name) + "/" + QString::number(code, 16);
+            }
+        }
+    }
+
+    QPDFObjectHandle fonts_;
+    QPDFObjectHandle current_;
+    std::vector<QPDFObjectHandle> operands_;
+    std::map<std::string, std::map<unsigned, std::string>> maps_;
+};
+
+// The codes of the first page's stamp in embedded fonts that have no text.
+QStringList unmappedCodes(const QString& pdf, int* codes = nullptr) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(doc).getAllPages().at(0);
+    CodeCollector collector(page.getAttribute("/Resources", false).getKey("/Font"));
+    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+    QPDFObjectHandle last =
+        contents.isArray() ? contents.getArrayItem(contents.getArrayNItems() - 1) : contents;
+    QPDFObjectHandle::parseContentStream(last, &collector);
+    if (codes) {
+        *codes = collector.codes;
+    }
+    return collector.unmapped;
+}
+
+// A PDF/A document of one empty Letter page, written by Ghostscript: part 1 (PDF 1.4) or 2.
+void writePdfa(const QString& path, int part) {
+    Result r = runProgram("gs", {"-q", "-dPDFA=" + QString::number(part), "-dBATCH", "-dNOPAUSE",
+                                 "-dNOOUTERSAVE", "-sColorConversionStrategy=RGB",
+                                 "-dPDFACompatibilityPolicy=1", "-sDEVICE=pdfwrite",
+                                 "-dDEVICEWIDTHPOINTS=612", "-dDEVICEHEIGHTPOINTS=792", "-o", path,
+                                 "-c", "showpage"});
+    if (r.exitCode != 0) {
+        throw std::runtime_error("Ghostscript failed: " + r.err.toStdString());
+    }
+}
+
+QByteArray metadataOf(const QString& pdf) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    std::shared_ptr<Buffer> data = doc.getRoot().getKey("/Metadata").getStreamData();
+    return QByteArray(reinterpret_cast<const char*>(data->getBuffer()),
+                      static_cast<qsizetype>(data->getSize()));
+}
+
 } // namespace
 
 class TestScripts : public QObject {
@@ -108,12 +209,13 @@ class TestScripts : public QObject {
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // Stamps red 20-point text, seeing the fonts of one of the tests' configurations.
     Result stamp(const QString& text, const QStringList& options, const QString& input,
-                 const QString& output) {
+                 const QString& output, const QString& fonts = "setup") {
         QFile::remove(output);
         QStringList args{"-add-text", text, "-font-size", "20", "-color", "1 0 0"};
         args << options << input << "-o" << output;
-        return runCpdf(args);
+        return runCpdfWithFonts(fonts, args);
     }
 
 private slots:
@@ -274,6 +376,28 @@ private slots:
             QCOMPARE(font.type, QString("Type 1"));
             QVERIFY(!font.embedded);
         }
+    }
+
+    // A line of one-letter words in a standard font copies back with its spaces (extractors
+    // take evenly spaced single letters for letter-spaced text); the font stays the plain,
+    // unembedded one.
+    void oneLetterWordsKeepTheirSpaces_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Helvetica") << "Helvetica"
+                                   << "a b c";
+        QTest::newRow("Courier digits") << "Courier"
+                                        << "1 2 3 4";
+        QTest::newRow("two spaces, accented") << "Times-Roman" << QString::fromUtf8("é  à x");
+    }
+    void oneLetterWordsKeepTheirSpaces() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QString out = path("letters.pdf");
+        Result r = stamp(text, {"-top", "60", "-font", font}, empty, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+        QVERIFY(embeddedFontsOf(out).isEmpty());
     }
 
     // A 20-character stamp in three scripts adds little to a file: only the glyphs used are
@@ -489,6 +613,287 @@ private slots:
                                 .arg(standard->right())
                                 .arg(embedded->left())
                                 .arg(embedded->right())));
+    }
+
+    // What is copied out of the stamp is exactly what was typed, in every script: one glyph
+    // drawn for different text (a vowel sign in different syllables, a space and a joiner),
+    // several glyphs for one syllable drawn in another order than its characters, a conjunct,
+    // marks. Every code shown has a /ToUnicode entry, and every font is embedded as a subset.
+    void textCopiesBackExactly_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin") << "Helvetica" << QString::fromUtf8("Zażółć gęślą jaźń");
+        QTest::newRow("Greek") << "Times-Roman" << QString::fromUtf8("Ἀθῆναι Καλημέρα");
+        QTest::newRow("Cyrillic") << "Times-Roman" << QString::fromUtf8("Съешь же ещё");
+        QTest::newRow("Armenian") << "Helvetica" << QString::fromUtf8("Բարեւ աշխարհ");
+        QTest::newRow("Georgian") << "Helvetica" << QString::fromUtf8("გამარჯობა");
+        QTest::newRow("Hebrew") << "Times-Roman" << QString::fromUtf8("שלום עולם");
+        QTest::newRow("Hebrew with points") << "Helvetica" << QString::fromUtf8("שָׁלוֹם מִשְׁפָּט בְּרֵאשִׁית");
+        QTest::newRow("Arabic") << "Helvetica" << QString::fromUtf8("مرحبا بالعالم");
+        QTest::newRow("Arabic lam-alef") << "Helvetica" << QString::fromUtf8("لا إله");
+        QTest::newRow("Persian with ZWNJ")
+            << "Helvetica" << QString::fromUtf8("می\u200Cخواهم سلام دنیا");
+        QTest::newRow("Urdu") << "Helvetica" << QString::fromUtf8("اردو زبان");
+        QTest::newRow("Devanagari vowel signs") << "Helvetica" << QString::fromUtf8("हि कि");
+        QTest::newRow("Devanagari reph") << "Helvetica" << QString::fromUtf8("कर्म नम");
+        QTest::newRow("Devanagari conjuncts") << "Helvetica" << QString::fromUtf8("क्षत्रिय");
+        QTest::newRow("Bengali") << "Helvetica" << QString::fromUtf8("কি মি ধন্যবাদ");
+        QTest::newRow("Tamil two-part vowels") << "Helvetica" << QString::fromUtf8("கொ மொ நன்றி");
+        QTest::newRow("Thai sara am") << "Helvetica" << QString::fromUtf8("น้ำ");
+        QTest::newRow("Khmer") << "Helvetica" << QString::fromUtf8("ខ្មែរ");
+        // Subscript consonants after a coeng sit below the line, and vowels before and above
+        // the base: every cluster must still read as one piece of its word.
+        QTest::newRow("Khmer coeng clusters") << "Helvetica" << QString::fromUtf8("ភ្នំពេញ ស្ត្រី ក្រុង");
+        QTest::newRow("Khmer coeng clusters, serif")
+            << "Times-Roman" << QString::fromUtf8("ភ្នំពេញ ស្ត្រី ក្រុង");
+        QTest::newRow("Arabic with full vowel marks")
+            << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ");
+        QTest::newRow("Hebrew with points, serif")
+            << "Times-Roman" << QString::fromUtf8("שָׁלוֹם מִשְׁפָּט בְּרֵאשִׁית");
+        // A line of one-letter words, evenly spaced, keeps its spaces.
+        QTest::newRow("Urdu letters one by one") << "Helvetica" << QString::fromUtf8("ا ب پ ت");
+        QTest::newRow("Urdu letters one by one, Nastaliq")
+            << "/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"
+            << QString::fromUtf8("ٹ ڈ ڑ ں ے");
+        QTest::newRow("Greek letters one by one") << "Times-Roman" << QString::fromUtf8("α β γ");
+        QTest::newRow("Chinese") << "Times-Roman" << QString::fromUtf8("中文 承认");
+        QTest::newRow("Japanese") << "Helvetica" << QString::fromUtf8("承認済み 東京");
+        QTest::newRow("Korean") << "Helvetica" << QString::fromUtf8("한국어");
+        QTest::newRow("space beside a joiner") << "Helvetica" << QString::fromUtf8("ab \u200Dcd");
+        QTest::newRow("combining marks")
+            << "Helvetica" << QString::fromUtf8("Ře\u0301zn\u030Cy\u0301 Ж");
+        QTest::newRow("ligatures") << "Helvetica" << QString::fromUtf8("office ﬁne Жж");
+    }
+    void textCopiesBackExactly() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QString out = path("exact.pdf");
+        // A font named by its file is given with -font-file.
+        const QString fontOption = font.startsWith('/') ? "-font-file" : "-font";
+        Result r = stamp(text, {"-top", "60", fontOption, font}, empty, out, "every-script");
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
+        const QList<FontLine> fonts = embeddedFontsOf(out);
+        QVERIFY(!fonts.isEmpty());
+        for (const FontLine& f : fonts) {
+            QVERIFY2(f.subset && f.toUnicode, qPrintable(f.name));
+        }
+        int codes = 0;
+        const QStringList unmapped = unmappedCodes(out, &codes);
+        QVERIFY(codes > 0);
+        QVERIFY2(unmapped.isEmpty(), qPrintable(unmapped.join(", ")));
+    }
+
+    // An emoji is drawn by a font with outlines, a grapheme cluster (a skin tone, a flag)
+    // by one font, or the file fails naming the character: never a file with nothing
+    // drawn. Fonts of colour bitmaps alone draw nothing in a PDF and are never used.
+    void emojiAreDrawnOrRefused_data() {
+        QTest::addColumn<QString>("fonts"); // the tests' font configuration
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("named");
+        // Symbola (outlines) beside Noto Color Emoji (colour bitmaps alone) and Noto CJK.
+        QTest::newRow("outline emoji font")
+            << "cjk-and-emoji" << QString::fromUtf8("A🦉B") << 0 << "";
+        QTest::newRow("skin tone from one font")
+            << "cjk-and-emoji" << QString::fromUtf8("ok 👍🏽") << 0 << "";
+        QTest::newRow("flag from one font")
+            << "cjk-and-emoji" << QString::fromUtf8("🇩🇪 x") << 0 << "";
+        QTest::newRow("no font has it")
+            << "cjk-and-emoji" << QString::fromUtf8("A🫨B") << 5 << "U+1FAE8";
+        QTest::newRow("colour bitmaps alone")
+            << "colour-emoji" << QString::fromUtf8("A🦉B") << 5 << "U+1F989";
+    }
+    void emojiAreDrawnOrRefused() {
+        QFETCH(QString, fonts);
+        QFETCH(QString, text);
+        QFETCH(int, exitCode);
+        QFETCH(QString, named);
+        for (const char* font : {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+                                 "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"}) {
+            QVERIFY2(QFile::exists(font),
+                     qPrintable(QString(font) + " is not installed (scripts/prepare)"));
+        }
+        const QString out = path("emoji.pdf");
+        QFile::remove(out);
+        Result r =
+            runCpdfWithFonts(fonts, {"-add-text", text, "-top", "60", "-font", "Helvetica",
+                                     "-font-size", "40", "-color", "1 0 0", empty, "-o", out});
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(QString::fromUtf8(r.err).contains(named), r.err.constData());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+        const QList<FontLine> embedded = embeddedFontsOf(out);
+        QVERIFY(!embedded.isEmpty());
+        // The emoji's cluster is not split between fonts: Symbola draws all of it.
+        QVERIFY(std::any_of(embedded.begin(), embedded.end(),
+                            [](const FontLine& f) { return f.name.contains("Symbola"); }));
+        QVERIFY(embedded.size() <= 2);
+        QVERIFY(unmappedCodes(out).isEmpty());
+        // The emoji is drawn: ink as wide as the text, more than its Latin letters give.
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink.has_value() && ink->width() > 60);
+    }
+
+    // PDF/A documents made by Ghostscript keep their part: PDF/A-1 gets TrueType faces
+    // (CIDFontType2) with /CIDSet, its version unchanged (6.1.2, 6.3.4, 6.3.5 for CIDSet);
+    // transparency (6.4) is refused unless the claim is dropped; PDF/A-2 gets every code
+    // mapped to Unicode (6.2.11.7, level U).
+    void pdfaInputsKeepTheirPart_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("PDF/A-1 CJK and Devanagari")
+            << 1 << QString::fromUtf8("承認済み हि कि Łódź") << QStringList{} << 0;
+        QTest::newRow("PDF/A-1 opacity") << 1 << "Draft" << QStringList{"-opacity", "0.5"} << 2;
+        QTest::newRow("PDF/A-1 opacity, claim dropped")
+            << 1 << "Draft" << QStringList{"-opacity", "0.5", "-drop-pdfa"} << 0;
+        QTest::newRow("PDF/A-2 scripts")
+            << 2 << QString::fromUtf8("承認済み हि கொ שָׁלוֹם") << QStringList{} << 0;
+    }
+    void pdfaInputsKeepTheirPart() {
+        QFETCH(int, part);
+        QFETCH(QString, text);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        const QString input = path(QString("pdfa-%1.pdf").arg(part));
+        writePdfa(input, part);
+        QVERIFY(metadataOf(input).contains("pdfaid:part='" + QByteArray::number(part) + "'"));
+        const QString out = path("pdfa out.pdf");
+        Result r = stamp(text, QStringList{"-top", "60"} + options, input, out, "every-script");
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains("PDF/A-1") && r.err.contains("-drop-pdfa"), r.err.constData());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
+        QVERIFY(unmappedCodes(out).isEmpty());
+        if (options.contains("-drop-pdfa")) {
+            QVERIFY(!metadataOf(out).contains("pdfaid:part"));
+            QVERIFY2(r.err.contains(": warning: transparency-in-pdfa: "), r.err.constData());
+            return;
+        }
+        QVERIFY(metadataOf(out).contains("pdfaid:part"));
+        const QList<FontLine> fonts = embeddedFontsOf(out);
+        QVERIFY(!fonts.isEmpty());
+        QPDF doc;
+        doc.processFile(QFile::encodeName(out).constData());
+        for (QPDFObjectHandle& font : doc.getAllObjects()) {
+            if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) {
+                continue;
+            }
+            QPDFObjectHandle descendant = font.getKey("/DescendantFonts").getArrayItem(0);
+            QPDFObjectHandle descriptor = descendant.getKey("/FontDescriptor");
+            QVERIFY(font.getKey("/ToUnicode").isStream());
+            if (part == 1) {
+                QVERIFY(descendant.getKey("/Subtype").isNameAndEquals("/CIDFontType2"));
+                QVERIFY(descriptor.getKey("/FontFile2").isStream());
+                // One bit for each CID the content uses: the set is as long as the last one.
+                QPDFObjectHandle cidSet = descriptor.getKey("/CIDSet");
+                QVERIFY(cidSet.isStream());
+                QVERIFY(cidSet.getStreamData()->getSize() >= 1);
+            }
+        }
+        if (part == 1) {
+            QCOMPARE(declaredVersion(out), QByteArray("1.4"));
+        }
+    }
+
+    // A few CJK characters add little to a file whatever the font's outlines: the subset of
+    // a CFF font keeps no empty glyph slots.
+    void cjkStampsStaySmall_data() {
+        QTest::addColumn<QString>("fontFile");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("CFF (Noto Sans CJK)")
+            << "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+            << "CID Type 0C";
+        QTest::newRow("TrueType (WenQuanYi Micro Hei)")
+            << "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+            << "CID TrueType";
+    }
+    void cjkStampsStaySmall() {
+        QFETCH(QString, fontFile);
+        QFETCH(QString, type);
+        QVERIFY2(QFile::exists(fontFile), qPrintable(fontFile + " is not installed"));
+        const QString text = QString::fromUtf8("承認済み 東京");
+        const QString out = path("cjk.pdf");
+        Result r = stamp(text, {"-top", "60", "-font-file", fontFile}, empty, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const qint64 growth = QFileInfo(out).size() - QFileInfo(empty).size();
+        QVERIFY2(growth <= 15 * 1024, qPrintable(QString::number(growth)));
+        QCOMPARE(pageTexts(out).value(0).trimmed(), text);
+        const QList<FontLine> fonts = embeddedFontsOf(out);
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].type.startsWith(type), qPrintable(fonts[0].type));
+        // The glyphs are drawn, not blank slots: the stamp has ink across its width.
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink.has_value() && ink->width() > 100);
+    }
+
+    // Text kept inside the page is kept inside by its ink: an italic f reaching beyond its
+    // advance at the right edge, a j or f hanging left of its origin at the left edge, for the
+    // standard fonts and an embedded italic font alike.
+    void inkStaysInsideAtEachEdge_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("edge");
+        const QString italic = "/usr/share/fonts/truetype/liberation/LiberationSerif-Italic.ttf";
+        QTest::newRow("right, Times-Italic")
+            << QStringList{"-right", "0", "-font", "Times-Italic"} << "leaf"
+            << "right";
+        QTest::newRow("left, Times-Italic")
+            << QStringList{"-left", "0", "-font", "Times-Italic"} << "fjord"
+            << "left";
+        QTest::newRow("top right, Times-BoldItalic")
+            << QStringList{"-topright", "0", "-font", "Times-BoldItalic"} << "Éf"
+            << "top right";
+        QTest::newRow("bottom left, Times-Italic")
+            << QStringList{"-bottomleft", "0", "-font", "Times-Italic"} << "jag"
+            << "bottom left";
+        QTest::newRow("right, embedded italic")
+            << QStringList{"-right", "0", "-font-file", italic} << "leaf"
+            << "right";
+        QTest::newRow("left, embedded italic")
+            << QStringList{"-left", "0", "-font-file", italic} << "fjord"
+            << "left";
+    }
+    void inkStaysInsideAtEachEdge() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, text);
+        QFETCH(QString, edge);
+        const QString out = path("edge.pdf");
+        QFile::remove(out);
+        Result r = runCpdf(QStringList{"-add-text", text, "-font-size", "80", "-color", "1 0 0"} +
+                           options + QStringList{empty, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink.has_value());
+        const double tolerance = 1.5; // anti-aliasing and rounding to whole pixels
+        QVERIFY2(ink->left() >= 0 && ink->right() <= 612 && ink->top() >= 0 && ink->bottom() <= 792,
+                 qPrintable(QString("%1 %2 %3 %4")
+                                .arg(ink->left())
+                                .arg(ink->top())
+                                .arg(ink->right())
+                                .arg(ink->bottom())));
+        // ...and as close to the edge as its ink allows.
+        if (edge.contains("right")) {
+            QVERIFY2(ink->right() > 612 - tolerance - 1, qPrintable(QString::number(ink->right())));
+        }
+        if (edge.contains("left")) {
+            QVERIFY2(ink->left() < tolerance + 1, qPrintable(QString::number(ink->left())));
+        }
+        if (edge.contains("top")) {
+            QVERIFY2(ink->bottom() > 792 - tolerance - 1,
+                     qPrintable(QString::number(ink->bottom())));
+        }
+        if (edge.contains("bottom")) {
+            QVERIFY2(ink->top() < tolerance + 1, qPrintable(QString::number(ink->top())));
+        }
     }
 };
 

@@ -1014,7 +1014,8 @@ private slots:
                                  "<rdf:Description pdfaid:part=\"1\" pdfaid:conformance=\"B\" "
                                  "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"/>"
                                  "</rdf:RDF></x:xmpmeta>")})
-            << (stamp + QStringList{"-opacity", "0.5"}) << name << 0 << "transparency-in-pdfa";
+            << (stamp + QStringList{"-opacity", "0.5", "-drop-pdfa"}) << name << 0
+            << "transparency-in-pdfa";
         QTest::newRow("encryption-changed")
             << encryptedWithLength({"--force-V4", "--use-aes=n"}, "128")
             << (stamp + QStringList{"-rewrite"}) << name << 0 << "encryption-changed";
