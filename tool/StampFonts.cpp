@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <set>
 
 namespace cpdf {
@@ -842,6 +841,77 @@ int declaredPdfaPart(QPDF& pdf) {
     }
 }
 
+namespace {
+
+const char* const kPdfaFields[] = {"part", "conformance", "amd"};
+
+bool isXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Removes every `pdfaid:FIELD="..."` attribute (with the blanks before it) of the PDF/A fields.
+void removePdfaAttributes(std::string& xmp) {
+    for (const char* field : kPdfaFields) {
+        const std::string name = std::string("pdfaid:") + field;
+        std::size_t at = 0;
+        while ((at = xmp.find(name, at)) != std::string::npos) {
+            std::size_t end = at + name.size();
+            while (end < xmp.size() && isXmlBlank(xmp[end])) {
+                ++end;
+            }
+            const bool attribute =
+                end + 1 < xmp.size() && xmp[end] == '=' && at > 0 && isXmlBlank(xmp[at - 1]);
+            if (!attribute) {
+                at += name.size();
+                continue;
+            }
+            ++end;
+            while (end < xmp.size() && isXmlBlank(xmp[end])) {
+                ++end;
+            }
+            const char quote = end < xmp.size() ? xmp[end] : '\0';
+            const std::size_t close =
+                quote == '"' || quote == '\'' ? xmp.find(quote, end + 1) : std::string::npos;
+            if (close == std::string::npos) {
+                at += name.size();
+                continue;
+            }
+            std::size_t start = at;
+            while (start > 0 && isXmlBlank(xmp[start - 1])) {
+                --start;
+            }
+            xmp.erase(start, close + 1 - start);
+            at = start;
+        }
+    }
+}
+
+// Removes every `<pdfaid:FIELD>...</pdfaid:FIELD>` element of the PDF/A fields.
+void removePdfaElements(std::string& xmp) {
+    for (const char* field : kPdfaFields) {
+        const std::string open = std::string("<pdfaid:") + field;
+        const std::string close = std::string("</pdfaid:") + field;
+        std::size_t at = 0;
+        while ((at = xmp.find(open, at)) != std::string::npos) {
+            std::size_t end = at + open.size();
+            while (end < xmp.size() && isXmlBlank(xmp[end])) {
+                ++end;
+            }
+            const std::size_t closing =
+                end < xmp.size() && xmp[end] == '>' ? xmp.find(close, end) : std::string::npos;
+            const std::size_t closeEnd =
+                closing == std::string::npos ? std::string::npos : xmp.find('>', closing);
+            if (closeEnd == std::string::npos) {
+                at += open.size();
+                continue;
+            }
+            xmp.erase(at, closeEnd + 1 - at);
+        }
+    }
+}
+
+} // namespace
+
 void removePdfaClaim(QPDF& pdf) {
     QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
     if (!metadata.isStream()) {
@@ -851,11 +921,8 @@ void removePdfaClaim(QPDF& pdf) {
     std::string xmp(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
     // pdfaid:part="1" (attribute) and <pdfaid:part>1</pdfaid:part> (element), and the same
     // for conformance and amd.
-    static const std::regex attribute(
-        R"(\s+pdfaid:(part|conformance|amd)\s*=\s*("[^"]*"|'[^']*'))");
-    static const std::regex element(
-        R"(<pdfaid:(part|conformance|amd)\s*>[^<]*</pdfaid:(part|conformance|amd)\s*>)");
-    xmp = std::regex_replace(std::regex_replace(xmp, attribute, ""), element, "");
+    removePdfaAttributes(xmp);
+    removePdfaElements(xmp);
     metadata.replaceStreamData(xmp, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }
 

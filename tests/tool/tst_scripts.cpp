@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <regex>
 
 #include <sys/stat.h>
 
@@ -140,10 +139,13 @@ private:
             std::shared_ptr<Buffer> data = current_.getKey("/ToUnicode").getStreamData();
             const std::string cmap(reinterpret_cast<const char*>(data->getBuffer()),
                                    data->getSize());
-            static const std::regex entry("<([0-9A-Fa-f]{4})> <([0-9A-Fa-f]*)>");
-            for (auto it = std::sregex_iterator(cmap.begin(), cmap.end(), entry);
-                 it != std::sregex_iterator(); ++it) {
-                map[std::stoul((*it)[1].str(), nullptr, 16)] = (*it)[2].str();
+            static const QRegularExpression entry(
+                QStringLiteral("<([0-9A-Fa-f]{4})> <([0-9A-Fa-f]*)>"));
+            QRegularExpressionMatchIterator it =
+                entry.globalMatch(QString::fromLatin1(cmap.data(), qsizetype(cmap.size())));
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                map[m.captured(1).toUInt(nullptr, 16)] = m.captured(2).toStdString();
             }
         }
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
