@@ -25,6 +25,7 @@
 
 #include <memory>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -789,8 +790,10 @@ void TestCommandLine::signalsEndTheBatchCleanly() {
         err += QString::fromUtf8(batch.readAllStandardError());
     QVERIFY2(err.contains("[1/"), qPrintable(err));
     const pid_t pid = static_cast<pid_t>(batch.processId());
-    for (int signalNumber : sent) {
-        QVERIFY(::kill(toGroup ? -pid : pid, signalNumber) == 0);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        // A later signal may find the program already gone: the first one ended it.
+        const int sentOk = ::kill(toGroup ? -pid : pid, sent[i]);
+        QVERIFY(sentOk == 0 || (i > 0 && errno == ESRCH));
         QTest::qWait(30);
     }
     QVERIFY(batch.state() == QProcess::NotRunning || batch.waitForFinished(120000));
