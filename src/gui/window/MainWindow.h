@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class HelpWindow;
 class MoreOptionsDialog;
 class PointerRule;
 class PreviewWindow;
@@ -44,6 +45,8 @@ public:
     PreviewWindow* previewWindow() const { return m_preview; }
     RunDetailsDialog* runDetails() const { return m_details; }
     MoreOptionsDialog* moreOptionsDialog() const { return m_moreOptions; }
+    // Help › Help's window once it was asked for (nullptr before).
+    HelpWindow* helpWindow() const { return m_help; }
     QString programFolder() const { return m_programFolder; }
 
     ui::PointerState pointer() const override { return m_pointer; }
@@ -77,10 +80,16 @@ private slots:
     void showTimeNoteForDateTime();
     void changeColor();
     void showHelp();
+    void showHelpPage();
     void showMoreOptions();
     void showPreview();
     void stopStamping();
     void showAbout();
+    void undoRemoval();
+    void removeEntry();
+    void moveEntryUp();
+    void moveEntryDown();
+    void updateListCommands();
 
 private:
     void connectMenu();
@@ -92,7 +101,9 @@ private:
     void useCustomText(const QString& text);
     void connectButtons();
     void installPointerRule();
-    void centreOnScreen();
+    void placeOnScreen();
+    void keepInsideScreen();
+    void saveGeometryToSettings();
 
     QString m_programFolder;
     MainWindowControls m_ui;
@@ -104,4 +115,6 @@ private:
     PreviewWindow* m_preview = nullptr;
     RunDetailsDialog* m_details = nullptr;
     MoreOptionsDialog* m_moreOptions = nullptr;
+    HelpWindow* m_help = nullptr;     // created when first asked for
+    bool m_runSettingsLocked = false; // a run is under way
 };

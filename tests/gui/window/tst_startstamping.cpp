@@ -114,7 +114,9 @@ void TestStartStamping::badTimeMovesTheFocusIntoItsBox() {
     c.startButton->setFocus();
     QTest::mouseClick(c.startButton, Qt::LeftButton);
 
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stamp Time Counter format must be 00:00:00"});
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"Type the time to stamp as HH:MM:SS or HH:MM, in 24-hour form (14:30:00) "
+                         "or with AM or PM (2:30 PM)."});
     QTRY_COMPARE(QApplication::focusWidget(), c.stampTimeBox);
     QVERIFY(entriesOf(m_out).isEmpty());
 }
