@@ -53,6 +53,7 @@ enum class Key {
     // found in.
     KeepFolderStructure,
     WindowGeometry, // the main window's size, place and state, as Qt's saved geometry in base64
+    PreviewDocked,  // the preview sits beside the controls (else in a window of its own)
 };
 
 // The form of a key's stored text.

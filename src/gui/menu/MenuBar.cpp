@@ -68,6 +68,9 @@ MainWindowMenu create(QWidget* window) {
                             "MoreOptionsCommand");
     m.preview =
         command(stamp, "&Preview", QKeySequence(QStringLiteral("Ctrl+P")), "PreviewCommand");
+    m.previewDocked =
+        command(stamp, "Preview &Beside the Controls", QKeySequence(), "DockPreviewCommand");
+    m.previewDocked->setCheckable(true);
     stamp->addSeparator();
     m.start = command(stamp, "Start &Stamping", QKeySequence(QStringLiteral("Ctrl+Return")),
                       "StartCommand");

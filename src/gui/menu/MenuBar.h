@@ -25,10 +25,11 @@ struct MainWindowMenu {
     QAction* moveUp = nullptr;      // Edit › Move Entry Up
     QAction* moveDown = nullptr;    // Edit › Move Entry Down
 
-    QAction* moreOptions = nullptr; // Stamp › More Options…
-    QAction* preview = nullptr;     // Stamp › Preview
-    QAction* start = nullptr;       // Stamp › Start Stamping
-    QAction* stop = nullptr;        // Stamp › Stop, usable only during a run
+    QAction* moreOptions = nullptr;   // Stamp › More Options…
+    QAction* preview = nullptr;       // Stamp › Preview
+    QAction* previewDocked = nullptr; // Stamp › Preview Beside the Controls, checkable
+    QAction* start = nullptr;         // Stamp › Start Stamping
+    QAction* stop = nullptr;          // Stamp › Stop, usable only during a run
 
     QAction* help = nullptr;  // Help › Help
     QAction* about = nullptr; // Help › About Velatrix

@@ -32,12 +32,15 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
 
 #include <algorithm>
 
@@ -72,6 +75,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     m_details = new RunDetailsDialog(this);
     m_stampJob->setDetailsView(m_details);
     m_preview = new PreviewWindow([this] { return previewFile(); }, *this, this);
+    placePreview();
     connectButtons();
     connectMenu();
     installPointerRule();
@@ -411,7 +415,56 @@ void MainWindow::showMoreOptions() {
     m_moreOptions->open();
 }
 
+// The preview beside the controls: a splitter between them, which the user can drag; or, once
+// detached (Stamp › Preview Beside the Controls unchecked), a window of its own. The choice is
+// kept for the next start.
+void MainWindow::placePreview() {
+    auto* controls = findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+    m_previewSplitter = new QSplitter(Qt::Horizontal, this);
+    m_previewSplitter->setObjectName(QStringLiteral("PreviewSplitter"));
+    m_previewSplitter->setChildrenCollapsible(false);
+    layout()->replaceWidget(controls, m_previewSplitter);
+    m_previewSplitter->addWidget(controls);
+    m_previewSplitter->setStretchFactor(0, 1);
+    const bool docked = settings::readFlag(settings::Key::PreviewDocked);
+    m_menu.previewDocked->setChecked(docked);
+    setPreviewDocked(docked);
+    connect(m_menu.previewDocked, &QAction::toggled, this, [this](bool docked) {
+        settings::writeFlag(settings::Key::PreviewDocked, docked);
+        setPreviewDocked(docked);
+    });
+}
+
+void MainWindow::setPreviewDocked(bool docked) {
+    const bool shown = m_preview->isVisible();
+    if (docked) {
+        m_preview->setWindowFlags(Qt::Widget);
+        m_preview->setVisible(false); // the splitter shows it only when asked for
+        m_previewSplitter->addWidget(m_preview);
+        m_previewSplitter->setStretchFactor(1, 1);
+    } else {
+        m_preview->setParent(this, Qt::Window);
+    }
+    if (shown)
+        showPreview();
+}
+
 void MainWindow::showPreview() {
+    const bool docked = !m_preview->isWindow();
+    if (docked && !m_preview->isVisible() && !isMaximized() && !isFullScreen()) {
+        // The window grows by the preview's width, as far as the screen allows.
+        const int previewWidth = PreviewWindow::kPageWidth + 40;
+        int width = this->width() + previewWidth;
+        if (const QScreen* screen = this->screen())
+            width = std::min(width, screen->availableGeometry().width() - kFrameAllowance.width());
+        const int controlsWidth = m_previewSplitter->widget(0)->width();
+        resize(std::max(width, this->width()), height());
+        m_preview->show();
+        m_previewSplitter->setSizes(
+            {std::min(controlsWidth, m_previewSplitter->width() - previewWidth / 2),
+             std::max(previewWidth / 2, m_previewSplitter->width() - controlsWidth)});
+        return;
+    }
     m_preview->show();
     m_preview->raise();
 }

@@ -16,6 +16,7 @@ class HelpWindow;
 class MoreOptionsDialog;
 class PointerRule;
 class PreviewWindow;
+class QSplitter;
 class RunDetailsDialog;
 class StampJob;
 
@@ -90,6 +91,7 @@ private slots:
     void moveEntryUp();
     void moveEntryDown();
     void updateListCommands();
+    void setPreviewDocked(bool docked);
 
 private:
     void connectMenu();
@@ -102,6 +104,7 @@ private:
     void connectButtons();
     void installPointerRule();
     void placeOnScreen();
+    void placePreview();
     void keepInsideScreen();
     void saveGeometryToSettings();
 
@@ -115,6 +118,7 @@ private:
     PreviewWindow* m_preview = nullptr;
     RunDetailsDialog* m_details = nullptr;
     MoreOptionsDialog* m_moreOptions = nullptr;
-    HelpWindow* m_help = nullptr;     // created when first asked for
-    bool m_runSettingsLocked = false; // a run is under way
+    HelpWindow* m_help = nullptr;           // created when first asked for
+    bool m_runSettingsLocked = false;       // a run is under way
+    QSplitter* m_previewSplitter = nullptr; // the controls, and the preview while docked
 };
