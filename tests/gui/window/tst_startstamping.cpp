@@ -197,9 +197,12 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
         watch.stop();
         captionDuringRun = c.startButton->text();
         stopUsableDuringRun = m_window->menu().stop->isEnabled();
+        // The list's commands cannot act on a list the run is reading.
         settingsLockedDuringRun =
             !c.stampOptionFrame->isEnabled() && !c.fontSizeFrame->isEnabled() &&
-            !c.saveOptionFrame->isEnabled() && !m_window->menu().moreOptions->isEnabled();
+            !c.saveOptionFrame->isEnabled() && !m_window->menu().moreOptions->isEnabled() &&
+            !m_window->menu().clearList->isEnabled() && !m_window->menu().moveUp->isEnabled() &&
+            !m_window->menu().removeEntry->isEnabled();
         if (how == "button")
             QTest::mouseClick(c.startButton, Qt::LeftButton);
         else if (how == "escape")
@@ -218,6 +221,7 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
     QCOMPARE(c.startButton->text(), QStringLiteral("Start Stamping"));
     QVERIFY(!m_window->menu().stop->isEnabled());
     QVERIFY(m_window->menu().start->isEnabled());
+    QVERIFY(m_window->menu().clearList->isEnabled());
     QCOMPARE(c.fileList->Count(), 3);
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
