@@ -1,5 +1,7 @@
 #include "core/files/FileListModel.h"
 
+#include <algorithm>
+
 FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 bool FileListModel::isPosition(int position) const {
@@ -23,6 +25,14 @@ void FileListModel::Add(const QString& text, const QString& baseFolder) {
     beginInsertRows(QModelIndex(), row, row);
     m_entries.append(text);
     m_baseFolders.append(baseFolder);
+    endInsertRows();
+}
+
+void FileListModel::Insert(int position, const QString& text, const QString& baseFolder) {
+    const int row = std::clamp(position - 1, 0, Count());
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.insert(row, text);
+    m_baseFolders.insert(row, baseFolder);
     endInsertRows();
 }
 

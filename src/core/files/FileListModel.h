@@ -22,6 +22,9 @@ public:
     // Appends an entry; `baseFolder` is the folder whose tree it was found in (a walked
     // folder), empty for a file added on its own.
     void Add(const QString& text, const QString& baseFolder = QString());
+    // Puts an entry at `position`, moving the entries from there on down by one; a position
+    // beyond the end appends. Undoing a removal puts the entry back where it was.
+    void Insert(int position, const QString& text, const QString& baseFolder = QString());
     // Removes the entry at `position`; false (and nothing changes) outside 1 to Count().
     bool Remove(int position);
     // Exchanges the texts of two entries, the way the list's drag reorders them; false (and

@@ -4,11 +4,9 @@
 #include "core/settings/OptionTable.h"
 #include "core/stamping/StampText.h"
 
-#include <QTime>
-
 QString stampTimeMessage() {
-    return QStringLiteral("Stamp Time Counter format must be ") +
-           QTime(0, 0).toString(QStringLiteral("hh:mm:ss"));
+    return QStringLiteral("Type the time to stamp as HH:MM:SS or HH:MM, in 24-hour form "
+                          "(14:30:00) or with AM or PM (2:30 PM).");
 }
 
 QString fontSizeProblem(const QString& text) {

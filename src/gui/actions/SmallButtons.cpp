@@ -16,7 +16,8 @@
 namespace SmallButtons {
 
 const char* const kTimeFormatNote =
-    "This feature will stamp in military time but unfortunately, can't stamp in AM/PM time.";
+    "Type the time as HH:MM:SS or HH:MM in 24-hour form (14:30:00), or with AM or PM "
+    "(2:30 PM). The time is stamped as you type it.";
 const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at ";
 
 void askForOutputFolder(QLineEdit& outputFolderBox) {

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // Drop actions in order of preference. A move is never accepted: the source would delete
@@ -54,9 +56,10 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     setColumnWidth(0, kColumnWidthPixels);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QString tip = QStringLiteral("Drag and drop files here. Double-click item to remove it. "
-                                       "Move | line to right and out of window to reveal full "
-                                       "names.");
+    const QString tip =
+        QStringLiteral("Drag and drop files here. Delete removes the selected item, Ctrl+Z "
+                       "brings it back, Ctrl+Up and Ctrl+Down move it, a double-click previews "
+                       "it. Move | line to right and out of window to reveal full names.");
     setToolTip(tip);
     viewport()->setToolTip(tip);
     QFont font(QStringLiteral("Arial"), 9);
@@ -134,13 +137,64 @@ bool FileList::RemoveSelected() {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty())
         return false;
-    return m_entries.Remove(indexOfTopLevelItem(selected.first()) + 1);
+    const int position = indexOfTopLevelItem(selected.first()) + 1;
+    const RemovedEntry removed{position, m_entries.ItemText(position),
+                               m_entries.BaseFolder(position)};
+    if (!m_entries.Remove(position))
+        return false;
+    // The entry that took its place is the selected one, so Delete goes on down the list.
+    if (Count() > 0)
+        setCurrentItem(topLevelItem(std::min(position, Count()) - 1));
+    rememberRemoval({removed});
+    return true;
 }
 
 bool FileList::clearFileList() {
     if (workInProgress())
         return false;
+    QList<RemovedEntry> removed;
+    for (int position = 1; position <= Count(); ++position)
+        removed.append({position, m_entries.ItemText(position), m_entries.BaseFolder(position)});
     m_entries.Clear();
+    if (!removed.isEmpty())
+        rememberRemoval(removed);
+    return true;
+}
+
+void FileList::rememberRemoval(QList<RemovedEntry> entries) {
+    // Enough to take back a few slips; a long session's removals are not all kept.
+    constexpr int kKeptRemovals = 50;
+    m_removals.append(std::move(entries));
+    if (m_removals.size() > kKeptRemovals)
+        m_removals.removeFirst();
+    emit undoAvailabilityChanged();
+}
+
+bool FileList::undoRemoval() {
+    if (workInProgress() || m_removals.isEmpty())
+        return false;
+    const QList<RemovedEntry> entries = m_removals.takeLast();
+    for (const RemovedEntry& entry : entries)
+        m_entries.Insert(entry.position, entry.text, entry.baseFolder);
+    setCurrentItem(topLevelItem(std::min(entries.first().position, Count()) - 1));
+    emit undoAvailabilityChanged();
+    return true;
+}
+
+bool FileList::moveSelected(int places) {
+    if (workInProgress())
+        return false;
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return false;
+    const int from = indexOfTopLevelItem(selected.first()) + 1;
+    const int to = std::clamp(from + places, 1, Count());
+    if (to == from)
+        return false;
+    const int step = to > from ? 1 : -1;
+    for (int position = from; position != to; position += step)
+        m_entries.Swap(position, position + step);
+    setCurrentItem(topLevelItem(to - 1));
     return true;
 }
 
@@ -172,8 +226,11 @@ void FileList::mousePressEvent(QMouseEvent* event) {
 
 void FileList::mouseDoubleClickEvent(QMouseEvent* event) {
     m_mouseIsDown = true;
-    RemoveSelected();
     event->accept();
+    if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
+        setCurrentItem(item);
+        emit entryDoubleClicked();
+    }
 }
 
 void FileList::mouseMoveEvent(QMouseEvent* event) {
@@ -240,8 +297,19 @@ void FileList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FileList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         RemoveSelected();
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        event->modifiers() == Qt::ControlModifier) {
+        moveSelected(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        undoRemoval();
         event->accept();
         return;
     }

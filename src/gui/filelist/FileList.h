@@ -18,12 +18,14 @@ class WindowPointer;
 // through the tree widget's own item functions. As a FileSource it hands out the model's
 // entries.
 //
-// The user removes the selected entry with a double-click or the Delete key, and reorders
-// entries by dragging with a mouse button held down: the dragged text swaps places with the
-// text under the pointer at every move, so it travels with the pointer while the other entries
-// stay where they are. Removal and clearing are refused while the window shows the hourglass
-// (work in progress). Files and folders dropped from a file manager are added (folders with
-// their whole tree), in the order of the drop.
+// The user removes the selected entry with the Delete key and takes back removals and clearings
+// with Ctrl+Z; Ctrl+Up and Ctrl+Down move the selected entry one place, and dragging with a
+// mouse button held down reorders entries too: the dragged text swaps places with the text
+// under the pointer at every move, so it travels with the pointer while the other entries stay
+// where they are. A double-click selects the entry and asks for its preview
+// (entryDoubleClicked). Removal, clearing, moving and undoing are refused while the window
+// shows the hourglass (work in progress). Files and folders dropped from a file manager are added
+// (folders with their whole tree), in the order of the drop.
 class FileList : public QTreeWidget, public FileSource {
     Q_OBJECT
 public:
@@ -48,7 +50,21 @@ public:
     bool RemoveSelected();
     // "Clear List": removes every entry unless the hourglass shows. Returns whether it did.
     bool clearFileList();
+    // Moves the selected entry `places` up (negative) or down, as far as the list goes; the
+    // entry stays selected. Returns whether it moved.
+    bool moveSelected(int places);
+    // Puts back the entries of the last removal or clearing not yet taken back, at their
+    // places. Returns whether there was one.
+    bool undoRemoval();
+    bool canUndoRemoval() const { return !m_removals.isEmpty(); }
 
+signals:
+    // A double-click on an entry, which is now the selected one.
+    void entryDoubleClicked();
+    // Whether a removal can be taken back has (or may have) changed.
+    void undoAvailabilityChanged();
+
+public:
     // The picture of the pointer while dragging an entry: "drag.ico" beside the program. When
     // it is missing or unreadable the pointer stays the arrow.
     QString dragPointerFile() const { return m_dragPointerFile; }
@@ -97,5 +113,13 @@ private:
     QPersistentModelIndex m_draggedItem;
     int m_hideGeneration = 0;
     QList<QList<DroppedPath>> m_pendingDrops;
+    // What each removal and clearing took, latest last, for undoRemoval().
+    struct RemovedEntry {
+        int position; // 1-based, where it stood
+        QString text;
+        QString baseFolder;
+    };
+    QList<QList<RemovedEntry>> m_removals;
+    void rememberRemoval(QList<RemovedEntry> entries);
     bool m_addingDrops = false;
 };

@@ -50,11 +50,27 @@ MainWindowMenu create(QWidget* window) {
     m.quit = command(file, "&Quit", QKeySequence(QStringLiteral("Ctrl+Q")), "QuitCommand");
     m.quit->setMenuRole(QAction::QuitRole);
 
+    QMenu* edit = menu(m.bar, "&Edit", "EditMenu");
+    m.undoRemoval = command(edit, "&Undo Remove", QKeySequence::Undo, "UndoRemovalCommand");
+    m.undoRemoval->setEnabled(false);
+    edit->addSeparator();
+    m.removeEntry =
+        command(edit, "&Remove Entry", QKeySequence(Qt::Key_Delete), "RemoveEntryCommand");
+    m.moveUp =
+        command(edit, "Move Entry &Up", QKeySequence(QStringLiteral("Ctrl+Up")), "MoveUpCommand");
+    m.moveDown = command(edit, "Move Entry &Down", QKeySequence(QStringLiteral("Ctrl+Down")),
+                         "MoveDownCommand");
+    for (QAction* listCommand : {m.removeEntry, m.moveUp, m.moveDown})
+        listCommand->setShortcutContext(Qt::WidgetShortcut);
+
     QMenu* stamp = menu(m.bar, "&Stamp", "StampMenu");
     m.moreOptions = command(stamp, "&More Options…", QKeySequence(QStringLiteral("Ctrl+M")),
                             "MoreOptionsCommand");
     m.preview =
         command(stamp, "&Preview", QKeySequence(QStringLiteral("Ctrl+P")), "PreviewCommand");
+    m.previewDocked =
+        command(stamp, "Preview &Beside the Controls", QKeySequence(), "DockPreviewCommand");
+    m.previewDocked->setCheckable(true);
     stamp->addSeparator();
     m.start = command(stamp, "Start &Stamping", QKeySequence(QStringLiteral("Ctrl+Return")),
                       "StartCommand");

@@ -17,10 +17,19 @@ struct MainWindowMenu {
     QAction* clearList = nullptr; // File › Clear List
     QAction* quit = nullptr;      // File › Quit
 
-    QAction* moreOptions = nullptr; // Stamp › More Options…
-    QAction* preview = nullptr;     // Stamp › Preview
-    QAction* start = nullptr;       // Stamp › Start Stamping
-    QAction* stop = nullptr;        // Stamp › Stop, usable only during a run
+    // Edit: the selected entry of the list. Remove and the moves act while the list has the
+    // keyboard focus (their keys belong to the text boxes elsewhere); Undo everywhere but in a
+    // text box, which takes back its own typing.
+    QAction* undoRemoval = nullptr; // Edit › Undo Remove
+    QAction* removeEntry = nullptr; // Edit › Remove Entry
+    QAction* moveUp = nullptr;      // Edit › Move Entry Up
+    QAction* moveDown = nullptr;    // Edit › Move Entry Down
+
+    QAction* moreOptions = nullptr;   // Stamp › More Options…
+    QAction* preview = nullptr;       // Stamp › Preview
+    QAction* previewDocked = nullptr; // Stamp › Preview Beside the Controls, checkable
+    QAction* start = nullptr;         // Stamp › Start Stamping
+    QAction* stop = nullptr;          // Stamp › Stop, usable only during a run
 
     QAction* help = nullptr;  // Help › Help
     QAction* about = nullptr; // Help › About Velatrix

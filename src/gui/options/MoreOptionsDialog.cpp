@@ -59,6 +59,14 @@ int jobsPerCore() {
     return std::clamp(processorCores(), static_cast<int>(row.low), static_cast<int>(row.high));
 }
 
+// The label of a row whose field is a layout: a form shows its "&" as the mnemonic only when it
+// knows which control the label leads to.
+QLabel* labelFor(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 } // namespace
 
 MoreOptionsDialog::MoreOptionsDialog(std::function<void(const QString&)> useCustomText,
@@ -101,7 +109,7 @@ void MoreOptionsDialog::buildControls() {
     m_c.angle->setSuffix(QStringLiteral("°"));
     angleRow->addWidget(m_c.positionAngle);
     angleRow->addWidget(m_c.angle, 1);
-    lookForm->addRow(QStringLiteral("&Angle:"), angleRow);
+    lookForm->addRow(labelFor(QStringLiteral("&Angle:"), m_c.angle, look), angleRow);
 
     auto* layerRow = new QHBoxLayout;
     m_c.over = named(new QRadioButton(QStringLiteral("O&ver the page's content"), look), "Over",
@@ -120,7 +128,8 @@ void MoreOptionsDialog::buildControls() {
     m_c.edgeUnit->addItems({QStringLiteral("points"), QStringLiteral("millimetres")});
     distanceRow->addWidget(m_c.edgeDistance, 1);
     distanceRow->addWidget(m_c.edgeUnit);
-    lookForm->addRow(QStringLiteral("&Distance from the edge:"), distanceRow);
+    lookForm->addRow(labelFor(QStringLiteral("&Distance from the edge:"), m_c.edgeDistance, look),
+                     distanceRow);
 
     auto* numbers = new QGroupBox(QStringLiteral("Numbers"), this);
     auto* numbersForm = new QFormLayout(numbers);
@@ -183,6 +192,10 @@ void MoreOptionsDialog::buildControls() {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_c.okButton = buttons->button(QDialogButtonBox::Ok);
     m_c.cancelButton = buttons->button(QDialogButtonBox::Cancel);
+    // Enter and Escape press these; a platform's own mnemonics on them (Alt+O, Alt+C) would
+    // take letters the options use.
+    m_c.okButton->setText(QStringLiteral("OK"));
+    m_c.cancelButton->setText(QStringLiteral("Cancel"));
     m_c.okButton->setAccessibleName(QStringLiteral("OK"));
     m_c.cancelButton->setAccessibleName(QStringLiteral("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &MoreOptionsDialog::accept);

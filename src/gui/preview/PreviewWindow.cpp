@@ -63,6 +63,22 @@ QImage renderPdfPage(const QString& path, int page, int width) {
     return paper;
 }
 
+QImage renderPdfPageToFit(const QString& path, int page, const QSize& area) {
+    QSizeF points;
+    {
+        QPdfDocument document;
+        if (document.load(path) != QPdfDocument::Error::None || page < 0 ||
+            page >= document.pageCount())
+            return {};
+        points = document.pagePointSize(page);
+    }
+    if (points.width() <= 0 || points.height() <= 0 || area.isEmpty())
+        return {};
+    const double byHeight = area.height() * points.width() / points.height();
+    const int width = static_cast<int>(std::floor(std::min<double>(area.width(), byHeight)));
+    return renderPdfPage(path, page, std::max(1, width));
+}
+
 PreviewWindow::PreviewWindow(std::function<QString()> chosenFile,
                              const StampSettingsProvider& settings, QWidget* parent)
     : QDialog(parent, Qt::Window), m_chosenFile(std::move(chosenFile)), m_settings(settings) {
@@ -75,7 +91,8 @@ PreviewWindow::PreviewWindow(std::function<QString()> chosenFile,
     m_picture->setAccessibleName(QStringLiteral("Preview of the stamped page"));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setWordWrap(true);
-    m_picture->setMinimumSize(kPageWidth, kPageWidth * 297 / 210);
+    m_picture->setMinimumSize(kPageWidth / 2, kPageWidth * 297 / 210 / 2);
+    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_warningText = new QLabel(this);
     m_warningText->setObjectName(QStringLiteral("PreviewWarnings"));
     m_warningText->setAccessibleName(QStringLiteral("Warnings about the stamped page"));
@@ -124,6 +141,7 @@ void PreviewWindow::hideEvent(QHideEvent* event) {
         m_process->kill();
         m_process->waitForFinished(1000);
     }
+    forgetShownFile();
     m_tool.remove();
     QDialog::hideEvent(event);
 }
@@ -216,7 +234,30 @@ void PreviewWindow::toolFinished() {
         showMessageText(QStringLiteral("%1 cannot be read: %2")
                             .arg(fileNamePart(m_input), toolFailureReason(result, m_input)));
     }
-    QFile::remove(output);
+    if (output != m_shownFile)
+        QFile::remove(output);
+}
+
+void PreviewWindow::forgetShownFile() {
+    if (!m_shownFile.isEmpty())
+        QFile::remove(m_shownFile);
+    m_shownFile.clear();
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_shownFile.isEmpty() && m_shownPage >= 0)
+        drawShownPage();
+}
+
+// The page shown, as large as the picture's area allows, never narrower than kPageWidth / 2.
+void PreviewWindow::drawShownPage() {
+    const QSize area = m_picture->contentsRect().size();
+    QImage drawn = renderPdfPageToFit(m_shownFile, m_shownPage, area);
+    if (drawn.isNull())
+        return;
+    m_image = drawn;
+    m_picture->setPixmap(QPixmap::fromImage(m_image));
 }
 
 void PreviewWindow::showMessageText(const QString& text) {
@@ -225,17 +266,21 @@ void PreviewWindow::showMessageText(const QString& text) {
     m_warnings.clear();
     m_warningText->hide();
     m_shownPage = -1;
+    forgetShownFile();
     m_picture->setPixmap(QPixmap());
     m_picture->setText(text);
     emit updated();
 }
 
 void PreviewWindow::showPage(const QString& resultPath, int page) {
-    m_image = renderPdfPage(resultPath, page, kPageWidth);
+    m_image = renderPdfPageToFit(resultPath, page, m_picture->contentsRect().size());
     if (m_image.isNull()) {
         showMessageText(QStringLiteral("The stamped page cannot be drawn."));
         return;
     }
+    if (m_shownFile != resultPath)
+        forgetShownFile();
+    m_shownFile = resultPath;
     m_message.clear();
     m_shownPage = page;
     QStringList warningLines;

@@ -21,18 +21,22 @@ int firstChosenPage(const QString& pages, int pageCount);
 // Page `page` (from 0) of the PDF file at `path`, drawn `width` pixels wide with the page's
 // proportions; a null image when the file or the page cannot be read.
 QImage renderPdfPage(const QString& path, int page, int width);
+// The same page drawn as large as fits into `area` with the page's proportions.
+QImage renderPdfPageToFit(const QString& path, int page, const QSize& area);
 
-// Stamp › Preview: a window beside the main window that shows the chosen file's first chosen
+// Stamp › Preview: a panel beside the main window's controls (or a window of its own, once
+// detached) that shows the chosen file's first chosen
 // page with the stamp exactly as a run makes it. It runs the real stamping tool, with the
 // arguments of a run, on that file into its own private folder (the one a run's tool lives
 // in) and draws the result's page; it never writes beside the source or into the output
 // folder. Every change it is told of (scheduleUpdate) makes a new picture 150 ms after the
-// last change; a file that cannot be stamped shows the reason in plain words instead.
+// last change; a file that cannot be stamped shows the reason in plain words instead. The page
+// is drawn as large as the preview's area allows, and drawn anew when the area changes.
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDebounceMs = 150;
-    static constexpr int kPageWidth = 420; // pixels the page is drawn wide
+    static constexpr int kPageWidth = 420; // the least width the page is drawn at
 
     // `chosenFile` gives the file to show (empty: none); `settings` the stamp options.
     PreviewWindow(std::function<QString()> chosenFile, const StampSettingsProvider& settings,
@@ -61,6 +65,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -68,6 +73,8 @@ private:
     void showMessageText(const QString& text);
     void showPage(const QString& resultPath, int page);
     bool provideTool();
+    void drawShownPage();
+    void forgetShownFile();
 
     std::function<QString()> m_chosenFile;
     const StampSettingsProvider& m_settings;
@@ -85,4 +92,5 @@ private:
     QList<ToolWarning> m_warnings;
     QLabel* m_warningText = nullptr;
     int m_shownPage = -1;
+    QString m_shownFile; // the stamped result drawn now, kept to redraw it at another size
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -129,7 +130,14 @@ public:
     }
 
     void openFolderWindow(const QString& folder) override {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            return;
+        // No file manager answered: say so, and where the folder is.
+        messageBox(QStringLiteral("No program to show folders is available on this system, so "
+                                  "the folder could not be opened. It is:\n%1")
+                       .arg(QDir::toNativeSeparators(folder)),
+                   QStringLiteral("Open Folder"), ui::MessageIcon::Information,
+                   ui::MessageButtons::Ok);
     }
 };
 

@@ -8,14 +8,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +31,8 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
 
-template <typename Control> Control* place(Control* control, const char* name, const QRect& rect) {
+template <typename Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(rect);
     return control;
 }
 
@@ -45,37 +50,220 @@ QFont buttonFont() {
     return font;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
-    auto* b = place(new QPushButton(QString::fromUtf8(caption), parent), name, rect);
+// Heights of the controls as designed, in pixels at 96 dpi.
+constexpr int kButtonHeight = 27;
+constexpr int kListBoxHeight = 23;
+constexpr int kTimeBoxHeight = 25;
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
     b->setFont(buttonFont());
     b->setAutoDefault(false);
+    b->setFixedHeight(kButtonHeight);
+    b->setMinimumWidth(pixels(600));
     return b;
 }
 
-QGroupBox* frame(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
-    return place(new QGroupBox(QString::fromUtf8(caption), parent), name, rect);
+QGroupBox* frame(QWidget* parent, const char* name, const char* caption) {
+    return named(new QGroupBox(QString::fromUtf8(caption), parent), name);
 }
 
-QRadioButton* option(QWidget* parent, const char* name, const char* caption, const QRect& rect) {
-    return place(new QRadioButton(QString::fromUtf8(caption), parent), name, rect);
+QRadioButton* option(QWidget* parent, const char* name, const char* caption) {
+    return named(new QRadioButton(QString::fromUtf8(caption), parent), name);
 }
 
-QComboBox* pickList(QWidget* parent, const char* name, const QRect& rect) {
-    auto* combo = place(new QComboBox(parent), name, rect);
+QComboBox* pickList(QWidget* parent, const char* name) {
+    auto* combo = named(new QComboBox(parent), name);
     combo->setMaxVisibleItems(12);
+    combo->setFixedHeight(kListBoxHeight);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
     return combo;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* name, const QString& text, const QRect& rect) {
-    return place(new QLineEdit(text, parent), name, rect);
+QLineEdit* textBox(QWidget* parent, const char* name, const QString& text) {
+    auto* box = named(new QLineEdit(text, parent), name);
+    box->setFixedHeight(kTimeBoxHeight);
+    return box;
 }
 
-QDateEdit* datePicker(QWidget* parent, const char* name, QLocale::FormatType format,
-                      const QRect& rect) {
-    auto* picker = place(new QDateEdit(parent), name, rect);
+// A date box that Tab passes in one step: the keyboard changes its day, month and year with the
+// arrow keys, so Tab need not stop at each of them.
+class DatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+// Enter and Return press the focused button, as Space does.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || key->modifiers() & ~Qt::KeypadModifier ||
+            (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+QDateEdit* datePicker(QWidget* parent, const char* name, QLocale::FormatType format) {
+    auto* picker = named(new DatePicker(parent), name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QLocale().dateFormat(format));
+    picker->setFixedHeight(kTimeBoxHeight);
     return picker;
+}
+
+// A layout inside `frame` whose contents start `margins` from the frame's outer edges, as
+// designed, whatever room the frame's title and border take in the current style.
+template <typename Layout> Layout* frameLayout(QGroupBox* frame, const QMargins& margins) {
+    auto* layout = new Layout(frame);
+    const QMargins border = frame->contentsMargins();
+    layout->setContentsMargins(std::max(0, margins.left() - border.left()),
+                               std::max(0, margins.top() - border.top()),
+                               std::max(0, margins.right() - border.right()),
+                               std::max(0, margins.bottom() - border.bottom()));
+    return layout;
+}
+
+QHBoxLayout* row(std::initializer_list<std::pair<QWidget*, int>> controls, int spacing) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (const auto& [control, stretch] : controls)
+        layout->addWidget(control, stretch);
+    return layout;
+}
+
+// The frame of one list box (or swatch and button) below the file list.
+void arrangeSmallFrame(QGroupBox* frame, std::initializer_list<std::pair<QWidget*, int>> controls,
+                       int top) {
+    auto* layout = frameLayout<QHBoxLayout>(frame, QMargins(16, top, 15, 55 - top - 23));
+    layout->setSpacing(7);
+    for (const auto& [control, stretch] : controls)
+        layout->addWidget(control, stretch);
+}
+
+// "Stamp Option": the options in one column, each followed by its boxes; the custom text
+// below them takes whatever room the frame has beyond the design.
+void arrangeStampOptions(const MainWindowControls& c) {
+    auto* layout = frameLayout<QVBoxLayout>(c.stampOptionFrame, QMargins(16, 20, 16, 14));
+    layout->setSpacing(0);
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(7);
+    grid->setColumnMinimumWidth(0, 184);
+    grid->setColumnStretch(1, 1);
+    const QSize dateTimeDate(113, kTimeBoxHeight);
+    c.dateTimeDatePicker->setMinimumWidth(dateTimeDate.width());
+    c.fileDateBox->setFixedWidth(115);
+    c.withLabel->setAlignment(Qt::AlignCenter);
+    c.withLabel->setMinimumWidth(std::max(26, c.withLabel->sizeHint().width()));
+    for (QPushButton* note : {c.timeNoteButton, c.dateTimeNoteButton}) {
+        note->setFixedSize(40, kListBoxHeight);
+        note->setMinimumWidth(40);
+    }
+    grid->addWidget(c.stampDateOption, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(c.stampDatePicker, 0, 1);
+    grid->addWidget(c.stampTimeOption, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addLayout(row({{c.stampTimeBox, 1}, {c.timeNoteButton, 0}}, 7), 1, 1);
+    grid->addWidget(c.stampDateTimeOption, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addLayout(
+        row({{c.dateTimeDatePicker, 0}, {c.dateTimeTimeBox, 1}, {c.dateTimeNoteButton, 0}}, 7), 2,
+        1);
+    grid->addWidget(c.stampFilePropertyOption, 3, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addLayout(row({{c.fileDateBox, 0}, {c.withLabel, 0}, {c.fileDateLayoutBox, 1}}, 3), 3, 1);
+    layout->addLayout(grid);
+    layout->addSpacing(12);
+    layout->addWidget(c.stampCustomTextOption, 0, Qt::AlignLeft);
+    layout->addSpacing(5);
+    auto* textRow = new QHBoxLayout;
+    textRow->setContentsMargins(16, 0, 7, 0);
+    textRow->addWidget(c.customTextBox);
+    c.customTextBox->setMinimumHeight(40);
+    layout->addLayout(textRow, 1);
+}
+
+// "Save Option": the two choices, the folder box between them.
+void arrangeSaveOptions(const MainWindowControls& c) {
+    auto* layout = frameLayout<QVBoxLayout>(c.saveOptionFrame, QMargins(16, 17, 16, 8));
+    layout->setSpacing(0);
+    layout->addWidget(c.saveToFolderOption, 0, Qt::AlignLeft);
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(16, 0, 16, 0);
+    indented->addWidget(c.outputFolderFrame);
+    layout->addLayout(indented);
+    layout->addSpacing(2);
+    layout->addWidget(c.saveBesideOriginalOption, 0, Qt::AlignLeft);
+    c.outputFolderFrame->setFixedHeight(54);
+    c.outputFolderBox->setFixedHeight(kListBoxHeight);
+    c.outputFolderButton->setFixedSize(40, kListBoxHeight);
+    auto* folderRow = frameLayout<QHBoxLayout>(c.outputFolderFrame, QMargins(16, 20, 16, 11));
+    folderRow->setSpacing(6);
+    folderRow->addWidget(c.outputFolderBox, 1);
+    folderRow->addWidget(c.outputFolderButton);
+}
+
+// Two columns as designed: the list with its buttons and the look of the stamp on the left,
+// what to stamp, where to save and the run on the right. The list and the stamp options take
+// the room a larger window gives.
+void arrangeControls(QWidget* client, const MainWindowControls& c) {
+    arrangeSmallFrame(c.positionFrame, {{c.positionBox, 1}}, 20);
+    arrangeSmallFrame(c.fontColorFrame, {{c.colorSwatch, 1}, {c.colorButton, 1}}, 18);
+    c.colorSwatch->setFixedHeight(kButtonHeight);
+    c.colorSwatch->setMinimumWidth(40);
+    arrangeSmallFrame(c.fontFrame, {{c.fontBox, 1}}, 20);
+    arrangeSmallFrame(c.fontSizeFrame, {{c.fontSizeBox, 1}}, 20);
+    for (QGroupBox* small : {c.positionFrame, c.fontColorFrame, c.fontFrame, c.fontSizeFrame})
+        small->setFixedHeight(55);
+    arrangeStampOptions(c);
+    arrangeSaveOptions(c);
+    c.saveOptionFrame->setFixedHeight(121);
+    c.progressBar->setFixedHeight(kButtonHeight);
+    c.fileList->setMinimumHeight(80);
+
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 8, 0, 8);
+    left->setSpacing(0);
+    left->addWidget(c.helpButton);
+    left->addSpacing(7);
+    left->addWidget(c.fileList, 1);
+    left->addSpacing(6);
+    left->addLayout(row({{c.addFilesButton, 1}, {c.addFolderButton, 1}}, 8));
+    left->addSpacing(7);
+    left->addLayout(row({{c.clearListButton, 1}, {c.sampleFilesButton, 1}}, 8));
+    left->addSpacing(5);
+    left->addLayout(row({{c.positionFrame, 1}, {c.fontColorFrame, 1}}, 8));
+    left->addSpacing(4);
+    left->addLayout(row({{c.fontFrame, 1}, {c.fontSizeFrame, 1}}, 8));
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 2, 0, 9);
+    right->setSpacing(0);
+    right->addWidget(c.stampOptionFrame, 1);
+    right->addSpacing(4);
+    right->addWidget(c.saveOptionFrame);
+    right->addSpacing(8);
+    right->addWidget(c.startButton);
+    right->addSpacing(8);
+    right->addWidget(c.progressBar);
+
+    auto* columns = new QHBoxLayout(client);
+    columns->setContentsMargins(8, 0, 8, 0);
+    columns->setSpacing(8);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
 }
 
 // Option buttons, check boxes and labels take the colour but paint nothing of their own, so
@@ -121,11 +309,11 @@ void nameForAssistiveTechnology(const MainWindowControls& c) {
         {c.colorButton, "Change the stamp colour"},
         {c.fileList, "PDF files to stamp"},
         {c.fileDateLayoutBox, "Layout of the file's date"},
-        {c.positionBox, "Location of the stamp"},
-        {c.fontBox, "Font"},
-        {c.fontSizeBox, "Font size"},
+        {c.positionBox, "Location Of Stamp"},
+        {c.fontBox, "Font Type"},
+        {c.fontSizeBox, "Font Size"},
         {c.fileDateBox, "Which date of the file"},
-        {c.colorSwatch, "Stamp colour"},
+        {c.colorSwatch, "Font Color"},
         {c.saveToFolderOption, "Save results to this folder"},
         {c.saveBesideOriginalOption, "Save results in the folder of the original file"},
         {c.stampDateOption, "Stamp a date"},
@@ -145,6 +333,7 @@ void nameForAssistiveTechnology(const MainWindowControls& c) {
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(QString::fromUtf8(name));
+    c.withLabel->setBuddy(c.fileDateLayoutBox);
 }
 
 } // namespace
@@ -171,15 +360,12 @@ void widenPopupToEntries(QComboBox* box) {
     widen();
 }
 
-void placeBelowMenuBar(QWidget* window, QWidget* menuBar) {
-    const int barHeight = menuBar->height();
-    for (QObject* child : window->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget != menuBar && !widget->isWindow())
-            widget->move(widget->pos() + QPoint(0, barHeight));
-    }
-    window->setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips) + barHeight);
-    menuBar->setGeometry(0, 0, window->width(), barHeight);
+void placeMenuBar(QWidget* window, QMenuBar* menuBar) {
+    window->layout()->setMenuBar(menuBar);
+}
+
+QSize designSize(const QMenuBar* menuBar) {
+    return {pixels(kClientWidthTwips), pixels(kClientHeightTwips) + menuBar->sizeHint().height()};
 }
 
 int pixels(int twips) {
@@ -193,106 +379,109 @@ QRect twipsRect(int left, int top, int width, int height) {
 void setBackground(QWidget* window, const QColor& color) {
     setWidgetBackground(window, color, true);
     setControlBackgrounds(window, color);
+    // The controls sit on the client area inside the window's scroll area.
+    if (auto* client = window->findChild<QWidget*>(QStringLiteral("Client"))) {
+        setWidgetBackground(client, color, true);
+        setControlBackgrounds(client, color);
+    }
 }
 
-MainWindowControls createControls(QWidget* w) {
-    w->setFont(windowFont());
-    w->setFixedSize(pixels(kClientWidthTwips), pixels(kClientHeightTwips));
+MainWindowControls createControls(QWidget* window) {
+    window->setFont(windowFont());
 
+    // The controls sit on one client area inside a scroll area: a window that the screen keeps
+    // smaller than the controls need still reaches every control.
     MainWindowControls c;
-    const auto r = twipsRect;
+    auto* windowLayout = new QVBoxLayout(window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+    auto* scroller = new QScrollArea(window);
+    scroller->setObjectName(QStringLiteral("ClientScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setFocusPolicy(Qt::NoFocus); // a place to scroll, not a control to stop at
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("Client"));
+    c.clientArea = w;
+    scroller->setWidget(w);
+    windowLayout->addWidget(scroller);
 
-    c.helpButton = button(w, "PushButton11", "Help", r(120, 120, 7800, 405));
-    c.fileList = place(new FileList(w), "ListView1", r(120, 630, 7800, 3435));
-    c.addFilesButton = button(w, "PushButton1", "Add PDF File(s)", r(120, 4150, 3840, 405));
-    c.addFolderButton = button(w, "PushButton3", "Add All PDF In Folder", r(4080, 4150, 3840, 405));
-    c.clearListButton = button(w, "PushButton7", "Clear List", r(120, 4660, 3840, 405));
-    c.sampleFilesButton =
-        button(w, "PushButton8", "Load Sample/Example Files", r(4080, 4660, 3840, 405));
+    c.helpButton = button(w, "PushButton11", "Help");
+    c.fileList = named(new FileList(w), "ListView1");
+    c.addFilesButton = button(w, "PushButton1", "Add PDF File(s)");
+    c.addFolderButton = button(w, "PushButton3", "Add All PDF In Folder");
+    c.clearListButton = button(w, "PushButton7", "Clear List");
+    c.sampleFilesButton = button(w, "PushButton8", "Load Sample/Example Files");
 
-    c.positionFrame = frame(w, "Frame2", "Location Of Stamp", r(120, 5140, 3840, 825));
-    c.positionBox = pickList(c.positionFrame, "Combo2", r(240, 300, 3375, 345));
+    c.positionFrame = frame(w, "Frame2", "Location Of Stamp");
+    c.positionBox = pickList(c.positionFrame, "Combo2");
 
-    c.fontColorFrame = frame(w, "Frame1", "Font Color", r(4080, 5140, 3840, 825));
-    c.colorSwatch = place(new ColorSwatch(c.fontColorFrame), "Picture2", r(240, 270, 1650, 405));
-    c.colorButton =
-        button(c.fontColorFrame, "PushButton10", "Change Color", r(1995, 270, 1620, 405));
+    c.fontColorFrame = frame(w, "Frame1", "Font Color");
+    c.colorSwatch = named(new ColorSwatch(c.fontColorFrame), "Picture2");
+    c.colorButton = button(c.fontColorFrame, "PushButton10", "Change Color");
 
-    c.fontFrame = frame(w, "Frame5", "Font Type", r(120, 6030, 3840, 825));
-    c.fontBox = pickList(c.fontFrame, "Combo3", r(240, 300, 3375, 345));
+    c.fontFrame = frame(w, "Frame5", "Font Type");
+    c.fontBox = pickList(c.fontFrame, "Combo3");
 
-    c.fontSizeFrame = frame(w, "Frame3", "Font Size", r(4080, 6030, 3840, 825));
-    c.fontSizeBox = pickList(c.fontSizeFrame, "Combo4", r(240, 300, 3360, 345));
+    c.fontSizeFrame = frame(w, "Frame3", "Font Size");
+    c.fontSizeBox = pickList(c.fontSizeFrame, "Combo4");
     c.fontSizeBox->setEditable(true);
     c.fontSizeBox->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
     // The size is what the user types: no completing "7" to "70" from the list.
     c.fontSizeBox->setCompleter(nullptr);
     c.fontSizeBox->setEditText(QStringLiteral("Combo4"));
 
-    c.stampOptionFrame = frame(w, "Frame7", "Stamp Option", r(8040, 30, 7800, 3890));
-    // "With" stands between the file-date list and the layout list. The file-date list starts
-    // on the column every other box of the frame starts on, and the layout list ends where the
-    // "?" buttons end. The file-date list shows its entries whole (they differ at their ends);
-    // the closed layout list is narrower than its longest entries, which differ at their
-    // starts, and its open list is as wide as those entries need.
-    c.withLabel = place(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1",
-                        r(4770, 1785, 390, 225));
-    c.stampDateOption =
-        option(c.stampOptionFrame, "Option3", "Stamp Date:", r(240, 345, 1335, 255));
+    c.stampOptionFrame = frame(w, "Frame7", "Stamp Option");
+    c.withLabel = named(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1");
+    c.stampDateOption = option(c.stampOptionFrame, "Option3", "Stamp Date:");
     c.stampDateOption->setChecked(true);
-    c.stampDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker1", QLocale::LongFormat,
-                                   r(3000, 300, 4560, 375));
-    c.stampTimeOption =
-        option(c.stampOptionFrame, "Option4", "Stamp Time:", r(240, 825, 2175, 255));
-    c.stampTimeBox = textBox(c.stampOptionFrame, "Text2", QStringLiteral("00:00:00:00"),
-                             r(3000, 780, 3855, 375));
-    c.timeNoteButton = button(c.stampOptionFrame, "PushButton6", "?", r(6960, 780, 600, 345));
-    c.stampDateTimeOption =
-        option(c.stampOptionFrame, "Option5", "Stamp Date && Time:", r(240, 1305, 2760, 255));
-    c.dateTimeDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker2", QLocale::ShortFormat,
-                                      r(3000, 1260, 1695, 375));
-    c.dateTimeTimeBox = textBox(c.stampOptionFrame, "Text3", QStringLiteral("00:00:00:00"),
-                                r(4800, 1260, 2055, 375));
-    c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?", r(6960, 1260, 600, 345));
-    c.stampFilePropertyOption =
-        option(c.stampOptionFrame, "Option7", "Stamp With File Property:", r(240, 1785, 2535, 255));
-    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5", r(3000, 1740, 1725, 345));
-    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1", r(5205, 1740, 2355, 345));
+    c.stampDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker1", QLocale::LongFormat);
+    c.stampTimeOption = option(c.stampOptionFrame, "Option4", "Stamp Time:");
+    c.stampTimeBox = textBox(c.stampOptionFrame, "Text2", QStringLiteral("00:00:00:00"));
+    c.timeNoteButton = button(c.stampOptionFrame, "PushButton6", "?");
+    c.stampDateTimeOption = option(c.stampOptionFrame, "Option5", "Stamp Date && Time:");
+    c.dateTimeDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker2", QLocale::ShortFormat);
+    c.dateTimeTimeBox = textBox(c.stampOptionFrame, "Text3", QStringLiteral("00:00:00:00"));
+    c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?");
+    c.stampFilePropertyOption = option(c.stampOptionFrame, "Option7", "Stamp With File Property:");
+    c.fileDateBox = pickList(c.stampOptionFrame, "Combo5");
+    c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1");
     widenPopupToEntries(c.fileDateBox);
     widenPopupToEntries(c.fileDateLayoutBox);
-    c.stampCustomTextOption = option(c.stampOptionFrame, "Option6",
-                                     "Stamp With Your Custom Text:", r(240, 2265, 3135, 270));
-    c.customTextBox =
-        place(new QPlainTextEdit(c.stampOptionFrame), "Text5", r(480, 2610, 6975, 1065));
+    c.stampCustomTextOption = option(c.stampOptionFrame, "Option6", "Stamp With Your Custom Text:");
+    c.customTextBox = named(new QPlainTextEdit(c.stampOptionFrame), "Text5");
     // Tab and Shift+Tab move on to the next control, as in every other box: a typed tab would
     // reach the stamp as a character no font can show. Enter still starts a new line.
     c.customTextBox->setTabChangesFocus(true);
 
-    c.saveOptionFrame = frame(w, "Frame9", "Save Option", r(8040, 3980, 7800, 1815));
-    c.saveToFolderOption = option(c.saveOptionFrame, "Option1",
-                                  "Save results to this folder:", r(240, 300, 3615, 255));
+    c.saveOptionFrame = frame(w, "Frame9", "Save Option");
+    c.saveToFolderOption = option(c.saveOptionFrame, "Option1", "Save results to this folder:");
     c.saveToFolderOption->setChecked(true);
-    c.outputFolderFrame = frame(c.saveOptionFrame, "Frame6", "", r(480, 510, 6840, 810));
-    c.outputFolderBox = textBox(c.outputFolderFrame, "Text1", QString(), r(240, 315, 5670, 345));
-    c.outputFolderButton =
-        button(c.outputFolderFrame, "PushButton4", "...", r(6000, 300, 600, 345));
+    c.outputFolderFrame = frame(c.saveOptionFrame, "Frame6", "");
+    c.outputFolderBox = textBox(c.outputFolderFrame, "Text1", QString());
+    c.outputFolderButton = button(c.outputFolderFrame, "PushButton4", "...");
     c.saveBesideOriginalOption =
-        option(c.saveOptionFrame, "Option2", "Save results in folder of original file",
-               r(240, 1395, 3615, 255));
+        option(c.saveOptionFrame, "Option2", "Save results in folder of original file");
 
-    c.startButton = button(w, "PushButton2", "Start Stamping", r(8040, 5910, 7800, 405));
-    c.progressBar = place(new ProgressBar(w), "ProgressBar1", r(8040, 6430, 7800, 405));
+    c.startButton = button(w, "PushButton2", "Start Stamping");
+    c.progressBar = named(new ProgressBar(w), "ProgressBar1");
 
-    // Below the client area of the fixed window: never seen, but restored and saved.
-    c.timeOptionFrame = frame(w, "Frame8", "Time Option", r(240, 10080, 2640, 825));
+    // Never shown, but restored and saved: outside every layout, hidden from the keyboard and
+    // from screen readers.
+    c.timeOptionFrame = frame(w, "Frame8", "Time Option");
+    c.timeOptionFrame->setGeometry(twipsRect(240, 10080, 2640, 825));
     c.showMillisecondsBox =
-        place(new QCheckBox(QStringLiteral("Show Milliseconds"), c.timeOptionFrame), "Check1",
-              r(240, 330, 2055, 285));
-    c.showMillisecondsBox->setFocusPolicy(
-        Qt::NoFocus); // out of sight: the keyboard must not get lost there
+        named(new QCheckBox(QStringLiteral("Show Milliseconds"), c.timeOptionFrame), "Check1");
+    c.showMillisecondsBox->setGeometry(twipsRect(240, 330, 2055, 285));
+    c.showMillisecondsBox->setFocusPolicy(Qt::NoFocus);
+    c.timeOptionFrame->hide();
 
+    arrangeControls(w, c);
+    auto* enterPresses = new EnterPressesButton(window);
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        b->installEventFilter(enterPresses);
     nameForAssistiveTechnology(c);
-    setBackground(w, Qt::white);
+    setBackground(window, Qt::white);
     return c;
 }
 

@@ -12,10 +12,12 @@
 #include "gui/filelist/AddFiles.h"
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
+#include "gui/help/HelpWindow.h"
 #include "gui/options/MoreOptionsDialog.h"
 #include "gui/preview/PreviewWindow.h"
 #include "gui/qt/QtDialogs.h"
 #include "gui/results/RunDetailsDialog.h"
+#include "gui/window/AccessibleNames.h"
 #include "gui/window/ControlLayout.h"
 #include "gui/window/OptionReactions.h"
 #include "gui/window/PointerRule.h"
@@ -30,23 +32,27 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+
+#include <algorithm>
 
 MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Window),
       m_programFolder(programFolder.isEmpty() ? ui::programDataFolder() : programFolder) {
     setObjectName(QStringLiteral("Form1"));
     gui::installQtDialogs();
+    AccessibleNames::install();
     m_ui = ControlLayout::createControls(this);
     m_menu = MenuBar::create(this);
-    ControlLayout::placeBelowMenuBar(this, m_menu.bar);
+    ControlLayout::placeMenuBar(this, m_menu.bar);
     OptionReactions::connectReactions(m_ui);
     m_ui.fileList->setWindowPointer(this);
     m_ui.fileList->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
@@ -69,6 +75,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     m_details = new RunDetailsDialog(this);
     m_stampJob->setDetailsView(m_details);
     m_preview = new PreviewWindow([this] { return previewFile(); }, *this, this);
+    placePreview();
     connectButtons();
     connectMenu();
     installPointerRule();
@@ -86,7 +93,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     StartUp::prepareWindow(m_ui, context);
     connectPreviewTriggers();
 
-    centreOnScreen();
+    placeOnScreen();
 }
 
 MainWindow::~MainWindow() = default;
@@ -145,6 +152,7 @@ void MainWindow::focusDateTimeTimeBox() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    saveGeometryToSettings();
     emit closing();
     event->accept();
     // Ends the program at once, also from inside an event loop that work in progress runs.
@@ -172,6 +180,7 @@ void MainWindow::installPointerRule() {
     using ui::PointerState;
     m_pointerRule = new PointerRule(*this, this);
     const QList<QWidget*> defaultGroup = {this,
+                                          m_ui.clientArea,
                                           m_ui.fontColorFrame,
                                           m_ui.positionFrame,
                                           m_ui.fontSizeFrame,
@@ -194,12 +203,58 @@ void MainWindow::installPointerRule() {
         m_pointerRule->addControl(control, PointerState::Custom);
 }
 
-void MainWindow::centreOnScreen() {
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+namespace {
+// Room for a title bar and borders, which the window system adds once the window shows.
+const QSize kFrameAllowance(16, 48);
+} // namespace
+
+// The design size, or the last size and place the user gave the window, kept inside the
+// screen's available area at any scale factor.
+void MainWindow::placeOnScreen() {
+    const QByteArray stored =
+        QByteArray::fromBase64(settings::read(settings::Key::WindowGeometry).toLatin1());
+    if (!stored.isEmpty() && restoreGeometry(stored)) {
+        keepInsideScreen();
+        return;
     }
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        resize(ControlLayout::designSize(m_menu.bar));
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize frameRoom = kFrameAllowance;
+    const QSize fitting = ControlLayout::designSize(m_menu.bar)
+                              .boundedTo(available.size() - frameRoom)
+                              .expandedTo(QSize(1, 1));
+    resize(fitting);
+    QRect frame(QPoint(), fitting + frameRoom);
+    frame.moveCenter(available.center());
+    move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
+}
+
+// A remembered place from another screen or scale is brought inside the available area.
+void MainWindow::keepInsideScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect available = screen->availableGeometry();
+    // Before the window shows, its frame is not known yet: allow for a usual one.
+    const QSize frameRoom = (frameGeometry().size() - size()).expandedTo(kFrameAllowance);
+    QRect frame(pos(), size() + frameRoom);
+    if (available.contains(frame))
+        return;
+    resize(size().boundedTo(available.size() - frameRoom).expandedTo(QSize(1, 1)));
+    frame.setSize(size() + frameRoom);
+    frame.moveRight(std::min(frame.right(), available.right()));
+    frame.moveBottom(std::min(frame.bottom(), available.bottom()));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    move(frame.topLeft());
+}
+
+void MainWindow::saveGeometryToSettings() {
+    settings::write(settings::Key::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 // The list's own buttons: adding files, adding a folder's files, clearing the list and the
@@ -243,6 +298,8 @@ void MainWindow::lockRunSettings(bool locked) {
           m_ui.fontSizeFrame, m_ui.fontColorFrame, m_ui.saveOptionFrame})
         part->setEnabled(!locked);
     m_menu.moreOptions->setEnabled(!locked);
+    m_runSettingsLocked = locked;
+    updateListCommands();
 }
 
 void MainWindow::showRunning(bool running) {
@@ -258,16 +315,56 @@ void MainWindow::connectMenu() {
         {m_menu.addFiles, &MainWindow::addFiles},
         {m_menu.addFolder, &MainWindow::addFolder},
         {m_menu.clearList, &MainWindow::clearList},
+        {m_menu.undoRemoval, &MainWindow::undoRemoval},
+        {m_menu.removeEntry, &MainWindow::removeEntry},
+        {m_menu.moveUp, &MainWindow::moveEntryUp},
+        {m_menu.moveDown, &MainWindow::moveEntryDown},
         {m_menu.moreOptions, &MainWindow::showMoreOptions},
         {m_menu.preview, &MainWindow::showPreview},
         {m_menu.start, &MainWindow::startStamping},
         {m_menu.stop, &MainWindow::stopStamping},
-        {m_menu.help, &MainWindow::showHelp},
+        {m_menu.help, &MainWindow::showHelpPage},
         {m_menu.about, &MainWindow::showAbout},
     };
     for (const auto& [action, reaction] : wiring)
         connect(action, &QAction::triggered, this, reaction);
     connect(m_menu.quit, &QAction::triggered, this, &QWidget::close);
+    // The list's own keys: the commands act while the list has the focus.
+    m_ui.fileList->addActions({m_menu.removeEntry, m_menu.moveUp, m_menu.moveDown});
+    connect(m_ui.fileList, &FileList::entryDoubleClicked, this, &MainWindow::showPreview);
+    connect(m_ui.fileList, &FileList::undoAvailabilityChanged, this,
+            &MainWindow::updateListCommands);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_ui.fileList->entryModel(), signal, this, &MainWindow::updateListCommands);
+    connect(&m_ui.fileList->entryModel(), &QAbstractItemModel::modelReset, this,
+            &MainWindow::updateListCommands);
+    updateListCommands();
+}
+
+// Commands that cannot act are disabled: clearing an empty list, changing the list during a run.
+void MainWindow::updateListCommands() {
+    const bool running = m_runSettingsLocked;
+    const bool hasEntries = m_ui.fileList->Count() > 0;
+    m_menu.clearList->setEnabled(!running && hasEntries);
+    m_menu.undoRemoval->setEnabled(!running && m_ui.fileList->canUndoRemoval());
+    for (QAction* listCommand : {m_menu.removeEntry, m_menu.moveUp, m_menu.moveDown})
+        listCommand->setEnabled(!running && hasEntries);
+}
+
+void MainWindow::undoRemoval() {
+    m_ui.fileList->undoRemoval();
+}
+
+void MainWindow::removeEntry() {
+    m_ui.fileList->RemoveSelected();
+}
+
+void MainWindow::moveEntryUp() {
+    m_ui.fileList->moveSelected(-1);
+}
+
+void MainWindow::moveEntryDown() {
+    m_ui.fileList->moveSelected(1);
 }
 
 // Every change of an option, of the list or of its selection gives the preview a new picture.
@@ -318,7 +415,56 @@ void MainWindow::showMoreOptions() {
     m_moreOptions->open();
 }
 
+// The preview beside the controls: a splitter between them, which the user can drag; or, once
+// detached (Stamp › Preview Beside the Controls unchecked), a window of its own. The choice is
+// kept for the next start.
+void MainWindow::placePreview() {
+    auto* controls = findChild<QScrollArea*>(QStringLiteral("ClientScroller"));
+    m_previewSplitter = new QSplitter(Qt::Horizontal, this);
+    m_previewSplitter->setObjectName(QStringLiteral("PreviewSplitter"));
+    m_previewSplitter->setChildrenCollapsible(false);
+    layout()->replaceWidget(controls, m_previewSplitter);
+    m_previewSplitter->addWidget(controls);
+    m_previewSplitter->setStretchFactor(0, 1);
+    const bool docked = settings::readFlag(settings::Key::PreviewDocked);
+    m_menu.previewDocked->setChecked(docked);
+    setPreviewDocked(docked);
+    connect(m_menu.previewDocked, &QAction::toggled, this, [this](bool docked) {
+        settings::writeFlag(settings::Key::PreviewDocked, docked);
+        setPreviewDocked(docked);
+    });
+}
+
+void MainWindow::setPreviewDocked(bool docked) {
+    const bool shown = m_preview->isVisible();
+    if (docked) {
+        m_preview->setWindowFlags(Qt::Widget);
+        m_preview->setVisible(false); // the splitter shows it only when asked for
+        m_previewSplitter->addWidget(m_preview);
+        m_previewSplitter->setStretchFactor(1, 1);
+    } else {
+        m_preview->setParent(this, Qt::Window);
+    }
+    if (shown)
+        showPreview();
+}
+
 void MainWindow::showPreview() {
+    const bool docked = !m_preview->isWindow();
+    if (docked && !m_preview->isVisible() && !isMaximized() && !isFullScreen()) {
+        // The window grows by the preview's width, as far as the screen allows.
+        const int previewWidth = PreviewWindow::kPageWidth + 40;
+        int width = this->width() + previewWidth;
+        if (const QScreen* screen = this->screen())
+            width = std::min(width, screen->availableGeometry().width() - kFrameAllowance.width());
+        const int controlsWidth = m_previewSplitter->widget(0)->width();
+        resize(std::max(width, this->width()), height());
+        m_preview->show();
+        m_previewSplitter->setSizes(
+            {std::min(controlsWidth, m_previewSplitter->width() - previewWidth / 2),
+             std::max(previewWidth / 2, m_previewSplitter->width() - controlsWidth)});
+        return;
+    }
     m_preview->show();
     m_preview->raise();
 }
@@ -346,6 +492,17 @@ void MainWindow::showTimeNoteForDateTime() {
 void MainWindow::changeColor() {
     SmallButtons::changeStampColor(*m_ui.colorSwatch);
     m_preview->scheduleUpdate();
+}
+
+// Help › Help (F1): the guide shipped with the program, in its own window.
+void MainWindow::showHelpPage() {
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("HelpCommand_Click")).step(100, [this] {
+        if (!m_help)
+            m_help = new HelpWindow(this);
+        m_help->show();
+        m_help->raise();
+        m_help->activateWindow();
+    });
 }
 
 void MainWindow::showHelp() {

@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+class HelpWindow;
 class MoreOptionsDialog;
 class PointerRule;
 class PreviewWindow;
+class QSplitter;
 class RunDetailsDialog;
 class StampJob;
 
@@ -44,6 +46,8 @@ public:
     PreviewWindow* previewWindow() const { return m_preview; }
     RunDetailsDialog* runDetails() const { return m_details; }
     MoreOptionsDialog* moreOptionsDialog() const { return m_moreOptions; }
+    // Help › Help's window once it was asked for (nullptr before).
+    HelpWindow* helpWindow() const { return m_help; }
     QString programFolder() const { return m_programFolder; }
 
     ui::PointerState pointer() const override { return m_pointer; }
@@ -77,10 +81,17 @@ private slots:
     void showTimeNoteForDateTime();
     void changeColor();
     void showHelp();
+    void showHelpPage();
     void showMoreOptions();
     void showPreview();
     void stopStamping();
     void showAbout();
+    void undoRemoval();
+    void removeEntry();
+    void moveEntryUp();
+    void moveEntryDown();
+    void updateListCommands();
+    void setPreviewDocked(bool docked);
 
 private:
     void connectMenu();
@@ -92,7 +103,10 @@ private:
     void useCustomText(const QString& text);
     void connectButtons();
     void installPointerRule();
-    void centreOnScreen();
+    void placeOnScreen();
+    void placePreview();
+    void keepInsideScreen();
+    void saveGeometryToSettings();
 
     QString m_programFolder;
     MainWindowControls m_ui;
@@ -104,4 +118,7 @@ private:
     PreviewWindow* m_preview = nullptr;
     RunDetailsDialog* m_details = nullptr;
     MoreOptionsDialog* m_moreOptions = nullptr;
+    HelpWindow* m_help = nullptr;           // created when first asked for
+    bool m_runSettingsLocked = false;       // a run is under way
+    QSplitter* m_previewSplitter = nullptr; // the controls, and the preview while docked
 };

@@ -12,11 +12,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QWidget;
 
 // Every control of the main window, under its own name. Plain data: the window owns the widgets
 // (as their Qt parent); the start-up, the option reactions and the pointer rule work on this
 // record instead of on the window class.
 struct MainWindowControls {
+    // The surface the controls sit on, inside the window's scroll area.
+    QWidget* clientArea = nullptr;
+
     QPushButton* addFilesButton = nullptr;     // "Add PDF File(s)"
     QPushButton* startButton = nullptr;        // "Start Stamping"
     QPushButton* addFolderButton = nullptr;    // "Add All PDF In Folder"

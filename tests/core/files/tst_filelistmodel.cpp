@@ -68,6 +68,45 @@ private slots:
         QCOMPARE(removals.size(), removed ? 1 : 0);
     }
 
+    // Inserting puts an entry at its place, with its folder; a place outside the list puts it at
+    // the nearest end.
+    void insert_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("row");
+        QTest::newRow("first") << 1
+                               << QStringList{"/in/x.pdf", "/in/a.pdf", "/in/b.pdf", "/in/c.pdf"}
+                               << 0;
+        QTest::newRow("middle") << 3
+                                << QStringList{"/in/a.pdf", "/in/b.pdf", "/in/x.pdf", "/in/c.pdf"}
+                                << 2;
+        QTest::newRow("just past the end")
+            << 4 << QStringList{"/in/a.pdf", "/in/b.pdf", "/in/c.pdf", "/in/x.pdf"} << 3;
+        QTest::newRow("far past the end")
+            << 99 << QStringList{"/in/a.pdf", "/in/b.pdf", "/in/c.pdf", "/in/x.pdf"} << 3;
+        QTest::newRow("before the start")
+            << -5 << QStringList{"/in/x.pdf", "/in/a.pdf", "/in/b.pdf", "/in/c.pdf"} << 0;
+    }
+    void insert() {
+        QFETCH(int, position);
+        QFETCH(QStringList, after);
+        QFETCH(int, row);
+        FileListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        fill(model, abc());
+        QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+        model.Insert(position, QStringLiteral("/in/x.pdf"), QStringLiteral("/in"));
+        QCOMPARE(model.Entries(), after);
+        QCOMPARE(insertions.size(), 1);
+        QCOMPARE(insertions.first().at(1).toInt(), row);
+        QCOMPARE(model.BaseFolder(row + 1), QStringLiteral("/in"));
+        for (int other = 1; other <= model.Count(); ++other) {
+            if (other != row + 1)
+                QCOMPARE(model.BaseFolder(other), QString());
+        }
+    }
+
     void swap_data() {
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("second");

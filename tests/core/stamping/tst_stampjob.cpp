@@ -184,7 +184,8 @@ void TestStampRun::checksThatStopTheRun_data() {
     QTest::addColumn<std::optional<CheckedBox>>("focus");
 
     const QStringList noFolder{"Folder does not exist. Please select another folder."};
-    const QStringList badTime{"Stamp Time Counter format must be 00:00:00"};
+    const QStringList badTime{"Type the time to stamp as HH:MM:SS or HH:MM, in 24-hour form "
+                              "(14:30:00) or with AM or PM (2:30 PM)."};
     const auto none = std::optional<CheckedBox>();
     const auto custom = std::optional<StampKind>(StampKind::CustomText);
     const auto time = std::optional<StampKind>(StampKind::Time);

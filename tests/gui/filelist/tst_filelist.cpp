@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 #include <QUrl>
@@ -68,9 +69,12 @@ private slots:
         QCOMPARE(list.columnCount(), 1);
         QCOMPARE(list.headerItem()->text(0), QStringLiteral(" PDF File(s)"));
         QCOMPARE(list.columnWidth(0), 467); // wide enough for a typical path at 9 points
-        QCOMPARE(list.toolTip(),
-                 QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | "
-                                "line to right and out of window to reveal full names."));
+        QCOMPARE(
+            list.toolTip(),
+            QStringLiteral("Drag and drop files here. Delete removes the selected item, Ctrl+Z "
+                           "brings it back, Ctrl+Up and Ctrl+Down move it, a double-click "
+                           "previews it. Move | line to right and out of window to reveal "
+                           "full names."));
         QCOMPARE(list.font().family(), QStringLiteral("Arial"));
         QCOMPARE(list.font().pointSize(), 9);
         QVERIFY(list.font().bold());
@@ -104,17 +108,16 @@ private slots:
         QCOMPARE(list.ItemText(3), QString());
     }
 
-    // Double-click (on an entry or below the entries) and Delete remove the selected entry,
-    // unless work in progress shows the hourglass or nothing is selected.
+    // Delete removes the selected entry, unless work in progress shows the hourglass or nothing
+    // is selected; a double-click (on an entry or below the entries) removes nothing.
     void removal_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("hourglass");
         QTest::addColumn<int>("selected"); // 0: none
         QTest::addColumn<QStringList>("expected");
         const QStringList all = {"one", "two", "three"};
-        QTest::newRow("double-click") << "dclick" << false << 2 << QStringList{"one", "three"};
-        QTest::newRow("double-click below entries")
-            << "dclick-empty" << false << 3 << QStringList{"one", "two"};
+        QTest::newRow("double-click") << "dclick" << false << 2 << all;
+        QTest::newRow("double-click below entries") << "dclick-empty" << false << 3 << all;
         QTest::newRow("Delete key") << "delete" << false << 1 << QStringList{"two", "three"};
         QTest::newRow("other key") << "other" << false << 1 << all;
         QTest::newRow("double-click under hourglass") << "dclick" << true << 2 << all;
@@ -151,6 +154,94 @@ private slots:
         else
             QTest::keyClick(&list, Qt::Key_Backspace);
         QCOMPARE(entries(list), expected);
+    }
+
+    // A double-click on an entry selects it and asks for its preview; below the entries it
+    // asks for nothing.
+    void doubleClickAsksForThePreviewOfThatEntry() {
+        FileList list;
+        list.resize(520, 229);
+        for (const char* text : {"one", "two", "three"})
+            list.Add(QString::fromLatin1(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentItem(list.topLevelItem(0));
+        QSignalSpy asked(&list, &FileList::entryDoubleClicked);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, entryCentre(list, 3));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(list.indexOfTopLevelItem(list.currentItem()), 2);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 200));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(list.Count(), 3);
+    }
+
+    // The keyboard reorders, removes and takes back: each step from the same start, with the
+    // entries and the selected place it leaves.
+    void keyboardEditing_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("keys"); // u: Ctrl+Up, d: Ctrl+Down, x: Delete, z: Ctrl+Z,
+                                           // c: clear the list
+        QTest::addColumn<bool>("hourglass");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("up") << 3 << "u" << false << QStringList{"a", "c", "b", "d"} << 2;
+        QTest::newRow("up twice") << 3 << "uu" << false << QStringList{"c", "a", "b", "d"} << 1;
+        QTest::newRow("up at the top") << 1 << "u" << false << QStringList{"a", "b", "c", "d"} << 1;
+        QTest::newRow("down") << 2 << "d" << false << QStringList{"a", "c", "b", "d"} << 3;
+        QTest::newRow("down at the bottom")
+            << 4 << "dd" << false << QStringList{"a", "b", "c", "d"} << 4;
+        QTest::newRow("under hourglass")
+            << 2 << "dxz" << true << QStringList{"a", "b", "c", "d"} << 2;
+        QTest::newRow("delete then undo")
+            << 2 << "xz" << false << QStringList{"a", "b", "c", "d"} << 2;
+        QTest::newRow("two deletes, one undo")
+            << 2 << "xxz" << false << QStringList{"a", "c", "d"} << 2;
+        QTest::newRow("two deletes, two undos")
+            << 1 << "xxzz" << false << QStringList{"a", "b", "c", "d"} << 1;
+        QTest::newRow("delete the last then undo")
+            << 4 << "xz" << false << QStringList{"a", "b", "c", "d"} << 4;
+        QTest::newRow("clear then undo")
+            << 3 << "cz" << false << QStringList{"a", "b", "c", "d"} << 1;
+        QTest::newRow("nothing to undo")
+            << 2 << "z" << false << QStringList{"a", "b", "c", "d"} << 2;
+        QTest::newRow("moved after delete, undo puts back at its place")
+            << 1 << "xdz" << false << QStringList{"a", "c", "b", "d"} << 1;
+    }
+    void keyboardEditing() {
+        QFETCH(int, selected);
+        QFETCH(QString, keys);
+        QFETCH(bool, hourglass);
+        QFETCH(QStringList, expected);
+        QFETCH(int, selectedAfter);
+        FileList list;
+        TestPointer pointer;
+        list.setWindowPointer(&pointer);
+        for (const char* text : {"a", "b", "c", "d"})
+            list.Add(QString::fromLatin1(text), QStringLiteral("/base/") + QLatin1String(text));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentItem(list.topLevelItem(selected - 1));
+        if (hourglass)
+            pointer.setPointer(PointerState::Hourglass);
+        for (const QChar key : keys) {
+            if (key == QLatin1Char('u'))
+                QTest::keyClick(&list, Qt::Key_Up, Qt::ControlModifier);
+            else if (key == QLatin1Char('d'))
+                QTest::keyClick(&list, Qt::Key_Down, Qt::ControlModifier);
+            else if (key == QLatin1Char('x'))
+                QTest::keyClick(&list, Qt::Key_Delete);
+            else if (key == QLatin1Char('z'))
+                QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+            else
+                list.clearFileList();
+        }
+        QCOMPARE(entries(list), expected);
+        QVERIFY(list.currentItem());
+        QCOMPARE(list.indexOfTopLevelItem(list.currentItem()) + 1, selectedAfter);
+        // Each entry keeps the folder it was found in, wherever it moved or came back.
+        for (int position = 1; position <= list.Count(); ++position)
+            QCOMPARE(list.entryModel().BaseFolder(position),
+                     QStringLiteral("/base/") + list.ItemText(position));
     }
 
     // The entries live in the list's model: changes made there show in the rows at once, and

@@ -4,11 +4,14 @@
 #include "ScriptedDialogs.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/stamping/RunChecks.h"
+#include "core/stamping/StampText.h"
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/ErrorReport.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/SmallButtons.h"
 #include "gui/filelist/FileList.h"
+#include "gui/help/HelpWindow.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 
@@ -37,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <memory>
 
@@ -127,12 +131,13 @@ private slots:
 
     // ---- the window as designed -------------------------------------------------------
 
-    void windowIsFixedSizeWithCaptionIconAndFonts() {
+    void windowStartsAtDesignSizeWithCaptionIconAndFonts() {
         start();
-        // 15960 x 6975 twips below the menu bar
+        // 15960 x 6975 twips below the menu bar, and free to grow and to be maximised
         QCOMPARE(form->size(), QSize(1064, 465 + form->menu().bar->height()));
-        QCOMPARE(form->minimumSize(), form->maximumSize());
-        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->maximumSize().width() > 4000);
+        QVERIFY(form->maximumSize().height() > 4000);
+        QVERIFY(form->windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(form->windowTitle(), QStringLiteral("Velatrix"));
         QVERIFY(!form->windowIcon().isNull());
         QCOMPARE(ui::applicationTitle(), QStringLiteral("Velatrix"));
@@ -168,12 +173,57 @@ private slots:
                                      << "Frame7" << QRect(32, 174, 465, 71);
         QTest::newRow("folder box") << "Text1"
                                     << "Frame6" << QRect(16, 21, 378, 23);
+        // Below its option button now instead of over the button's lower edge.
         QTest::newRow("folder frame") << "Frame6"
-                                      << "Frame9" << QRect(32, 34, 456, 54);
+                                      << "Frame9" << QRect(32, 40, 456, 54);
         QTest::newRow("start") << "PushButton2"
                                << "Form1" << QRect(536, 394, 520, 27);
         QTest::newRow("progress") << "ProgressBar1"
                                   << "Form1" << QRect(536, 429, 520, 27);
+        QTest::newRow("help") << "PushButton11"
+                              << "Form1" << QRect(8, 8, 520, 27);
+        QTest::newRow("add folder") << "PushButton3"
+                                    << "Form1" << QRect(272, 277, 256, 27);
+        QTest::newRow("clear list") << "PushButton7"
+                                    << "Form1" << QRect(8, 311, 256, 27);
+        QTest::newRow("sample files") << "PushButton8"
+                                      << "Form1" << QRect(272, 311, 256, 27);
+        QTest::newRow("position frame") << "Frame2"
+                                        << "Form1" << QRect(8, 343, 256, 55);
+        QTest::newRow("position box") << "Combo2"
+                                      << "Frame2" << QRect(16, 20, 225, 23);
+        QTest::newRow("colour frame") << "Frame1"
+                                      << "Form1" << QRect(272, 343, 256, 55);
+        QTest::newRow("colour button") << "PushButton10"
+                                       << "Frame1" << QRect(133, 18, 108, 27);
+        QTest::newRow("font frame") << "Frame5"
+                                    << "Form1" << QRect(8, 402, 256, 55);
+        QTest::newRow("font box") << "Combo3"
+                                  << "Frame5" << QRect(16, 20, 225, 23);
+        QTest::newRow("size frame") << "Frame3"
+                                    << "Form1" << QRect(272, 402, 256, 55);
+        QTest::newRow("stamp option frame") << "Frame7"
+                                            << "Form1" << QRect(536, 2, 520, 259);
+        QTest::newRow("stamp date") << "DateTimePicker1"
+                                    << "Frame7" << QRect(200, 20, 304, 25);
+        QTest::newRow("stamp time") << "Text2"
+                                    << "Frame7" << QRect(200, 52, 257, 25);
+        QTest::newRow("time note") << "PushButton6"
+                                   << "Frame7" << QRect(464, 52, 40, 23);
+        QTest::newRow("date and time date") << "DateTimePicker2"
+                                            << "Frame7" << QRect(200, 84, 113, 25);
+        QTest::newRow("date and time time") << "Text3"
+                                            << "Frame7" << QRect(320, 84, 137, 25);
+        QTest::newRow("date and time note") << "PushButton9"
+                                            << "Frame7" << QRect(464, 84, 40, 23);
+        QTest::newRow("file date") << "Combo5"
+                                   << "Frame7" << QRect(200, 116, 115, 23);
+        QTest::newRow("file date layout") << "Combo1"
+                                          << "Frame7" << QRect(347, 116, 157, 23);
+        QTest::newRow("save option frame") << "Frame9"
+                                           << "Form1" << QRect(536, 265, 520, 121);
+        QTest::newRow("folder button") << "PushButton4"
+                                       << "Frame6" << QRect(400, 20, 40, 23);
         QTest::newRow("hidden frame") << "Frame8"
                                       << "Form1" << QRect(16, 672, 176, 55);
     }
@@ -184,11 +234,24 @@ private slots:
         start();
         auto* control = form->findChild<QWidget*>(name);
         QVERIFY(control);
-        QCOMPARE(control->parentWidget()->objectName(), container);
+        QWidget* inside =
+            container == QLatin1String("Form1") ? form.get() : form->findChild<QWidget*>(container);
+        QVERIFY(inside);
+        QVERIFY(inside->isAncestorOf(control));
         // The window's own controls sit below the menu bar.
         if (container == QLatin1String("Form1"))
             pixels.translate(0, form->menu().bar->height());
-        QCOMPARE(control->geometry(), pixels);
+        // The layouts place each control within a pixel or two of its design rectangle.
+        const QRect placed(control->mapTo(inside, QPoint()), control->size());
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+        QVERIFY2(near(placed.left(), pixels.left()) && near(placed.top(), pixels.top()) &&
+                     near(placed.right(), pixels.right()) && near(placed.bottom(), pixels.bottom()),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                .arg(name)
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())));
     }
 
     // The file-property row holds a list, the word "With" and another list side by side: the
@@ -243,12 +306,14 @@ private slots:
                                     command->shortcut().toString(QKeySequence::PortableText);
             }
         }
-        QCOMPARE(menus, (QStringList{"&File", "&Stamp", "&Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Stamp", "&Help"}));
         QCOMPARE(commands,
-                 (QStringList{"&Add PDF File(s)…|Ctrl+O", "Add All PDF In &Folder…|Ctrl+Shift+O",
-                              "&Clear List|Ctrl+Shift+Del", "&Quit|Ctrl+Q", "&More Options…|Ctrl+M",
-                              "&Preview|Ctrl+P", "Start &Stamping|Ctrl+Return", "S&top|Esc",
-                              "&Help|F1", "&About Velatrix|"}));
+                 (QStringList{
+                     "&Add PDF File(s)…|Ctrl+O", "Add All PDF In &Folder…|Ctrl+Shift+O",
+                     "&Clear List|Ctrl+Shift+Del", "&Quit|Ctrl+Q", "&Undo Remove|Ctrl+Z",
+                     "&Remove Entry|Del", "Move Entry &Up|Ctrl+Up", "Move Entry &Down|Ctrl+Down",
+                     "&More Options…|Ctrl+M", "&Preview|Ctrl+P", "Preview &Beside the Controls|",
+                     "Start &Stamping|Ctrl+Return", "S&top|Esc", "&Help|F1", "&About Velatrix|"}));
         QVERIFY(!form->menu().stop->isEnabled()); // no run under way
     }
 
@@ -263,6 +328,103 @@ private slots:
         dialogs->clear();
         form->menu().addFiles->trigger();
         QCOMPARE(dialogs->shownOfKind("openFiles").size(), 1);
+    }
+
+    // Enter, Return and Space press the button that has the focus.
+    void keysPressTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void keysPressTheFocusedButton() {
+        QFETCH(int, key);
+        start();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ui().fileList->Add(QStringLiteral("/nowhere/a.pdf"));
+        ui().clearListButton->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ui().clearListButton->hasFocus());
+        QTest::keyClick(ui().clearListButton, Qt::Key(key));
+        QTRY_COMPARE(ui().fileList->Count(), 0);
+    }
+
+    // "Clear List" in the menu can act only on a list with entries; undo only after a removal.
+    void listCommandsFollowTheList() {
+        start();
+        QVERIFY(!form->menu().clearList->isEnabled());
+        QVERIFY(!form->menu().undoRemoval->isEnabled());
+        ui().fileList->Add(QStringLiteral("/nowhere/a.pdf"));
+        QVERIFY(form->menu().clearList->isEnabled());
+        form->menu().clearList->trigger();
+        QVERIFY(!form->menu().clearList->isEnabled());
+        QVERIFY(form->menu().undoRemoval->isEnabled());
+        form->menu().undoRemoval->trigger();
+        QCOMPARE(ui().fileList->Count(), 1);
+        QVERIFY(form->menu().clearList->isEnabled());
+        QVERIFY(!form->menu().undoRemoval->isEnabled());
+    }
+
+    // From the keyboard: the list's keys reorder and remove while it has the focus; Ctrl+Z takes
+    // a removal back from anywhere but a text box, which takes back its own typing.
+    void keyboardReordersRemovesAndUndoes() {
+        start();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (const char* name : {"/in/a.pdf", "/in/b.pdf", "/in/c.pdf"})
+            ui().fileList->Add(QString::fromLatin1(name));
+        ui().fileList->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ui().fileList->hasFocus());
+        ui().fileList->setCurrentItem(ui().fileList->topLevelItem(2));
+        QTest::keyClick(ui().fileList, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(ui().fileList->entryModel().Entries(),
+                 (QStringList{"/in/a.pdf", "/in/c.pdf", "/in/b.pdf"}));
+        form->menu().moveDown->trigger();
+        QCOMPARE(ui().fileList->ItemText(3), QStringLiteral("/in/c.pdf"));
+        QTest::keyClick(ui().fileList, Qt::Key_Delete);
+        QCOMPARE(ui().fileList->Count(), 2);
+
+        // In a text box Ctrl+Z is the box's own.
+        ui().customTextBox->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ui().customTextBox->hasFocus());
+        const QString before = ui().customTextBox->toPlainText();
+        QTest::keyClicks(ui().customTextBox, QStringLiteral("x"));
+        QTest::keyClick(ui().customTextBox, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ui().customTextBox->toPlainText(), before);
+        QCOMPARE(ui().fileList->Count(), 2);
+        // Delete there deletes text, not entries.
+        QTest::keyClick(ui().customTextBox, Qt::Key_Delete);
+        QCOMPARE(ui().fileList->Count(), 2);
+
+        ui().helpButton->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(ui().helpButton->hasFocus());
+        QTest::keyClick(ui().helpButton, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ui().fileList->entryModel().Entries(),
+                 (QStringList{"/in/a.pdf", "/in/b.pdf", "/in/c.pdf"}));
+    }
+
+    // Tab passes each date box in one step.
+    void tabPassesTheDateBoxesOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("date") << "DateTimePicker1";
+        QTest::newRow("date of date and time") << "DateTimePicker2";
+    }
+    void tabPassesTheDateBoxesOnce() {
+        QFETCH(QString, name);
+        start();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto* picker = form->findChild<QDateEdit*>(name);
+        QVERIFY(picker);
+        picker->setEnabled(true);
+        picker->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(picker->hasFocus());
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QVERIFY(!picker->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(picker->hasFocus());
+        QTest::keyClick(picker, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!picker->hasFocus());
     }
 
     void aboutNamesVersionAndLicences() {
@@ -292,6 +454,51 @@ private slots:
                      qPrintable(control->objectName()));
         }
         QCOMPARE(ui().fileDateBox->accessibleName(), QStringLiteral("Which date of the file"));
+    }
+
+    // Screen readers hear a drop-down list by its label and the entry it shows as its value.
+    void listBoxesAreNamedByTheirLabels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("position") << "Combo2"
+                                  << "Location Of Stamp";
+        QTest::newRow("font") << "Combo3"
+                              << "Font Type";
+        QTest::newRow("font size") << "Combo4"
+                                   << "Font Size";
+        QTest::newRow("file date") << "Combo5"
+                                   << "Which date of the file";
+        QTest::newRow("file date layout") << "Combo1"
+                                          << "Layout of the file's date";
+    }
+    void listBoxesAreNamedByTheirLabels() {
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        start();
+        auto* box = form->findChild<QComboBox*>(name);
+        QVERIFY(box);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        QCOMPARE(accessible->text(QAccessible::Name), label);
+        QVERIFY(!box->currentText().isEmpty());
+        QCOMPARE(accessible->text(QAccessible::Value), box->currentText());
+    }
+
+    // The swatch tells its colour in words; the box that never shows is not exposed.
+    void swatchTellsItsColourAndHiddenBoxIsNotExposed() {
+        start();
+        ui().colorSwatch->setColorValue(0x00FF8000); // blue 255, green 128, red 0
+        QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(ui().colorSwatch);
+        QVERIFY(swatch);
+        QCOMPARE(swatch->text(QAccessible::Name), QStringLiteral("Font Color"));
+        QCOMPARE(swatch->text(QAccessible::Description),
+                 QStringLiteral("Red 0, green 128, blue 255 (#0080FF)"));
+        QAccessibleInterface* hidden =
+            QAccessible::queryAccessibleInterface(ui().showMillisecondsBox);
+        QVERIFY(hidden);
+        QVERIFY(hidden->state().invisible);
+        QVERIFY(!ui().timeOptionFrame->isVisible());
     }
 
     void fixedListsInTheirOrder() {
@@ -775,12 +982,57 @@ private slots:
         const auto notes = dialogs->shownOfKind(QStringLiteral("message"));
         QCOMPARE(notes.size(), 2);
         for (const auto& note : notes) {
-            QCOMPARE(note.text, QStringLiteral("This feature will stamp in military time but "
-                                               "unfortunately, can't stamp in AM/PM time."));
+            QCOMPARE(note.text,
+                     QStringLiteral("Type the time as HH:MM:SS or HH:MM in 24-hour form "
+                                    "(14:30:00), or with AM or PM (2:30 PM). The time is stamped "
+                                    "as you type it."));
             QCOMPARE(note.title, QString()); // the application title
             QCOMPARE(note.icon, MessageIcon::None);
             QCOMPARE(note.buttons, ui::MessageButtons::Ok);
         }
+    }
+
+    // What the note and the run's message offer as examples is what a run accepts.
+    void timeExamplesOfTheNoteAreAccepted_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("24-hour with seconds") << "14:30:00" << true;
+        QTest::newRow("24-hour") << "14:30" << true;
+        QTest::newRow("PM") << "2:30 PM" << true;
+        QTest::newRow("AM with seconds") << "2:30:00 AM" << true;
+        QTest::newRow("the box's first text") << "00:00:00:00" << false;
+        QTest::newRow("not a time") << "half past two" << false;
+    }
+    void timeExamplesOfTheNoteAreAccepted() {
+        QFETCH(QString, time);
+        QFETCH(bool, accepted);
+        QCOMPARE(isValidStampTime(time), accepted);
+        if (accepted) {
+            const QString note = QString::fromLatin1(SmallButtons::kTimeFormatNote);
+            const QString message = stampTimeMessage();
+            for (const char* example : {"14:30:00", "2:30 PM"}) {
+                QVERIFY(note.contains(QLatin1String(example)));
+                QVERIFY(message.contains(QLatin1String(example)));
+                QVERIFY(isValidStampTime(QString::fromLatin1(example)));
+            }
+        }
+    }
+
+    // F1 opens the guide shipped with the program, in its own window.
+    void helpCommandOpensTheGuide() {
+        start();
+        QVERIFY(!form->helpWindow());
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        QVERIFY(form->helpWindow());
+        QTRY_VERIFY(form->helpWindow()->isVisible());
+        const QString text = form->helpWindow()->browser()->toPlainText();
+        for (const char* part : {"Velatrix Help", "Collect the files", "Ctrl+Up", "AM or PM",
+                                 "More Options", "Questions?"})
+            QVERIFY2(text.contains(QLatin1String(part)), part);
+        QVERIFY(text.contains(ui::contactPage()));
+        QVERIFY(dialogs->shown().isEmpty());
+        form->menu().help->trigger(); // a second time: the same window
+        QCOMPARE(form->findChildren<HelpWindow*>().size(), 1);
     }
 
     void helpNoteNamesTheContactPage() {
@@ -821,11 +1073,12 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, expected);
         start();
-        QWidget* w = control == "Form1" ? form.get() : form->findChild<QWidget*>(control);
+        // The window's own surface is the client area its controls sit on.
+        QWidget* w = control == "Form1" ? ui().clientArea : form->findChild<QWidget*>(control);
         QVERIFY(w);
         // For a container, a point on the container itself, not on one of its controls.
         QPoint local = w->rect().center();
-        if (qobject_cast<QGroupBox*>(w) || w == form.get()) {
+        if (qobject_cast<QGroupBox*>(w) || w == ui().clientArea) {
             local = QPoint(3, w->height() - 3);
             QVERIFY(!w->childAt(local));
         }

@@ -22,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -378,10 +379,16 @@ private slots:
         MoreOptionsDialog* dialog = openDialog();
         std::set<QChar> taken;
         QStringList texts;
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            // A label shows its "&" as a mnemonic only when it leads to a control.
+            if (mnemonicOf(label->text()))
+                QVERIFY2(label->buddy(), qPrintable(label->text()));
             texts.append(label->text());
+        }
         for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
             texts.append(button->text());
+        for (const QGroupBox* group : dialog->findChildren<QGroupBox*>())
+            texts.append(group->title());
         for (const QString& text : std::as_const(texts)) {
             const std::optional<QChar> key = mnemonicOf(text);
             if (!key)

@@ -21,8 +21,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -110,13 +112,12 @@ private slots:
 
         QTest::mouseClick(ui().startButton, Qt::LeftButton);
         QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
-        const QImage run = renderPdfPage(QDir(m_folders->out()).filePath("four_Stamped.pdf"), page,
-                                         PreviewWindow::kPageWidth);
+        const QImage run =
+            renderPdfPage(QDir(m_folders->out()).filePath("four_Stamped.pdf"), page, shown.width());
         QVERIFY(!run.isNull());
         QCOMPARE(shown, run);
         // and the stamp is there: the unstamped page looks different
-        QVERIFY(renderPdfPage(ui().fileList->ItemText(1), page, PreviewWindow::kPageWidth) !=
-                shown);
+        QVERIFY(renderPdfPage(ui().fileList->ItemText(1), page, shown.width()) != shown);
     }
 
     // A change of an option makes a new picture; the source file and the output folder stay
@@ -146,6 +147,59 @@ private slots:
         QVERIFY(!entriesOf(m_folders->temp()).isEmpty()); // the preview's tool, while shown
         preview().close();
         QVERIFY(entriesOf(m_folders->temp()).isEmpty());
+    }
+
+    // The preview sits beside the controls, its page as large as its area allows; detached it
+    // is a window of its own, and the choice holds at the next start.
+    void previewSitsBesideTheControlsOrDetaches() {
+        ui().fileList->Add(input("minimal-document.pdf", "one.pdf"));
+        const int narrow = m_window->width();
+        m_window->menu().preview->trigger();
+        QVERIFY(m_window->menu().previewDocked->isChecked());
+        QVERIFY(!preview().isWindow());
+        QVERIFY(m_window->isAncestorOf(&preview()));
+        QVERIFY(m_window->width() > narrow); // grown by the preview, inside the screen
+        QVERIFY(m_window->screen()->availableGeometry().width() >=
+                m_window->frameGeometry().width());
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull(), 10000);
+        const int controlsRight =
+            ui().startButton->mapTo(m_window.get(), QPoint(ui().startButton->width(), 0)).x();
+        QVERIFY(preview().mapTo(m_window.get(), QPoint()).x() >= controlsRight);
+
+        const QSize small = preview().image().size();
+        m_window->resize(m_window->width() + 200, m_window->height() + 300);
+        QTRY_VERIFY(preview().image().height() > small.height() + 100);
+        // The page keeps its proportions.
+        QVERIFY(std::abs(preview().image().width() * small.height() -
+                         small.width() * preview().image().height()) <=
+                preview().image().height() + small.height());
+
+        m_window->menu().previewDocked->trigger();
+        QVERIFY(preview().isWindow());
+        QTRY_VERIFY(preview().isVisible());
+        QCOMPARE(settings::read(settings::Key::PreviewDocked), QStringLiteral("False"));
+
+        m_window = std::make_unique<MainWindow>(QDir(m_folders->root()).filePath("program"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(!m_window->menu().previewDocked->isChecked());
+        QVERIFY(!preview().isVisible());
+        m_window->menu().preview->trigger();
+        QVERIFY(preview().isWindow());
+        QVERIFY(preview().isVisible());
+    }
+
+    // A double-click on an entry of the list shows that entry's preview.
+    void doubleClickShowsTheEntrysPreview() {
+        ui().fileList->Add(input("minimal-document.pdf", "one.pdf"));
+        ui().fileList->Add(input("pdflatex-4-pages.pdf", "four.pdf"));
+        QTreeWidgetItem* second = ui().fileList->topLevelItem(1);
+        const QPoint at = ui().fileList->visualItemRect(second).center();
+        QTest::mouseDClick(ui().fileList->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(preview().isVisible());
+        QCOMPARE(ui().fileList->currentItem(), second);
+        QTRY_VERIFY_WITH_TIMEOUT(preview().windowTitle().contains("four.pdf"), 10000);
+        QCOMPARE(ui().fileList->Count(), 2);
     }
 
     // What the preview cannot show, it says in plain words.

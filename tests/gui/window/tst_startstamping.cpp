@@ -114,7 +114,9 @@ void TestStartStamping::badTimeMovesTheFocusIntoItsBox() {
     c.startButton->setFocus();
     QTest::mouseClick(c.startButton, Qt::LeftButton);
 
-    QCOMPARE(m_dialogs->messageTexts(), QStringList{"Stamp Time Counter format must be 00:00:00"});
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"Type the time to stamp as HH:MM:SS or HH:MM, in 24-hour form (14:30:00) "
+                         "or with AM or PM (2:30 PM)."});
     QTRY_COMPARE(QApplication::focusWidget(), c.stampTimeBox);
     QVERIFY(entriesOf(m_out).isEmpty());
 }
@@ -195,9 +197,12 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
         watch.stop();
         captionDuringRun = c.startButton->text();
         stopUsableDuringRun = m_window->menu().stop->isEnabled();
+        // The list's commands cannot act on a list the run is reading.
         settingsLockedDuringRun =
             !c.stampOptionFrame->isEnabled() && !c.fontSizeFrame->isEnabled() &&
-            !c.saveOptionFrame->isEnabled() && !m_window->menu().moreOptions->isEnabled();
+            !c.saveOptionFrame->isEnabled() && !m_window->menu().moreOptions->isEnabled() &&
+            !m_window->menu().clearList->isEnabled() && !m_window->menu().moveUp->isEnabled() &&
+            !m_window->menu().removeEntry->isEnabled();
         if (how == "button")
             QTest::mouseClick(c.startButton, Qt::LeftButton);
         else if (how == "escape")
@@ -216,6 +221,7 @@ void TestStartStamping::stopEndsTheRunAfterTheCurrentFile() {
     QCOMPARE(c.startButton->text(), QStringLiteral("Start Stamping"));
     QVERIFY(!m_window->menu().stop->isEnabled());
     QVERIFY(m_window->menu().start->isEnabled());
+    QVERIFY(m_window->menu().clearList->isEnabled());
     QCOMPARE(c.fileList->Count(), 3);
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
