@@ -92,6 +92,7 @@ struct StampOptions {
     long long batesStart = 1;          // %Bates on the first stamped page
     int batesDigits = 0;               // zero-padded to this many digits
     bool rewrite = false;              // a full rewrite even where an update could be appended
+    bool idFromInput = false; // the document ID derived from the input and the stamp, not random
     std::string input;
     std::string output;
 };
