@@ -169,11 +169,14 @@ public:
         if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
             throw std::runtime_error(std::strerror(errno));
         }
-        digest_->MD5_update(reinterpret_cast<const unsigned char*>(data), size);
+        if (!digested_) {
+            digest_->MD5_update(reinterpret_cast<const unsigned char*>(data), size);
+        }
         position_ += static_cast<long long>(size);
     }
-    // The MD5 digest of everything written so far; ends the digest.
+    // The MD5 digest of everything written so far; what follows is written but not digested.
     std::string digest() {
+        digested_ = true;
         QPDFCryptoImpl::MD5_Digest bytes;
         digest_->MD5_finalize();
         digest_->MD5_digest(bytes);
@@ -186,6 +189,7 @@ private:
     FILE* file_;
     long long position_ = 0;
     std::shared_ptr<QPDFCryptoImpl> digest_ = QPDFCryptoProvider::getImpl();
+    bool digested_ = false;
 };
 
 // Copies the input as it is; returns the last byte copied (0 for an empty file).

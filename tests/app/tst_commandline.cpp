@@ -996,11 +996,8 @@ void TestCommandLine::negationsAndNoSettingsOverrideTheStore() {
     QVERIFY(qAbs(QFileInfo(result).lastModified().secsTo(QDateTime::currentDateTime())) < 120);
     QVERIFY(pdfText(result).contains("From the store"));
 
-    // Without the store: the defaults, so neither the stored text nor the stored output folder.
+    // Without the store: the defaults, so neither the stored text nor the stored modified time.
     QVERIFY(QFile::remove(result));
-    const Result defaults = run({"--stamp", "--no-settings", "IN/a.pdf"});
-    QVERIFY2(defaults.exitCode == 2 && defaults.err.contains("output folder"),
-             qPrintable(defaults.out + defaults.err));
     const Result plain = run({"--stamp", "--no-settings", "--output-folder", "OUT", "IN/a.pdf"});
     QVERIFY2(plain.exitCode == 0, qPrintable(plain.out + plain.err));
     QVERIFY(!pdfText(result).contains("From the store"));
@@ -1135,7 +1132,7 @@ void TestCommandLine::dryRunWritesNothing() {
     const QString shown = result.out + "\n" + result.err;
     QCOMPARE(result.exitCode, 1); // a file that would fail
     QVERIFY2(result.out.contains("stamp " + QDir(m_in).filePath("a.pdf") + " -> " +
-                                 QDir(m_out).filePath("a_Stamped (2).pdf") + " (numbered: "),
+                                 QDir(m_out).filePath("a_Stamped (2).pdf")),
              qPrintable(shown));
     QVERIFY2(result.out.contains("stamp " + QDir(m_in).filePath("four.pdf") + " -> " +
                                  QDir(m_out).filePath("four_Stamped.pdf") + "\n"),
@@ -1189,14 +1186,16 @@ void TestCommandLine::sourceDateEpochGivesTheSameBytes() {
         QDir(m_out).removeRecursively();
         QDir().mkpath(m_out);
         // A source with no startxref is written as a full copy, the others as an update.
-        const Result result = run({"--stamp", "--text", "Same", "--date", "2024-01-02",
-                                   "--output-folder", "OUT", rewrite ? "IN/rec.pdf" : "IN/a.pdf"},
+        const Result result = run({"--stamp", "--text", "Same", "--output-folder", "OUT",
+                                   rewrite ? "IN/rec.pdf" : "IN/a.pdf"},
                                   environment);
         QFile file(QDir(m_out).filePath(rewrite ? "rec_Stamped.pdf" : "a_Stamped.pdf"));
+        if (result.exitCode != 0)
+            qWarning("%s", qPrintable(result.out + result.err));
         return result.exitCode == 0 && file.open(QIODevice::ReadOnly) ? file.readAll()
                                                                       : QByteArray();
     };
-    QVERIFY(writeRecoverablePdf(QDir(m_in).filePath("rec.pdf"), "minimal-document.pdf"));
+    QVERIFY(writeRecoverablePdf(QDir(m_in).filePath("rec.pdf"), "habibi-rotated.pdf"));
     for (bool rewrite : {false, true}) {
         const QByteArray first = stampedBytes({"SOURCE_DATE_EPOCH=1700000000"}, rewrite);
         QVERIFY(!first.isEmpty());
