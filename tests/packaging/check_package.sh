@@ -25,7 +25,11 @@ deb=$1
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velatrix ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
+[ "$(field Version)" = "$version-1" ] \
+    || fail "package version is '$(field Version)', not $version-1"
+# The changelog names the package's version.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/velatrix/changelog.Debian.gz | gzip -dc \
+    | head -n1 | grep -qF "velatrix ($version-1)" || fail "changelog.Debian.gz is not for $version-1"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] \
     || fail "package architecture is '$(field Architecture)'"
 
@@ -67,10 +71,12 @@ if grep -vE '^\./usr/(bin/velatrix|share/(applications|metainfo|icons|velatrix|m
         "$out/contents" >"$out/extra"; then
     fail "the package holds unexpected files: $(cat "$out/extra")"
 fi
-# lintian where it is installed: no errors, and no warnings but the ones the README explains
-# (the overrides file names them).
+# lintian where it is installed: no errors, and no warnings but the ones the README explains:
+# the overrides file names the embedded libraries; initial-upload-closes-no-bugs cannot be
+# overridden in a binary package, and a package never uploaded to Debian closes no bug.
 if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 \
+    lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" \
+        >"$out/lintian.log" 2>&1 \
         || { cat "$out/lintian.log" >&2; fail "lintian reports problems"; }
 else
     echo "note: lintian is not installed; the package was not checked with it"
