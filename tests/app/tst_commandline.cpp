@@ -30,6 +30,7 @@
 
 #include <memory>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -794,10 +795,10 @@ void TestCommandLine::signalsEndTheBatchCleanly() {
     QFETCH(QList<int>, sent);
     QFETCH(bool, toGroup);
     QFETCH(int, exitCode);
-    // Far more files than the run gets through before the signal.
-    constexpr int kFiles = 80;
+    // Far more files than the run gets through before the signal, even in a fast build.
+    constexpr int kFiles = 400;
     for (int i = 1; i <= kFiles; ++i)
-        input("libreoffice-form.pdf", QStringLiteral("s%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
+        input("libreoffice-form.pdf", QStringLiteral("s%1.pdf").arg(i, 3, 10, QLatin1Char('0')));
     QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
     QProcess batch;
     batch.setProcessEnvironment(environment());
@@ -811,15 +812,18 @@ void TestCommandLine::signalsEndTheBatchCleanly() {
         err += QString::fromUtf8(batch.readAllStandardError());
     QVERIFY2(err.contains("[1/"), qPrintable(err));
     const pid_t pid = static_cast<pid_t>(batch.processId());
-    for (int signalNumber : sent) {
-        QVERIFY(::kill(toGroup ? -pid : pid, signalNumber) == 0);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        // After the first, the run may have finished the files under way and ended already.
+        const bool sentNow = ::kill(toGroup ? -pid : pid, sent[i]) == 0;
+        QVERIFY(sentNow || (i > 0 && errno == ESRCH));
         QTest::qWait(30);
     }
     QVERIFY(batch.state() == QProcess::NotRunning || batch.waitForFinished(120000));
     if (exitCode < 0) {
         QCOMPARE(batch.exitStatus(), QProcess::CrashExit);
     } else {
-        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+        err += QString::fromUtf8(batch.readAllStandardError());
+        QVERIFY2(batch.exitStatus() == QProcess::NormalExit, qPrintable(err.right(1500)));
         QCOMPARE(batch.exitCode(), exitCode);
         const QString out = QString::fromUtf8(batch.readAllStandardOutput());
         QVERIFY2(out.contains("Stopped after"), qPrintable(out));
