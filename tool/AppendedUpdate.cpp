@@ -7,6 +7,8 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
+#include <qpdf/QPDFCryptoImpl.hh>
+#include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QUtil.hh>
 
@@ -16,7 +18,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <new>
+#include <optional>
 #include <set>
 
 namespace cpdf {
@@ -132,7 +136,11 @@ std::string hexOf(const std::string& bytes) {
 // The file identifier: the input's first part kept (it names the document), a new second part
 // (it names this version). An encrypted document keeps both: its key is made from the first,
 // and the update restates its encryption exactly as it was.
-std::string identifierOf(QPDFObjectHandle trailer, bool encrypted) {
+// With `derived` (-id-from-input) the new part is the digest of everything written before the
+// cross-reference section: the input and the stamp, so the same input and stamp give the same
+// bytes.
+std::string identifierOf(QPDFObjectHandle trailer, bool encrypted,
+                         const std::optional<std::string>& derived) {
     QPDFObjectHandle id = trailer.getKey("/ID");
     const bool valid = id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString() &&
                        id.getArrayItem(1).isString();
@@ -142,7 +150,9 @@ std::string identifierOf(QPDFObjectHandle trailer, bool encrypted) {
     }
     unsigned char random[16];
     QUtil::initializeWithRandomBytes(random, sizeof random);
-    const std::string version = hexOf(std::string(reinterpret_cast<char*>(random), sizeof random));
+    const std::string version =
+        derived ? hexOf(*derived)
+                : hexOf(std::string(reinterpret_cast<char*>(random), sizeof random));
     std::string first = version;
     if (id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString()) {
         first = hexOf(id.getArrayItem(0).getStringValue());
@@ -153,13 +163,24 @@ std::string identifierOf(QPDFObjectHandle trailer, bool encrypted) {
 // Writes bytes and counts where the file stands.
 class UpdateWriter {
 public:
-    explicit UpdateWriter(FILE* file) : file_(file) {}
+    explicit UpdateWriter(FILE* file) : file_(file) { digest_->MD5_init(); }
 
     void write(const char* data, std::size_t size) {
         if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
             throw std::runtime_error(std::strerror(errno));
         }
+        if (!digested_) {
+            digest_->MD5_update(reinterpret_cast<const unsigned char*>(data), size);
+        }
         position_ += static_cast<long long>(size);
+    }
+    // The MD5 digest of everything written so far; what follows is written but not digested.
+    std::string digest() {
+        digested_ = true;
+        QPDFCryptoImpl::MD5_Digest bytes;
+        digest_->MD5_finalize();
+        digest_->MD5_digest(bytes);
+        return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
     void write(const std::string& text) { write(text.data(), text.size()); }
     long long position() const { return position_; }
@@ -167,6 +188,8 @@ public:
 private:
     FILE* file_;
     long long position_ = 0;
+    std::shared_ptr<QPDFCryptoImpl> digest_ = QPDFCryptoProvider::getImpl();
+    bool digested_ = false;
 };
 
 // Copies the input as it is; returns the last byte copied (0 for an empty file).
@@ -416,7 +439,7 @@ std::optional<LastSection> findLastSection(const std::string& input) {
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
                          const std::string& input, const std::string& output,
                          const std::vector<QPDFObjGen>& changed, const LastSection& last,
-                         const ObjectEncryption* encryption) {
+                         const ObjectEncryption* encryption, bool idFromContent) {
     std::vector<UpdateObject> objects;
     try {
         objects = objectsToWrite(pdf, made, changed, madeIds);
@@ -445,7 +468,9 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         long long size = std::max<long long>(
             highest + 1,
             trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0);
-        const std::string identifier = identifierOf(trailer, encryption != nullptr);
+        const std::string identifier = identifierOf(
+            trailer, encryption != nullptr,
+            idFromContent ? std::optional<std::string>(writer.digest()) : std::nullopt);
         if (last.isStream) {
             const int streamNumber = static_cast<int>(size);
             writeXrefStream(entries, streamNumber,

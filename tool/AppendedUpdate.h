@@ -31,10 +31,11 @@ std::optional<LastSection> findLastSection(const std::string& input);
 // Writes the output: the input's bytes, then the objects changed (as given) and every new
 // object they lead to. New objects live in `made`; pdf refers to them by the numbers in
 // madeIds. An encrypted document's encryption is given: what the update writes is encrypted
-// with it, and the trailer keeps the document's /Encrypt and /ID. Throws Failure.
+// with it, and the trailer keeps the document's /Encrypt and /ID. With idFromContent the new
+// part of the document ID is derived from the bytes written, not random. Throws Failure.
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
                          const std::string& input, const std::string& output,
                          const std::vector<QPDFObjGen>& changed, const LastSection& last,
-                         const ObjectEncryption* encryption);
+                         const ObjectEncryption* encryption, bool idFromContent);
 
 } // namespace cpdf

@@ -404,6 +404,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.rewrite = true;
             continue;
         }
+        if (arg == "-id-from-input") {
+            options.idFromInput = true;
+            continue;
+        }
         if (arg == "-o") {
             once(haveOutput, arg);
             options.output = value();
@@ -490,7 +494,7 @@ std::string helpText() {
     std::string text =
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
-            [-bates-digits D] [-drop-pdfa] [-rewrite] INPUT -o OUTPUT
+            [-bates-digits D] [-drop-pdfa] [-rewrite] [-id-from-input] INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
@@ -590,6 +594,9 @@ often), the text keeps its place, size and colour.
                     stamps anything (exit code 2): the numbers have run out.
   -bates-digits D   pad %Bates with zeros to D digits (0 to 20; default 0, no padding)
   -rewrite          write a full copy even where an appended update is possible (below)
+  -id-from-input    derive the new part of the document ID from the input and the stamp
+                    instead of making it random, so the same input and stamp give the same
+                    bytes (an encrypted result still differs in its AES vectors)
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into

@@ -34,7 +34,7 @@ void stateKeyLength(QPDF& pdf) {
 }
 
 void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& output,
-                   const std::string& minimumVersion) {
+                   const std::string& minimumVersion, bool idFromContent) {
     stateKeyLength(pdf);
     OutputFile file(output, input);
     try {
@@ -43,6 +43,9 @@ void writeFullCopy(QPDF& pdf, const std::string& input, const std::string& outpu
         // Streams are copied as they are: nothing is decoded or recompressed.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
+        if (idFromContent && !pdf.isEncrypted()) {
+            writer.setDeterministicID(true);
+        }
         if (!minimumVersion.empty()) {
             writer.setMinimumPDFVersion(minimumVersion);
         }

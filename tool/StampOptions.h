@@ -93,6 +93,7 @@ struct StampOptions {
     int batesDigits = 0;               // zero-padded to this many digits
     bool rewrite = false;              // a full rewrite even where an update could be appended
     bool dropPdfaClaim = false;        // -drop-pdfa: a stamp PDF/A forbids removes the claim
+    bool idFromInput = false; // the document ID derived from the input and the stamp, not random
     std::string input;
     std::string output;
 };

@@ -634,7 +634,7 @@ void Stamper::write() {
     const std::optional<LastSection>& last = lastSection_;
     if (!last) {
         warnAboutFullCopy();
-        writeFullCopy(*pdf_, options_.input, options_.output, version);
+        writeFullCopy(*pdf_, options_.input, options_.output, version, options_.idFromInput);
         return;
     }
     // The header cannot change: a newer version is stated in the catalog.
@@ -648,7 +648,8 @@ void Stamper::write() {
         }
     }
     writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
-                        changedObjects_, *last, encryption_ ? &*encryption_ : nullptr);
+                        changedObjects_, *last, encryption_ ? &*encryption_ : nullptr,
+                        options_.idFromInput);
 }
 
 namespace {

@@ -1,30 +1,31 @@
 #include "app/CommandLine.h"
 
+#include "app/HelpTexts.h"
+
 #include "core/settings/OptionTable.h"
 #include "core/stamping/MoreOptions.h"
 #include "core/stamping/StampChoices.h"
 #include "core/stamping/StampText.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
 #include <optional>
 
-namespace {
-
-// A name as the command line compares it: without blanks and hyphens, lower case
-// ("Reverse-Diagonal" gives "reversediagonal").
-QString bare(QString name) {
+QString bareName(QString name) {
     name.remove(QRegularExpression(QStringLiteral("[\\s-]")));
     return name.toLower();
 }
 
+namespace {
+
 // The index of `name` in `list`, compared bare; -1 when none.
 int indexIn(const QStringList& list, const QString& name) {
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (bare(list[i]) == bare(name))
+        if (bareName(list[i]) == bareName(name))
             return static_cast<int>(i);
     }
     return -1;
@@ -33,7 +34,7 @@ int indexIn(const QStringList& list, const QString& name) {
 QString bareNames(const QStringList& list) {
     QStringList names;
     for (const QString& item : list)
-        names.append(bare(item));
+        names.append(bareName(item));
     return names.join(QStringLiteral(", "));
 }
 
@@ -49,14 +50,31 @@ std::optional<qint32> colorFrom(QString text) {
     return red | (green << 8) | (blue << 16);
 }
 
-bool looksLikeDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}$"));
-    return form.match(text).hasMatch();
+// An argument after --date or --time is its value when it is written like one (digits and the
+// separators of dates and times) and is no existing path; a malformed date is then refused,
+// never taken for a file.
+bool looksLikeValue(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[0-9][0-9./:-]*$"));
+    return form.match(text).hasMatch() && !QFileInfo::exists(text);
 }
 
-bool looksLikeTime(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[0-9:]+$"));
-    return text.contains(QLatin1Char(':')) && form.match(text).hasMatch();
+// A date in the ISO form YYYY-MM-DD; nothing for any other form or a day that does not exist.
+std::optional<QDate> isoDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// A time in the ISO form HH:MM or HH:MM:SS (24 hours); false for any other form.
+bool isIsoTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{2}:[0-9]{2}(:[0-9]{2})?$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    return QTime::fromString(text, text.size() == 5 ? QStringLiteral("HH:mm")
+                                                    : QStringLiteral("HH:mm:ss"))
+        .isValid();
 }
 
 QString nowText() {
@@ -79,8 +97,8 @@ bool isUsableValue(settings::Option option, const QString& text) {
     return text.isEmpty();
 }
 
-// Puts a usable `value` of the option (nothing for a switch) into the settings.
-void applyOption(settings::Option option, StampSettings& s, const QString& value) {
+// Puts a usable `value` of the option into the settings; a switch is turned on or off.
+void applyOption(settings::Option option, StampSettings& s, const QString& value, bool on) {
     using settings::Option;
     const auto number = [&] { return settings::numberFrom(option, value).value_or(0); };
     switch (option) {
@@ -100,7 +118,7 @@ void applyOption(settings::Option option, StampSettings& s, const QString& value
         s.edgeDistance = number();
         break;
     case Option::Underneath:
-        s.underneath = true;
+        s.underneath = on;
         break;
     case Option::BatesStart:
         s.batesStart = static_cast<int>(number());
@@ -112,10 +130,10 @@ void applyOption(settings::Option option, StampSettings& s, const QString& value
         s.existingResult = existingResultFrom(value).value_or(s.existingResult);
         break;
     case Option::KeepFolderStructure:
-        s.keepFolderStructure = true;
+        s.keepFolderStructure = on;
         break;
     case Option::KeepModifiedTime:
-        s.keepModifiedTime = true;
+        s.keepModifiedTime = on;
         break;
     case Option::ParallelJobs:
         s.jobs = static_cast<int>(number());
@@ -123,8 +141,44 @@ void applyOption(settings::Option option, StampSettings& s, const QString& value
     }
 }
 
+// The stamp kinds; "--date" with "--time" is one stamp, a date and a time.
+const QStringList kStampKinds = {QStringLiteral("--date"), QStringLiteral("--time"),
+                                 QStringLiteral("--date-time"), QStringLiteral("--text"),
+                                 QStringLiteral("--file-date")};
+
+// Every option name the command line knows.
+QStringList knownOptionNames() {
+    QStringList names;
+    for (const HelpSection& section : optionHelp()) {
+        for (const OptionHelp& entry : section.options)
+            names += entry.names;
+    }
+    return names;
+}
+
+// The long option a single-dash word was probably meant as ("-h": "--help"); empty for none.
+QString meantOption(const QString& word) {
+    static const QList<QPair<QString, QString>> shortForms = {
+        {QStringLiteral("-h"), QStringLiteral("--help")},
+        {QStringLiteral("-?"), QStringLiteral("--help")},
+        {QStringLiteral("-v"), QStringLiteral("--version")},
+        {QStringLiteral("-V"), QStringLiteral("--version")},
+        {QStringLiteral("-q"), QStringLiteral("--quiet")},
+        {QStringLiteral("-n"), QStringLiteral("--dry-run")},
+        {QStringLiteral("-o"), QStringLiteral("--output-folder")},
+        {QStringLiteral("-j"), QStringLiteral("--jobs")},
+        {QStringLiteral("-0"), QStringLiteral("--null")},
+    };
+    for (const auto& [shortForm, longForm] : shortForms) {
+        if (word == shortForm)
+            return longForm;
+    }
+    const QString name = QLatin1Char('-') + word.section(QLatin1Char('='), 0, 0);
+    return knownOptionNames().contains(name) ? name : QString();
+}
+
 // Reads the arguments one by one; every option's value is checked here, so a run never starts
-// with a value it cannot use.
+// with a value it cannot use. An option given again replaces what it gave before.
 class Parser {
 public:
     explicit Parser(const QStringList& arguments) : m_args(arguments) {}
@@ -132,12 +186,16 @@ public:
     CommandLine parse() {
         while (m_at < m_args.size() && m_line.mode != CommandLine::Mode::Bad) {
             const QString argument = m_args[m_at++];
-            if (m_optionsEnded || !argument.startsWith(QLatin1String("--")))
+            if (m_optionsEnded)
                 m_line.paths.append(argument);
             else if (argument == QLatin1String("--"))
                 m_optionsEnded = true;
-            else
+            else if (argument.startsWith(QLatin1String("--")))
                 option(argument);
+            else if (isSingleDashWord(argument))
+                singleDashWord(argument);
+            else
+                m_line.paths.append(argument);
         }
         if (m_line.mode == CommandLine::Mode::Bad)
             return m_line;
@@ -145,6 +203,10 @@ public:
             m_line.mode = CommandLine::Mode::Help;
         else if (m_version)
             m_line.mode = CommandLine::Mode::Version;
+        else if (m_manualPage)
+            m_line.mode = CommandLine::Mode::ManualPage;
+        else if (!m_line.shell.isEmpty())
+            m_line.mode = CommandLine::Mode::Completion;
         else if (m_stamp)
             finishStamp();
         else if (m_stampOptionSeen)
@@ -156,6 +218,22 @@ private:
     void bad(const QString& error) {
         m_line.mode = CommandLine::Mode::Bad;
         m_line.error = error;
+    }
+
+    // "-x" that names no existing file: a short option, which this program has none of.
+    static bool isSingleDashWord(const QString& argument) {
+        return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) &&
+               !QFileInfo::exists(argument);
+    }
+
+    void singleDashWord(const QString& word) {
+        const QString meant = meantOption(word);
+        if (!meant.isEmpty())
+            bad(QStringLiteral("unknown option %1: did you mean %2?").arg(word, meant));
+        else
+            bad(QStringLiteral("unknown option %1: options begin with -- (a file whose name "
+                               "begins with - goes after --)")
+                    .arg(word));
     }
 
     // The value of `option`: the next argument, or the text after "=".
@@ -186,16 +264,21 @@ private:
 
     void change(std::function<void(StampSettings&)> f) { m_line.changes.append(std::move(f)); }
 
+    // A stamp kind option: given again it counts once, with its last value; two kinds are one
+    // stamp only as --date with --time.
     void what(const QString& option) {
-        if (!m_what.isEmpty() && m_what != option &&
-            !(QStringList{m_what, option}.contains(QStringLiteral("--date")) &&
-              QStringList{m_what, option}.contains(QStringLiteral("--time")))) {
+        m_kinds.removeAll(option);
+        const bool dateAndTime =
+            m_kinds.size() == 1 &&
+            QStringList{m_kinds.first(), option}.contains(QStringLiteral("--date")) &&
+            QStringList{m_kinds.first(), option}.contains(QStringLiteral("--time"));
+        if (!m_kinds.isEmpty() && !dateAndTime) {
             bad(QStringLiteral("%1 and %2 cannot go together: a stamp is one of --date, --time, "
                                "--date-time, --text, --file-date")
-                    .arg(m_what, option));
+                    .arg(m_kinds.first(), option));
             return;
         }
-        m_what = m_what.isEmpty() ? option : m_what + QLatin1Char(' ') + option;
+        m_kinds.append(option);
     }
 
     void option(const QString& given) {
@@ -209,6 +292,14 @@ private:
             m_help = true;
         } else if (name == QLatin1String("--version")) {
             m_version = true;
+        } else if (name == QLatin1String("--manual-page")) {
+            m_manualPage = true;
+        } else if (name == QLatin1String("--completion")) {
+            const auto shell = value(name);
+            if (shell && !completionShells().contains(*shell))
+                badValue(name, *shell, completionShells().join(QStringLiteral(", ")));
+            else if (shell)
+                m_line.shell = *shell;
         } else if (name == QLatin1String("--stamp")) {
             m_stamp = true;
         } else if (!stampOption(name)) {
@@ -226,18 +317,17 @@ private:
     bool stampOption(const QString& name) {
         if (name == QLatin1String("--date")) {
             what(name);
-            const auto text = optionalValue(looksLikeDate);
-            const QDate date =
-                text ? QDate::fromString(*text, QStringLiteral("yyyy-M-d")) : QDate::currentDate();
-            if (!date.isValid())
+            const auto text = optionalValue(looksLikeValue);
+            const std::optional<QDate> date = text ? isoDate(*text) : QDate::currentDate();
+            if (!date)
                 return badValue(name, *text, QStringLiteral("a date YYYY-MM-DD"));
-            m_date = date;
+            m_date = *date;
         } else if (name == QLatin1String("--time")) {
             what(name);
-            const QString time = optionalValue(looksLikeTime).value_or(nowText());
-            if (!isValidStampTime(time))
-                return badValue(name, time, QStringLiteral("a time HH:MM:SS"));
-            m_time = time;
+            const auto text = optionalValue(looksLikeValue);
+            if (text && !isIsoTime(*text))
+                return badValue(name, *text, QStringLiteral("a time HH:MM or HH:MM:SS"));
+            m_time = text.value_or(nowText());
         } else if (name == QLatin1String("--date-time")) {
             what(name);
         } else if (name == QLatin1String("--text")) {
@@ -268,14 +358,14 @@ private:
             return listValue(name, fonts,
                              [fonts](StampSettings& s, int index) { s.fontName = fonts[index]; });
         } else {
-            return howOrWhere(name);
+            return howOrWhere(name) || batchOption(name);
         }
         return true;
     }
 
     bool howOrWhere(const QString& name) {
         if (const settings::OptionInfo* row = settings::optionNamed(name))
-            return tableOption(*row);
+            return tableOption(*row, name);
         if (name == QLatin1String("--color")) {
             return checked(
                 name, QStringLiteral("RRGGBB in hexadecimal, e.g. FF0000 for red"),
@@ -300,19 +390,49 @@ private:
         return true;
     }
 
-    // An option of the option table: its value checked against the table's form and range.
-    bool tableOption(const settings::OptionInfo& row) {
+    // How the batch runs and reports; none of them changes a setting.
+    bool batchOption(const QString& name) {
+        if (name == QLatin1String("--files-from")) {
+            const auto list = value(name);
+            if (list && list->isEmpty())
+                return badValue(name, *list, QStringLiteral("a file that lists paths, or -"));
+            if (list)
+                m_line.filesFrom = *list;
+        } else if (name == QLatin1String("--null")) {
+            m_line.nulSeparated = true;
+        } else if (name == QLatin1String("--no-settings")) {
+            m_line.noSettings = true;
+        } else if (name == QLatin1String("--json")) {
+            m_line.json = true;
+        } else if (name == QLatin1String("--quiet")) {
+            m_line.detail = CommandLine::Detail::Quiet;
+        } else if (name == QLatin1String("--verbose")) {
+            m_line.detail = CommandLine::Detail::Verbose;
+        } else if (name == QLatin1String("--dry-run")) {
+            m_line.dryRun = true;
+        } else if (name == QLatin1String("--strict")) {
+            m_line.strict = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // An option of the option table: its value checked against the table's form and range; a
+    // switch turned off by its negation.
+    bool tableOption(const settings::OptionInfo& row, const QString& given) {
         const settings::Option option = row.option;
         if (option == settings::Option::BatesStart || option == settings::Option::BatesDigits)
             m_bates = true;
         if (row.form == settings::ValueForm::Switch) {
-            change([option](StampSettings& s) { applyOption(option, s, QString()); });
+            const bool on = given != row.negation;
+            change([option, on](StampSettings& s) { applyOption(option, s, QString(), on); });
             return true;
         }
         return checked(
-            row.commandLineName, settings::expectedText(option),
+            given, settings::expectedText(option),
             [option](const QString& v) { return isUsableValue(option, v); },
-            [option](StampSettings& s, const QString& v) { applyOption(option, s, v); });
+            [option](StampSettings& s, const QString& v) { applyOption(option, s, v, true); });
     }
 
     bool badValue(const QString& name, const QString& given, const QString& expected) {
@@ -346,14 +466,18 @@ private:
 
     // The stamp kind and its values, once every option is read.
     void finishStamp() {
-        if (m_line.paths.isEmpty()) {
-            bad(QStringLiteral("--stamp needs at least one file or folder"));
+        if (m_line.paths.isEmpty() && !m_line.filesFrom) {
+            bad(QStringLiteral("--stamp needs at least one file or folder (or --files-from)"));
+            return;
+        }
+        if (m_line.nulSeparated && !m_line.filesFrom) {
+            bad(QStringLiteral("--null goes with --files-from"));
             return;
         }
         const bool bates = m_bates || m_batesPrefix;
-        if (bates && !m_what.isEmpty() && m_what != QLatin1String("--text")) {
+        if (bates && !m_kinds.isEmpty() && m_kinds != QStringList{QStringLiteral("--text")}) {
             bad(QStringLiteral("Bates numbers go with --text or stand alone, not with %1")
-                    .arg(m_what));
+                    .arg(m_kinds.join(QLatin1Char(' '))));
             return;
         }
         m_line.mode = CommandLine::Mode::Stamp;
@@ -367,15 +491,16 @@ private:
             s.dateTimeTime = time;
         });
         std::optional<StampKind> kind;
-        if (m_what == QLatin1String("--date"))
-            kind = StampKind::Date;
-        else if (m_what == QLatin1String("--time"))
-            kind = StampKind::Time;
-        else if (m_what == QLatin1String("--date-time") || m_what.contains(QLatin1Char(' ')))
+        const QString what = m_kinds.size() == 1 ? m_kinds.first() : QString();
+        if (m_kinds.size() == 2 || what == QLatin1String("--date-time"))
             kind = StampKind::DateAndTime; // --date-time, or --date with --time
-        else if (m_what == QLatin1String("--text") || (m_what.isEmpty() && bates))
+        else if (what == QLatin1String("--date"))
+            kind = StampKind::Date;
+        else if (what == QLatin1String("--time"))
+            kind = StampKind::Time;
+        else if (what == QLatin1String("--text") || (what.isEmpty() && bates))
             kind = StampKind::CustomText;
-        else if (m_what == QLatin1String("--file-date"))
+        else if (what == QLatin1String("--file-date"))
             kind = StampKind::FileProperty;
         if (kind)
             change([kind](StampSettings& s) { s.stampKind = kind; });
@@ -405,9 +530,10 @@ private:
     bool m_optionsEnded = false;
     bool m_help = false;
     bool m_version = false;
+    bool m_manualPage = false;
     bool m_stamp = false;
     std::optional<QString> m_stampOptionSeen;
-    QString m_what; // the stamp kind options given ("--date", "--date --time", ...)
+    QStringList m_kinds; // the stamp kind options given, each once, in the order given
     std::optional<QDate> m_date;
     std::optional<QString> m_time;
     std::optional<QString> m_text;
@@ -425,77 +551,4 @@ StampSettings CommandLine::applied(StampSettings settings) const {
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
-}
-
-namespace {
-
-// Where --help's option texts begin.
-constexpr qsizetype kHelpColumn = 36;
-
-// An option and its text as --help shows them: the text from kHelpColumn on, below the option
-// when the option reaches that far.
-QString usageEntry(const QString& synopsis, const QString& help) {
-    QString entry = QStringLiteral("  ") + synopsis;
-    if (entry.size() >= kHelpColumn)
-        entry += QLatin1Char('\n') + QString(kHelpColumn, QLatin1Char(' '));
-    else
-        entry = entry.leftJustified(kHelpColumn);
-    const QStringList lines = help.split(QLatin1Char('\n'));
-    entry += lines.first() + QLatin1Char('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        entry += QString(kHelpColumn, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
-    return entry;
-}
-
-// The entries of these rows of the option table.
-QString usageEntries(std::initializer_list<settings::Option> options) {
-    QString entries;
-    for (settings::Option option : options)
-        entries += usageEntry(settings::synopsis(option), settings::helpText(option));
-    return entries;
-}
-
-} // namespace
-
-QString usageText() {
-    using settings::Option;
-    return QStringLiteral(R"(Usage:
-  velatrix                          open the window
-  velatrix PATH...                  open the window with these files in the list (a folder
-                                    adds every file of its tree, as a drop does)
-  velatrix --stamp [OPTIONS] PATH...
-                                    stamp without a window or display; a folder stands for
-                                    every PDF file of its tree
-  velatrix --help | --version
-
-What to stamp (one of them; without, the stored choice of the window):
-  --date [YYYY-MM-DD]               a date (today when none is given)
-  --time [HH:MM:SS]                 a time (now when none is given)
-  --date-time                       today's date and the time now (--date D --time T: a
-                                    given date and time)
-  --text TEXT                       your own text; %Page, %EndPage and %Bates are replaced
-  --file-date created|modified|accessed
-                                    each file's own date
-  --layout NAME                     for --file-date: timestampanddatestamp,
-                                    datestampandtimestamp, timestamp or datestamp
-How:
-  --position NAME                   top, topleft, topright, left, bottomleft, bottom,
-                                    bottomright, right, diagonal, reversediagonal, center
-  --font NAME                       a standard PDF font, e.g. helvetica, times-roman, courier
-)") + usageEntries({Option::FontSize}) +
-           usageEntry(QStringLiteral("--color RRGGBB"), QStringLiteral("e.g. FF0000 for red")) +
-           usageEntries({Option::Pages, Option::Opacity, Option::Angle, Option::EdgeDistance,
-                         Option::Underneath}) +
-           usageEntry(QStringLiteral("--bates-prefix TEXT, ") +
-                          settings::synopsis(Option::BatesStart) + QStringLiteral(", ") +
-                          settings::synopsis(Option::BatesDigits),
-                      QStringLiteral("Bates numbers, running on across the files in order")) +
-           QStringLiteral("Where:\n  --output-folder DIR | --beside-source\n") +
-           usageEntries({Option::KeepFolderStructure, Option::ExistingResult,
-                         Option::KeepModifiedTime, Option::ParallelJobs}) +
-           QStringLiteral(R"(
-Options not given come from the window's stored settings, which --stamp never changes.
-Progress goes to the error channel, the summary to standard output.
-Exit codes: 0 every file stamped (or skipped as asked), 1 a file failed, 2 bad command line.
-)");
 }

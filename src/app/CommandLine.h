@@ -7,16 +7,29 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The program's command line:
 //   velatrix                      the window
 //   velatrix PATH...              the window with those files (and folders' files) in its list
 //   velatrix --stamp [OPTIONS] PATH...   stamps without a window
 //   velatrix --help | --version
+// An option given twice counts once, with its last value.
 struct CommandLine {
-    enum class Mode { Window, Help, Version, Stamp, Bad };
+    enum class Mode { Window, Help, Version, ManualPage, Completion, Stamp, Bad };
+    // How much a batch tells on the error channel.
+    enum class Detail { Quiet, Normal, Verbose };
     Mode mode = Mode::Window;
     QStringList paths;
+    // --files-from: a file that lists further paths, one a line ("-": standard input).
+    std::optional<QString> filesFrom;
+    bool nulSeparated = false; // --null: the list's paths end with NUL bytes, not line breaks
+    bool noSettings = false;   // --no-settings: the defaults alone, the store left unread
+    bool dryRun = false;       // --dry-run: the plan printed, nothing written
+    bool strict = false;       // --strict: warnings give exit code 3
+    bool json = false;         // --json: events as JSON lines on standard output
+    Detail detail = Detail::Normal;
+    QString shell; // Completion: the shell the script is for
     // --stamp: each option given, as a change of the stored settings, in the order given.
     QList<std::function<void(StampSettings&)>> changes;
     // Bad: what is wrong, in one line.
@@ -29,5 +42,6 @@ struct CommandLine {
 // Reads the arguments that follow the program's name.
 CommandLine parseCommandLine(const QStringList& arguments);
 
-// What --help prints.
-QString usageText();
+// A listed value as the command line compares it: without blanks and hyphens, lower case
+// ("Reverse-Diagonal" gives "reversediagonal").
+QString bareName(QString name);

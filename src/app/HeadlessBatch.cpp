@@ -1,10 +1,12 @@
 #include "app/HeadlessBatch.h"
 
+#include "app/JsonEvents.h"
 #include "app/StoredSettings.h"
 #include "core/files/FileSource.h"
 #include "core/files/FolderWalk.h"
 #include "core/files/PathUtils.h"
 #include "core/settings/OptionTable.h"
+#include "core/settings/SettingsStore.h"
 #include "core/stamping/RunChecks.h"
 #include "core/stamping/StampJob.h"
 #include "core/stamping/ToolProtocol.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -81,12 +84,17 @@ private:
 // window's report, with its request for a screenshot, means nothing here.
 class TerminalDialogs final : public ui::UnattendedDialogs {
 public:
+    // `channel`: where the messages go (nullptr: nowhere, for --quiet).
+    explicit TerminalDialogs(FILE* channel) : m_channel(channel) {}
+
     ui::MessageAnswer messageBox(const QString& text, const QString& title, ui::MessageIcon,
                                  ui::MessageButtons buttons) override {
-        QTextStream out(stdout);
-        if (!title.isEmpty())
-            out << title << ": ";
-        out << QString(text).remove(QLatin1Char('\r')) << Qt::endl;
+        if (m_channel) {
+            QTextStream out(m_channel);
+            if (!title.isEmpty())
+                out << title << ": ";
+            out << QString(text).remove(QLatin1Char('\r')) << Qt::endl;
+        }
         switch (buttons) {
         case ui::MessageButtons::YesNo:
             return ui::MessageAnswer::No;
@@ -100,6 +108,9 @@ public:
     void errorReport(const QString& description, const QString&) override {
         sayProblem(QString(), description);
     }
+
+private:
+    FILE* m_channel;
 };
 
 // Every file that was not stamped cleanly, with its reason or warnings, one per line.
@@ -135,7 +146,8 @@ public:
 // "velatrix: FILE: reason" line for every problem.
 class TerminalProgress final : public ProgressDisplay {
 public:
-    explicit TerminalProgress(bool bar) : m_bar(bar) {}
+    TerminalProgress(bool bar, CommandLine::Detail detail)
+        : m_bar(bar && detail == CommandLine::Detail::Normal), m_detail(detail) {}
     ~TerminalProgress() override { endBar(); }
 
     void setFileCount(int count) { m_count = count; }
@@ -150,7 +162,13 @@ public:
         if (m_bar && m_barShown)
             QTextStream(stderr) << "\r\x1b[K";
         sayProblems(outcome);
+        if (m_detail == CommandLine::Detail::Quiet)
+            return;
         QTextStream err(stderr);
+        if (m_detail == CommandLine::Detail::Verbose) {
+            for (const QString& line : outcome.toolLines)
+                err << "cpdf: " << oneLine(line) << Qt::endl;
+        }
         if (m_bar) {
             const int filled = m_count > 0 ? m_done * kBarWidth / m_count : kBarWidth;
             err << "\r[" << QString(filled, QLatin1Char('#'))
@@ -212,6 +230,7 @@ private:
 
     int m_count = 0;
     bool m_bar;
+    CommandLine::Detail m_detail;
     bool m_barShown = false;
     int m_done = 0;
     double m_value = 0;
@@ -303,37 +322,180 @@ QList<RunEntry> batchEntries(const QStringList& paths) {
     return entries;
 }
 
+namespace {
+
+void writeJson(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The paths a --files-from list holds, in its order, and the names in it that cannot be
+// opened (bytes that are not UTF-8, which the program's paths cannot carry).
+struct FileList {
+    QStringList paths;
+    QStringList unusable; // each with its reason, for a problem line
+    QString error;        // the list itself could not be read
+};
+
+FileList readFileList(const QString& listPath, bool nulSeparated) {
+    FileList list;
+    QFile file;
+    const bool standardInput = listPath == QLatin1String("-");
+    const bool opened = standardInput
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(listPath), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        list.error = QStringLiteral("%1: the list cannot be read: %2")
+                         .arg(standardInput ? QStringLiteral("standard input") : listPath,
+                              file.errorString());
+        return list;
+    }
+    const QByteArray bytes = file.readAll();
+    const char separator = nulSeparated ? '\0' : '\n';
+    int number = 0;
+    for (QByteArray name : bytes.split(separator)) {
+        ++number;
+        if (!nulSeparated && name.endsWith('\r'))
+            name.chop(1);
+        if (name.isEmpty())
+            continue;
+        const QString path = QString::fromUtf8(name);
+        if (path.toUtf8() != name) {
+            list.unusable.append(QStringLiteral("%1 (entry %2 of the list): the name is not "
+                                                "UTF-8 and cannot be opened")
+                                     .arg(path)
+                                     .arg(number));
+            continue;
+        }
+        list.paths.append(path);
+    }
+    return list;
+}
+
+// --dry-run: what the run would do with each file, with nothing written. The result names are
+// claimed as a run claims them (so the plan numbers around another run's names) and released
+// again at once.
+int printPlan(const QList<RunEntry>& entries, const StampSettings& settings,
+              const CommandLine& line) {
+    RunPlan plan;
+    {
+        ResultClaims claims;
+        plan = planRun(entries, settings, claims);
+        claims.releaseAll();
+    }
+    if (line.json)
+        writeJson(jsonevents::planned(plan, true));
+    QTextStream out(stdout);
+    bool failing = false;
+    for (const PlannedFile& file : plan.files) {
+        failing = failing || file.action == PlannedFile::Action::Fail;
+        if (line.json) {
+            writeJson(jsonevents::plannedFile(file));
+            continue;
+        }
+        const QString source = oneLine(QDir::toNativeSeparators(file.source));
+        switch (file.action) {
+        case PlannedFile::Action::Stamp:
+            out << "stamp " << source << " -> " << oneLine(QDir::toNativeSeparators(file.result));
+            if (!file.renamedBecause.isEmpty())
+                out << " (numbered: " << oneLine(file.renamedBecause) << ')';
+            break;
+        case PlannedFile::Action::Skip:
+            out << "skip " << source << ": " << oneLine(file.reason);
+            break;
+        case PlannedFile::Action::Fail:
+            out << "fail " << source << ": " << oneLine(file.reason);
+            break;
+        }
+        out << Qt::endl;
+    }
+    return failing ? 1 : 0;
+}
+
+// The batch's exit code from its outcomes: 1 when any file failed or was not reached, 3 with
+// --strict when a file has warnings, else 0.
+int exitCodeOf(const QList<FileOutcome>& outcomes, bool strict) {
+    bool warned = false;
+    for (const FileOutcome& o : outcomes) {
+        if (o.kind == FileOutcome::Kind::Failed || o.kind == FileOutcome::Kind::NotReached)
+            return 1;
+        warned = warned || o.kind == FileOutcome::Kind::StampedWithWarnings;
+    }
+    return strict && warned ? 3 : 0;
+}
+
+} // namespace
+
 int runHeadlessBatch(const CommandLine& commandLine) {
     // A reader that went away (a batch piped into head) never ends the run.
 #ifdef Q_OS_UNIX
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    if (commandLine.noSettings)
+        ignoreStoredSettings();
     BatchSettings settings(commandLine);
-    const QString problem = unusableOptions(settings.readStampSettings());
+    const StampSettings chosen = settings.readStampSettings();
+    const QString problem = unusableOptions(chosen);
     if (!problem.isEmpty()) {
         sayProblem(QString(), problem);
         return 2;
     }
-    const QList<RunEntry> entries = batchEntries(commandLine.paths);
+    QStringList paths = commandLine.paths;
+    bool unusableListed = false;
+    if (commandLine.filesFrom) {
+        const FileList list = readFileList(*commandLine.filesFrom, commandLine.nulSeparated);
+        if (!list.error.isEmpty()) {
+            sayProblem(QString(), list.error);
+            return 2;
+        }
+        for (const QString& unusable : list.unusable)
+            sayProblem(QString(), unusable);
+        unusableListed = !list.unusable.isEmpty();
+        paths += list.paths;
+    }
+    const QList<RunEntry> entries = batchEntries(paths);
     if (entries.isEmpty()) {
-        sayProblem(QString(), QStringLiteral("no PDF files in ") +
-                                  commandLine.paths.join(QStringLiteral(", ")));
+        if (!unusableListed)
+            sayProblem(QString(), paths.isEmpty() ? QStringLiteral("no files given")
+                                                  : QStringLiteral("no PDF files in ") +
+                                                        paths.join(QStringLiteral(", ")));
+        if (commandLine.json)
+            writeJson(jsonevents::finished({}, 1));
         return 1;
     }
+    if (commandLine.dryRun) {
+        const int code = printPlan(entries, chosen, commandLine);
+        return unusableListed ? 1 : code;
+    }
 
-    TerminalDialogs dialogs;
+    FILE* messages = commandLine.detail == CommandLine::Detail::Quiet ? nullptr
+                     : commandLine.json                               ? stderr
+                                                                      : stdout;
+    TerminalDialogs dialogs(messages);
     ui::setDialogs(&dialogs);
     ListedFiles list(entries);
-    TerminalProgress progress(errorIsTerminal());
+    TerminalProgress progress(errorIsTerminal(), commandLine.detail);
     NoPointer pointer;
     PrintedDetails details;
     StampJob run(list, settings, progress, pointer, nullptr);
-    run.setDetailsView(&details);
+    if (!commandLine.json)
+        run.setDetailsView(&details);
     run.setRunningListener([&](bool running) {
-        if (running)
-            progress.setFileCount(static_cast<int>(run.plan().files.size()));
+        if (!running)
+            return;
+        progress.setFileCount(static_cast<int>(run.plan().files.size()));
+        if (commandLine.json)
+            writeJson(jsonevents::planned(run.plan(), false));
     });
-    run.setOutcomeListener([&](int, const FileOutcome& outcome) { progress.report(outcome); });
+    run.setStartListener([&](int index) {
+        if (commandLine.json)
+            writeJson(jsonevents::started(index, run.plan().files.value(index - 1).source));
+    });
+    run.setOutcomeListener([&](int index, const FileOutcome& outcome) {
+        progress.report(outcome);
+        if (commandLine.json)
+            writeJson(jsonevents::fileDone(index, outcome));
+    });
 
     // Ctrl+C (or SIGTERM): no further file is started and the ones under way finish; a second
     // one ends those too. The tool processes run in a process group of their own, so a
@@ -363,21 +525,21 @@ int runHeadlessBatch(const CommandLine& commandLine) {
     watch.start();
     run.start();
     watch.stop();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    // The handlers stay until the program ends: a signal that comes while the summary is
+    // written is one more request to stop a run that has stopped, not a reason to die without
+    // its summary and exit code.
     progress.endBar();
     ui::setDialogs(nullptr);
 
-    if (lastStopSignal == SIGTERM)
-        return kTerminateExit;
-    if (lastStopSignal == SIGINT)
-        return kInterruptExit;
     const QList<FileOutcome>& outcomes = run.outcomes();
-    if (outcomes.isEmpty())
-        return 1; // the run could not begin; its message says why
-    for (const FileOutcome& o : outcomes) {
-        if (o.kind == FileOutcome::Kind::Failed || o.kind == FileOutcome::Kind::NotReached)
-            return 1;
-    }
-    return 0;
+    int code = exitCodeOf(outcomes, commandLine.strict);
+    if (outcomes.isEmpty() || unusableListed)
+        code = 1; // the run could not begin (its message says why), or a listed name was lost
+    if (lastStopSignal == SIGTERM)
+        code = kTerminateExit;
+    else if (lastStopSignal == SIGINT)
+        code = kInterruptExit;
+    if (commandLine.json)
+        writeJson(jsonevents::finished(outcomes, code));
+    return code;
 }

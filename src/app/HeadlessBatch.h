@@ -14,10 +14,17 @@
 // problem; the closing message and every file that was not stamped cleanly, with its reason
 // or warnings, go to standard output. The settings store is only read, once.
 //
+// The paths of a --files-from list follow the given ones, in the list's order. --json writes
+// the run's events to standard output (JsonEvents.h) and the closing message to the error
+// channel; --quiet leaves only the problems; --verbose adds the tool's lines; --dry-run prints
+// the plan and writes nothing; --no-settings reads defaults instead of the store.
+//
 // Ctrl+C or SIGTERM starts no further file and lets those under way finish; a second one ends
-// them. Returns the exit code: 0 when every file was stamped (or skipped), 1 when any failed,
-// 2 when the options leave nothing to run (no stamp chosen, an unusable size, a text that
-// shows nothing, a missing output folder), 130 after Ctrl+C, 143 after SIGTERM.
+// them. Returns the exit code: 0 when every file was stamped (or skipped), 1 when any failed
+// (or a listed name could not be opened), 2 when the options leave nothing to run (no stamp
+// chosen, an unusable size, a text that shows nothing, a missing output folder, an unreadable
+// list), 3 with --strict when a file has warnings and none failed, 130 after Ctrl+C, 143 after
+// SIGTERM.
 int runHeadlessBatch(const CommandLine& commandLine);
 
 // The files a batch works on: each path as given (made absolute), a folder replaced by the PDF

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessBatch.h"
+#include "app/HelpTexts.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/WindowPaths.h"
@@ -51,6 +52,12 @@ int main(int argc, char* argv[]) {
     switch (line.mode) {
     case CommandLine::Mode::Help:
         QTextStream(stdout) << usageText();
+        return 0;
+    case CommandLine::Mode::ManualPage:
+        QTextStream(stdout) << manualPage(QStringLiteral(VELATRIX_VERSION));
+        return 0;
+    case CommandLine::Mode::Completion:
+        QTextStream(stdout) << completionScript(line.shell);
         return 0;
     case CommandLine::Mode::Version:
         QTextStream(stdout) << "Velatrix " << VELATRIX_VERSION << Qt::endl;

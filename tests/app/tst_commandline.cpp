@@ -23,6 +23,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
 #include <memory>
 
 #include <cerrno>
@@ -89,11 +94,25 @@ private slots:
     void signalsEndTheBatchCleanly();
     void aClosedOutputNeverEndsTheRun();
     void warningsReachTheReport();
+    void malformedArgumentsAreRefused_data();
+    void malformedArgumentsAreRefused();
+    void theLastValueWins_data();
+    void theLastValueWins();
+    void negationsAndNoSettingsOverrideTheStore();
+    void colorsAreExact();
+    void fileLists_data();
+    void fileLists();
+    void jsonEventsFollowTheirSchema();
+    void dryRunWritesNothing();
+    void quietStrictAndVerbose();
+    void sourceDateEpochGivesTheSameBytes();
+    void manualPageAndCompletionsLoad();
 
 private:
     // Runs the program with `arguments`, where "IN" and "OUT" at the start of an argument stand
     // for the input and output folders.
-    Result run(const QStringList& arguments, const QStringList& extraEnvironment = {});
+    Result run(const QStringList& arguments, const QStringList& extraEnvironment = {},
+               const QByteArray& standardInput = {});
     // The program's environment for a run: no display, the settings in the test's folder.
     QProcessEnvironment environment() const;
     // The arguments with "IN" and "OUT" at the start of an argument made the folders' paths.
@@ -165,7 +184,8 @@ QProcessEnvironment TestCommandLine::environment() const {
     return env;
 }
 
-Result TestCommandLine::run(const QStringList& arguments, const QStringList& extraEnvironment) {
+Result TestCommandLine::run(const QStringList& arguments, const QStringList& extraEnvironment,
+                            const QByteArray& standardInput) {
     const QStringList args = expanded(arguments);
     QProcessEnvironment env = environment();
     for (const QString& pair : extraEnvironment)
@@ -173,6 +193,8 @@ Result TestCommandLine::run(const QStringList& arguments, const QStringList& ext
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELATRIX_PROGRAM), args);
+    process.write(standardInput);
+    process.closeWriteChannel();
     Result result;
     if (!process.waitForFinished(300000))
         return result;
@@ -773,10 +795,10 @@ void TestCommandLine::signalsEndTheBatchCleanly() {
     QFETCH(QList<int>, sent);
     QFETCH(bool, toGroup);
     QFETCH(int, exitCode);
-    // Far more files than the run gets through before the signal.
-    constexpr int kFiles = 80;
+    // Far more files than the run gets through before the signal, even in a fast build.
+    constexpr int kFiles = 400;
     for (int i = 1; i <= kFiles; ++i)
-        input("libreoffice-form.pdf", QStringLiteral("s%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
+        input("libreoffice-form.pdf", QStringLiteral("s%1.pdf").arg(i, 3, 10, QLatin1Char('0')));
     QVERIFY(QFile::remove(QDir(m_in).filePath("broken.pdf")));
     QProcess batch;
     batch.setProcessEnvironment(environment());
@@ -791,16 +813,17 @@ void TestCommandLine::signalsEndTheBatchCleanly() {
     QVERIFY2(err.contains("[1/"), qPrintable(err));
     const pid_t pid = static_cast<pid_t>(batch.processId());
     for (qsizetype i = 0; i < sent.size(); ++i) {
-        // A later signal may find the program already gone: the first one ended it.
-        const int sentOk = ::kill(toGroup ? -pid : pid, sent[i]);
-        QVERIFY(sentOk == 0 || (i > 0 && errno == ESRCH));
+        // After the first, the run may have finished the files under way and ended already.
+        const bool sentNow = ::kill(toGroup ? -pid : pid, sent[i]) == 0;
+        QVERIFY(sentNow || (i > 0 && errno == ESRCH));
         QTest::qWait(30);
     }
     QVERIFY(batch.state() == QProcess::NotRunning || batch.waitForFinished(120000));
     if (exitCode < 0) {
         QCOMPARE(batch.exitStatus(), QProcess::CrashExit);
     } else {
-        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+        err += QString::fromUtf8(batch.readAllStandardError());
+        QVERIFY2(batch.exitStatus() == QProcess::NormalExit, qPrintable(err.right(1500)));
         QCOMPARE(batch.exitCode(), exitCode);
         const QString out = QString::fromUtf8(batch.readAllStandardOutput());
         QVERIFY2(out.contains("Stopped after"), qPrintable(out));
@@ -853,6 +876,402 @@ void TestCommandLine::warningsReachTheReport() {
              qPrintable(shown));
     QVERIFY2(result.err.contains("stamped with warnings"), qPrintable(shown));
     QVERIFY(!result.out.contains('\r') && !result.err.contains('\r'));
+}
+
+// Values a script might get wrong: each is exit 2 with a message naming the option, and no
+// value ever becomes a path; a single-dash word is refused with a hint, without a display.
+void TestCommandLine::malformedArgumentsAreRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("errHas");
+
+    const QStringList stamp{"--stamp", "--output-folder", "OUT"};
+    for (const char* date : {"2021/02/03", "20210203", "03.02.2021", "2021-2-3", "2021-02-30"})
+        QTest::addRow("--date %s", date)
+            << stamp + QStringList{"--date", date, "IN/a.pdf"}
+            << QStringLiteral("--date \"%1\": expected a date YYYY-MM-DD").arg(date);
+    for (const char* time : {"1030", "10.30", "25:00", "10:30:61", "9:30"})
+        QTest::addRow("--time %s", time)
+            << stamp + QStringList{"--time", time, "IN/a.pdf"}
+            << QStringLiteral("--time \"%1\": expected a time HH:MM or HH:MM:SS").arg(time);
+    QTest::newRow("--date= empty")
+        << stamp + QStringList{"--date=", "IN/a.pdf"} << "--date \"\": expected a date";
+    for (const char* size : {"1e1", "0x10", "inf", "nan", "12pt"})
+        QTest::addRow("--size %s", size)
+            << stamp + QStringList{"--text", "x", "--size", size, "IN/a.pdf"}
+            << QStringLiteral("--size \"%1\": expected a number of points").arg(size);
+    QTest::newRow("--distance in inches")
+        << stamp + QStringList{"--text", "x", "--distance", "1in", "IN/a.pdf"}
+        << "--distance \"1in\": expected a number of points from 0 to 10000 (or a length";
+    QTest::newRow("--distance 1e1mm")
+        << stamp + QStringList{"--text", "x", "--distance", "1e1mm", "IN/a.pdf"}
+        << "--distance \"1e1mm\"";
+    QTest::newRow("-h") << QStringList{"-h"} << "unknown option -h: did you mean --help?";
+    QTest::newRow("-v") << QStringList{"-v"} << "did you mean --version?";
+    QTest::newRow("-q in a batch") << stamp + QStringList{"--text", "x", "-q", "IN/a.pdf"}
+                                   << "unknown option -q: did you mean --quiet?";
+    QTest::newRow("-stamp") << QStringList{"-stamp", "IN/a.pdf"} << "did you mean --stamp?";
+    QTest::newRow("-z") << QStringList{"-z"} << "options begin with --";
+    QTest::newRow("--null without a list")
+        << stamp + QStringList{"--text", "x", "--null", "IN/a.pdf"}
+        << "--null goes with --files-from";
+    QTest::newRow("--json without --stamp")
+        << QStringList{"--json", "IN/a.pdf"} << "--json goes with --stamp";
+    QTest::newRow("--completion of another shell")
+        << QStringList{"--completion", "tcsh"} << "expected bash, zsh, fish";
+}
+
+void TestCommandLine::malformedArgumentsAreRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, errHas);
+    const Result result = run(arguments);
+    const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out +
+                          "\nerr:\n" + result.err;
+    QVERIFY2(result.exitCode == 2, qPrintable(shown));
+    QVERIFY2(result.err.contains(errHas), qPrintable(shown));
+    QVERIFY2(result.out.isEmpty(), qPrintable(shown));
+    QVERIFY(entriesOf(m_out).isEmpty());
+}
+
+// An option given twice counts once, with its last value: the stamp keeps its kind.
+void TestCommandLine::theLastValueWins_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("shows");
+    QTest::addColumn<QString>("showsNot");
+
+    QTest::newRow("--text") << QStringList{"--text", "FirstWord", "--text", "SecondWord"}
+                            << "SecondWord"
+                            << "FirstWord";
+    QTest::newRow("--time") << QStringList{"--time", "10:11:12", "--time", "13:14:15"} << "13:14:15"
+                            << "10:11";
+    QTest::newRow("--time HH:MM") << QStringList{"--time", "13:14", "--time=13:15"} << "13:15"
+                                  << "13:14";
+    QTest::newRow("--date") << QStringList{"--date", "2021-02-03", "--date", "2024-02-29"} << "2024"
+                            << ":";
+    QTest::newRow("--date with --time given twice")
+        << QStringList{"--date", "2024-02-29", "--time", "10:11:12",
+                       "--date", "2024-02-29", "--time", "13:14:15"}
+        << "13:14:15"
+        << "10:11:12";
+    QTest::newRow("--file-date") << QStringList{"--file-date", "modified",    "--layout",
+                                                "datestamp",   "--file-date", "modified"}
+                                 << ""
+                                 << ":";
+    QTest::newRow("--distance alias and unit")
+        << QStringList{"--text", "Moved", "--edge-distance", "500", "--distance", "10mm"} << "Moved"
+        << "";
+}
+
+void TestCommandLine::theLastValueWins() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, shows);
+    QFETCH(QString, showsNot);
+    const Result result =
+        run(QStringList{"--stamp", "--output-folder", "OUT"} + options + QStringList{"IN/a.pdf"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    const QString text = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    QVERIFY2(!text.trimmed().isEmpty() && text.contains(shows), qPrintable(text));
+    if (!showsNot.isEmpty())
+        QVERIFY2(!text.contains(showsNot), qPrintable(text));
+}
+
+// Every stored choice has a negation on the command line, and --no-settings leaves the store
+// out altogether.
+void TestCommandLine::negationsAndNoSettingsOverrideTheStore() {
+    store({{"Option6", "True"},
+           {"Text5", "From the store"},
+           {"Output Folder", m_out},
+           {"Keep Modified Time", "True"},
+           {"Underneath", "True"}});
+    const QString source = QDir(m_in).filePath("a.pdf");
+    const QDateTime old = QDateTime::currentDateTime().addDays(-400);
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QString result = QDir(m_out).filePath("a_Stamped.pdf");
+    Result kept = run({"--stamp", "IN/a.pdf"});
+    QVERIFY2(kept.exitCode == 0, qPrintable(kept.out + kept.err));
+    QVERIFY(qAbs(QFileInfo(result).lastModified().secsTo(old)) < 2);
+
+    Result now = run({"--stamp", "--existing", "replace", "--no-keep-modified-time", "--over",
+                      "--no-keep-structure", "IN/a.pdf"});
+    QVERIFY2(now.exitCode == 0, qPrintable(now.out + now.err));
+    QVERIFY(qAbs(QFileInfo(result).lastModified().secsTo(QDateTime::currentDateTime())) < 120);
+    QVERIFY(pdfText(result).contains("From the store"));
+
+    // Without the store: the defaults, so neither the stored text nor the stored modified time.
+    QVERIFY(QFile::remove(result));
+    const Result plain = run({"--stamp", "--no-settings", "--output-folder", "OUT", "IN/a.pdf"});
+    QVERIFY2(plain.exitCode == 0, qPrintable(plain.out + plain.err));
+    QVERIFY(!pdfText(result).contains("From the store"));
+    QVERIFY(qAbs(QFileInfo(result).lastModified().secsTo(QDateTime::currentDateTime())) < 120);
+}
+
+// A colour reaches the page exactly: #123456 is drawn as 18/255, 52/255, 86/255 to the
+// thousandth, which a reader scales back to the same eight-bit values.
+void TestCommandLine::colorsAreExact() {
+    const Result result = run({"--stamp", "--text", "Coloured", "--color", "123456",
+                               "--output-folder", "OUT", "IN/a.pdf"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    QProcess qpdf;
+    qpdf.start("qpdf",
+               {"--qdf", "--object-streams=disable", QDir(m_out).filePath("a_Stamped.pdf"), "-"});
+    QVERIFY(qpdf.waitForFinished(60000));
+    const QByteArray content = qpdf.readAllStandardOutput();
+    QVERIFY2(content.contains("0.071 0.204 0.337 rg"), content.right(2000).constData());
+}
+
+// Paths from a list, in the list's order: from a file or standard input, one a line or ended
+// by NUL; odd names pass unchanged, and a name that cannot be opened is named and fails the
+// run without stopping it.
+void TestCommandLine::fileLists_data() {
+    QTest::addColumn<bool>("fromStandardInput");
+    QTest::addColumn<bool>("nul");
+    QTest::newRow("file, lines") << false << false;
+    QTest::newRow("standard input, lines") << true << false;
+    QTest::newRow("file, NUL") << false << true;
+    QTest::newRow("standard input, NUL") << true << true;
+}
+
+void TestCommandLine::fileLists() {
+    QFETCH(bool, fromStandardInput);
+    QFETCH(bool, nul);
+    QStringList names{"with space.pdf", "four.pdf", "\u00e9t\u00e9 'quoted'.pdf"};
+    if (nul)
+        names.append("new\nline.pdf");
+    for (const QString& name : names)
+        QVERIFY(QFile::copy(corpus("minimal-document.pdf"), QDir(m_in).filePath(name)) ||
+                name == "four.pdf");
+    const char separator = nul ? '\0' : '\n';
+    QByteArray list;
+    for (const QString& name : names)
+        list += QDir(m_in).filePath(name).toUtf8() + separator;
+    // A name in bytes that are not UTF-8, and an empty entry, which is no path.
+    const QByteArray latin1Name = QDir(m_in).filePath("caf").toUtf8() + "\xe9.pdf";
+    QVERIFY(QFile::copy(corpus("minimal-document.pdf"), QDir(m_in).filePath("latin1.pdf")));
+    QVERIFY(::rename(QFile::encodeName(QDir(m_in).filePath("latin1.pdf")).constData(),
+                     latin1Name.constData()) == 0);
+    list += latin1Name + separator + separator;
+
+    const QString listFile = QDir(m_folders->root()).filePath("list.txt");
+    QVERIFY(writeFile(listFile, list));
+    QStringList arguments{"--stamp",
+                          "--text",
+                          "Listed",
+                          "--jobs",
+                          "1",
+                          "--output-folder",
+                          "OUT",
+                          "--files-from",
+                          fromStandardInput ? "-" : listFile};
+    if (nul)
+        arguments.append("--null");
+    const Result result = run(arguments, {}, fromStandardInput ? list : QByteArray());
+    const QString shown = result.out + "\n" + result.err;
+    QVERIFY2(result.exitCode == 1, qPrintable(shown));
+    QVERIFY2(result.err.contains("is not UTF-8 and cannot be opened"), qPrintable(shown));
+    QStringList made;
+    for (const QString& name : names)
+        made.append(QString(name).replace(".pdf", "_Stamped.pdf"));
+    made.sort();
+    QCOMPARE(entriesOf(m_out), made);
+    // The list's order is the run's order.
+    qsizetype at = -1;
+    for (const QString& name : names) {
+        const qsizetype next = result.err.indexOf(QString(name).replace('\n', "\u240A"));
+        QVERIFY2(next > at, qPrintable(name + "\n" + result.err));
+        at = next;
+    }
+}
+
+// --json: every line of standard output is one JSON object of the documented form; checked
+// with python3's json module, as a script would read it.
+void TestCommandLine::jsonEventsFollowTheirSchema() {
+    const Result result =
+        run({"--stamp", "--json", "--text", "Json", "--size", "3000", "--output-folder", "OUT",
+             "IN/a.pdf", "IN/broken.pdf", "IN/four.pdf"});
+    QCOMPARE(result.exitCode, 1);
+    const QString checker = QDir(m_folders->root()).filePath("check.py");
+    QVERIFY(writeFile(checker, R"(import json, sys
+lines = sys.stdin.read().split('\n')
+assert lines[-1] == '', 'the output ends with a line break'
+events = [json.loads(line) for line in lines[:-1]]
+for e in events:
+    assert e['version'] == 1, e
+kinds = [e['event'] for e in events]
+assert kinds[0] == 'planned' and kinds[-1] == 'finished', kinds
+assert kinds.count('file') == 3 and kinds.count('started') >= 2, kinds
+p = events[0]
+assert (p['files'], p['to_stamp'], p['to_fail'], p['dry_run']) == (3, 3, 0, False), p
+files = {e['source'].rsplit('/', 1)[-1]: e for e in events if e['event'] == 'file'}
+for e in files.values():
+    assert set(e) >= {'index', 'source', 'status', 'output', 'warnings', 'reason', 'bates',
+                      'renamed_because'}, e
+    assert isinstance(e['warnings'], list)
+a = files['a.pdf']
+assert a['status'] == 'stamped-with-warnings' and a['output'].endswith('/a_Stamped.pdf'), a
+assert a['warnings'][0]['code'] and 'larger than' in a['warnings'][0]['text'], a
+assert files['broken.pdf']['status'] == 'failed' and files['broken.pdf']['reason'], files
+assert files['broken.pdf']['output'] == '', files
+f = events[-1]
+assert (f['stamped'] + f['stamped_with_warnings'], f['failed'], f['exit_code']) == (2, 1, 1), f
+print('ok')
+)"));
+    QProcess python;
+    python.start("python3", {checker});
+    python.write(result.out.toUtf8());
+    python.closeWriteChannel();
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0 && python.readAllStandardOutput() == "ok\n",
+             qPrintable(python.readAllStandardError() + "\n" + result.out));
+}
+
+// --dry-run says what would become of each file and leaves every folder as it was.
+void TestCommandLine::dryRunWritesNothing() {
+    QVERIFY(writeFile(QDir(m_out).filePath("a_Stamped.pdf"), "older"));
+    const QStringList inBefore = entriesOf(m_in);
+    const Result result = run({"--stamp", "--dry-run", "--text", "Dry", "--existing", "number",
+                               "--output-folder", "OUT", "IN/a.pdf", "IN/four.pdf", "IN/gone.pdf"});
+    const QString shown = result.out + "\n" + result.err;
+    QCOMPARE(result.exitCode, 1); // a file that would fail
+    QVERIFY2(result.out.contains("stamp " + QDir(m_in).filePath("a.pdf") + " -> " +
+                                 QDir(m_out).filePath("a_Stamped (2).pdf")),
+             qPrintable(shown));
+    QVERIFY2(result.out.contains("stamp " + QDir(m_in).filePath("four.pdf") + " -> " +
+                                 QDir(m_out).filePath("four_Stamped.pdf") + "\n"),
+             qPrintable(shown));
+    QVERIFY2(result.out.contains("fail " + QDir(m_in).filePath("gone.pdf") + ": "),
+             qPrintable(shown));
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+    QCOMPARE(entriesOf(m_in), inBefore);
+    QVERIFY(entriesOf(m_folders->temp()).isEmpty());
+
+    const Result json = run({"--stamp", "--dry-run", "--json", "--text", "Dry", "--output-folder",
+                             "OUT", "IN/four.pdf"});
+    QCOMPARE(json.exitCode, 0);
+    const QStringList lines = json.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8())["dry_run"].toBool(), true);
+    QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8())["action"].toString(), "stamp");
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
+}
+
+// --quiet prints problems only; --strict makes warnings exit 3; --verbose adds the tool's lines.
+void TestCommandLine::quietStrictAndVerbose() {
+    const Result quiet =
+        run({"--stamp", "--quiet", "--text", "Q", "--output-folder", "OUT", "IN/four.pdf"});
+    QCOMPARE(quiet.exitCode, 0);
+    QVERIFY2(quiet.out.isEmpty() && quiet.err.isEmpty(), qPrintable(quiet.out + quiet.err));
+
+    const QStringList warned{"--stamp",    "--text",  "Far too large",   "--size", "3000",
+                             "--existing", "replace", "--output-folder", "OUT",    "IN/a.pdf"};
+    const Result quietWarned = run(QStringList{"--quiet"} + warned);
+    QCOMPARE(quietWarned.exitCode, 0);
+    QVERIFY2(quietWarned.err.contains("warning: the text is larger than"),
+             qPrintable(quietWarned.err));
+    QVERIFY(!quietWarned.out.contains("file stamped"));
+
+    QCOMPARE(run(warned + QStringList{"--strict"}).exitCode, 3);
+    QCOMPARE(run({"--stamp", "--strict", "--text", "S", "--existing", "replace", "--output-folder",
+                  "OUT", "IN/four.pdf"})
+                 .exitCode,
+             0);
+    QCOMPARE(run(warned + QStringList{"--strict", "IN/broken.pdf"}).exitCode, 1);
+
+    const Result verbose = run(warned + QStringList{"--verbose"});
+    QVERIFY2(verbose.err.contains("cpdf: "), qPrintable(verbose.err));
+}
+
+// With SOURCE_DATE_EPOCH set, two runs give the same bytes; without it the document ID keeps
+// its first half (the document) and gets a new second half (this version).
+void TestCommandLine::sourceDateEpochGivesTheSameBytes() {
+    const auto stampedBytes = [&](const QStringList& environment, bool rewrite) {
+        QDir(m_out).removeRecursively();
+        QDir().mkpath(m_out);
+        // A source with no startxref is written as a full copy, the others as an update.
+        const Result result = run({"--stamp", "--text", "Same", "--output-folder", "OUT",
+                                   rewrite ? "IN/rec.pdf" : "IN/a.pdf"},
+                                  environment);
+        QFile file(QDir(m_out).filePath(rewrite ? "rec_Stamped.pdf" : "a_Stamped.pdf"));
+        if (result.exitCode != 0)
+            qWarning("%s", qPrintable(result.out + result.err));
+        return result.exitCode == 0 && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                      : QByteArray();
+    };
+    QVERIFY(writeRecoverablePdf(QDir(m_in).filePath("rec.pdf"), "habibi-rotated.pdf"));
+    for (bool rewrite : {false, true}) {
+        const QByteArray first = stampedBytes({"SOURCE_DATE_EPOCH=1700000000"}, rewrite);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(stampedBytes({"SOURCE_DATE_EPOCH=1700000000"}, rewrite), first);
+        const QByteArray random = stampedBytes({}, rewrite);
+        QVERIFY(!random.isEmpty());
+        QVERIFY(random != first);
+    }
+    // The source's ID: its first half stays in a stamped copy, its second half does not.
+    const auto idOf = [](const QString& path) {
+        QProcess qpdf;
+        qpdf.start("qpdf", {"--show-object=trailer", path});
+        qpdf.waitForFinished(60000);
+        const QRegularExpressionMatch m =
+            QRegularExpression("/ID \\[ *<([0-9a-f]+)> *<([0-9a-f]+)> *\\]")
+                .match(QString::fromLatin1(qpdf.readAllStandardOutput()));
+        return m.hasMatch() ? QStringList{m.captured(1), m.captured(2)} : QStringList();
+    };
+    const QStringList sourceId = idOf(QDir(m_in).filePath("a.pdf"));
+    stampedBytes({}, false);
+    const QStringList stampedId = idOf(QDir(m_out).filePath("a_Stamped.pdf"));
+    QVERIFY2(stampedId.size() == 2, "a stamped copy has a document ID");
+    if (sourceId.size() == 2) {
+        QCOMPARE(stampedId[0], sourceId[0]);
+        QVERIFY(stampedId[1] != sourceId[1]);
+    }
+}
+
+// The manual page and the completion scripts come from the option list of --help: the page
+// renders, each script loads in its shell, and every option of --help is in all of them.
+void TestCommandLine::manualPageAndCompletionsLoad() {
+    const Result page = run({"--manual-page"});
+    QCOMPARE(page.exitCode, 0);
+    const Result help = run({"--help"});
+    static const QRegularExpression optionName("--[a-z][a-z-]+");
+    QStringList names;
+    for (auto it = optionName.globalMatch(help.out); it.hasNext();)
+        names.append(it.next().captured());
+    names.removeDuplicates();
+    QVERIFY(names.contains("--files-from") && names.contains("--no-keep-modified-time"));
+    for (const QString& name : names)
+        QVERIFY2(page.out.contains(QString(name).replace("-", "\\-")), qPrintable(name));
+    const QString pagePath = QDir(m_folders->root()).filePath("velatrix.1");
+    QVERIFY(writeFile(pagePath, page.out.toUtf8()));
+    if (!QStandardPaths::findExecutable("man").isEmpty()) {
+        QProcess man;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MANWIDTH", "80");
+        man.setProcessEnvironment(env);
+        man.start("man", {"-l", pagePath});
+        QVERIFY(man.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(man.readAllStandardOutput());
+        QVERIFY2(man.exitCode() == 0 && shown.contains("SOURCE_DATE_EPOCH"), qPrintable(shown));
+    }
+    const QList<QPair<QString, QStringList>> shells = {
+        {"bash", {"-n"}}, {"zsh", {"-n"}}, {"fish", {"--no-execute"}}};
+    for (const auto& [shell, check] : shells) {
+        const Result script = run({"--completion", shell});
+        QCOMPARE(script.exitCode, 0);
+        for (const QString& name : names)
+            QVERIFY2(script.out.contains(shell == "fish" ? "-l " + name.mid(2) : name),
+                     qPrintable(shell + ": " + name));
+        if (QStandardPaths::findExecutable(shell).isEmpty())
+            continue;
+        const QString path = QDir(m_folders->root()).filePath("completion." + shell);
+        QVERIFY(writeFile(path, script.out.toUtf8()));
+        QProcess process;
+        process.start(shell, check + QStringList{path});
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitCode() == 0,
+                 qPrintable(shell + ": " + process.readAllStandardError()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

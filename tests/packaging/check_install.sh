@@ -38,6 +38,23 @@ for size in "$@"; do
         || fail "$png is $(png_size "$prefix/$png") pixels, not ${size}x${size}"
 done
 
+# The manual page and the completions, as the program prints them from its option list.
+need_file share/man/man1/velatrix.1.gz
+gzip -dc "$prefix/share/man/man1/velatrix.1.gz" | grep -q '^\.TH VELATRIX 1' \
+    || fail "share/man/man1/velatrix.1.gz is no manual page"
+gzip -dc "$prefix/share/man/man1/velatrix.1.gz" | grep -qF 'files\-from' \
+    || fail "the manual page lacks --files-from"
+need_file share/bash-completion/completions/velatrix
+need_file share/zsh/vendor-completions/_velatrix
+need_file share/fish/vendor_completions.d/velatrix.fish
+bash -n "$prefix/share/bash-completion/completions/velatrix" || fail "bash rejects its completion"
+need_file share/doc/velatrix/copyright
+need_line share/doc/velatrix/copyright \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+need_file share/doc/velatrix/changelog.Debian.gz
+grep -qF '<project_license>MIT</project_license>' "$prefix/share/metainfo/$id.metainfo.xml" \
+    || fail "the metainfo does not state the project's licence"
+
 metainfo=share/metainfo/$id.metainfo.xml
 need_file "$metainfo"
 grep -qF "<id>$id</id>" "$prefix/$metainfo" || fail "$metainfo does not name $id"

@@ -25,7 +25,11 @@ deb=$1
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velatrix ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)', not $version"
+[ "$(field Version)" = "$version-1" ] \
+    || fail "package version is '$(field Version)', not $version-1"
+# The changelog names the package's version.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/velatrix/changelog.Debian.gz | gzip -dc \
+    | head -n1 | grep -qF "velatrix ($version-1)" || fail "changelog.Debian.gz is not for $version-1"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] \
     || fail "package architecture is '$(field Architecture)'"
 
@@ -52,12 +56,29 @@ for path in ./usr/bin/velatrix \
             "./usr/share/icons/hicolor/48x48/apps/$id.png" \
             ./usr/share/velatrix/drag.ico \
             ./usr/share/velatrix/HAND-M.CUR \
-            "./usr/share/velatrix/Samples/Sample A4 portrait.pdf"; do
+            "./usr/share/velatrix/Samples/Sample A4 portrait.pdf" \
+            ./usr/share/man/man1/velatrix.1.gz \
+            ./usr/share/bash-completion/completions/velatrix \
+            ./usr/share/zsh/vendor-completions/_velatrix \
+            ./usr/share/fish/vendor_completions.d/velatrix.fish \
+            ./usr/share/doc/velatrix/copyright \
+            ./usr/share/doc/velatrix/changelog.Debian.gz \
+            ./usr/share/lintian/overrides/velatrix; do
     grep -qxF "$path" "$out/contents" || fail "the package lacks $path"
 done
 # Nothing from the build tree or the tests goes into the package.
-if grep -vE '^\./usr/(bin/velatrix|share/(applications|metainfo|icons|velatrix)(/|$))|^\./usr/(bin|share)?/?$|^\./$' \
+if grep -vE '^\./usr/(bin/velatrix|share/(applications|metainfo|icons|velatrix|man|bash-completion|zsh|fish|doc|lintian)(/|$))|^\./usr/(bin|share)?/?$|^\./$' \
         "$out/contents" >"$out/extra"; then
     fail "the package holds unexpected files: $(cat "$out/extra")"
+fi
+# lintian where it is installed: no errors, and no warnings but the ones the README explains:
+# the overrides file names the embedded libraries; initial-upload-closes-no-bugs cannot be
+# overridden in a binary package, and a package never uploaded to Debian closes no bug.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" \
+        >"$out/lintian.log" 2>&1 \
+        || { cat "$out/lintian.log" >&2; fail "lintian reports problems"; }
+else
+    echo "note: lintian is not installed; the package was not checked with it"
 fi
 echo "package $(basename "$deb") checked"

@@ -3,11 +3,14 @@
 #include "core/ui/ErrorReport.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
 namespace settings {
 namespace {
+
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 
 QString numberText(double value) {
     return QLocale::c().toString(value, 'g', 15);
@@ -63,7 +66,10 @@ const std::vector<OptionInfo>& optionTable() {
          2,
          Unit::Points,
          {},
-         QStringLiteral("font size in points")},
+         QStringLiteral("font size in points"),
+         QString(),
+         QString(),
+         false},
         {Option::Pages,
          Key::Pages,
          QStringLiteral("--pages"),
@@ -74,7 +80,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QString::fromLatin1(kPageListForms)},
+         QString::fromLatin1(kPageListForms),
+         QString(),
+         QString(),
+         false},
         // Whole percentages in the store and the dialog; the command line rounds a fraction.
         {Option::Opacity,
          Key::OpacityPercent,
@@ -86,7 +95,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::Percent,
          {},
-         QStringLiteral("{range}")},
+         QStringLiteral("{range}"),
+         QString(),
+         QString(),
+         false},
         {Option::Angle,
          Key::Angle,
          QStringLiteral("--angle"),
@@ -97,19 +109,25 @@ const std::vector<OptionInfo>& optionTable() {
          1,
          Unit::Degrees,
          {},
-         QStringLiteral("{range}, counter-clockwise")},
+         QStringLiteral("{range}, counter-clockwise"),
+         QString(),
+         QString(),
+         false},
         {Option::EdgeDistance,
          Key::EdgeDistance,
-         QStringLiteral("--edge-distance"),
-         QStringLiteral("POINTS"),
+         QStringLiteral("--distance"),
+         QStringLiteral("D[pt|mm]"),
          F::Number,
          0,
          10000,
          1,
          Unit::Points,
          {},
-         QStringLiteral("{range}, from the page's edge for the edge and corner\n"
-                        "positions")},
+         QStringLiteral("{range} points (or millimetres: 10mm) from the page's\n"
+                        "edge, for the edge and corner positions"),
+         QString(),
+         QStringLiteral("--edge-distance"),
+         true},
         {Option::Underneath,
          Key::Underneath,
          QStringLiteral("--under"),
@@ -120,7 +138,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("draw the stamp under the page's content")},
+         QStringLiteral("draw the stamp under the page's content"),
+         QStringLiteral("--over"),
+         QString(),
+         false},
         {Option::BatesStart,
          Key::BatesStart,
          QStringLiteral("--bates-start"),
@@ -131,7 +152,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("the first Bates number, {range}")},
+         QStringLiteral("the first Bates number, {range}"),
+         QString(),
+         QString(),
+         false},
         {Option::BatesDigits,
          Key::BatesDigits,
          QStringLiteral("--bates-digits"),
@@ -142,7 +166,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("Bates numbers padded with zeros to D digits, {range}")},
+         QStringLiteral("Bates numbers padded with zeros to D digits, {range}"),
+         QString(),
+         QString(),
+         false},
         {Option::ExistingResult,
          Key::ExistingResult,
          QStringLiteral("--existing"),
@@ -153,7 +180,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Number")},
-         QStringLiteral("when a result of that name exists already")},
+         QStringLiteral("when a result of that name exists already"),
+         QString(),
+         QString(),
+         false},
         {Option::KeepFolderStructure,
          Key::KeepFolderStructure,
          QStringLiteral("--keep-structure"),
@@ -165,7 +195,10 @@ const std::vector<OptionInfo>& optionTable() {
          Unit::None,
          {},
          QStringLiteral("with --output-folder: each result goes under it at its\n"
-                        "source's path below the folder the source was found in")},
+                        "source's path below the folder the source was found in"),
+         QStringLiteral("--no-keep-structure"),
+         QString(),
+         false},
         {Option::KeepModifiedTime,
          Key::KeepModifiedTime,
          QStringLiteral("--keep-modified-time"),
@@ -176,7 +209,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("give each result its source's modified time")},
+         QStringLiteral("give each result its source's modified time"),
+         QStringLiteral("--no-keep-modified-time"),
+         QString(),
+         false},
         // The store's 0, one per processor core, is the default; the option takes a count.
         {Option::ParallelJobs,
          Key::ParallelJobs,
@@ -188,7 +224,10 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("stamp up to N files at once (default: one per core)")},
+         QStringLiteral("stamp up to N files at once (default: one per core)"),
+         QString(),
+         QString(),
+         false},
     };
     return table;
 }
@@ -204,7 +243,8 @@ const OptionInfo& optionInfo(Option option) {
 
 const OptionInfo* optionNamed(const QString& name) {
     for (const OptionInfo& row : optionTable()) {
-        if (row.commandLineName == name)
+        if (row.commandLineName == name || (!row.alias.isEmpty() && row.alias == name) ||
+            (!row.negation.isEmpty() && row.negation == name))
             return &row;
     }
     return nullptr;
@@ -223,8 +263,19 @@ std::optional<double> numberFrom(Option option, const QString& text) {
         value = static_cast<double>(text.trimmed().toLongLong(&ok));
     } else if (row.form == ValueForm::Number) {
         QString number = text.trimmed();
+        double scale = 1;
+        if (row.lengthUnit) {
+            if (number.endsWith(QLatin1String("mm"), Qt::CaseInsensitive))
+                scale = kPointsPerMillimetre;
+            if (number.endsWith(QLatin1String("mm"), Qt::CaseInsensitive) ||
+                number.endsWith(QLatin1String("pt"), Qt::CaseInsensitive))
+                number = number.chopped(2).trimmed();
+        }
         number.replace(QLatin1Char(','), QLatin1Char('.'));
-        value = QLocale::c().toDouble(number, &ok);
+        static const QRegularExpression plainDecimal(
+            QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+        if (plainDecimal.match(number).hasMatch())
+            value = QLocale::c().toDouble(number, &ok) * scale;
     }
     if (!ok || !std::isfinite(value) || value < row.low || value > row.high)
         return std::nullopt;
@@ -250,7 +301,8 @@ QString expectedText(Option option) {
     switch (row.form) {
     case ValueForm::WholeNumber:
     case ValueForm::Number:
-        return quantity(row) + QStringLiteral(" from ") + rangeText(option);
+        return quantity(row) + QStringLiteral(" from ") + rangeText(option) +
+               (row.lengthUnit ? QStringLiteral(" (or a length with pt or mm)") : QString());
     case ValueForm::PageList:
         return QString::fromLatin1(kPageListForms);
     case ValueForm::Choice:
@@ -266,6 +318,8 @@ QString synopsis(Option option) {
     if (row.form == ValueForm::Choice)
         return row.commandLineName + QLatin1Char(' ') +
                lowerCase(row.choices).join(QLatin1Char('|'));
+    if (row.form == ValueForm::Switch && !row.negation.isEmpty())
+        return row.commandLineName + QStringLiteral(", ") + row.negation;
     if (row.valueName.isEmpty())
         return row.commandLineName;
     return row.commandLineName + QLatin1Char(' ') + row.valueName;

@@ -55,22 +55,29 @@ struct OptionInfo {
     double high = 0;  // WholeNumber, Number: the largest value taken
     int decimals = 0; // Number: the decimal places a control shows
     Unit unit = Unit::None;
-    QStringList choices; // Choice: the stored texts, in the order of the setting's enum
-    QString help;        // what --help says; "{range}" stands for the range ("1 to 100")
+    QStringList choices;     // Choice: the stored texts, in the order of the setting's enum
+    QString help;            // what --help says; "{range}" stands for the range ("1 to 100")
+    QString negation;        // Switch: the command-line form that turns the setting off ("--over")
+    QString alias;           // another command-line name the option answers to
+    bool lengthUnit = false; // Number in points: "pt" or "mm" may follow the number
 };
 
 // The whole table, one row per Option, in the order of the enum.
 const std::vector<OptionInfo>& optionTable();
 const OptionInfo& optionInfo(Option option);
 
-// The row whose command-line name is `name` ("--opacity"); nullptr for none.
+// The row whose command-line name, alias or negation is `name` ("--opacity", "--over");
+// nullptr for none.
 const OptionInfo* optionNamed(const QString& name);
 
 // True for WholeNumber and Number rows.
 bool hasRange(Option option);
 
 // `text` as the value of a WholeNumber or Number option, blanks at its ends ignored; nothing
-// when it is not a number of the option's form or lies outside its range.
+// when it is not a number of the option's form or lies outside its range. A number is written
+// in plain decimals ("12", "7.5", "7,5"): an exponent ("1e1") is refused everywhere, since the
+// tool takes none. A row with a length unit takes "pt" or "mm" after the number and gives
+// points.
 std::optional<double> numberFrom(Option option, const QString& text);
 
 // The index in the row's choices of `text` (any letter case, blanks at its ends ignored);
@@ -84,7 +91,8 @@ QString rangeText(Option option);
 // "replace, skip or number".
 QString expectedText(Option option);
 
-// The option as --help writes it: "--opacity PERCENT", "--existing replace|skip|number".
+// The option as --help writes it: "--opacity PERCENT", "--existing replace|skip|number",
+// "--under, --over".
 QString synopsis(Option option);
 
 // The option's help text, its range filled in.

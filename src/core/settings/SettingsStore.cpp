@@ -8,6 +8,8 @@ namespace {
 
 const QString kSection = QStringLiteral("Velatrix");
 
+bool storeIgnored = false;
+
 std::unique_ptr<QSettings> openStore() {
 #ifdef Q_OS_WIN
     return std::make_unique<QSettings>(
@@ -30,7 +32,13 @@ QString defaultAsText(const QVariant& value) {
 
 } // namespace
 
+void ignoreStoredSettings() {
+    storeIgnored = true;
+}
+
 QString readSetting(const QString& key, const QVariant& defaultValue) {
+    if (storeIgnored)
+        return defaultAsText(defaultValue);
     const auto store = openStore();
     store->sync(); // pick up what another running copy wrote since we last looked
     store->beginGroup(kSection);

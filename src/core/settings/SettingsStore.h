@@ -14,6 +14,10 @@
 // (1 gives "1", false gives "False", an empty value gives "").
 QString readSetting(const QString& key, const QVariant& defaultValue = QVariant());
 
+// From now on every read gives the default, as with an empty store, and the store itself is
+// never opened: `velatrix --stamp --no-settings` runs with the defaults alone.
+void ignoreStoredSettings();
+
 // Stores `text` under `key`, replacing any earlier value, and syncs at once.
 void writeSetting(const QString& key, const QString& text);
 

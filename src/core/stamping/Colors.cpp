@@ -6,16 +6,22 @@
 
 namespace {
 
-// One component (0 to 255) as an intensity with at most one decimal place. Working in whole
-// tenths keeps the text free of floating-point noise and of the locale: 64 gives "0.3", 255
-// gives "1". No component value lies exactly halfway between two tenths (c * 20 = 255 * odd
-// has no integer solution), so the rounding rule for ties never matters.
+// One component (0 to 255) as an intensity in thousandths, trailing zeros dropped: 18 gives
+// "0.071", 128 "0.502", 255 "1". Thousandths are exact for eight-bit colours: a thousandth is
+// less than a quarter of one step (1/255), so a reader that scales the intensity back to 0..255
+// and rounds gets the component again. Working in whole thousandths keeps the text free of
+// floating-point noise and of the locale. No component lies exactly halfway between two
+// thousandths (c * 2000 = 255 * odd has no integer solution), so ties never matter.
 QString intensityText(int component) {
-    const long long tenths = std::llround(static_cast<double>(component) * 10.0 / 255.0);
-    QString text = QString::number(tenths / 10);
-    if (tenths % 10 != 0)
-        text += QLatin1Char('.') + QString::number(tenths % 10);
-    return text;
+    const long long thousandths = std::llround(static_cast<double>(component) * 1000.0 / 255.0);
+    QString text = QString::number(thousandths / 1000);
+    long long fraction = thousandths % 1000;
+    if (fraction == 0)
+        return text;
+    QString digits = QString::number(fraction).rightJustified(3, QLatin1Char('0'));
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return text + QLatin1Char('.') + digits;
 }
 
 } // namespace

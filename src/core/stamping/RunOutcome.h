@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A warning the PDF tool gave for a file it stamped: a short stable code
 // ("text-larger-than-page") and the sentence it wrote.
@@ -28,7 +29,8 @@ struct FileOutcome {
     QList<ToolWarning> warnings; // StampedWithWarnings: every warning, in the order given
     QString renamedBecause;      // Stamped* under a numbered name: why the plain one was taken
     bool nameShortened = false;  // Stamped*: the result's name was cut to fit the file system
-    QString batesRange; // Stamped with %Bates: the numbers this file got, "ABC0041–ABC0047"
+    QString batesRange;    // Stamped with %Bates: the numbers this file got, "ABC0041–ABC0047"
+    QStringList toolLines; // every line the tool wrote for this file, for a verbose report
 
     bool stamped() const { return kind == Kind::Stamped || kind == Kind::StampedWithWarnings; }
 };

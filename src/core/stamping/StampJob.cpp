@@ -222,7 +222,7 @@ void StampJob::stampInSequence() {
         if (!prepare(i))
             continue;
         FileRun& file = m_fileRuns[i - 1];
-        file.started = true;
+        fileStarted(i);
         RunAndWaitResult result;
         const bool ran = guarded(runstep::ToolCall, [&] {
             result = runToolAndWait(
@@ -244,7 +244,7 @@ void StampJob::stampInParallel(int jobs) {
     calls.prepare = [this](int index) -> std::optional<QStringList> {
         if (!prepare(index))
             return std::nullopt;
-        m_fileRuns[index - 1].started = true;
+        fileStarted(index);
         showParallelProgress();
         return m_fileRuns[index - 1].arguments;
     };
@@ -395,6 +395,8 @@ bool StampJob::prepare(int i) {
 void StampJob::judge(int i, const RunAndWaitResult& result) {
     FileRun& file = m_fileRuns[i - 1];
     const QString& output = file.planned.result;
+    file.outcome.toolLines = (result.standardOutput + QLatin1Char('\n') + result.standardError)
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (result.crashed || result.abandoned)
         removeToolLeftovers(output);
     if (result.abandoned) {
@@ -434,6 +436,12 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
            outcome.warnings.isEmpty() ? FileOutcome::Kind::Stamped
                                       : FileOutcome::Kind::StampedWithWarnings,
            QString());
+}
+
+void StampJob::fileStarted(int index) {
+    m_fileRuns[index - 1].started = true;
+    if (m_startListener)
+        m_startListener(index);
 }
 
 void StampJob::fileDone(int index) {

@@ -101,6 +101,11 @@ public:
         m_outcomeListener = std::move(listener);
     }
 
+    // Called as the tool is started for a file: its position in the plan (from 1).
+    void setStartListener(std::function<void(int)> listener) {
+        m_startListener = std::move(listener);
+    }
+
     // Called with true once the run is planned and its files are about to be worked on, and
     // with false when it is over: the window locks the controls that feed the run meanwhile.
     void setRunningListener(std::function<void(bool)> listener) {
@@ -135,6 +140,7 @@ private:
     void fail(int index, const QString& reason);
     void finish(int index, FileOutcome::Kind kind, const QString& reason);
     void fileDone(int index);
+    void fileStarted(int index);
     template <typename Step> bool guarded(int step, Step&& action);
 
     const FileSource& m_files;
@@ -142,6 +148,7 @@ private:
     ProgressDisplay& m_progress;
     ui::WindowPointer& m_pointer;
     std::function<void(CheckedBox)> m_focusBox;
+    std::function<void(int)> m_startListener;
     StampRunOptions m_options;
 
     bool m_busy = false;

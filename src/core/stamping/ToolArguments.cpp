@@ -29,6 +29,10 @@ QStringList moreOptionArguments(const QString& stampText, const StampSettings& s
         arguments << QStringLiteral("-rotate") << QLocale::c().toString(*settings.angle, 'g', 10);
     if (settings.underneath)
         arguments << QStringLiteral("-underneath");
+    // The reproducible-builds convention: with SOURCE_DATE_EPOCH set, the same input and stamp
+    // give the same bytes, so the document ID must not be random.
+    if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
+        arguments << QStringLiteral("-id-from-input");
     if (stampText.contains(QLatin1String("%Bates"))) {
         arguments << QStringLiteral("-bates") << QString::number(settings.batesStart);
         if (settings.batesDigits > 0)

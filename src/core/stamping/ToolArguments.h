@@ -19,7 +19,8 @@ QString positionKeyword(const QString& positionName);
 // where 50, the offset from the named edge or corner (the edge distance, 50 points unless
 // changed), follows only positions with an index below 8 (the eight edge and corner
 // positions), and the size is passed as shown, unchecked. MORE holds -pages, -opacity, -rotate,
-// -underneath and, for a text with %Bates, -bates and -bates-digits, each only when it differs
+// -underneath, -id-from-input while SOURCE_DATE_EPOCH is set and, for a text with %Bates, -bates
+// and -bates-digits, each only when it differs
 // from the default; with the defaults the arguments are exactly the first form.
 QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath);

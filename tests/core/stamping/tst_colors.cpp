@@ -30,15 +30,17 @@ private slots:
             {0, "0,0,0", "0 0 0"},
             {65280, "0,255,0", "0 1 0"},
             {16711680, "0,0,255", "0 0 1"},
-            {8421504, "128,128,128", "0.5 0.5 0.5"},
-            {900928, "64,191,13", "0.3 0.7 0.1"},
+            {8421504, "128,128,128", "0.502 0.502 0.502"},
+            {900928, "64,191,13", "0.251 0.749 0.051"},
             {16777215, "255,255,255", "1 1 1"},
-            // One decimal place survives: 6 (0.0235...) gives 0, 229 (0.898...) gives 0.9.
-            {6 + 229 * 256 + 26 * 65536, "6,229,26", "0 0.9 0.1"},
+            // Every component comes back exactly: 6 (0.0235...) gives 0.024, 229 0.898, and
+            // #123456 0.071 0.204 0.337.
+            {6 + 229 * 256 + 26 * 65536, "6,229,26", "0.024 0.898 0.102"},
+            {0x12 + 0x34 * 256 + 0x56 * 65536, "18,52,86", "0.071 0.204 0.337"},
             // Bits above the colour carry none, for the swatch and the stamp alike: a value
             // written by hand never makes the tool refuse a component above 1 or below 0.
             {16777216 + 255, "255,0,0", "1 0 0"},
-            {0x7F000000 + 8421504, "128,128,128", "0.5 0.5 0.5"},
+            {0x7F000000 + 8421504, "128,128,128", "0.502 0.502 0.502"},
             {-1, "255,255,255", "1 1 1"},
             {-16777216, "0,0,0", "0 0 0"},
             {-16776961, "255,0,0", "1 0 0"},
@@ -84,6 +86,19 @@ private slots:
         QCOMPARE(valueFromColor(colorFromValue(value)), stored);
         // A colour given in another model is stored by its red, green and blue.
         QCOMPARE(valueFromColor(colorFromValue(value).toHsv()), stored);
+    }
+
+    // A reader that scales the tool's intensities back to 0..255 gets every component of every
+    // colour again: nothing is rounded away on the way to the stamp.
+    void everyComponentComesBackExactly() {
+        for (int c = 0; c < 256; ++c) {
+            const QStringList parts = colorToToolText(c + (c << 8) + (c << 16)).split(' ');
+            QCOMPARE(parts.size(), 3);
+            for (const QString& part : parts) {
+                QVERIFY2(part.size() <= 5, qPrintable(part));
+                QCOMPARE(qRound(part.toDouble() * 255), c);
+            }
+        }
     }
 };
 

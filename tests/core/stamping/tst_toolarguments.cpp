@@ -199,11 +199,26 @@ private slots:
                      output + QLatin1Char('"'));
     }
 
+    // The reproducible-builds convention reaches the tool: with SOURCE_DATE_EPOCH set the
+    // document ID is derived, not random; without it the arguments are as they always were.
+    void sourceDateEpochAsksForADerivedId() {
+        const StampSettings settings = Settings(10, QStringLiteral("Center"));
+        qunsetenv("SOURCE_DATE_EPOCH");
+        QVERIFY(!toolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"))
+                     .contains(QStringLiteral("-id-from-input")));
+        qputenv("SOURCE_DATE_EPOCH", "1700000000");
+        const QStringList arguments =
+            toolArguments(QStringLiteral("x"), settings, Native("/a.pdf"), Native("/b.pdf"));
+        qunsetenv("SOURCE_DATE_EPOCH");
+        QVERIFY(arguments.contains(QStringLiteral("-id-from-input")));
+        QCOMPARE(arguments.last(), Native("/b.pdf"));
+    }
+
     void colourFollowsTheValue_data() {
         QTest::addColumn<qint32>("value");
         QTest::addColumn<QString>("color");
-        QTest::newRow("grey") << 8421504 << "0.5 0.5 0.5";
-        QTest::newRow("mixed") << 900928 << "0.3 0.7 0.1";
+        QTest::newRow("grey") << 8421504 << "0.502 0.502 0.502";
+        QTest::newRow("mixed") << 900928 << "0.251 0.749 0.051";
         QTest::newRow("black") << 0 << "0 0 0";
     }
     void colourFollowsTheValue() {
