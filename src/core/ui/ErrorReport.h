@@ -11,6 +11,8 @@ namespace ui {
 
 // The location literal of the window's procedures.
 inline constexpr const char* kWindowLocation = "Quorvel2021/08/31";
+// The number of the one step of a procedure that has a single step.
+inline constexpr int kOnlyStep = 100;
 
 // The report's text: the description, CR LF, "in LOCATION.OBJECT.PROCEDURE ", "at line ",
 // the step number (0 when none was reached), two CRs, and the support sentence.

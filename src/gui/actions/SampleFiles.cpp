@@ -88,20 +88,22 @@ void recordSampleFilesOnFirstStart(const QString& programFolder) {
 
 void loadSampleFilesInto(FileList& list, const QString& programFolder) {
     // One guarded step: a failure abandons the rest of the load.
-    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton8_Click")).step(100, [&] {
-        const QString recorded = unscrambledSetting(settings::read(settings::Key::SampleFiles));
-        if (!recorded.isEmpty()) {
-            for (const QString& path : recorded.split(kPathSeparator)) {
-                if (fileExistsByDate(path) && !list.listContains(path))
-                    list.Add(path);
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton8_Click"))
+        .step(ui::kOnlyStep, [&] {
+            const QString recorded = unscrambledSetting(settings::read(settings::Key::SampleFiles));
+            if (!recorded.isEmpty()) {
+                for (const QString& path : recorded.split(kPathSeparator)) {
+                    if (fileExistsByDate(path) && !list.listContains(path))
+                        list.Add(path);
+                }
             }
-        }
-        const ui::MessageAnswer answer = ui::dialogs().messageBox(
-            QStringLiteral("Would you like this software to open the folder where these sample "
-                           "files are stored (so that you can view them before working with "
-                           "them)?"),
-            QString(), ui::MessageIcon::None, ui::MessageButtons::YesNo);
-        if (answer == ui::MessageAnswer::Yes)
-            ui::dialogs().openFolderWindow(samplesFolder(programFolder) + ui::nativeSeparator());
-    });
+            const ui::MessageAnswer answer = ui::dialogs().messageBox(
+                QStringLiteral("Would you like this software to open the folder where these sample "
+                               "files are stored (so that you can view them before working with "
+                               "them)?"),
+                QString(), ui::MessageIcon::None, ui::MessageButtons::YesNo);
+            if (answer == ui::MessageAnswer::Yes)
+                ui::dialogs().openFolderWindow(samplesFolder(programFolder) +
+                                               ui::nativeSeparator());
+        });
 }

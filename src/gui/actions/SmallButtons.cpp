@@ -15,6 +15,19 @@
 
 namespace SmallButtons {
 
+namespace {
+
+// The numbered steps of each procedure, as the error report names them ("at line 104").
+namespace OutputFolderStep {
+constexpr int AskForFolder = 100, CheckCancelled = 102, RememberFolder = 104, CheckSeparator = 106,
+              ShowWithSeparator = 108, ShowAsPicked = 110;
+}
+namespace ColorStep {
+constexpr int ReadSwatch = 100, AskForColor = 102, ShowColor = 104, StoreColor = 106;
+}
+
+} // namespace
+
 const char* const kTimeFormatNote =
     "Type the time as HH:MM:SS or HH:MM in 24-hour form (14:30:00), or with AM or PM "
     "(2:30 PM). The time is stamped as you type it.";
@@ -23,7 +36,7 @@ const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at
 void askForOutputFolder(QLineEdit& outputFolderBox) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
     QString folder;
-    proc.step(100, [&] {
+    proc.step(OutputFolderStep::AskForFolder, [&] {
         // The folder the box shows is where the user expects to start; the folder picked
         // last time is the fallback when the box names no folder.
         const QString shown = outputFolderBox.text();
@@ -33,20 +46,23 @@ void askForOutputFolder(QLineEdit& outputFolderBox) {
         folder = AddFolder::pickFolderWithDialog(QStringLiteral("Please select folder:"), start);
     });
     bool cancelled = true;
-    proc.step(102, [&] { cancelled = folder.isEmpty(); });
+    proc.step(OutputFolderStep::CheckCancelled, [&] { cancelled = folder.isEmpty(); });
     if (cancelled)
         return;
-    proc.step(104, [&] { settings::write(settings::Key::LastOutputFolderPick, folder); });
+    proc.step(OutputFolderStep::RememberFolder,
+              [&] { settings::write(settings::Key::LastOutputFolderPick, folder); });
     bool addSeparator = false;
-    proc.step(106, [&] { addSeparator = !folder.endsWith(QDir::separator()); });
+    proc.step(OutputFolderStep::CheckSeparator,
+              [&] { addSeparator = !folder.endsWith(QDir::separator()); });
     if (addSeparator)
-        proc.step(108, [&] { outputFolderBox.setText(folder + QDir::separator()); });
+        proc.step(OutputFolderStep::ShowWithSeparator,
+                  [&] { outputFolderBox.setText(folder + QDir::separator()); });
     else
-        proc.step(110, [&] { outputFolderBox.setText(folder); });
+        proc.step(OutputFolderStep::ShowAsPicked, [&] { outputFolderBox.setText(folder); });
 }
 
 void showTimeFormatNote() {
-    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton6_Click")).step(100, [] {
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton6_Click")).step(ui::kOnlyStep, [] {
         ui::showMessage(QString::fromLatin1(kTimeFormatNote));
     });
 }
@@ -55,21 +71,21 @@ void changeStampColor(ColorSwatch& swatch) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton10_Click"));
     QColor initial;
     std::optional<QColor> chosen;
-    proc.step(100, [&] { initial = colorFromValue(swatch.colorValue()); });
-    proc.step(102, [&] { chosen = ui::dialogs().chooseColor(initial); });
-    proc.step(104, [&] {
+    proc.step(ColorStep::ReadSwatch, [&] { initial = colorFromValue(swatch.colorValue()); });
+    proc.step(ColorStep::AskForColor, [&] { chosen = ui::dialogs().chooseColor(initial); });
+    proc.step(ColorStep::ShowColor, [&] {
         if (chosen && chosen->isValid())
             swatch.setColorValue(valueFromColor(*chosen));
     });
-    proc.step(106, [&] {
+    proc.step(ColorStep::StoreColor, [&] {
         settings::write(settings::Key::ColorValue, QString::number(swatch.colorValue()));
     });
 }
 
 void showContactNote() {
-    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton11_Click")).step(100, [] {
-        ui::showMessage(QString::fromLatin1(kContactNoteLead) + ui::contactPage());
-    });
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton11_Click"))
+        .step(ui::kOnlyStep,
+              [] { ui::showMessage(QString::fromLatin1(kContactNoteLead) + ui::contactPage()); });
 }
 
 } // namespace SmallButtons

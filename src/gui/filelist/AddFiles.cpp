@@ -42,10 +42,15 @@ qsizetype selectionResultLength(const QStringList& paths) {
     return length;
 }
 
+// The numbered steps of "Add PDF File(s)", as the error report names them.
+namespace AddFilesStep {
+constexpr int AskForFiles = 112, AddOneFile = 122, AddEachFile = 140;
+}
+
 void addPdfFiles(FileList& list) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton1_Click"));
     QStringList chosen;
-    proc.step(112, [&] {
+    proc.step(AddFilesStep::AskForFiles, [&] {
         chosen = ui::dialogs().openFileNames(
             QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"), QString(),
             QStringLiteral("PDF Files (*.pdf)"));
@@ -58,11 +63,13 @@ void addPdfFiles(FileList& list) {
         return;
     }
     if (chosen.size() == 1) { // [118]
-        proc.step(122, [&] { list.Add(QDir::toNativeSeparators(chosen.first())); });
+        proc.step(AddFilesStep::AddOneFile,
+                  [&] { list.Add(QDir::toNativeSeparators(chosen.first())); });
         return;
     }
     const QChar sep = ui::nativeSeparator();
     for (const QString& path : chosen) { // [134]
-        proc.step(140, [&] { list.Add(collapseBackslashes(folderOf(path) + sep + nameOf(path))); });
+        proc.step(AddFilesStep::AddEachFile,
+                  [&] { list.Add(collapseBackslashes(folderOf(path) + sep + nameOf(path))); });
     }
 }

@@ -268,9 +268,8 @@ void MainWindow::addFolder() {
 }
 
 void MainWindow::clearList() {
-    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton7_Click")).step(100, [this] {
-        m_ui.fileList->clearFileList();
-    });
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton7_Click"))
+        .step(ui::kOnlyStep, [this] { m_ui.fileList->clearFileList(); });
 }
 
 void MainWindow::loadSampleFiles() {
@@ -484,9 +483,8 @@ void MainWindow::showTimeNote() {
 }
 
 void MainWindow::showTimeNoteForDateTime() {
-    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton9_Click")).step(100, [this] {
-        showTimeNote();
-    });
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton9_Click"))
+        .step(ui::kOnlyStep, [this] { showTimeNote(); });
 }
 
 void MainWindow::changeColor() {
@@ -496,13 +494,14 @@ void MainWindow::changeColor() {
 
 // Help › Help (F1): the guide shipped with the program, in its own window.
 void MainWindow::showHelpPage() {
-    ui::GuardedProcedure::ofMainWindow(QStringLiteral("HelpCommand_Click")).step(100, [this] {
-        if (!m_help)
-            m_help = new HelpWindow(this);
-        m_help->show();
-        m_help->raise();
-        m_help->activateWindow();
-    });
+    ui::GuardedProcedure::ofMainWindow(QStringLiteral("HelpCommand_Click"))
+        .step(ui::kOnlyStep, [this] {
+            if (!m_help)
+                m_help = new HelpWindow(this);
+            m_help->show();
+            m_help->raise();
+            m_help->activateWindow();
+        });
 }
 
 void MainWindow::showHelp() {

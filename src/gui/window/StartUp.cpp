@@ -271,12 +271,20 @@ void setOptionFlag(QRadioButton* button, bool selected) {
     button->setAutoExclusive(true);
 }
 
+// The numbered steps of the window's start outside the restore table, as the error report names
+// them.
+namespace LoadStep {
+constexpr int Skin = 100, Title = 102, FindHandPointer = 104, LoadHandPointer = 106,
+              SampleFiles = 110, SampleFilesAgain = 130, ListHeader = 132, ListColumn = 134,
+              ShowChoices = 256;
+}
+
 void prepareWindow(const MainWindowControls& ui, const Context& context) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("Form_Load"));
     QWidget* window = context.window;
 
-    proc.step(100, [&] { Skin::applySkin(window, context.programFolder); });
-    proc.step(102, [&] {
+    proc.step(LoadStep::Skin, [&] { Skin::applySkin(window, context.programFolder); });
+    proc.step(LoadStep::Title, [&] {
         window->setWindowTitle(ui::productName());
         window->setWindowIcon(programIcon());
         ui::setApplicationTitle();
@@ -284,21 +292,23 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
 
     const QString handPath = QDir(context.programFolder).filePath(QStringLiteral("HAND-M.CUR"));
     bool handExists = false;
-    proc.step(104, [&] { handExists = QFileInfo(handPath).isFile(); });
+    proc.step(LoadStep::FindHandPointer, [&] { handExists = QFileInfo(handPath).isFile(); });
     if (handExists)
-        proc.step(106, [&] { context.setCustomPointer(loadCursorFile(handPath)); });
+        proc.step(LoadStep::LoadHandPointer,
+                  [&] { context.setCustomPointer(loadCursorFile(handPath)); });
 
     // The sample-files step runs at most twice: it records the samples only while none are
     // recorded, so the second time matters only when the first left the record empty.
-    for (int line : {110, 130}) {
+    for (int line : {LoadStep::SampleFiles, LoadStep::SampleFilesAgain}) {
         proc.step(line, [&] {
             if (context.sampleFilesStep)
                 context.sampleFilesStep();
         });
     }
 
-    proc.step(132, [&] { ui.fileList->setHeaderLabels({QStringLiteral(" PDF File(s)")}); });
-    proc.step(134, [&] {
+    proc.step(LoadStep::ListHeader,
+              [&] { ui.fileList->setHeaderLabels({QStringLiteral(" PDF File(s)")}); });
+    proc.step(LoadStep::ListColumn, [&] {
         // The column keeps its own width rather than stretching over the list: the user drags
         // its edge to the right to reveal long names.
         ui.fileList->header()->setStretchLastSection(false);
@@ -313,7 +323,7 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
     // list whose stored value could not be restored shows its first entry rather than none,
     // so that a stamp never goes out without a position, font, file date or layout. The entry
     // shown is stored (by the list's own reaction), so the bad value is reported once only.
-    proc.step(256, [&] {
+    proc.step(LoadStep::ShowChoices, [&] {
         if (const auto kind = OptionReactions::selectedStampKind(ui))
             OptionReactions::applyStampKindEnabling(ui, *kind);
         for (QComboBox* list : {ui.positionBox, ui.fontBox, ui.fileDateBox, ui.fileDateLayoutBox}) {
