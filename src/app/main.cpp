@@ -3,6 +3,7 @@
 #include "app/HelpTexts.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/Translations.h"
 #include "gui/window/WindowPaths.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ QStringList argumentsOf(int argc, char* argv[]) {
 // The window, with `paths` added to its list as a drop adds them once it shows.
 int runWindow(int argc, char* argv[], const QStringList& paths) {
     QApplication app(argc, argv);
+    installTranslations(app);
     // Tool folders of earlier runs whose program was killed before it could remove them.
     removeStaleToolFolders();
     MainWindow window;

@@ -4,16 +4,19 @@
 #include "core/settings/OptionTable.h"
 #include "core/stamping/StampText.h"
 
+#include <QCoreApplication>
+
 QString stampTimeMessage() {
-    return QStringLiteral("Type the time to stamp as HH:MM:SS or HH:MM, in 24-hour form "
-                          "(14:30:00) or with AM or PM (2:30 PM).");
+    return QCoreApplication::translate(
+        "RunChecks", "Type the time to stamp as HH:MM:SS or HH:MM, in 24-hour form "
+                     "(14:30:00) or with AM or PM (2:30 PM).");
 }
 
 QString fontSizeProblem(const QString& text) {
     if (text.trimmed().isEmpty())
-        return QStringLiteral("Please enter a font size.");
+        return QCoreApplication::translate("RunChecks", "Please enter a font size.");
     if (!isUsableFontSize(text))
-        return QStringLiteral("The font size \"%1\" is not %2.")
+        return QCoreApplication::translate("RunChecks", "The font size \"%1\" is not %2.")
             .arg(text.trimmed(), settings::expectedText(settings::Option::FontSize));
     return QString();
 }
@@ -38,7 +41,9 @@ bool showsNothing(const QString& text) {
 std::optional<RunProblem> stampProblem(const StampSettings& settings) {
     using Kind = RunProblem::Kind;
     if (!settings.stampKind)
-        return RunProblem{Kind::NoStampKind, QStringLiteral("Choose what to stamp."), std::nullopt};
+        return RunProblem{Kind::NoStampKind,
+                          QCoreApplication::translate("RunChecks", "Choose what to stamp."),
+                          std::nullopt};
     if (settings.stampKind == StampKind::Time && !isValidStampTime(settings.stampTime))
         return RunProblem{Kind::StampTime, stampTimeMessage(), CheckedBox::StampTime};
     if (settings.stampKind == StampKind::DateAndTime && !isValidStampTime(settings.dateTimeTime))
@@ -47,8 +52,9 @@ std::optional<RunProblem> stampProblem(const StampSettings& settings) {
         return RunProblem{Kind::FontSize, fontSizeProblem(settings.fontSize), CheckedBox::FontSize};
     if (settings.stampKind == StampKind::CustomText && showsNothing(settings.customText))
         return RunProblem{Kind::NothingVisible,
-                          QStringLiteral("The custom text is empty: there is nothing to stamp. "
-                                         "Type the text to stamp."),
+                          QCoreApplication::translate(
+                              "RunChecks", "The custom text is empty: there is nothing to stamp. "
+                                           "Type the text to stamp."),
                           CheckedBox::CustomText};
     return std::nullopt;
 }
@@ -60,12 +66,14 @@ std::optional<RunProblem> problemBeforeRun(const StampSettings& settings) {
         if (settings.outputFolder.trimmed().isEmpty())
             return RunProblem{
                 Kind::NoOutputFolder,
-                QStringLiteral("Folder does not exist. Please select another folder."),
+                QCoreApplication::translate("RunChecks",
+                                            "Folder does not exist. Please select another folder."),
                 std::nullopt};
         if (folderExistsByAttr(settings.outputFolder) != true)
             return RunProblem{
                 Kind::MissingOutputFolder,
-                QStringLiteral("Folder does not exist. Please select another folder."),
+                QCoreApplication::translate("RunChecks",
+                                            "Folder does not exist. Please select another folder."),
                 std::nullopt};
     }
     return stampProblem(settings);

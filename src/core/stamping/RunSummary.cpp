@@ -2,6 +2,7 @@
 
 #include "core/files/PathUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
@@ -25,15 +26,17 @@ QString shownFolder(const QString& path) {
 
 QString nameOf(const FileOutcome& outcome) {
     const QString name = fileNamePart(QDir::toNativeSeparators(outcome.sourcePath));
-    return name.isEmpty() ? QStringLiteral("an empty entry") : name;
+    return name.isEmpty() ? QCoreApplication::translate("RunSummary", "an empty entry") : name;
 }
 
 QString files(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+    return count == 1 ? QCoreApplication::translate("RunSummary", "1 file")
+                      : QCoreApplication::translate("RunSummary", "%1 files").arg(count);
 }
 
 QString were(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 file was") : QStringLiteral("%1 files were").arg(count);
+    return count == 1 ? QCoreApplication::translate("RunSummary", "1 file was")
+                      : QCoreApplication::translate("RunSummary", "%1 files were").arg(count);
 }
 
 // Lines, each after a line break, ten at most, then "and K more".
@@ -43,7 +46,8 @@ QString limitedLines(const QStringList& lines) {
     for (qsizetype i = 0; i < listed; ++i)
         text += QLatin1Char('\n') + lines[i];
     if (lines.size() > listed)
-        text += QStringLiteral("\nand %1 more").arg(lines.size() - listed);
+        text +=
+            QCoreApplication::translate("RunSummary", "\nand %1 more").arg(lines.size() - listed);
     return text;
 }
 
@@ -86,28 +90,35 @@ QString failureLines(const QList<const FileOutcome*>& failed) {
         }
         QString list = names.mid(0, kNamesPerReason).join(QStringLiteral(", "));
         if (names.size() > kNamesPerReason)
-            list += QStringLiteral(" and %1 more").arg(names.size() - kNamesPerReason);
-        text += QStringLiteral("\n%1 files: %2 (%3)").arg(names.size()).arg(reasons[r], list);
+            list += QCoreApplication::translate("RunSummary", " and %1 more")
+                        .arg(names.size() - kNamesPerReason);
+        text += QCoreApplication::translate("RunSummary", "\n%1 files: %2 (%3)")
+                    .arg(names.size())
+                    .arg(reasons[r], list);
     }
     if (unlisted > 0)
-        text += QStringLiteral("\nand %1 more").arg(unlisted);
+        text += QCoreApplication::translate("RunSummary", "\nand %1 more").arg(unlisted);
     return text;
 }
 
 QString warningLine(const FileOutcome& o) {
     QString line = nameOf(o) + QStringLiteral(": ") + o.warnings.first().text;
     if (o.warnings.size() > 1)
-        line += QStringLiteral(" (and %1 more)").arg(o.warnings.size() - 1);
+        line +=
+            QCoreApplication::translate("RunSummary", " (and %1 more)").arg(o.warnings.size() - 1);
     return line;
 }
 
 QString renameLine(const FileOutcome& o) {
     QString why = o.renamedBecause;
     if (o.nameShortened)
-        why = why.isEmpty() ? QStringLiteral("the name was shortened to fit the file system")
-                            : why + QStringLiteral("; the name was shortened to fit the file "
-                                                   "system");
-    return QStringLiteral("%1 (%2): saved as %3, as %4")
+        why = why.isEmpty()
+                  ? QCoreApplication::translate("RunSummary",
+                                                "the name was shortened to fit the file system")
+                  : why + QCoreApplication::translate("RunSummary",
+                                                      "; the name was shortened to fit the file "
+                                                      "system");
+    return QCoreApplication::translate("RunSummary", "%1 (%2): saved as %3, as %4")
         .arg(nameOf(o), shownFolder(o.sourcePath),
              fileNamePart(QDir::toNativeSeparators(o.resultPath)), why);
 }
@@ -122,17 +133,20 @@ QString countLine(const QList<FileOutcome>& outcomes) {
         failed += o.kind == Kind::Failed;
         notReached += o.kind == Kind::NotReached;
     }
-    QString line = QStringLiteral("%1 of %2 stamped").arg(stamped).arg(files(outcomes.size()));
+    QString line = QCoreApplication::translate("RunSummary", "%1 of %2 stamped")
+                       .arg(stamped)
+                       .arg(files(outcomes.size()));
     if (warned > 0)
         line += warned == stamped && stamped == 1
-                    ? QStringLiteral(", with warnings")
-                    : QStringLiteral(", %1 of them with warnings").arg(warned);
+                    ? QCoreApplication::translate("RunSummary", ", with warnings")
+                    : QCoreApplication::translate("RunSummary", ", %1 of them with warnings")
+                          .arg(warned);
     if (skipped > 0)
-        line += QStringLiteral("; %1 skipped").arg(skipped);
+        line += QCoreApplication::translate("RunSummary", "; %1 skipped").arg(skipped);
     if (failed > 0)
-        line += QStringLiteral("; %1 could not be stamped").arg(failed);
+        line += QCoreApplication::translate("RunSummary", "; %1 could not be stamped").arg(failed);
     if (notReached > 0)
-        line += QStringLiteral("; %1 not reached").arg(notReached);
+        line += QCoreApplication::translate("RunSummary", "; %1 not reached").arg(notReached);
     return line + QLatin1Char('.');
 }
 
@@ -165,30 +179,37 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
 
     QString text;
     if (stopped)
-        text = QStringLiteral("Stopped after %1 of %2.").arg(finished).arg(files(outcomes.size()));
+        text = QCoreApplication::translate("RunSummary", "Stopped after %1 of %2.")
+                   .arg(finished)
+                   .arg(files(outcomes.size()));
     if (!stopped && allStampedCleanly(outcomes))
-        text = QStringLiteral("Done.");
+        text = QCoreApplication::translate("RunSummary", "Done.");
     else
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + countLine(outcomes);
     if (!failed.isEmpty())
-        text += QStringLiteral("\n%1 of %2 could not be stamped:")
+        text += QCoreApplication::translate("RunSummary", "\n%1 of %2 could not be stamped:")
                     .arg(failed.size())
                     .arg(files(outcomes.size())) +
                 failureLines(failed);
     if (!warned.isEmpty())
-        text += QStringLiteral("\n%1 stamped with warnings:").arg(were(warned.size())) +
+        text += QCoreApplication::translate("RunSummary", "\n%1 stamped with warnings:")
+                    .arg(were(warned.size())) +
                 limitedLines(warned);
     if (!skipped.isEmpty())
-        text += QStringLiteral("\n%1 skipped:").arg(were(skipped.size())) + limitedLines(skipped);
+        text +=
+            QCoreApplication::translate("RunSummary", "\n%1 skipped:").arg(were(skipped.size())) +
+            limitedLines(skipped);
     if (!notReached.isEmpty())
-        text += QStringLiteral("\n%1 not stamped, as the run was stopped:")
-                    .arg(were(notReached.size())) +
-                limitedLines(notReached);
+        text +=
+            QCoreApplication::translate("RunSummary", "\n%1 not stamped, as the run was stopped:")
+                .arg(were(notReached.size())) +
+            limitedLines(notReached);
     if (!renamed.isEmpty())
-        text += QStringLiteral("\n%1 saved under another name:").arg(were(renamed.size())) +
+        text += QCoreApplication::translate("RunSummary", "\n%1 saved under another name:")
+                    .arg(were(renamed.size())) +
                 limitedLines(renamed);
     if (!bates.isEmpty())
-        text += QStringLiteral("\nBates numbers:") + limitedLines(bates);
+        text += QCoreApplication::translate("RunSummary", "\nBates numbers:") + limitedLines(bates);
     return text;
 }
 

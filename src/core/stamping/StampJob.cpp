@@ -97,7 +97,9 @@ void StampJob::start() {
     const bool haveSettings =
         guarded(runstep::ReadSettings, [&] { settings = m_settings.readStampSettings(); });
     if (m_files.Count() == 0) {
-        guarded(runstep::NoFiles, [] { ui::showMessage(QStringLiteral("No files added.")); });
+        guarded(runstep::NoFiles, [] {
+            ui::showMessage(QCoreApplication::translate("StampJob", "No files added."));
+        });
         m_busy = false;
         return;
     }
@@ -171,7 +173,8 @@ bool StampJob::makePlan(const StampSettings& settings) {
                 entry.baseFolder = m_files.BaseFolder(i);
                 entry.skipReason = m_files.SkipReason(i);
             }))
-            entry.skipReason = QStringLiteral("the list entry cannot be read");
+            entry.skipReason =
+                QCoreApplication::translate("StampJob", "the list entry cannot be read");
         entries.append(entry);
     }
     m_claims = std::make_unique<ResultClaims>();
@@ -230,7 +233,7 @@ void StampJob::stampInSequence() {
                 roundHalfEven(m_progress.progressValue()), count, &m_control, m_options.runAndWait);
         });
         if (!ran && !result.abandoned) {
-            fail(i, QStringLiteral("the PDF tool could not be run"));
+            fail(i, QCoreApplication::translate("StampJob", "the PDF tool could not be run"));
             continue;
         }
         judge(i, result);
@@ -259,7 +262,8 @@ void StampJob::stampInParallel(int jobs) {
 void StampJob::showParallelProgress() {
     for (const FileRun& file : std::as_const(m_fileRuns)) {
         if (file.started && !file.finished) {
-            const QString text = QStringLiteral("Processing: ") + fileNamePart(file.planned.source);
+            const QString text = QCoreApplication::translate("StampJob", "Processing: ") +
+                                 fileNamePart(file.planned.source);
             if (m_progress.progressText() != text)
                 guarded(runstep::BarText, [&] { m_progress.setProgressText(text); });
             break;
@@ -278,7 +282,7 @@ void StampJob::finishNotReached() {
     for (qsizetype i = 0; i < m_fileRuns.size(); ++i) {
         if (!m_fileRuns[i].finished)
             finish(static_cast<int>(i + 1), FileOutcome::Kind::NotReached,
-                   QStringLiteral("not stamped: the run was stopped"));
+                   QCoreApplication::translate("StampJob", "not stamped: the run was stopped"));
     }
 }
 
@@ -294,8 +298,9 @@ void StampJob::finishRun(bool provided) {
         guarded(runstep::DefaultPointer,
                 [this] { m_pointer.setPointer(ui::PointerState::Default); });
         guarded(runstep::ResetBarValue, [this] { m_progress.setProgressValue(0); });
-        guarded(runstep::ResetBarText,
-                [this] { m_progress.setProgressText(QStringLiteral("Progress Bar")); });
+        guarded(runstep::ResetBarText, [this] {
+            m_progress.setProgressText(QCoreApplication::translate("StampJob", "Progress Bar"));
+        });
         // Nothing to sum up when no plan was made or the tool could not be provided: the
         // message that says why was shown.
         if (provided)
@@ -349,7 +354,8 @@ bool StampJob::prepare(int i) {
                                         std::max<qsizetype>(m_fileRuns.size(), 1) * 100.0);
         });
         guarded(runstep::BarText, [&] {
-            m_progress.setProgressText(QStringLiteral("Processing: ") + fileNamePart(input));
+            m_progress.setProgressText(QCoreApplication::translate("StampJob", "Processing: ") +
+                                       fileNamePart(input));
         });
         processPendingInput();
     }
@@ -368,8 +374,9 @@ bool StampJob::prepare(int i) {
     StampTextResult text;
     guarded(runstep::StampText, [&] { text = composeStampText(m_plan.settings, input); });
     if (!text.ok) {
-        fail(i,
-             text.error.isEmpty() ? QStringLiteral("the stamp text cannot be made") : text.error);
+        fail(i, text.error.isEmpty()
+                    ? QCoreApplication::translate("StampJob", "the stamp text cannot be made")
+                    : text.error);
         return false;
     }
     file.stampText = text.text;
@@ -384,7 +391,7 @@ bool StampJob::prepare(int i) {
         file.arguments = toolArguments(text.text, settings, input, file.planned.result);
     });
     if (file.arguments.isEmpty()) {
-        fail(i, QStringLiteral("the PDF tool's arguments cannot be made"));
+        fail(i, QCoreApplication::translate("StampJob", "the PDF tool's arguments cannot be made"));
         return false;
     }
     return true;
@@ -404,7 +411,8 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
         // reports it.
         if (m_stoppedNow)
             finish(i, FileOutcome::Kind::NotReached,
-                   QStringLiteral("not stamped: the run was stopped while this file was stamped"));
+                   QCoreApplication::translate(
+                       "StampJob", "not stamped: the run was stopped while this file was stamped"));
         return;
     }
     if (!toolSucceeded(result) || !QFileInfo::exists(output)) {
@@ -422,7 +430,8 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
         if (!problem.isEmpty())
             outcome.warnings.append(
                 {QStringLiteral("modified-time-not-kept"),
-                 QStringLiteral("the source's modified time could not be given to the result: ") +
+                 QCoreApplication::translate(
+                     "StampJob", "the source's modified time could not be given to the result: ") +
                      problem});
     }
     if (file.bates && messages.nextBates) {

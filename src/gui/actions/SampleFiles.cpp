@@ -98,9 +98,11 @@ void loadSampleFilesInto(FileList& list, const QString& programFolder) {
                 }
             }
             const ui::MessageAnswer answer = ui::dialogs().messageBox(
-                QStringLiteral("Would you like this software to open the folder where these sample "
-                               "files are stored (so that you can view them before working with "
-                               "them)?"),
+                QCoreApplication::translate(
+                    "SampleFiles",
+                    "Would you like this software to open the folder where these sample "
+                    "files are stored (so that you can view them before working with "
+                    "them)?"),
                 QString(), ui::MessageIcon::None, ui::MessageButtons::YesNo);
             if (answer == ui::MessageAnswer::Yes)
                 ui::dialogs().openFolderWindow(samplesFolder(programFolder) +

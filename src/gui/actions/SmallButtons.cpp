@@ -7,6 +7,7 @@
 #include "gui/actions/ColorSwatch.h"
 #include "gui/actions/FolderPicker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,10 +29,11 @@ constexpr int ReadSwatch = 100, AskForColor = 102, ShowColor = 104, StoreColor =
 
 } // namespace
 
-const char* const kTimeFormatNote =
-    "Type the time as HH:MM:SS or HH:MM in 24-hour form (14:30:00), or with AM or PM "
-    "(2:30 PM). The time is stamped as you type it.";
-const char* const kContactNoteLead = "Questions? Please contact Team Brevanta at ";
+const char* const kTimeFormatNote = QT_TRANSLATE_NOOP(
+    "SmallButtons", "Type the time as HH:MM:SS or HH:MM in 24-hour form (14:30:00), or with AM or "
+                    "PM (2:30 PM). The time is stamped as you type it.");
+const char* const kContactNoteLead =
+    QT_TRANSLATE_NOOP("SmallButtons", "Questions? Please contact Team Brevanta at ");
 
 void askForOutputFolder(QLineEdit& outputFolderBox) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton4_Click"));
@@ -43,7 +45,8 @@ void askForOutputFolder(QLineEdit& outputFolderBox) {
         const QString start = !shown.isEmpty() && QFileInfo(shown).isDir()
                                   ? shown
                                   : settings::read(settings::Key::LastOutputFolderPick);
-        folder = AddFolder::pickFolderWithDialog(QStringLiteral("Please select folder:"), start);
+        folder = AddFolder::pickFolderWithDialog(
+            QCoreApplication::translate("SmallButtons", "Please select folder:"), start);
     });
     bool cancelled = true;
     proc.step(OutputFolderStep::CheckCancelled, [&] { cancelled = folder.isEmpty(); });
@@ -63,7 +66,7 @@ void askForOutputFolder(QLineEdit& outputFolderBox) {
 
 void showTimeFormatNote() {
     ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton6_Click")).step(ui::kOnlyStep, [] {
-        ui::showMessage(QString::fromLatin1(kTimeFormatNote));
+        ui::showMessage(QCoreApplication::translate("SmallButtons", kTimeFormatNote));
     });
 }
 
@@ -84,8 +87,10 @@ void changeStampColor(ColorSwatch& swatch) {
 
 void showContactNote() {
     ui::GuardedProcedure::ofMainWindow(QStringLiteral("PushButton11_Click"))
-        .step(ui::kOnlyStep,
-              [] { ui::showMessage(QString::fromLatin1(kContactNoteLead) + ui::contactPage()); });
+        .step(ui::kOnlyStep, [] {
+            ui::showMessage(QCoreApplication::translate("SmallButtons", kContactNoteLead) +
+                            ui::contactPage());
+        });
 }
 
 } // namespace SmallButtons

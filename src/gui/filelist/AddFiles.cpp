@@ -6,6 +6,7 @@
 #include "core/ui/ErrorReport.h"
 #include "gui/filelist/FileList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -52,14 +53,16 @@ void addPdfFiles(FileList& list) {
     QStringList chosen;
     proc.step(AddFilesStep::AskForFiles, [&] {
         chosen = ui::dialogs().openFileNames(
-            QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files"), QString(),
-            QStringLiteral("PDF Files (*.pdf)"));
+            QCoreApplication::translate(
+                "AddFiles", "Add File(s) - Hold Ctrl or Shift to select multiple files"),
+            QString(), QCoreApplication::translate("AddFiles", "PDF Files (*.pdf)"));
     });
     if (chosen.isEmpty()) // [114] cancelled
         return;
     if (selectionResultLength(chosen) > kMaxSelectionResult) {
-        ui::showMessage(QStringLiteral("You've selected too many files to add.\r\r"
-                                       "Please try adding via the \"Add All\" button."));
+        ui::showMessage(QCoreApplication::translate(
+            "AddFiles", "You've selected too many files to add.\r\r"
+                        "Please try adding via the \"Add All\" button."));
         return;
     }
     if (chosen.size() == 1) { // [118]

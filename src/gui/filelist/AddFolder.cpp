@@ -99,14 +99,16 @@ QList<SkippedPath> scanFolderTree(FileList& list, const QString& folder, const Q
 }
 
 QString skippedPathsMessage(const QList<SkippedPath>& skipped) {
-    QString text = skipped.size() == 1 ? QStringLiteral("This could not be added:\r\r")
-                                       : QStringLiteral("These could not be added:\r\r");
+    QString text = skipped.size() == 1
+                       ? QCoreApplication::translate("AddFolder", "This could not be added:\r\r")
+                       : QCoreApplication::translate("AddFolder", "These could not be added:\r\r");
     const qsizetype shown = std::min(skipped.size(), kSkippedPathsShown);
     for (qsizetype i = 0; i < shown; ++i)
         text += shownPath(skipped[i].path) + QStringLiteral(": ") + skipped[i].reason +
                 QLatin1Char('\r');
     if (skipped.size() > shown)
-        text += QStringLiteral("and %1 more\r").arg(skipped.size() - shown);
+        text +=
+            QCoreApplication::translate("AddFolder", "and %1 more\r").arg(skipped.size() - shown);
     text.chop(1);
     return text;
 }
@@ -123,9 +125,10 @@ void addAllInFolder(FileList& list, ui::WindowPointer& pointer, const FolderPick
     QString extension;
     proc.step(AskForExtension, [&] {
         extension = ui::dialogs()
-                        .inputBox(QStringLiteral("Enter file extension to load:\r\r(* for all "
-                                                 "files, txt for all txt files, doc for all doc "
-                                                 "files, etc.)"),
+                        .inputBox(QCoreApplication::translate(
+                                      "AddFolder", "Enter file extension to load:\r\r(* for all "
+                                                   "files, txt for all txt files, doc for all doc "
+                                                   "files, etc.)"),
                                   QString(), settings::read(settings::Key::FolderScanExtension))
                         .value_or(QString());
         if (!extension.isEmpty())
@@ -136,7 +139,7 @@ void addAllInFolder(FileList& list, ui::WindowPointer& pointer, const FolderPick
 
     QString folder;
     proc.step(PickTheFolder, [&] {
-        const QString prompt = QStringLiteral("Please select folder:");
+        const QString prompt = QCoreApplication::translate("AddFolder", "Please select folder:");
         const QString start = settings::read(settings::Key::LastScanFolder);
         folder = pickFolder ? pickFolder(prompt, start) : pickWithSeam(prompt, start);
     });

@@ -4,6 +4,7 @@
 #include "core/ui/WindowPointer.h"
 #include "gui/filelist/DropFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -44,7 +45,7 @@ template <typename DragEvent> bool acceptFileDrag(DragEvent* event) {
 FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("ListView1"));
     setColumnCount(1);
-    setHeaderLabels({QStringLiteral(" PDF File(s)")});
+    setHeaderLabels({QCoreApplication::translate("FileList", " PDF File(s)")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -56,10 +57,10 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     setColumnWidth(0, kColumnWidthPixels);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QString tip =
-        QStringLiteral("Drag and drop files here. Delete removes the selected item, Ctrl+Z "
-                       "brings it back, Ctrl+Up and Ctrl+Down move it, a double-click previews "
-                       "it. Move | line to right and out of window to reveal full names.");
+    const QString tip = QCoreApplication::translate(
+        "FileList", "Drag and drop files here. Delete removes the selected item, Ctrl+Z "
+                    "brings it back, Ctrl+Up and Ctrl+Down move it, a double-click previews "
+                    "it. Move | line to right and out of window to reveal full names.");
     setToolTip(tip);
     viewport()->setToolTip(tip);
     QFont font(QStringLiteral("Arial"), 9);

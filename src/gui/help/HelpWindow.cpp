@@ -3,6 +3,7 @@
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/ErrorReport.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
@@ -11,7 +12,7 @@
 
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("%1 Help").arg(ui::productName()));
+    setWindowTitle(QCoreApplication::translate("HelpWindow", "%1 Help").arg(ui::productName()));
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     m_browser->setAccessibleName(windowTitle());
@@ -22,14 +23,17 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
         throw ui::StepError(QStringLiteral("The help page \"%1\" could not be read: %2")
                                 .arg(pagePath(), page.errorString()));
     QString html = QString::fromUtf8(page.readAll());
-    const QString contact = QStringLiteral("<h2>Questions?</h2><p>Please contact Team Brevanta at "
-                                           "<a href=\"%1\">%1</a>.</p>")
-                                .arg(ui::contactPage().toHtmlEscaped());
+    const QString contact =
+        QCoreApplication::translate("HelpWindow",
+                                    "<h2>Questions?</h2><p>Please contact Team Brevanta at "
+                                    "<a href=\"%1\">%1</a>.</p>")
+            .arg(ui::contactPage().toHtmlEscaped());
     html.replace(QStringLiteral("</body>"), contact + QStringLiteral("</body>"));
     m_browser->setHtml(html);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)
+        ->setText(QCoreApplication::translate("HelpWindow", "Close"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_browser);

@@ -3,6 +3,7 @@
 #include "core/ui/ApplicationInfo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,7 +13,7 @@ namespace MenuBar {
 namespace {
 
 QAction* command(QMenu* menu, const char* caption, const QKeySequence& keys, const char* name) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    QAction* action = menu->addAction(QCoreApplication::translate("MenuBar", caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(keys);
     // Shortcuts work while the focus is anywhere in the window, not only when the bar has it.
@@ -21,7 +22,7 @@ QAction* command(QMenu* menu, const char* caption, const QKeySequence& keys, con
 }
 
 QMenu* menu(QMenuBar* bar, const char* caption, const char* name) {
-    QMenu* m = bar->addMenu(QString::fromUtf8(caption));
+    QMenu* m = bar->addMenu(QCoreApplication::translate("MenuBar", caption));
     m->setObjectName(QString::fromLatin1(name));
     QString plain = m->title();
     plain.remove(QLatin1Char('&'));
@@ -35,51 +36,57 @@ MainWindowMenu create(QWidget* window) {
     MainWindowMenu m;
     m.bar = new QMenuBar(window);
     m.bar->setObjectName(QStringLiteral("MenuBar"));
-    m.bar->setAccessibleName(QStringLiteral("Menu bar"));
+    m.bar->setAccessibleName(QCoreApplication::translate("MenuBar", "Menu bar"));
     // The bar belongs to the window on every system, so the window's height is the same
     // everywhere (no global menu takes it away).
     m.bar->setNativeMenuBar(false);
 
-    QMenu* file = menu(m.bar, "&File", "FileMenu");
-    m.addFiles = command(file, "&Add PDF File(s)…", QKeySequence::Open, "AddFilesCommand");
-    m.addFolder = command(file, "Add All PDF In &Folder…",
+    QMenu* file = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&File"), "FileMenu");
+    m.addFiles = command(file, QT_TRANSLATE_NOOP("MenuBar", "&Add PDF File(s)…"),
+                         QKeySequence::Open, "AddFilesCommand");
+    m.addFolder = command(file, QT_TRANSLATE_NOOP("MenuBar", "Add All PDF In &Folder…"),
                           QKeySequence(QStringLiteral("Ctrl+Shift+O")), "AddFolderCommand");
-    m.clearList = command(file, "&Clear List", QKeySequence(QStringLiteral("Ctrl+Shift+Del")),
-                          "ClearListCommand");
+    m.clearList = command(file, QT_TRANSLATE_NOOP("MenuBar", "&Clear List"),
+                          QKeySequence(QStringLiteral("Ctrl+Shift+Del")), "ClearListCommand");
     file->addSeparator();
-    m.quit = command(file, "&Quit", QKeySequence(QStringLiteral("Ctrl+Q")), "QuitCommand");
+    m.quit = command(file, QT_TRANSLATE_NOOP("MenuBar", "&Quit"),
+                     QKeySequence(QStringLiteral("Ctrl+Q")), "QuitCommand");
     m.quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* edit = menu(m.bar, "&Edit", "EditMenu");
-    m.undoRemoval = command(edit, "&Undo Remove", QKeySequence::Undo, "UndoRemovalCommand");
+    QMenu* edit = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Edit"), "EditMenu");
+    m.undoRemoval = command(edit, QT_TRANSLATE_NOOP("MenuBar", "&Undo Remove"), QKeySequence::Undo,
+                            "UndoRemovalCommand");
     m.undoRemoval->setEnabled(false);
     edit->addSeparator();
-    m.removeEntry =
-        command(edit, "&Remove Entry", QKeySequence(Qt::Key_Delete), "RemoveEntryCommand");
-    m.moveUp =
-        command(edit, "Move Entry &Up", QKeySequence(QStringLiteral("Ctrl+Up")), "MoveUpCommand");
-    m.moveDown = command(edit, "Move Entry &Down", QKeySequence(QStringLiteral("Ctrl+Down")),
-                         "MoveDownCommand");
+    m.removeEntry = command(edit, QT_TRANSLATE_NOOP("MenuBar", "&Remove Entry"),
+                            QKeySequence(Qt::Key_Delete), "RemoveEntryCommand");
+    m.moveUp = command(edit, QT_TRANSLATE_NOOP("MenuBar", "Move Entry &Up"),
+                       QKeySequence(QStringLiteral("Ctrl+Up")), "MoveUpCommand");
+    m.moveDown = command(edit, QT_TRANSLATE_NOOP("MenuBar", "Move Entry &Down"),
+                         QKeySequence(QStringLiteral("Ctrl+Down")), "MoveDownCommand");
     for (QAction* listCommand : {m.removeEntry, m.moveUp, m.moveDown})
         listCommand->setShortcutContext(Qt::WidgetShortcut);
 
-    QMenu* stamp = menu(m.bar, "&Stamp", "StampMenu");
-    m.moreOptions = command(stamp, "&More Options…", QKeySequence(QStringLiteral("Ctrl+M")),
-                            "MoreOptionsCommand");
-    m.preview =
-        command(stamp, "&Preview", QKeySequence(QStringLiteral("Ctrl+P")), "PreviewCommand");
-    m.previewDocked =
-        command(stamp, "Preview &Beside the Controls", QKeySequence(), "DockPreviewCommand");
+    QMenu* stamp = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Stamp"), "StampMenu");
+    m.moreOptions = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "&More Options…"),
+                            QKeySequence(QStringLiteral("Ctrl+M")), "MoreOptionsCommand");
+    m.preview = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "&Preview"),
+                        QKeySequence(QStringLiteral("Ctrl+P")), "PreviewCommand");
+    m.previewDocked = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "Preview &Beside the Controls"),
+                              QKeySequence(), "DockPreviewCommand");
     m.previewDocked->setCheckable(true);
     stamp->addSeparator();
-    m.start = command(stamp, "Start &Stamping", QKeySequence(QStringLiteral("Ctrl+Return")),
-                      "StartCommand");
-    m.stop = command(stamp, "S&top", QKeySequence(Qt::Key_Escape), "StopCommand");
+    m.start = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "Start &Stamping"),
+                      QKeySequence(QStringLiteral("Ctrl+Return")), "StartCommand");
+    m.stop = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "S&top"), QKeySequence(Qt::Key_Escape),
+                     "StopCommand");
     m.stop->setEnabled(false);
 
-    QMenu* help = menu(m.bar, "&Help", "HelpMenu");
-    m.help = command(help, "&Help", QKeySequence::HelpContents, "HelpCommand");
-    m.about = command(help, "&About Velatrix", QKeySequence(), "AboutCommand");
+    QMenu* help = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Help"), "HelpMenu");
+    m.help = command(help, QT_TRANSLATE_NOOP("MenuBar", "&Help"), QKeySequence::HelpContents,
+                     "HelpCommand");
+    m.about = command(help, QT_TRANSLATE_NOOP("MenuBar", "&About Velatrix"), QKeySequence(),
+                      "AboutCommand");
     m.about->setMenuRole(QAction::AboutRole);
 
     m.bar->setGeometry(0, 0, window->width(), m.bar->sizeHint().height());
@@ -87,7 +94,8 @@ MainWindowMenu create(QWidget* window) {
 }
 
 QString aboutText() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "MenuBar",
                "%1 %2\n"
                "Stamps a date, a time, your own text or a file's own dates onto many PDF files.\n"
                "\n"

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -35,7 +36,7 @@ int processorCores() {
 
 template <typename Control> Control* named(Control* control, const char* name, const char* spoken) {
     control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleName(QString::fromUtf8(spoken));
+    control->setAccessibleName(QCoreApplication::translate("MoreOptionsDialog", spoken));
     return control;
 }
 
@@ -73,86 +74,120 @@ MoreOptionsDialog::MoreOptionsDialog(std::function<void(const QString&)> useCust
                                      QWidget* parent)
     : QDialog(parent), m_useCustomText(std::move(useCustomText)) {
     setObjectName(QStringLiteral("MoreOptionsDialog"));
-    setWindowTitle(QStringLiteral("More Options"));
+    setWindowTitle(QCoreApplication::translate("MoreOptionsDialog", "More Options"));
     buildControls();
     loadStoredOptions();
     updateEnabling();
 }
 
 void MoreOptionsDialog::buildControls() {
-    auto* pages = new QGroupBox(QStringLiteral("Pages"), this);
+    auto* pages = new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Pages"), this);
     auto* pagesRow = new QHBoxLayout(pages);
-    m_c.pagesChoice = named(new QComboBox(pages), "PagesChoice", "Pages to stamp");
-    m_c.pagesChoice->addItems({QStringLiteral("All pages"), QStringLiteral("First page"),
-                               QStringLiteral("Last page"), QStringLiteral("Odd pages"),
-                               QStringLiteral("Even pages"), QStringLiteral("These pages:")});
-    m_c.pagesList = named(new QLineEdit(pages), "PagesList", "Page numbers and ranges");
+    m_c.pagesChoice = named(new QComboBox(pages), "PagesChoice",
+                            QT_TRANSLATE_NOOP("MoreOptionsDialog", "Pages to stamp"));
+    m_c.pagesChoice->addItems({QCoreApplication::translate("MoreOptionsDialog", "All pages"),
+                               QCoreApplication::translate("MoreOptionsDialog", "First page"),
+                               QCoreApplication::translate("MoreOptionsDialog", "Last page"),
+                               QCoreApplication::translate("MoreOptionsDialog", "Odd pages"),
+                               QCoreApplication::translate("MoreOptionsDialog", "Even pages"),
+                               QCoreApplication::translate("MoreOptionsDialog", "These pages:")});
+    m_c.pagesList = named(new QLineEdit(pages), "PagesList",
+                          QT_TRANSLATE_NOOP("MoreOptionsDialog", "Page numbers and ranges"));
     m_c.pagesList->setPlaceholderText(QStringLiteral("1,3-5,8-"));
-    m_c.pagesList->setToolTip(
-        QStringLiteral("Page numbers and ranges separated by commas; \"8-\" means page 8 to the "
-                       "end."));
+    m_c.pagesList->setToolTip(QCoreApplication::translate(
+        "MoreOptionsDialog",
+        "Page numbers and ranges separated by commas; \"8-\" means page 8 to the "
+        "end."));
     pagesRow->addWidget(m_c.pagesChoice);
     pagesRow->addWidget(m_c.pagesList, 1);
 
-    auto* look = new QGroupBox(QStringLiteral("Appearance"), this);
+    auto* look =
+        new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Appearance"), this);
     auto* lookForm = new QFormLayout(look);
-    m_c.opacity = named(new QSpinBox(look), "Opacity", "Opacity in percent");
+    m_c.opacity = named(new QSpinBox(look), "Opacity",
+                        QT_TRANSLATE_NOOP("MoreOptionsDialog", "Opacity in percent"));
     takeRange(m_c.opacity, settings::Option::Opacity);
     m_c.opacity->setSuffix(QStringLiteral(" %"));
-    lookForm->addRow(QStringLiteral("&Opacity:"), m_c.opacity);
+    lookForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "&Opacity:"), m_c.opacity);
 
     auto* angleRow = new QHBoxLayout;
-    m_c.positionAngle = named(new QCheckBox(QStringLiteral("The position's own"), look),
-                              "PositionAngle", "Use the position's own angle");
-    m_c.angle = named(new QDoubleSpinBox(look), "Angle", "Angle in degrees");
+    m_c.positionAngle = named(
+        new QCheckBox(QCoreApplication::translate("MoreOptionsDialog", "The position's own"), look),
+        "PositionAngle", QT_TRANSLATE_NOOP("MoreOptionsDialog", "Use the position's own angle"));
+    m_c.angle = named(new QDoubleSpinBox(look), "Angle",
+                      QT_TRANSLATE_NOOP("MoreOptionsDialog", "Angle in degrees"));
     takeRange(m_c.angle, settings::Option::Angle);
     m_c.angle->setSuffix(QStringLiteral("°"));
     angleRow->addWidget(m_c.positionAngle);
     angleRow->addWidget(m_c.angle, 1);
-    lookForm->addRow(labelFor(QStringLiteral("&Angle:"), m_c.angle, look), angleRow);
+    lookForm->addRow(
+        labelFor(QCoreApplication::translate("MoreOptionsDialog", "&Angle:"), m_c.angle, look),
+        angleRow);
 
     auto* layerRow = new QHBoxLayout;
-    m_c.over = named(new QRadioButton(QStringLiteral("O&ver the page's content"), look), "Over",
-                     "Stamp over the page's content");
-    m_c.under = named(new QRadioButton(QStringLiteral("&Under the page's content"), look), "Under",
-                      "Stamp under the page's content");
+    m_c.over = named(
+        new QRadioButton(
+            QCoreApplication::translate("MoreOptionsDialog", "O&ver the page's content"), look),
+        "Over", QT_TRANSLATE_NOOP("MoreOptionsDialog", "Stamp over the page's content"));
+    m_c.under = named(
+        new QRadioButton(
+            QCoreApplication::translate("MoreOptionsDialog", "&Under the page's content"), look),
+        "Under", QT_TRANSLATE_NOOP("MoreOptionsDialog", "Stamp under the page's content"));
     layerRow->addWidget(m_c.over);
     layerRow->addWidget(m_c.under);
-    lookForm->addRow(QStringLiteral("Layer:"), layerRow);
+    lookForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "Layer:"), layerRow);
 
     auto* distanceRow = new QHBoxLayout;
     m_c.edgeDistance =
-        named(new QDoubleSpinBox(look), "EdgeDistance", "Distance from the edge of the page");
+        named(new QDoubleSpinBox(look), "EdgeDistance",
+              QT_TRANSLATE_NOOP("MoreOptionsDialog", "Distance from the edge of the page"));
     takeRange(m_c.edgeDistance, settings::Option::EdgeDistance);
-    m_c.edgeUnit = named(new QComboBox(look), "EdgeDistanceUnit", "Unit of the distance");
-    m_c.edgeUnit->addItems({QStringLiteral("points"), QStringLiteral("millimetres")});
+    m_c.edgeUnit = named(new QComboBox(look), "EdgeDistanceUnit",
+                         QT_TRANSLATE_NOOP("MoreOptionsDialog", "Unit of the distance"));
+    m_c.edgeUnit->addItems({QCoreApplication::translate("MoreOptionsDialog", "points"),
+                            QCoreApplication::translate("MoreOptionsDialog", "millimetres")});
     distanceRow->addWidget(m_c.edgeDistance, 1);
     distanceRow->addWidget(m_c.edgeUnit);
-    lookForm->addRow(labelFor(QStringLiteral("&Distance from the edge:"), m_c.edgeDistance, look),
-                     distanceRow);
+    lookForm->addRow(
+        labelFor(QCoreApplication::translate("MoreOptionsDialog", "&Distance from the edge:"),
+                 m_c.edgeDistance, look),
+        distanceRow);
 
-    auto* numbers = new QGroupBox(QStringLiteral("Numbers"), this);
+    auto* numbers =
+        new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Numbers"), this);
     auto* numbersForm = new QFormLayout(numbers);
-    m_c.pageNumbersPreset = named(new QPushButton(QStringLiteral("Stamp &Page Numbers"), numbers),
-                                  "PageNumbersPreset", "Stamp page numbers");
+    m_c.pageNumbersPreset =
+        named(new QPushButton(
+                  QCoreApplication::translate("MoreOptionsDialog", "Stamp &Page Numbers"), numbers),
+              "PageNumbersPreset", QT_TRANSLATE_NOOP("MoreOptionsDialog", "Stamp page numbers"));
     m_c.pageNumbersPreset->setCheckable(true);
     m_c.pageNumbersPreset->setToolTip(
-        QStringLiteral("On OK the custom text becomes \"%1\".").arg(pageNumbersText()));
+        QCoreApplication::translate("MoreOptionsDialog", "On OK the custom text becomes \"%1\".")
+            .arg(pageNumbersText()));
     numbersForm->addRow(m_c.pageNumbersPreset);
-    m_c.batesPrefix = named(new QLineEdit(numbers), "BatesPrefix", "Bates number prefix");
-    m_c.batesStart = named(new QSpinBox(numbers), "BatesStart", "First Bates number");
+    m_c.batesPrefix = named(new QLineEdit(numbers), "BatesPrefix",
+                            QT_TRANSLATE_NOOP("MoreOptionsDialog", "Bates number prefix"));
+    m_c.batesStart = named(new QSpinBox(numbers), "BatesStart",
+                           QT_TRANSLATE_NOOP("MoreOptionsDialog", "First Bates number"));
     takeRange(m_c.batesStart, settings::Option::BatesStart);
-    m_c.batesDigits = named(new QSpinBox(numbers), "BatesDigits", "Digits of a Bates number");
+    m_c.batesDigits = named(new QSpinBox(numbers), "BatesDigits",
+                            QT_TRANSLATE_NOOP("MoreOptionsDialog", "Digits of a Bates number"));
     takeRange(m_c.batesDigits, settings::Option::BatesDigits);
-    m_c.batesDigits->setSpecialValueText(QStringLiteral("as many as needed"));
-    m_c.batesPreset = named(new QPushButton(QStringLiteral("Stamp &Bates Numbers"), numbers),
-                            "BatesPreset", "Stamp Bates numbers");
+    m_c.batesDigits->setSpecialValueText(
+        QCoreApplication::translate("MoreOptionsDialog", "as many as needed"));
+    m_c.batesPreset = named(
+        new QPushButton(QCoreApplication::translate("MoreOptionsDialog", "Stamp &Bates Numbers"),
+                        numbers),
+        "BatesPreset", QT_TRANSLATE_NOOP("MoreOptionsDialog", "Stamp Bates numbers"));
     m_c.batesPreset->setCheckable(true);
-    m_c.batesPreset->setToolTip(
-        QStringLiteral("On OK the custom text becomes the prefix followed by %Bates."));
-    numbersForm->addRow(QStringLiteral("Bates pr&efix:"), m_c.batesPrefix);
-    numbersForm->addRow(QStringLiteral("&First number:"), m_c.batesStart);
-    numbersForm->addRow(QStringLiteral("D&igits:"), m_c.batesDigits);
+    m_c.batesPreset->setToolTip(QCoreApplication::translate(
+        "MoreOptionsDialog", "On OK the custom text becomes the prefix followed by %Bates."));
+    numbersForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "Bates pr&efix:"),
+                        m_c.batesPrefix);
+    numbersForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "&First number:"),
+                        m_c.batesStart);
+    numbersForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "D&igits:"),
+                        m_c.batesDigits);
     numbersForm->addRow(m_c.batesPreset);
     // One preset at a time: each replaces the custom text.
     connect(m_c.pageNumbersPreset, &QPushButton::toggled, this, [this](bool on) {
@@ -164,40 +199,53 @@ void MoreOptionsDialog::buildControls() {
             m_c.pageNumbersPreset->setChecked(false);
     });
 
-    auto* run = new QGroupBox(QStringLiteral("Run"), this);
+    auto* run = new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Run"), this);
     auto* runForm = new QFormLayout(run);
     m_c.existingResult =
-        named(new QComboBox(run), "ExistingResult", "When a result file already exists");
-    m_c.existingResult->addItems({QStringLiteral("Replace it"), QStringLiteral("Skip the file"),
-                                  QStringLiteral("Save under a numbered name")});
-    runForm->addRow(QStringLiteral("When a &result exists:"), m_c.existingResult);
-    m_c.keepModifiedTime =
-        named(new QCheckBox(QStringLiteral("&Keep the source's modified time"), run),
-              "KeepModifiedTime", "Keep the source's modified time on the result");
+        named(new QComboBox(run), "ExistingResult",
+              QT_TRANSLATE_NOOP("MoreOptionsDialog", "When a result file already exists"));
+    m_c.existingResult->addItems(
+        {QCoreApplication::translate("MoreOptionsDialog", "Replace it"),
+         QCoreApplication::translate("MoreOptionsDialog", "Skip the file"),
+         QCoreApplication::translate("MoreOptionsDialog", "Save under a numbered name")});
+    runForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "When a &result exists:"),
+                    m_c.existingResult);
+    m_c.keepModifiedTime = named(
+        new QCheckBox(
+            QCoreApplication::translate("MoreOptionsDialog", "&Keep the source's modified time"),
+            run),
+        "KeepModifiedTime",
+        QT_TRANSLATE_NOOP("MoreOptionsDialog", "Keep the source's modified time on the result"));
     runForm->addRow(m_c.keepModifiedTime);
-    m_c.keepFolderStructure =
-        named(new QCheckBox(QStringLiteral("Keep the folder &structure"), run),
-              "KeepFolderStructure", "Keep the folder structure under the output folder");
-    m_c.keepFolderStructure->setToolTip(
-        QStringLiteral("Only with \"Save results to this folder\": each result goes under the "
-                       "output folder at its source's path below the folder the source was "
-                       "found in, so files of the same name from different folders never "
-                       "meet."));
+    m_c.keepFolderStructure = named(
+        new QCheckBox(
+            QCoreApplication::translate("MoreOptionsDialog", "Keep the folder &structure"), run),
+        "KeepFolderStructure",
+        QT_TRANSLATE_NOOP("MoreOptionsDialog",
+                          "Keep the folder structure under the output folder"));
+    m_c.keepFolderStructure->setToolTip(QCoreApplication::translate(
+        "MoreOptionsDialog",
+        "Only with \"Save results to this folder\": each result goes under the "
+        "output folder at its source's path below the folder the source was "
+        "found in, so files of the same name from different folders never "
+        "meet."));
     m_c.keepFolderStructure->setAccessibleDescription(m_c.keepFolderStructure->toolTip());
     runForm->addRow(m_c.keepFolderStructure);
-    m_c.jobs = named(new QSpinBox(run), "ParallelJobs", "Files stamped at once");
+    m_c.jobs = named(new QSpinBox(run), "ParallelJobs",
+                     QT_TRANSLATE_NOOP("MoreOptionsDialog", "Files stamped at once"));
     takeRange(m_c.jobs, settings::Option::ParallelJobs);
-    runForm->addRow(QStringLiteral("Files stamped at o&nce:"), m_c.jobs);
+    runForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "Files stamped at o&nce:"),
+                    m_c.jobs);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_c.okButton = buttons->button(QDialogButtonBox::Ok);
     m_c.cancelButton = buttons->button(QDialogButtonBox::Cancel);
     // Enter and Escape press these; a platform's own mnemonics on them (Alt+O, Alt+C) would
     // take letters the options use.
-    m_c.okButton->setText(QStringLiteral("OK"));
-    m_c.cancelButton->setText(QStringLiteral("Cancel"));
-    m_c.okButton->setAccessibleName(QStringLiteral("OK"));
-    m_c.cancelButton->setAccessibleName(QStringLiteral("Cancel"));
+    m_c.okButton->setText(QCoreApplication::translate("MoreOptionsDialog", "OK"));
+    m_c.cancelButton->setText(QCoreApplication::translate("MoreOptionsDialog", "Cancel"));
+    m_c.okButton->setAccessibleName(QCoreApplication::translate("MoreOptionsDialog", "OK"));
+    m_c.cancelButton->setAccessibleName(QCoreApplication::translate("MoreOptionsDialog", "Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &MoreOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MoreOptionsDialog::reject);
 
@@ -305,10 +353,11 @@ std::optional<StampSettings> MoreOptionsDialog::shownOptions() const {
 void MoreOptionsDialog::accept() {
     const std::optional<StampSettings> options = shownOptions();
     if (!options) {
-        ui::showMessage(
-            QStringLiteral("\"%1\" is not a list of pages. Write page numbers and ranges "
-                           "separated by commas, such as 1,3-5,8- (\"8-\" is page 8 to the end).")
-                .arg(m_c.pagesList->text()));
+        ui::showMessage(QCoreApplication::translate(
+                            "MoreOptionsDialog",
+                            "\"%1\" is not a list of pages. Write page numbers and ranges "
+                            "separated by commas, such as 1,3-5,8- (\"8-\" is page 8 to the end).")
+                            .arg(m_c.pagesList->text()));
         m_c.pagesList->setFocus(Qt::OtherFocusReason);
         m_c.pagesList->selectAll();
         return;

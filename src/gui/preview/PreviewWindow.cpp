@@ -8,6 +8,7 @@
 #include "core/stamping/ToolProtocol.h"
 #include "core/ui/ErrorReport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,19 +84,21 @@ PreviewWindow::PreviewWindow(std::function<QString()> chosenFile,
                              const StampSettingsProvider& settings, QWidget* parent)
     : QDialog(parent, Qt::Window), m_chosenFile(std::move(chosenFile)), m_settings(settings) {
     setObjectName(QStringLiteral("PreviewWindow"));
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowTitle(QCoreApplication::translate("PreviewWindow", "Preview"));
     setModal(false);
 
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("PreviewPicture"));
-    m_picture->setAccessibleName(QStringLiteral("Preview of the stamped page"));
+    m_picture->setAccessibleName(
+        QCoreApplication::translate("PreviewWindow", "Preview of the stamped page"));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setWordWrap(true);
     m_picture->setMinimumSize(kPageWidth / 2, kPageWidth * 297 / 210 / 2);
     m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_warningText = new QLabel(this);
     m_warningText->setObjectName(QStringLiteral("PreviewWarnings"));
-    m_warningText->setAccessibleName(QStringLiteral("Warnings about the stamped page"));
+    m_warningText->setAccessibleName(
+        QCoreApplication::translate("PreviewWindow", "Warnings about the stamped page"));
     m_warningText->setWordWrap(true);
     m_warningText->hide();
     auto* layout = new QVBoxLayout(this);
@@ -152,7 +155,9 @@ bool PreviewWindow::provideTool() {
     m_tool.remove();
     provisionTool(m_tool);
     if (!m_tool.ok()) {
-        showMessageText(QStringLiteral("The preview cannot be made: %1").arg(m_tool.error()));
+        showMessageText(
+            QCoreApplication::translate("PreviewWindow", "The preview cannot be made: %1")
+                .arg(m_tool.error()));
         return false;
     }
     return true;
@@ -166,12 +171,15 @@ void PreviewWindow::updateNow() {
     m_pending = false;
     const QString input = m_chosenFile ? m_chosenFile() : QString();
     if (input.isEmpty()) {
-        showMessageText(QStringLiteral("Add a PDF file to the list to see the stamp on it."));
+        showMessageText(QCoreApplication::translate(
+            "PreviewWindow", "Add a PDF file to the list to see the stamp on it."));
         return;
     }
     const QString name = fileNamePart(input);
     if (!QFileInfo(input).isFile()) {
-        showMessageText(QStringLiteral("%1 cannot be read: file not found.").arg(name));
+        showMessageText(
+            QCoreApplication::translate("PreviewWindow", "%1 cannot be read: file not found.")
+                .arg(name));
         return;
     }
     StampSettings settings;
@@ -179,7 +187,8 @@ void PreviewWindow::updateNow() {
         settings = m_settings.readStampSettings();
     } catch (const ui::StepError& error) {
         showMessageText(
-            QStringLiteral("The stamp settings cannot be read: %1").arg(error.description()));
+            QCoreApplication::translate("PreviewWindow", "The stamp settings cannot be read: %1")
+                .arg(error.description()));
         return;
     }
     // The checks a run makes, but for the output folder: the preview writes into its own.
@@ -226,12 +235,13 @@ void PreviewWindow::toolFinished() {
         document.close();
         const int page = firstChosenPage(m_pages, pageCount);
         if (page < 0)
-            showMessageText(QStringLiteral("The pages \"%1\" choose no page of %2.")
+            showMessageText(QCoreApplication::translate("PreviewWindow",
+                                                        "The pages \"%1\" choose no page of %2.")
                                 .arg(m_pages, fileNamePart(m_input)));
         else
             showPage(output, page);
     } else {
-        showMessageText(QStringLiteral("%1 cannot be read: %2")
+        showMessageText(QCoreApplication::translate("PreviewWindow", "%1 cannot be read: %2")
                             .arg(fileNamePart(m_input), toolFailureReason(result, m_input)));
     }
     if (output != m_shownFile)
@@ -275,7 +285,8 @@ void PreviewWindow::showMessageText(const QString& text) {
 void PreviewWindow::showPage(const QString& resultPath, int page) {
     m_image = renderPdfPageToFit(resultPath, page, m_picture->contentsRect().size());
     if (m_image.isNull()) {
-        showMessageText(QStringLiteral("The stamped page cannot be drawn."));
+        showMessageText(
+            QCoreApplication::translate("PreviewWindow", "The stamped page cannot be drawn."));
         return;
     }
     if (m_shownFile != resultPath)
@@ -285,12 +296,14 @@ void PreviewWindow::showPage(const QString& resultPath, int page) {
     m_shownPage = page;
     QStringList warningLines;
     for (const ToolWarning& warning : std::as_const(m_warnings))
-        warningLines.append(QStringLiteral("Warning: ") + warning.text);
+        warningLines.append(QCoreApplication::translate("PreviewWindow", "Warning: ") +
+                            warning.text);
     m_warningText->setText(warningLines.join(QLatin1Char('\n')));
     m_warningText->setVisible(!warningLines.isEmpty());
     m_picture->setText(QString());
     m_picture->setPixmap(QPixmap::fromImage(m_image));
-    setWindowTitle(
-        QStringLiteral("Preview – %1, page %2").arg(fileNamePart(m_input)).arg(page + 1));
+    setWindowTitle(QCoreApplication::translate("PreviewWindow", "Preview – %1, page %2")
+                       .arg(fileNamePart(m_input))
+                       .arg(page + 1));
     emit updated();
 }

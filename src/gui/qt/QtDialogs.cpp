@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -133,11 +134,12 @@ public:
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
             return;
         // No file manager answered: say so, and where the folder is.
-        messageBox(QStringLiteral("No program to show folders is available on this system, so "
-                                  "the folder could not be opened. It is:\n%1")
+        messageBox(QCoreApplication::translate(
+                       "QtDialogs", "No program to show folders is available on this system, so "
+                                    "the folder could not be opened. It is:\n%1")
                        .arg(QDir::toNativeSeparators(folder)),
-                   QStringLiteral("Open Folder"), ui::MessageIcon::Information,
-                   ui::MessageButtons::Ok);
+                   QCoreApplication::translate("QtDialogs", "Open Folder"),
+                   ui::MessageIcon::Information, ui::MessageButtons::Ok);
     }
 };
 
@@ -154,7 +156,8 @@ std::unique_ptr<QMessageBox> createMessageBox(const QString& text, const QString
     if (buttons == MessageButtons::OkDetails) {
         // Its own button rather than QMessageBox's details area: the details are a list with
         // a command of its own, shown in a window beside the main window.
-        QPushButton* details = box->addButton(QStringLiteral("&Details…"), QMessageBox::ActionRole);
+        QPushButton* details = box->addButton(QCoreApplication::translate("QtDialogs", "&Details…"),
+                                              QMessageBox::ActionRole);
         details->setObjectName(QStringLiteral("DetailsButton"));
         box->setDefaultButton(QMessageBox::Ok);
         box->setEscapeButton(QMessageBox::Ok);

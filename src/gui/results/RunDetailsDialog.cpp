@@ -2,6 +2,7 @@
 
 #include "core/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -12,26 +13,32 @@
 
 RunDetailsDialog::RunDetailsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RunDetailsDialog"));
-    setWindowTitle(QStringLiteral("Details of the Run"));
+    setWindowTitle(QCoreApplication::translate("RunDetailsDialog", "Details of the Run"));
     resize(760, 360);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("OutcomeList"));
-    m_list->setAccessibleName(QStringLiteral("What became of each file"));
+    m_list->setAccessibleName(
+        QCoreApplication::translate("RunDetailsDialog", "What became of each file"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels(
-        {QStringLiteral("File"), QStringLiteral("Outcome"), QStringLiteral("Result or reason")});
+    m_list->setHeaderLabels({QCoreApplication::translate("RunDetailsDialog", "File"),
+                             QCoreApplication::translate("RunDetailsDialog", "Outcome"),
+                             QCoreApplication::translate("RunDetailsDialog", "Result or reason")});
     m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
     m_list->header()->setStretchLastSection(true);
     m_list->setColumnWidth(0, 240);
     m_list->setColumnWidth(1, 80);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_openFolder = buttons->addButton(QStringLiteral("&Open Folder"), QDialogButtonBox::ActionRole);
+    m_openFolder =
+        buttons->addButton(QCoreApplication::translate("RunDetailsDialog", "&Open Folder"),
+                           QDialogButtonBox::ActionRole);
     m_openFolder->setObjectName(QStringLiteral("OpenFolderButton"));
-    m_openFolder->setAccessibleName(QStringLiteral("Open the selected file's folder"));
+    m_openFolder->setAccessibleName(
+        QCoreApplication::translate("RunDetailsDialog", "Open the selected file's folder"));
     m_openFolder->setEnabled(false);
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)
+        ->setAccessibleName(QCoreApplication::translate("RunDetailsDialog", "Close"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_openFolder, &QPushButton::clicked, this, &RunDetailsDialog::openSelectedFolder);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
@@ -46,17 +53,17 @@ RunDetailsDialog::RunDetailsDialog(QWidget* parent) : QDialog(parent) {
 QString RunDetailsDialog::outcomeWord(FileOutcome::Kind kind) {
     switch (kind) {
     case FileOutcome::Kind::Stamped:
-        return QStringLiteral("Stamped");
+        return QCoreApplication::translate("RunDetailsDialog", "Stamped");
     case FileOutcome::Kind::StampedWithWarnings:
-        return QStringLiteral("Stamped, with warnings");
+        return QCoreApplication::translate("RunDetailsDialog", "Stamped, with warnings");
     case FileOutcome::Kind::Skipped:
-        return QStringLiteral("Skipped");
+        return QCoreApplication::translate("RunDetailsDialog", "Skipped");
     case FileOutcome::Kind::NotReached:
-        return QStringLiteral("Not reached");
+        return QCoreApplication::translate("RunDetailsDialog", "Not reached");
     case FileOutcome::Kind::Failed:
         break;
     }
-    return QStringLiteral("Failed");
+    return QCoreApplication::translate("RunDetailsDialog", "Failed");
 }
 
 QString RunDetailsDialog::folderOf(const FileOutcome& outcome) {
@@ -72,9 +79,10 @@ void RunDetailsDialog::showRunDetails(const QList<FileOutcome>& outcomes) {
         QString detail =
             outcome.stamped() ? QDir::toNativeSeparators(outcome.resultPath) : outcome.reason;
         for (const ToolWarning& warning : outcome.warnings)
-            detail += QStringLiteral("; warning: ") + warning.text;
+            detail += QCoreApplication::translate("RunDetailsDialog", "; warning: ") + warning.text;
         if (!outcome.batesRange.isEmpty())
-            detail += QStringLiteral(" (Bates %1)").arg(outcome.batesRange);
+            detail += QCoreApplication::translate("RunDetailsDialog", " (Bates %1)")
+                          .arg(outcome.batesRange);
         auto* item = new QTreeWidgetItem(m_list, {QDir::toNativeSeparators(outcome.sourcePath),
                                                   outcomeWord(outcome.kind), detail});
         for (int column = 0; column < 3; ++column)

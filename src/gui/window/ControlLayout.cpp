@@ -1,5 +1,7 @@
 #include "gui/window/ControlLayout.h"
 
+#include <QCoreApplication>
+
 #include "gui/actions/ColorSwatch.h"
 #include "gui/filelist/FileList.h"
 #include "gui/window/ProgressBar.h"
@@ -56,7 +58,8 @@ constexpr int kListBoxHeight = 23;
 constexpr int kTimeBoxHeight = 25;
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    auto* b =
+        named(new QPushButton(QCoreApplication::translate("ControlLayout", caption), parent), name);
     b->setFont(buttonFont());
     b->setAutoDefault(false);
     b->setFixedHeight(kButtonHeight);
@@ -65,11 +68,13 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 }
 
 QGroupBox* frame(QWidget* parent, const char* name, const char* caption) {
-    return named(new QGroupBox(QString::fromUtf8(caption), parent), name);
+    return named(new QGroupBox(QCoreApplication::translate("ControlLayout", caption), parent),
+                 name);
 }
 
 QRadioButton* option(QWidget* parent, const char* name, const char* caption) {
-    return named(new QRadioButton(QString::fromUtf8(caption), parent), name);
+    return named(new QRadioButton(QCoreApplication::translate("ControlLayout", caption), parent),
+                 name);
 }
 
 QComboBox* pickList(QWidget* parent, const char* name) {
@@ -297,42 +302,44 @@ void setControlBackgrounds(QWidget* parent, const QColor& color) {
 // for the buttons whose caption alone says too little.
 void nameForAssistiveTechnology(const MainWindowControls& c) {
     const std::pair<QWidget*, const char*> names[] = {
-        {c.helpButton, "Help"},
-        {c.addFilesButton, "Add PDF files"},
-        {c.startButton, "Start stamping"},
-        {c.addFolderButton, "Add all PDF files in a folder"},
-        {c.outputFolderButton, "Choose the output folder"},
-        {c.timeNoteButton, "About the time format"},
-        {c.clearListButton, "Clear the list"},
-        {c.sampleFilesButton, "Load the sample files"},
-        {c.dateTimeNoteButton, "About the time format of date and time"},
-        {c.colorButton, "Change the stamp colour"},
-        {c.fileList, "PDF files to stamp"},
-        {c.fileDateLayoutBox, "Layout of the file's date"},
-        {c.positionBox, "Location Of Stamp"},
-        {c.fontBox, "Font Type"},
-        {c.fontSizeBox, "Font Size"},
-        {c.fileDateBox, "Which date of the file"},
-        {c.colorSwatch, "Font Color"},
-        {c.saveToFolderOption, "Save results to this folder"},
-        {c.saveBesideOriginalOption, "Save results in the folder of the original file"},
-        {c.stampDateOption, "Stamp a date"},
-        {c.stampTimeOption, "Stamp a time"},
-        {c.stampDateTimeOption, "Stamp a date and time"},
-        {c.stampCustomTextOption, "Stamp your custom text"},
-        {c.stampFilePropertyOption, "Stamp a date of the file"},
-        {c.stampDatePicker, "Date to stamp"},
-        {c.dateTimeDatePicker, "Date of the date and time"},
-        {c.outputFolderBox, "Output folder"},
-        {c.stampTimeBox, "Time to stamp"},
-        {c.dateTimeTimeBox, "Time of the date and time"},
-        {c.customTextBox, "Custom text"},
-        {c.withLabel, "With"},
-        {c.showMillisecondsBox, "Show milliseconds"},
-        {c.progressBar, "Progress"},
+        {c.helpButton, QT_TRANSLATE_NOOP("ControlLayout", "Help")},
+        {c.addFilesButton, QT_TRANSLATE_NOOP("ControlLayout", "Add PDF files")},
+        {c.startButton, QT_TRANSLATE_NOOP("ControlLayout", "Start stamping")},
+        {c.addFolderButton, QT_TRANSLATE_NOOP("ControlLayout", "Add all PDF files in a folder")},
+        {c.outputFolderButton, QT_TRANSLATE_NOOP("ControlLayout", "Choose the output folder")},
+        {c.timeNoteButton, QT_TRANSLATE_NOOP("ControlLayout", "About the time format")},
+        {c.clearListButton, QT_TRANSLATE_NOOP("ControlLayout", "Clear the list")},
+        {c.sampleFilesButton, QT_TRANSLATE_NOOP("ControlLayout", "Load the sample files")},
+        {c.dateTimeNoteButton,
+         QT_TRANSLATE_NOOP("ControlLayout", "About the time format of date and time")},
+        {c.colorButton, QT_TRANSLATE_NOOP("ControlLayout", "Change the stamp colour")},
+        {c.fileList, QT_TRANSLATE_NOOP("ControlLayout", "PDF files to stamp")},
+        {c.fileDateLayoutBox, QT_TRANSLATE_NOOP("ControlLayout", "Layout of the file's date")},
+        {c.positionBox, QT_TRANSLATE_NOOP("ControlLayout", "Location Of Stamp")},
+        {c.fontBox, QT_TRANSLATE_NOOP("ControlLayout", "Font Type")},
+        {c.fontSizeBox, QT_TRANSLATE_NOOP("ControlLayout", "Font Size")},
+        {c.fileDateBox, QT_TRANSLATE_NOOP("ControlLayout", "Which date of the file")},
+        {c.colorSwatch, QT_TRANSLATE_NOOP("ControlLayout", "Font Color")},
+        {c.saveToFolderOption, QT_TRANSLATE_NOOP("ControlLayout", "Save results to this folder")},
+        {c.saveBesideOriginalOption,
+         QT_TRANSLATE_NOOP("ControlLayout", "Save results in the folder of the original file")},
+        {c.stampDateOption, QT_TRANSLATE_NOOP("ControlLayout", "Stamp a date")},
+        {c.stampTimeOption, QT_TRANSLATE_NOOP("ControlLayout", "Stamp a time")},
+        {c.stampDateTimeOption, QT_TRANSLATE_NOOP("ControlLayout", "Stamp a date and time")},
+        {c.stampCustomTextOption, QT_TRANSLATE_NOOP("ControlLayout", "Stamp your custom text")},
+        {c.stampFilePropertyOption, QT_TRANSLATE_NOOP("ControlLayout", "Stamp a date of the file")},
+        {c.stampDatePicker, QT_TRANSLATE_NOOP("ControlLayout", "Date to stamp")},
+        {c.dateTimeDatePicker, QT_TRANSLATE_NOOP("ControlLayout", "Date of the date and time")},
+        {c.outputFolderBox, QT_TRANSLATE_NOOP("ControlLayout", "Output folder")},
+        {c.stampTimeBox, QT_TRANSLATE_NOOP("ControlLayout", "Time to stamp")},
+        {c.dateTimeTimeBox, QT_TRANSLATE_NOOP("ControlLayout", "Time of the date and time")},
+        {c.customTextBox, QT_TRANSLATE_NOOP("ControlLayout", "Custom text")},
+        {c.withLabel, QT_TRANSLATE_NOOP("ControlLayout", "With")},
+        {c.showMillisecondsBox, QT_TRANSLATE_NOOP("ControlLayout", "Show milliseconds")},
+        {c.progressBar, QT_TRANSLATE_NOOP("ControlLayout", "Progress")},
     };
     for (const auto& [control, name] : names)
-        control->setAccessibleName(QString::fromUtf8(name));
+        control->setAccessibleName(QCoreApplication::translate("ControlLayout", name));
     c.withLabel->setBuddy(c.fileDateLayoutBox);
 }
 
@@ -406,24 +413,28 @@ MainWindowControls createControls(QWidget* window) {
     scroller->setWidget(w);
     windowLayout->addWidget(scroller);
 
-    c.helpButton = button(w, "PushButton11", "Help");
+    c.helpButton = button(w, "PushButton11", QT_TRANSLATE_NOOP("ControlLayout", "Help"));
     c.fileList = named(new FileList(w), "ListView1");
-    c.addFilesButton = button(w, "PushButton1", "Add PDF File(s)");
-    c.addFolderButton = button(w, "PushButton3", "Add All PDF In Folder");
-    c.clearListButton = button(w, "PushButton7", "Clear List");
-    c.sampleFilesButton = button(w, "PushButton8", "Load Sample/Example Files");
+    c.addFilesButton =
+        button(w, "PushButton1", QT_TRANSLATE_NOOP("ControlLayout", "Add PDF File(s)"));
+    c.addFolderButton =
+        button(w, "PushButton3", QT_TRANSLATE_NOOP("ControlLayout", "Add All PDF In Folder"));
+    c.clearListButton = button(w, "PushButton7", QT_TRANSLATE_NOOP("ControlLayout", "Clear List"));
+    c.sampleFilesButton =
+        button(w, "PushButton8", QT_TRANSLATE_NOOP("ControlLayout", "Load Sample/Example Files"));
 
-    c.positionFrame = frame(w, "Frame2", "Location Of Stamp");
+    c.positionFrame = frame(w, "Frame2", QT_TRANSLATE_NOOP("ControlLayout", "Location Of Stamp"));
     c.positionBox = pickList(c.positionFrame, "Combo2");
 
-    c.fontColorFrame = frame(w, "Frame1", "Font Color");
+    c.fontColorFrame = frame(w, "Frame1", QT_TRANSLATE_NOOP("ControlLayout", "Font Color"));
     c.colorSwatch = named(new ColorSwatch(c.fontColorFrame), "Picture2");
-    c.colorButton = button(c.fontColorFrame, "PushButton10", "Change Color");
+    c.colorButton = button(c.fontColorFrame, "PushButton10",
+                           QT_TRANSLATE_NOOP("ControlLayout", "Change Color"));
 
-    c.fontFrame = frame(w, "Frame5", "Font Type");
+    c.fontFrame = frame(w, "Frame5", QT_TRANSLATE_NOOP("ControlLayout", "Font Type"));
     c.fontBox = pickList(c.fontFrame, "Combo3");
 
-    c.fontSizeFrame = frame(w, "Frame3", "Font Size");
+    c.fontSizeFrame = frame(w, "Frame3", QT_TRANSLATE_NOOP("ControlLayout", "Font Size"));
     c.fontSizeBox = pickList(c.fontSizeFrame, "Combo4");
     c.fontSizeBox->setEditable(true);
     c.fontSizeBox->setInsertPolicy(QComboBox::NoInsert); // typing a size never adds it to the list
@@ -431,47 +442,64 @@ MainWindowControls createControls(QWidget* window) {
     c.fontSizeBox->setCompleter(nullptr);
     c.fontSizeBox->setEditText(QStringLiteral("Combo4"));
 
-    c.stampOptionFrame = frame(w, "Frame7", "Stamp Option");
-    c.withLabel = named(new QLabel(QStringLiteral("With"), c.stampOptionFrame), "Label1");
-    c.stampDateOption = option(c.stampOptionFrame, "Option3", "Stamp Date:");
+    c.stampOptionFrame = frame(w, "Frame7", QT_TRANSLATE_NOOP("ControlLayout", "Stamp Option"));
+    c.withLabel =
+        named(new QLabel(QCoreApplication::translate("ControlLayout", "With"), c.stampOptionFrame),
+              "Label1");
+    c.stampDateOption =
+        option(c.stampOptionFrame, "Option3", QT_TRANSLATE_NOOP("ControlLayout", "Stamp Date:"));
     c.stampDateOption->setChecked(true);
     c.stampDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker1", QLocale::LongFormat);
-    c.stampTimeOption = option(c.stampOptionFrame, "Option4", "Stamp Time:");
+    c.stampTimeOption =
+        option(c.stampOptionFrame, "Option4", QT_TRANSLATE_NOOP("ControlLayout", "Stamp Time:"));
     c.stampTimeBox = textBox(c.stampOptionFrame, "Text2", QStringLiteral("00:00:00:00"));
-    c.timeNoteButton = button(c.stampOptionFrame, "PushButton6", "?");
-    c.stampDateTimeOption = option(c.stampOptionFrame, "Option5", "Stamp Date && Time:");
+    c.timeNoteButton =
+        button(c.stampOptionFrame, "PushButton6", QT_TRANSLATE_NOOP("ControlLayout", "?"));
+    c.stampDateTimeOption = option(c.stampOptionFrame, "Option5",
+                                   QT_TRANSLATE_NOOP("ControlLayout", "Stamp Date && Time:"));
     c.dateTimeDatePicker = datePicker(c.stampOptionFrame, "DateTimePicker2", QLocale::ShortFormat);
     c.dateTimeTimeBox = textBox(c.stampOptionFrame, "Text3", QStringLiteral("00:00:00:00"));
-    c.dateTimeNoteButton = button(c.stampOptionFrame, "PushButton9", "?");
-    c.stampFilePropertyOption = option(c.stampOptionFrame, "Option7", "Stamp With File Property:");
+    c.dateTimeNoteButton =
+        button(c.stampOptionFrame, "PushButton9", QT_TRANSLATE_NOOP("ControlLayout", "?"));
+    c.stampFilePropertyOption =
+        option(c.stampOptionFrame, "Option7",
+               QT_TRANSLATE_NOOP("ControlLayout", "Stamp With File Property:"));
     c.fileDateBox = pickList(c.stampOptionFrame, "Combo5");
     c.fileDateLayoutBox = pickList(c.stampOptionFrame, "Combo1");
     widenPopupToEntries(c.fileDateBox);
     widenPopupToEntries(c.fileDateLayoutBox);
-    c.stampCustomTextOption = option(c.stampOptionFrame, "Option6", "Stamp With Your Custom Text:");
+    c.stampCustomTextOption =
+        option(c.stampOptionFrame, "Option6",
+               QT_TRANSLATE_NOOP("ControlLayout", "Stamp With Your Custom Text:"));
     c.customTextBox = named(new QPlainTextEdit(c.stampOptionFrame), "Text5");
     // Tab and Shift+Tab move on to the next control, as in every other box: a typed tab would
     // reach the stamp as a character no font can show. Enter still starts a new line.
     c.customTextBox->setTabChangesFocus(true);
 
-    c.saveOptionFrame = frame(w, "Frame9", "Save Option");
-    c.saveToFolderOption = option(c.saveOptionFrame, "Option1", "Save results to this folder:");
+    c.saveOptionFrame = frame(w, "Frame9", QT_TRANSLATE_NOOP("ControlLayout", "Save Option"));
+    c.saveToFolderOption =
+        option(c.saveOptionFrame, "Option1",
+               QT_TRANSLATE_NOOP("ControlLayout", "Save results to this folder:"));
     c.saveToFolderOption->setChecked(true);
     c.outputFolderFrame = frame(c.saveOptionFrame, "Frame6", "");
     c.outputFolderBox = textBox(c.outputFolderFrame, "Text1", QString());
-    c.outputFolderButton = button(c.outputFolderFrame, "PushButton4", "...");
+    c.outputFolderButton =
+        button(c.outputFolderFrame, "PushButton4", QT_TRANSLATE_NOOP("ControlLayout", "..."));
     c.saveBesideOriginalOption =
-        option(c.saveOptionFrame, "Option2", "Save results in folder of original file");
+        option(c.saveOptionFrame, "Option2",
+               QT_TRANSLATE_NOOP("ControlLayout", "Save results in folder of original file"));
 
-    c.startButton = button(w, "PushButton2", "Start Stamping");
+    c.startButton = button(w, "PushButton2", QT_TRANSLATE_NOOP("ControlLayout", "Start Stamping"));
     c.progressBar = named(new ProgressBar(w), "ProgressBar1");
 
     // Never shown, but restored and saved: outside every layout, hidden from the keyboard and
     // from screen readers.
-    c.timeOptionFrame = frame(w, "Frame8", "Time Option");
+    c.timeOptionFrame = frame(w, "Frame8", QT_TRANSLATE_NOOP("ControlLayout", "Time Option"));
     c.timeOptionFrame->setGeometry(twipsRect(240, 10080, 2640, 825));
     c.showMillisecondsBox =
-        named(new QCheckBox(QStringLiteral("Show Milliseconds"), c.timeOptionFrame), "Check1");
+        named(new QCheckBox(QCoreApplication::translate("ControlLayout", "Show Milliseconds"),
+                            c.timeOptionFrame),
+              "Check1");
     c.showMillisecondsBox->setGeometry(twipsRect(240, 330, 2055, 285));
     c.showMillisecondsBox->setFocusPolicy(Qt::NoFocus);
     c.timeOptionFrame->hide();

@@ -302,9 +302,12 @@ void MainWindow::lockRunSettings(bool locked) {
 }
 
 void MainWindow::showRunning(bool running) {
-    m_ui.startButton->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start Stamping"));
-    m_ui.startButton->setAccessibleName(running ? QStringLiteral("Stop stamping")
-                                                : QStringLiteral("Start stamping"));
+    m_ui.startButton->setText(running
+                                  ? QCoreApplication::translate("MainWindow", "Stop")
+                                  : QCoreApplication::translate("MainWindow", "Start Stamping"));
+    m_ui.startButton->setAccessibleName(
+        running ? QCoreApplication::translate("MainWindow", "Stop stamping")
+                : QCoreApplication::translate("MainWindow", "Start stamping"));
     m_menu.start->setEnabled(!running);
     m_menu.stop->setEnabled(running);
 }
@@ -469,9 +472,10 @@ void MainWindow::showPreview() {
 }
 
 void MainWindow::showAbout() {
-    ui::dialogs().messageBox(MenuBar::aboutText(),
-                             QStringLiteral("About %1").arg(ui::productName()),
-                             ui::MessageIcon::Information, ui::MessageButtons::Ok);
+    ui::dialogs().messageBox(
+        MenuBar::aboutText(),
+        QCoreApplication::translate("MainWindow", "About %1").arg(ui::productName()),
+        ui::MessageIcon::Information, ui::MessageButtons::Ok);
 }
 
 void MainWindow::chooseOutputFolder() {

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
@@ -306,8 +307,9 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
         });
     }
 
-    proc.step(LoadStep::ListHeader,
-              [&] { ui.fileList->setHeaderLabels({QStringLiteral(" PDF File(s)")}); });
+    proc.step(LoadStep::ListHeader, [&] {
+        ui.fileList->setHeaderLabels({QCoreApplication::translate("FileList", " PDF File(s)")});
+    });
     proc.step(LoadStep::ListColumn, [&] {
         // The column keeps its own width rather than stretching over the list: the user drags
         // its edge to the right to reveal long names.
