@@ -258,6 +258,13 @@
     </message>
 </context>
 <context>
+    <name>DropFiles</name>
+    <message>
+        <source>the path cannot be examined: %1</source>
+        <translation>der Pfad kann nicht untersucht werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>FileList</name>
     <message>
         <source> PDF File(s)</source>

@@ -5,6 +5,7 @@
 #include "gui/filelist/AddFolder.h"
 #include "gui/filelist/FileList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMimeData>
 #include <QPointer>
@@ -87,7 +88,8 @@ void addDroppedPaths(FileList& list, const QList<DroppedPath>& paths) {
             target->Add(path);
         } else {
             skipped.append(
-                {path, QStringLiteral("the path cannot be examined: %1").arg(attributes.reason)});
+                {path, QCoreApplication::translate("DropFiles", "the path cannot be examined: %1")
+                           .arg(attributes.reason)});
         }
     }
     // One message for the whole drop, once everything that could be added is in the list.
