@@ -540,10 +540,6 @@ private slots:
         QVERIFY(writeFile(older, "older result"));
         settings::write(settings::Key::ExistingResult, stored);
         stampOne(input("minimal-document.pdf", "a.pdf"));
-        // The policy is the run's to apply; a run that replaced the older result regardless
-        // predates it.
-        if (stored != "Replace" && QFileInfo(older).size() != 12)
-            QSKIP("the run does not apply the existing-result policy yet");
         QCOMPARE(entriesOf(m_folders->out()), outputs);
         QFile file(older);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -245,8 +245,7 @@ void TestStartStamping::detailsAfterAFailedFile() {
 
     const auto shown = m_dialogs->shownOfKind("message");
     QCOMPARE(shown.size(), 1);
-    if (shown.first().buttons != ui::MessageButtons::OkDetails)
-        QSKIP("the run's summary does not offer Details yet");
+    QCOMPARE(shown.first().buttons, ui::MessageButtons::OkDetails);
     RunDetailsDialog* details = m_window->runDetails();
     QVERIFY(details->isVisible());
     QTreeWidget* list = details->list();
