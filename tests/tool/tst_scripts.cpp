@@ -35,6 +35,25 @@ QString withoutDirectionControls(QString text) {
     return text.remove(controls).trimmed();
 }
 
+// The first page's text as MuPDF reads it. MuPDF ignores /ActualText and reads the codes in
+// the order they are written, each by its /ToUnicode entry.
+QString mutoolText(const QString& pdf) {
+    Result r = runProgram(QStringLiteral("mutool"),
+                          {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                           QStringLiteral("txt"), pdf, QStringLiteral("1")});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+bool hasRightToLeft(const QString& text) {
+    for (QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct FontLine {
     QString name;
     QString type;
@@ -675,6 +694,14 @@ private slots:
         Result r = stamp(text, {"-top", "60", fontOption, font}, empty, out, "every-script");
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
+        // An extractor without /ActualText gets the text too, left-to-right scripts at least
+        // (MuPDF keeps right-to-left text in display order from any producer): a syllable whose
+        // glyphs are drawn in another order than its characters reads in the typed order, a
+        // vowel sign drawn in two parts as its two parts (the same text, decomposed).
+        if (!hasRightToLeft(text)) {
+            QCOMPARE(mutoolText(out).normalized(QString::NormalizationForm_KD),
+                     text.normalized(QString::NormalizationForm_KD));
+        }
         const QList<FontLine> fonts = embeddedFontsOf(out);
         QVERIFY(!fonts.isEmpty());
         for (const FontLine& f : fonts) {
