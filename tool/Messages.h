@@ -29,6 +29,7 @@ enum class Warning {
     TextLargerThanPage,   // the text does not fit on some pages
     ContentIsolated,      // a page's broken content is drawn apart so the stamp shows
     CertifiedNoChanges,   // the document is certified with no changes allowed
+    CertificationBroken,  // the certification allows some changes, but not this stamp
     SignatureInvalidated, // a full copy: the document's signatures no longer validate
     TransparencyInPdfa,   // -opacity on a PDF/A-1 document, which allows no transparency
     EncryptionChanged,    // a full copy encrypts with another cipher than the input

@@ -1270,7 +1270,7 @@ private slots:
         Result r = runCpdf(stampArgs("Stamp", in, out));
         QVERIFY2(r.exitCode == 0, r.err.constData());
         Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
-        const QByteArray expected = "\n" + QByteArray("Q\n").repeated(closings) + "/Artifact BMC";
+        const QByteArray expected = "\n" + QByteArray("Q\n").repeated(closings) + "/Artifact <<";
         QVERIFY2(qdf.out.contains(expected) && !qdf.out.contains("Q\n" + expected),
                  qdf.out.constData());
     }

@@ -415,6 +415,11 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
                        "StampJob", "not stamped: the run was stopped while this file was stamped"));
         return;
     }
+    if (toolFoundNoPageToStamp(result)) {
+        finish(i, FileOutcome::Kind::Skipped,
+               QCoreApplication::translate("StampJob", "no page matches"));
+        return;
+    }
     if (!toolSucceeded(result) || !QFileInfo::exists(output)) {
         fail(i, toolFailureReason(result, file.planned.source));
         return;
@@ -436,9 +441,9 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
     }
     if (file.bates && messages.nextBates) {
         if (*messages.nextBates > file.firstBates)
-            outcome.batesRange =
-                batesRangeText(batesPrefixOf(file.stampText), file.firstBates,
-                               *messages.nextBates - 1, m_plan.settings.batesDigits);
+            outcome.batesRange = batesRangeText(
+                batesPrefixOf(file.stampText), file.firstBates, *messages.nextBates - 1,
+                m_plan.settings.batesDigits, batesSuffixOf(file.stampText));
         m_nextBates = *messages.nextBates;
     }
     finish(i,

@@ -36,3 +36,7 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
 
 // True when the call ended normally with exit code 0.
 bool toolSucceeded(const RunAndWaitResult& result);
+
+// True when the call ended normally because no page of the file is among the pages chosen
+// (exit code 6): nothing was to be stamped, which is not a failure of the file.
+bool toolFoundNoPageToStamp(const RunAndWaitResult& result);
