@@ -418,6 +418,113 @@ private slots:
         }
     }
 
+    // Taking the stamp off a signed file gives back the signed bytes: the signature validates
+    // as before, with no change after signing.
+    void removingTheStampGivesBackTheSignedFile() {
+        const QByteArray pdf = signedPdf("signed for removal.pdf");
+        QVERIFY(!pdf.isEmpty());
+        const QString stamped = path("signed, stamped for removal.pdf");
+        Result r = stamp("Removable", path("signed for removal.pdf"), stamped);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QString out = path("signed, unstamped.pdf");
+        Result removed = runCpdf({"-remove-stamps", stamped, "-o", out});
+        QVERIFY2(removed.exitCode == 0, removed.err.constData());
+        QCOMPARE(readFile(out), pdf);
+        QVERIFY(signatureValid(out));
+    }
+
+    // A certification names the changes it allows: none (P=1), form filling and signing (P=2,
+    // also where /P is missing), and annotations too (P=3). A stamp in the page content is
+    // none of them; an annotation is allowed by P=3 alone. Each forbidden change warns.
+    void certificationWarnsOfEveryForbiddenChange_data() {
+        QTest::addColumn<QByteArray>("transformParams");
+        QTest::addColumn<bool>("asAnnotation");
+        QTest::addColumn<QByteArray>("code"); // empty: no warning about the certification
+        const QByteArray none = "certified-no-changes", broken = "certification-broken";
+        QTest::newRow("P=1") << QByteArray("/P 1") << false << none;
+        QTest::newRow("P=2") << QByteArray("/P 2") << false << broken;
+        QTest::newRow("P=3") << QByteArray("/P 3") << false << broken;
+        QTest::newRow("no /P") << QByteArray("") << false << broken;
+        QTest::newRow("P=1, annotation") << QByteArray("/P 1") << true << none;
+        QTest::newRow("P=2, annotation") << QByteArray("/P 2") << true << broken;
+        QTest::newRow("no /P, annotation") << QByteArray("") << true << broken;
+        QTest::newRow("P=3, annotation") << QByteArray("/P 3") << true << QByteArray();
+    }
+    void certificationWarnsOfEveryForbiddenChange() {
+        QFETCH(QByteArray, transformParams);
+        QFETCH(bool, asAnnotation);
+        QFETCH(QByteArray, code);
+        const QString certified = path("certified by P.pdf");
+        writeRawPdf(certified,
+                    {"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP 4 0 R >> >>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                     "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
+                     "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+                     "<< /Type /TransformParams " +
+                         transformParams + " /V /1.2 >> >>] >>"});
+        const QString out = path("certified by P stamped.pdf");
+        Result r = stamp("Certified", certified, out,
+                         asAnnotation ? QStringList{"-as-annotation"} : QStringList{});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const bool warned = r.err.contains(": warning: certified-no-changes: ") ||
+                            r.err.contains(": warning: certification-broken: ");
+        if (code.isEmpty()) {
+            QVERIFY2(!warned, r.err.constData());
+        } else {
+            QVERIFY2(r.err.contains(": warning: " + code + ": "), r.err.constData());
+        }
+        QVERIFY(pageTexts(out).value(0).contains("Certified"));
+    }
+
+    // On a document certified allowing annotations, -as-annotation adds a Stamp annotation
+    // (printed, locked, not hidden, with its appearance) and leaves the page's content alone:
+    // the certification signature stays valid, the stamp shows, and it can be taken off.
+    void annotationOnACertifiedFile() {
+        const QByteArray pdf = signedPdf(
+            "certified P3.pdf", "/Perms << /DocMDP 5 0 R >>", {},
+            "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
+            "/TransformParams /P 3 /V /1.2 >> >>]");
+        QVERIFY(!pdf.isEmpty());
+        const QString in = path("certified P3.pdf"), out = path("certified P3 stamped.pdf");
+        QVERIFY(signatureValid(in));
+        Result r = runCpdf({"-add-text", "Approved", "-topright", "30", "-color", "1 0 0",
+                            "-font-size", "30", "-as-annotation", in, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(!r.err.contains("certif"), r.err.constData());
+        QVERIFY(readFile(out).startsWith(pdf));
+        QVERIFY2(signatureValid(out), out.toUtf8());
+        QVERIFY(qpdfCheckPasses(out));
+
+        QPDF before, after;
+        before.processFile(QFile::encodeName(in).constData());
+        after.processFile(QFile::encodeName(out).constData());
+        QPDFObjectHandle page = after.getAllPages().at(0);
+        QPDFObjectHandle pageBefore = before.getAllPages().at(0);
+        QCOMPARE(page.getKey("/Contents").unparse(), pageBefore.getKey("/Contents").unparse());
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        QVERIFY(annotations.isArray());
+        QCOMPARE(annotations.getArrayNItems(), 2); // the signature's widget and the stamp
+        QPDFObjectHandle annotation = annotations.getArrayItem(1);
+        QCOMPARE(annotation.getKey("/Subtype").getName(), std::string("/Stamp"));
+        constexpr int kHidden = 2, kPrint = 4, kLocked = 128;
+        const long long flags = annotation.getKey("/F").getIntValue();
+        QVERIFY((flags & kPrint) && (flags & kLocked) && !(flags & kHidden));
+        QVERIFY(annotation.getKey("/AP").getKey("/N").isStream());
+
+        // Drawn where the content stamp would be: in the top right corner.
+        const std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink);
+        // QRectF's top is the lower edge here: y grows upwards from the page's bottom.
+        QVERIFY2(ink->right() > 612 - 60 && ink->bottom() > 792 - 80,
+                 qPrintable(QString("%1 %2").arg(ink->right()).arg(ink->bottom())));
+
+        const QString removed = path("certified P3 unstamped.pdf");
+        Result off = runCpdf({"-remove-stamps", out, "-o", removed});
+        QVERIFY2(off.exitCode == 0, off.err.constData());
+        QCOMPARE(readFile(removed), pdf);
+    }
+
     // Certified with "no changes allowed": stamped, with a warning.
     void certificationWithoutChangesWarns() {
         const QString certified = path("certified.pdf");

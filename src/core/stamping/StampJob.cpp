@@ -371,6 +371,16 @@ bool StampJob::prepare(int i) {
         break;
     }
 
+    if (m_plan.settings.removeStamps) {
+        guarded(runstep::ToolArguments,
+                [&] { file.arguments = removalArguments(input, file.planned.result); });
+        if (file.arguments.isEmpty()) {
+            fail(i, QCoreApplication::translate("StampJob",
+                                                "the PDF tool's arguments cannot be made"));
+            return false;
+        }
+        return true;
+    }
     StampTextResult text;
     guarded(runstep::StampText, [&] { text = composeStampText(m_plan.settings, input); });
     if (!text.ok) {
@@ -416,8 +426,10 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
         return;
     }
     if (toolFoundNoPageToStamp(result)) {
+        // The tool says what there was nothing to do on ("no page matches -pages 9-").
+        const QString said = readToolMessages(result, file.planned.source).failure;
         finish(i, FileOutcome::Kind::Skipped,
-               QCoreApplication::translate("StampJob", "no page matches"));
+               said.isEmpty() ? QCoreApplication::translate("StampJob", "no page matches") : said);
         return;
     }
     if (!toolSucceeded(result) || !QFileInfo::exists(output)) {

@@ -37,6 +37,7 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
 // True when the call ended normally with exit code 0.
 bool toolSucceeded(const RunAndWaitResult& result);
 
-// True when the call ended normally because no page of the file is among the pages chosen
-// (exit code 6): nothing was to be stamped, which is not a failure of the file.
+// True when the call ended normally with nothing to do on the file (exit code 6): no page of
+// it is among the pages chosen. That is not a failure of the file; the tool's final line
+// says what there was nothing to do on.
 bool toolFoundNoPageToStamp(const RunAndWaitResult& result);

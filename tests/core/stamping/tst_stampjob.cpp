@@ -73,6 +73,7 @@ private slots:
     void batesNumbersRunAcrossFiles();
     void detailsShowEveryOutcome();
     void noPageMatchingIsASkip();
+    void unstampGivesBackTheFilesBeforeTheirStamp();
     void batesTexts_data();
     void batesTexts();
 
@@ -1073,12 +1074,40 @@ void TestStampRun::noPageMatchingIsASkip() {
     QCOMPARE(outcomes.size(), 2);
     QCOMPARE(outcomes[0].kind, FileOutcome::Kind::Stamped);
     QCOMPARE(outcomes[1].kind, FileOutcome::Kind::Skipped);
-    QCOMPARE(outcomes[1].reason, QStringLiteral("no page matches"));
+    QCOMPARE(outcomes[1].reason, QStringLiteral("no page matches -pages 3-"));
     QVERIFY(!QFile::exists(QDir(m_out).filePath("one_Stamped.pdf")));
     const QString message = m_dialogs->messageTexts().value(0);
-    QVERIFY2(message.contains("\n1 file was skipped:\none.pdf: no page matches"),
+    QVERIFY2(message.contains("\n1 file was skipped:\none.pdf: no page matches -pages 3-"),
              qPrintable(message));
     QVERIFY2(!message.contains("could not be stamped"), qPrintable(message));
+}
+
+// A run that takes stamps off writes NAME_Unstamped.pdf through the same plan and naming: the
+// stamped file as it was before its stamp, byte for byte; a file without a stamp is skipped.
+void TestStampRun::unstampGivesBackTheFilesBeforeTheirStamp() {
+    const QString original = input("pdflatex-4-pages.pdf", "a.pdf");
+    m_files.entries = {original};
+    makeRun()->start();
+    const QString stamped = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(pdfText(stamped).contains("Velatrix stamp"));
+
+    m_dialogs->clear();
+    m_files.entries = {stamped, input("minimal-document.pdf", "plain.pdf")};
+    m_settings.record.removeStamps = true;
+    m_settings.record.stampKind.reset(); // nothing to stamp is needed to take stamps off
+    auto run = makeRun();
+    run->start();
+    const QList<FileOutcome> outcomes = run->outcomes();
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes[0].kind, FileOutcome::Kind::Stamped);
+    const QString unstamped = QDir(m_out).filePath("a_Stamped_Unstamped.pdf");
+    QCOMPARE(outcomes[0].resultPath, unstamped);
+    QFile before(original), after(unstamped);
+    QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before.readAll());
+    QCOMPARE(outcomes[1].kind, FileOutcome::Kind::Skipped);
+    QCOMPARE(outcomes[1].reason, QStringLiteral("has no stamp made by this program to remove"));
+    QVERIFY(!QFile::exists(QDir(m_out).filePath("plain_Unstamped.pdf")));
 }
 
 void TestStampRun::batesTexts_data() {
