@@ -130,29 +130,46 @@ private slots:
     // -remove-stamps takes off what this program stamped and nothing else: the bytes from
     // before where the stamps are the file's last updates, else pages with their own content.
     void removeStamps_data() {
+        QTest::addColumn<QByteArray>("content");        // each page's own; empty: the plain one
         QTest::addColumn<QList<QStringList>>("stamps"); // one run each, in order
         QTest::addColumn<bool>("foreignUpdate");        // another program's update after them
         QTest::addColumn<bool>("bytesBack");
         const QStringList top{"-top", "20"};
-        QTest::newRow("an appended update") << QList<QStringList>{top} << false << true;
+        QTest::newRow("an appended update")
+            << QByteArray() << QList<QStringList>{top} << false << true;
         QTest::newRow("two appended updates")
-            << QList<QStringList>{top, {"-diagonal", "-opacity", "0.5"}} << false << true;
-        QTest::newRow("an annotation") << QList<QStringList>{{"-as-annotation"}} << false << true;
-        QTest::newRow("a full copy") << QList<QStringList>{{"-rewrite"}} << false << false;
+            << QByteArray() << QList<QStringList>{top, {"-diagonal", "-opacity", "0.5"}} << false
+            << true;
+        QTest::newRow("an annotation")
+            << QByteArray() << QList<QStringList>{{"-as-annotation"}} << false << true;
+        QTest::newRow("a full copy")
+            << QByteArray() << QList<QStringList>{{"-rewrite"}} << false << false;
         QTest::newRow("underneath, in a full copy")
-            << QList<QStringList>{{"-underneath", "-rewrite"}} << false << false;
+            << QByteArray() << QList<QStringList>{{"-underneath", "-rewrite"}} << false << false;
         QTest::newRow("an update after a full copy")
-            << QList<QStringList>{{"-rewrite"}, top} << false << false;
+            << QByteArray() << QList<QStringList>{{"-rewrite"}, top} << false << false;
         QTest::newRow("another program's update after the stamp")
-            << QList<QStringList>{top} << true << false;
+            << QByteArray() << QList<QStringList>{top} << true << false;
         QTest::newRow("an annotation, another program's update after it")
-            << QList<QStringList>{{"-as-annotation"}} << true << false;
+            << QByteArray() << QList<QStringList>{{"-as-annotation"}} << true << false;
+        // Content ending inside an array is drawn apart, as a form, in a full copy.
+        QTest::newRow("content drawn apart, then an update")
+            << QByteArray("BT /F1 12 Tf 72 400 Td (Body text) Tj ET [1 2")
+            << QList<QStringList>{{}, top} << false << false;
     }
     void removeStamps() {
+        QFETCH(QByteArray, content);
         QFETCH(QList<QStringList>, stamps);
         QFETCH(bool, foreignUpdate);
         QFETCH(bool, bytesBack);
-        QString current = plain;
+        QString source = plain;
+        if (!content.isEmpty()) {
+            source = path("own content.pdf");
+            FixturePage page;
+            page.content = content;
+            writeFixture(source, {page, page});
+        }
+        QString current = source;
         for (int i = 0; i < stamps.size(); ++i) {
             const QString out = path(QString("stamped %1.pdf").arg(i));
             Result r = runCpdf(QStringList{"-add-text", QString("Stamp%1").arg(i)} + stamps[i] +
@@ -170,8 +187,8 @@ private slots:
         QFile::remove(removed);
         Result r = runCpdf({"-remove-stamps", current, "-o", removed});
         QVERIFY2(r.exitCode == 0, r.err.constData());
-        QCOMPARE(readFile(removed) == readFile(plain), bytesBack);
-        QCOMPARE(pageContents(removed), pageContents(plain));
+        QCOMPARE(readFile(removed) == readFile(source), bytesBack);
+        QCOMPARE(pageContents(removed), pageContents(source));
         const QStringList texts = pageTexts(removed);
         QCOMPARE(texts.size(), 2);
         for (const QString& text : texts) {
@@ -181,8 +198,10 @@ private slots:
         if (foreignUpdate) {
             QVERIFY(uncompressed(removed).contains("(Another program)"));
         }
+        // As sound as the source: broken content stays as broken as it was.
         Result check = runProgram("qpdf", {"--check", removed});
-        QVERIFY2(check.exitCode == 0, (check.out + check.err).constData());
+        QVERIFY2(check.exitCode == runProgram("qpdf", {"--check", source}).exitCode,
+                 (check.out + check.err).constData());
     }
 
     // Nothing this program stamped: nothing to do, and nothing written. Another program's

@@ -1,6 +1,7 @@
 #include "core/stamping/RunPlan.h"
 
 #include "core/files/PathUtils.h"
+#include "core/stamping/OutputPath.h"
 
 #include <QDir>
 #include <QFile>
