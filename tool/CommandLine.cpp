@@ -671,6 +671,11 @@ written instead for an INPUT that needed repair (damaged cross-references or pag
 an encryption dictionary without a usable key length, any other reading fault) and with
 -rewrite; an encrypted INPUT keeps its encryption and passwords there too, but one using
 RC4 through crypt filters (/V 4) comes out AES-128, the only cipher qpdf writes for them.
+A signed INPUT that needed repair still gets an update where its last revision reads
+through its own cross-references (the damage being zero bytes after its end, or entries
+that point beside their objects, which the update then carries again), so its signatures
+stay valid; where a full copy cannot be avoided, or with -rewrite, a warning says the
+signatures no longer validate.
 
 What the stamp draws is marked as a pagination artifact, so screen readers and reflow skip
 it and a tagged document stays valid: a header for -top, -topleft and -topright, a footer

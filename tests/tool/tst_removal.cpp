@@ -130,7 +130,9 @@ private slots:
     // -remove-stamps takes off what this program stamped and nothing else: the bytes from
     // before where the stamps are the file's last updates, else pages with their own content.
     void removeStamps_data() {
-        QTest::addColumn<QByteArray>("content");        // each page's own; empty: the plain one
+        // Each page's own content; empty for the plain one, or "object streams" for the plain
+        // one in object streams.
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QList<QStringList>>("stamps"); // one run each, in order
         QTest::addColumn<bool>("foreignUpdate");        // another program's update after them
         QTest::addColumn<bool>("bytesBack");
@@ -156,6 +158,9 @@ private slots:
         QTest::newRow("content drawn apart, then an update")
             << QByteArray("BT /F1 12 Tf 72 400 Td (Body text) Tj ET [1 2")
             << QList<QStringList>{{}, top} << false << false;
+        // The update's section is a cross-reference stream, as the source's is.
+        QTest::newRow("an update after object streams")
+            << QByteArray("object streams") << QList<QStringList>{top} << false << true;
     }
     void removeStamps() {
         QFETCH(QByteArray, content);
@@ -163,7 +168,13 @@ private slots:
         QFETCH(bool, foreignUpdate);
         QFETCH(bool, bytesBack);
         QString source = plain;
-        if (!content.isEmpty()) {
+        if (content == "object streams") {
+            source = path("object streams.pdf");
+            Result made = runProgram(
+                "qpdf", {"--object-streams=generate", "--min-version=1.5", plain, source});
+            QVERIFY2(made.exitCode == 0, made.err.constData());
+            QVERIFY(readFile(source).contains("/Type /XRef"));
+        } else if (!content.isEmpty()) {
             source = path("own content.pdf");
             FixturePage page;
             page.content = content;
