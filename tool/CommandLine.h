@@ -9,7 +9,7 @@
 
 namespace cpdf {
 
-enum class Request { Stamp, Help, Version };
+enum class Request { Stamp, RemoveStamps, Help, Version };
 
 struct CommandLine {
     Request request = Request::Stamp;

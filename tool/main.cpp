@@ -1,4 +1,5 @@
-// cpdf: stamps a text onto every page of a PDF file. See "cpdf -help".
+// cpdf: stamps a text onto every page of a PDF file, or takes its stamps off again. See
+// "cpdf -help".
 //
 // What the tool says, for people and for the programs that run it:
 // - standard output: "next-bates N" where the text uses %Bates; nothing else.
@@ -13,6 +14,7 @@
 #include "CommandLine.h"
 #include "Messages.h"
 #include "OutputFile.h"
+#include "StampRemover.h"
 #include "Stamper.h"
 
 #include <iostream>
@@ -39,6 +41,12 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         case cpdf::Request::Version:
             out << cpdf::versionText();
             return 0;
+        case cpdf::Request::RemoveStamps: {
+            subject = commandLine.options.input;
+            cpdf::StampRemover remover(std::move(commandLine.options), err);
+            remover.run();
+            return 0;
+        }
         case cpdf::Request::Stamp:
             break;
         }

@@ -387,7 +387,8 @@ private slots:
                      "Helvetica", "-font-size", "24", "-color", "1 0 0", empty, "-o", out});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(lastContentStream(out),
-                 QByteArray("\nQ\n/Artifact BMC\nq\nBT\n/VxStamp 24 Tf\n0 Tc 0 Tw 100 Tz 0 Ts 0 "
+                 QByteArray("\nQ\n/Artifact <</Type /Pagination /Subtype /Header /VxStamp true>> "
+                            "BDC\nq\nBT\n/VxStamp 24 Tf\n0 Tc 0 Tw 100 Tz 0 Ts 0 "
                             "Tr\n1 0 0 rg\n1 0 0 1 435.968 752 Tm\n<48656C6C6F2C204772FCDF65> "
                             "Tj\nET\nQ\nEMC\n"));
         const QList<FontLine> fonts = fontsOf(out);

@@ -36,3 +36,8 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
 
 // True when the call ended normally with exit code 0.
 bool toolSucceeded(const RunAndWaitResult& result);
+
+// True when the call ended normally with nothing to do on the file (exit code 6): no page of
+// it is among the pages chosen. That is not a failure of the file; the tool's final line
+// says what there was nothing to do on.
+bool toolFoundNoPageToStamp(const RunAndWaitResult& result);
