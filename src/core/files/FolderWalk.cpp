@@ -3,6 +3,8 @@
 #include "core/files/FileAttributes.h"
 #include "core/files/PathUtils.h"
 
+#include <QCoreApplication>
+
 namespace FolderWalk {
 namespace {
 
@@ -193,7 +195,8 @@ QStringList listMatchingFiles(const QString& folder, const QString& pattern, QSt
     const QString base = withSeparator(folder);
     const ui::FolderListing listing = ui::listFolder(base);
     if (!listing.ok() && listing.error != ui::PathError::NotFound && error)
-        *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
+        *error = QCoreApplication::translate("FolderWalk", "Cannot list the files of \"%1\": %2")
+                     .arg(folder, listing.reason);
     return matchingNames(listing, base, pattern);
 }
 
