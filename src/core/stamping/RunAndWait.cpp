@@ -196,8 +196,9 @@ RunAndWaitResult runToolAndWait(const QString& program, const QStringList& argum
         if (displayEnded || !progressBar)
             return;
         displayEnded = true;
-        progressBar->setProgressText(progressText.isEmpty() ? QStringLiteral("Progress Bar")
-                                                            : progressText);
+        progressBar->setProgressText(progressText.isEmpty()
+                                         ? QCoreApplication::translate("StampJob", "Progress Bar")
+                                         : progressText);
     };
     QObject::connect(&process, &QProcess::finished, &loop, [&] {
         endWaitingDisplay();

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -130,6 +131,8 @@ private slots:
                                     << "&Stempeln";
         QTest::newRow("menu command") << "MoreOptionsCommand"
                                       << "&Weitere Optionen…";
+        QTest::newRow("progress bar at rest") << "ProgressBar1"
+                                              << "Fortschrittsanzeige";
     }
     void captionsAreGerman() {
         QFETCH(QString, objectName);
@@ -145,6 +148,8 @@ private slots:
             caption = menu->title();
         else if (auto* action = qobject_cast<QAction*>(control))
             caption = action->text();
+        else if (auto* bar = qobject_cast<QProgressBar*>(control))
+            caption = bar->text();
         QCOMPARE(caption, german);
     }
 
@@ -283,6 +288,8 @@ private slots:
         QVERIFY(QFile::copy(corpus("minimal-document.pdf"), input));
         c.stampCustomTextOption->click();
         c.customTextBox->setPlainText("Stempel");
+        c.saveToFolderOption->click();
+        c.outputFolderBox->setText(m_folders->out());
         c.fontSizeBox->setEditText("0");
         c.fileList->Add(input);
         m_dialogs->clear();
