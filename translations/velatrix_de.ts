@@ -300,6 +300,18 @@
         <source>Cannot list the files of &quot;%1&quot;: %2</source>
         <translation>Die Dateien von „%1“ können nicht aufgelistet werden: %2</translation>
     </message>
+    <message>
+        <source>the folder cannot be read: %1</source>
+        <translation>der Ordner kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the folder could be read only in part: %1</source>
+        <translation>der Ordner konnte nur teilweise gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the file cannot be examined: %1</source>
+        <translation>die Datei kann nicht untersucht werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>HelpWindow</name>
@@ -678,6 +690,10 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
         <source>Keep the folder structure under the output folder</source>
         <translation>Die Ordnerstruktur unter dem Zielordner behalten</translation>
     </message>
+    <message>
+        <source>Page %Page of %EndPage</source>
+        <translation>Seite %Page von %EndPage</translation>
+    </message>
 </context>
 <context>
     <name>OptionTable</name>
@@ -772,6 +788,21 @@ seiner Quelle unterhalb des Ordners, in dem die Quelle gefunden wurde</translati
     <message>
         <source>%1 from %2</source>
         <translation>%1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>PathUtils</name>
+    <message>
+        <source>Cannot delete &quot;%1&quot;: the file does not exist.</source>
+        <translation>„%1“ kann nicht gelöscht werden: die Datei existiert nicht.</translation>
+    </message>
+    <message>
+        <source>Cannot delete &quot;%1&quot;: it is a folder.</source>
+        <translation>„%1“ kann nicht gelöscht werden: es ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>Cannot delete &quot;%1&quot;: %2.</source>
+        <translation>„%1“ kann nicht gelöscht werden: %2.</translation>
     </message>
 </context>
 <context>
@@ -948,6 +979,45 @@ seiner Quelle unterhalb des Ordners, in dem die Quelle gefunden wurde</translati
     <message>
         <source> (Bates %1)</source>
         <translation> (Bates %1)</translation>
+    </message>
+</context>
+<context>
+    <name>RunPlan</name>
+    <message>
+        <source>the list entry is empty</source>
+        <translation>der Listeneintrag ist leer</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>no output path can be made</source>
+        <translation>es lässt sich kein Ausgabepfad bilden</translation>
+    </message>
+    <message>
+        <source>the folder for its result cannot be made: %1</source>
+        <translation>der Ordner für ihr Ergebnis kann nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>an earlier file of this run has the same result name</source>
+        <translation>eine frühere Datei dieses Laufs hat denselben Ergebnisnamen</translation>
+    </message>
+    <message>
+        <source>a file of that name is among the files to stamp</source>
+        <translation>eine Datei dieses Namens ist unter den zu stempelnden Dateien</translation>
+    </message>
+    <message>
+        <source>another run is writing a result of that name</source>
+        <translation>ein anderer Lauf schreibt ein Ergebnis dieses Namens</translation>
+    </message>
+    <message>
+        <source>a result already exists: </source>
+        <translation>ein Ergebnis existiert schon: </translation>
     </message>
 </context>
 <context>
@@ -1299,6 +1369,50 @@ Bates-Nummern:</translation>
     <message>
         <source>The stored value &quot;%1&quot; of the setting &quot;%2&quot; is not 0 or 1.</source>
         <translation>Der gespeicherte Wert „%1“ der Einstellung „%2“ ist nicht 0 oder 1.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolProtocol</name>
+    <message>
+        <source>the PDF tool could not be started (%1)</source>
+        <translation>das PDF-Werkzeug konnte nicht gestartet werden (%1)</translation>
+    </message>
+    <message>
+        <source>the PDF tool stopped unexpectedly</source>
+        <translation>das PDF-Werkzeug hat unerwartet aufgehört</translation>
+    </message>
+    <message>
+        <source>the PDF tool failed with exit code %1</source>
+        <translation>das PDF-Werkzeug ist mit dem Exit-Code %1 gescheitert</translation>
+    </message>
+    <message>
+        <source>the PDF tool wrote no output file</source>
+        <translation>das PDF-Werkzeug hat keine Ausgabedatei geschrieben</translation>
+    </message>
+</context>
+<context>
+    <name>ToolProvisioning</name>
+    <message>
+        <source>the folder cannot be written (%1)</source>
+        <translation>in den Ordner kann nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>the PDF tool cannot be written there (%1)</source>
+        <translation>das PDF-Werkzeug kann dort nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>The PDF tool for %1-bit systems is missing from this program.</source>
+        <translation>Das PDF-Werkzeug für %1-Bit-Systeme fehlt in diesem Programm.</translation>
+    </message>
+    <message>
+        <source>the PDF tool cannot be started there (%1)</source>
+        <translation>das PDF-Werkzeug kann dort nicht gestartet werden (%1)</translation>
+    </message>
+    <message>
+        <source>The PDF tool cannot be put into a temporary folder.
+</source>
+        <translation>Das PDF-Werkzeug kann in keinen temporären Ordner gelegt werden.
+</translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include "core/ui/ErrorReport.h"
 #include "gui/filelist/FileList.h"
 #include "gui/help/HelpWindow.h"
+#include "gui/options/MoreOptionsDialog.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/Translations.h"
 
@@ -281,6 +282,11 @@ private slots:
         QCOMPARE(s.fileDateLayout, QStringLiteral("Datestamp"));
     }
 
+    // The page-number preset writes German words around the codes the tool replaces.
+    void pageNumbersPresetIsGerman() {
+        QCOMPARE(MoreOptionsDialog::pageNumbersText(), QStringLiteral("Seite %Page von %EndPage"));
+    }
+
     // The message about a wrong font size names the accepted range in German.
     void fontSizeMessageIsGerman() {
         const MainWindowControls& c = m_window->controls();
@@ -391,6 +397,27 @@ private slots:
         QTest::mouseClick(c.startButton, Qt::LeftButton);
         QCOMPARE(m_dialogs->messageTexts(), QStringList{"Fertig."});
         QVERIFY(QFile::exists(QDir(m_folders->out()).filePath("a_Stamped.pdf")));
+    }
+
+    // The reason a file could not be stamped, as the engine gives it, reaches the window in
+    // German.
+    void fileReasonsAreGerman() {
+        const MainWindowControls& c = m_window->controls();
+        const QString input = QDir(m_folders->in()).filePath("a.pdf");
+        QVERIFY(QFile::copy(corpus("minimal-document.pdf"), input));
+        c.stampCustomTextOption->click();
+        c.customTextBox->setPlainText("Stempel");
+        c.saveToFolderOption->click();
+        c.outputFolderBox->setText(m_folders->out());
+        c.fontSizeBox->setEditText("24");
+        c.fileList->Add(input);
+        c.fileList->Add(QDir(m_folders->in()).filePath("fehlt.pdf"));
+        m_dialogs->clear();
+        QTest::mouseClick(c.startButton, Qt::LeftButton);
+        const QStringList messages = m_dialogs->messageTexts();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("fehlt.pdf: Datei nicht gefunden")),
+                 qPrintable(messages.first()));
     }
 
     // Every shipped message has a finished, non-empty translation.
