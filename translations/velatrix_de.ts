@@ -265,14 +265,52 @@
     </message>
 </context>
 <context>
+    <name>ErrorReport</name>
+    <message>
+        <source>in %1 at line %2</source>
+        <translation>in %1 in Zeile %2</translation>
+    </message>
+    <message>
+        <source>Please email screenshot of this message to %1</source>
+        <translation>Bitte senden Sie ein Bildschirmfoto dieser Meldung per E-Mail an %1</translation>
+    </message>
+    <message>
+        <source>Unexpected error</source>
+        <translation>Unerwarteter Fehler</translation>
+    </message>
+    <message>
+        <source>Application Error</source>
+        <translation>Anwendungsfehler</translation>
+    </message>
+</context>
+<context>
     <name>FileList</name>
     <message>
         <source> PDF File(s)</source>
         <translation> PDF-Datei(en)</translation>
     </message>
     <message>
-        <source>Drag and drop files here. Delete removes the selected item, Ctrl+Z brings it back, Ctrl+Up and Ctrl+Down move it, a double-click previews it. Move | line to right and out of window to reveal full names.</source>
-        <translation>Dateien hierher ziehen und ablegen. Entf entfernt den gewählten Eintrag, Strg+Z holt ihn zurück, Strg+Auf und Strg+Ab verschieben ihn, ein Doppelklick zeigt seine Vorschau. Die Linie | nach rechts aus dem Fenster ziehen, um die vollen Namen zu sehen.</translation>
+        <source>Drag and drop files here. Delete removes the selected item, Ctrl+Z brings it back, Ctrl+Up and Ctrl+Down move it, a double-click previews it. Rest the pointer on an entry to read its full path.</source>
+        <translation>Dateien hierher ziehen und ablegen. Entf entfernt den gewählten Eintrag, Strg+Z holt ihn zurück, Strg+Auf und Strg+Ab verschieben ihn, ein Doppelklick zeigt seine Vorschau. Den Zeiger auf einem Eintrag ruhen lassen, um seinen vollen Pfad zu lesen.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderWalk</name>
+    <message>
+        <source>Cannot list the files of &quot;%1&quot;: %2</source>
+        <translation>Die Dateien von „%1“ können nicht aufgelistet werden: %2</translation>
+    </message>
+    <message>
+        <source>the folder cannot be read: %1</source>
+        <translation>der Ordner kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the folder could be read only in part: %1</source>
+        <translation>der Ordner konnte nur teilweise gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the file cannot be examined: %1</source>
+        <translation>die Datei kann nicht untersucht werden: %1</translation>
     </message>
 </context>
 <context>
@@ -288,6 +326,10 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The help page &quot;%1&quot; could not be read: %2</source>
+        <translation>Die Hilfeseite „%1“ konnte nicht gelesen werden: %2</translation>
     </message>
 </context>
 <context>
@@ -648,6 +690,131 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
         <source>Keep the folder structure under the output folder</source>
         <translation>Die Ordnerstruktur unter dem Zielordner behalten</translation>
     </message>
+    <message>
+        <source>Page %Page of %EndPage</source>
+        <translation>Seite %Page von %EndPage</translation>
+    </message>
+</context>
+<context>
+    <name>OptionTable</name>
+    <message>
+        <source>a number of points</source>
+        <translation>eine Anzahl Punkte</translation>
+    </message>
+    <message>
+        <source>a percentage</source>
+        <translation>ein Prozentwert</translation>
+    </message>
+    <message>
+        <source>degrees</source>
+        <translation>Grad</translation>
+    </message>
+    <message>
+        <source>a whole number</source>
+        <translation>eine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>eine Zahl</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>all, first, last, odd, even or a list such as 1,3-5,8-</source>
+        <translation>all, first, last, odd, even oder eine Liste wie 1,3-5,8-</translation>
+    </message>
+    <message>
+        <source>font size in points</source>
+        <translation>Schriftgröße in Punkten</translation>
+    </message>
+    <message>
+        <source>{range}</source>
+        <translation>{range}</translation>
+    </message>
+    <message>
+        <source>{range}, counter-clockwise</source>
+        <translation>{range}, gegen den Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>{range} points (or millimetres: 10mm) from the page&apos;s
+edge, for the edge and corner positions</source>
+        <translation>{range} Punkte (oder Millimeter: 10mm) vom Seitenrand,
+für die Positionen an Rändern und Ecken</translation>
+    </message>
+    <message>
+        <source>draw the stamp under the page&apos;s content</source>
+        <translation>den Stempel unter den Inhalt der Seite zeichnen</translation>
+    </message>
+    <message>
+        <source>the first Bates number, {range}</source>
+        <translation>die erste Bates-Nummer, {range}</translation>
+    </message>
+    <message>
+        <source>Bates numbers padded with zeros to D digits, {range}</source>
+        <translation>Bates-Nummern mit Nullen auf D Stellen aufgefüllt, {range}</translation>
+    </message>
+    <message>
+        <source>when a result of that name exists already</source>
+        <translation>wenn ein Ergebnis dieses Namens schon existiert</translation>
+    </message>
+    <message>
+        <source>with --output-folder: each result goes under it at its
+source&apos;s path below the folder the source was found in</source>
+        <translation>mit --output-folder: jedes Ergebnis kommt darunter an den Pfad
+seiner Quelle unterhalb des Ordners, in dem die Quelle gefunden wurde</translation>
+    </message>
+    <message>
+        <source>give each result its source&apos;s modified time</source>
+        <translation>jedem Ergebnis die Änderungszeit seiner Quelle geben</translation>
+    </message>
+    <message>
+        <source>stamp up to N files at once (default: one per core)</source>
+        <translation>bis zu N Dateien gleichzeitig stempeln (Vorgabe: eine je Kern)</translation>
+    </message>
+    <message>
+        <source>Option %1 is missing from the option table.</source>
+        <translation>Die Option %1 fehlt in der Optionstabelle.</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 from %2 (or a length with pt or mm)</source>
+        <translation>%1 von %2 (oder eine Länge mit pt oder mm)</translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>PathUtils</name>
+    <message>
+        <source>Cannot delete &quot;%1&quot;: the file does not exist.</source>
+        <translation>„%1“ kann nicht gelöscht werden: die Datei existiert nicht.</translation>
+    </message>
+    <message>
+        <source>Cannot delete &quot;%1&quot;: it is a folder.</source>
+        <translation>„%1“ kann nicht gelöscht werden: es ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>Cannot delete &quot;%1&quot;: %2.</source>
+        <translation>„%1“ kann nicht gelöscht werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PointerRule</name>
+    <message>
+        <source>The pointer file &quot;%1&quot; could not be read: %2</source>
+        <translation>Die Zeigerdatei „%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The pointer file &quot;%1&quot; holds no picture.</source>
+        <translation>Die Zeigerdatei „%1“ enthält kein Bild.</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindow</name>
@@ -715,6 +882,13 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     <message>
         <source>&amp;Details…</source>
         <translation>&amp;Details…</translation>
+    </message>
+</context>
+<context>
+    <name>RunAndWait</name>
+    <message>
+        <source>Please wait.. %1</source>
+        <translation>Bitte warten.. %1</translation>
     </message>
 </context>
 <context>
@@ -805,6 +979,45 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     <message>
         <source> (Bates %1)</source>
         <translation> (Bates %1)</translation>
+    </message>
+</context>
+<context>
+    <name>RunPlan</name>
+    <message>
+        <source>the list entry is empty</source>
+        <translation>der Listeneintrag ist leer</translation>
+    </message>
+    <message>
+        <source>file not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>no output path can be made</source>
+        <translation>es lässt sich kein Ausgabepfad bilden</translation>
+    </message>
+    <message>
+        <source>the folder for its result cannot be made: %1</source>
+        <translation>der Ordner für ihr Ergebnis kann nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>an earlier file of this run has the same result name</source>
+        <translation>eine frühere Datei dieses Laufs hat denselben Ergebnisnamen</translation>
+    </message>
+    <message>
+        <source>a file of that name is among the files to stamp</source>
+        <translation>eine Datei dieses Namens ist unter den zu stempelnden Dateien</translation>
+    </message>
+    <message>
+        <source>another run is writing a result of that name</source>
+        <translation>ein anderer Lauf schreibt ein Ergebnis dieses Namens</translation>
+    </message>
+    <message>
+        <source>a result already exists: </source>
+        <translation>ein Ergebnis existiert schon: </translation>
     </message>
 </context>
 <context>
@@ -938,6 +1151,44 @@ Bates-Nummern:</translation>
     </message>
 </context>
 <context>
+    <name>SettingsKeys</name>
+    <message>
+        <source>The stored value &quot;%1&quot; of the setting &quot;%2&quot; is not %3.</source>
+        <translation>Der gespeicherte Wert „%1“ der Einstellung „%2“ ist nicht %3.</translation>
+    </message>
+    <message>
+        <source>a whole number</source>
+        <translation>eine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>a number in range</source>
+        <translation>eine Zahl im zulässigen Bereich</translation>
+    </message>
+    <message>
+        <source>Setting %1 is missing from the key table.</source>
+        <translation>Die Einstellung %1 fehlt in der Schlüsseltabelle.</translation>
+    </message>
+    <message>
+        <source>The setting &quot;%1&quot; is not stored in this form.</source>
+        <translation>Die Einstellung „%1“ wird nicht in dieser Form gespeichert.</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>eine Zahl</translation>
+    </message>
+    <message>
+        <source>True or False</source>
+        <translation>True oder False</translation>
+    </message>
+</context>
+<context>
+    <name>Skin</name>
+    <message>
+        <source>The skin file &quot;%1&quot; could not be read: %2</source>
+        <translation>Die Design-Datei „%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>SmallButtons</name>
     <message>
         <source>Type the time as HH:MM:SS or HH:MM in 24-hour form (14:30:00), or with AM or PM (2:30 PM). The time is stamped as you type it.</source>
@@ -950,6 +1201,81 @@ Bates-Nummern:</translation>
     <message>
         <source>Please select folder:</source>
         <translation>Bitte einen Ordner wählen:</translation>
+    </message>
+</context>
+<context>
+    <name>StampChoices</name>
+    <message>
+        <source>Top</source>
+        <translation>Oben</translation>
+    </message>
+    <message>
+        <source>Top Left</source>
+        <translation>Oben links</translation>
+    </message>
+    <message>
+        <source>Top Right</source>
+        <translation>Oben rechts</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>Bottom Left</source>
+        <translation>Unten links</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Unten</translation>
+    </message>
+    <message>
+        <source>Bottom Right</source>
+        <translation>Unten rechts</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Rechts</translation>
+    </message>
+    <message>
+        <source>Diagonal</source>
+        <translation>Diagonal</translation>
+    </message>
+    <message>
+        <source>Reverse-Diagonal</source>
+        <translation>Gegendiagonal</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Mitte</translation>
+    </message>
+    <message>
+        <source>Date Created</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>Änderungsdatum</translation>
+    </message>
+    <message>
+        <source>Date Accessed</source>
+        <translation>Zugriffsdatum</translation>
+    </message>
+    <message>
+        <source>Timestamp And Datestamp</source>
+        <translation>Uhrzeit und Datum</translation>
+    </message>
+    <message>
+        <source>Datestamp And Timestamp</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Datestamp</source>
+        <translation>Datum</translation>
     </message>
 </context>
 <context>
@@ -993,6 +1319,100 @@ Bates-Nummern:</translation>
     <message>
         <source>the source&apos;s modified time could not be given to the result: </source>
         <translation>die Änderungszeit der Quelle konnte nicht auf das Ergebnis übertragen werden: </translation>
+    </message>
+</context>
+<context>
+    <name>StampText</name>
+    <message>
+        <source>The file date choice %1 is not one of Date Created, Date Modified and Date Accessed.</source>
+        <translation>Die Dateidatum-Wahl %1 ist keine von Erstellungsdatum, Änderungsdatum und Zugriffsdatum.</translation>
+    </message>
+    <message>
+        <source>The file date layout &quot;%1&quot; is not one of %2.</source>
+        <translation>Die Anordnung des Dateidatums „%1“ ist keine von %2.</translation>
+    </message>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>Die Datei existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The file system does not give the file&apos;s creation time.</source>
+        <translation>Das Dateisystem nennt die Erstellungszeit der Datei nicht.</translation>
+    </message>
+    <message>
+        <source>The file system does not give the file&apos;s last-modified time.</source>
+        <translation>Das Dateisystem nennt die letzte Änderungszeit der Datei nicht.</translation>
+    </message>
+    <message>
+        <source>The file system does not give the file&apos;s last-access time.</source>
+        <translation>Das Dateisystem nennt die letzte Zugriffszeit der Datei nicht.</translation>
+    </message>
+    <message>
+        <source>No kind of stamp is chosen.</source>
+        <translation>Es ist keine Stempelart gewählt.</translation>
+    </message>
+    <message>
+        <source>No stamp date is set.</source>
+        <translation>Es ist kein Stempeldatum gesetzt.</translation>
+    </message>
+</context>
+<context>
+    <name>StartUp</name>
+    <message>
+        <source>The stored value &quot;%1&quot; of the setting &quot;%2&quot; is not an entry of the list (0 to %3).</source>
+        <translation>Der gespeicherte Wert „%1“ der Einstellung „%2“ ist kein Eintrag der Liste (0 bis %3).</translation>
+    </message>
+    <message>
+        <source>The stored value &quot;%1&quot; of the setting &quot;%2&quot; is not an entry of the list.</source>
+        <translation>Der gespeicherte Wert „%1“ der Einstellung „%2“ ist kein Eintrag der Liste.</translation>
+    </message>
+    <message>
+        <source>The stored value &quot;%1&quot; of the setting &quot;%2&quot; is not 0 or 1.</source>
+        <translation>Der gespeicherte Wert „%1“ der Einstellung „%2“ ist nicht 0 oder 1.</translation>
+    </message>
+</context>
+<context>
+    <name>ToolProtocol</name>
+    <message>
+        <source>the PDF tool could not be started (%1)</source>
+        <translation>das PDF-Werkzeug konnte nicht gestartet werden (%1)</translation>
+    </message>
+    <message>
+        <source>the PDF tool stopped unexpectedly</source>
+        <translation>das PDF-Werkzeug hat unerwartet aufgehört</translation>
+    </message>
+    <message>
+        <source>the PDF tool failed with exit code %1</source>
+        <translation>das PDF-Werkzeug ist mit dem Exit-Code %1 gescheitert</translation>
+    </message>
+    <message>
+        <source>the PDF tool wrote no output file</source>
+        <translation>das PDF-Werkzeug hat keine Ausgabedatei geschrieben</translation>
+    </message>
+</context>
+<context>
+    <name>ToolProvisioning</name>
+    <message>
+        <source>the folder cannot be written (%1)</source>
+        <translation>in den Ordner kann nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>the PDF tool cannot be written there (%1)</source>
+        <translation>das PDF-Werkzeug kann dort nicht geschrieben werden (%1)</translation>
+    </message>
+    <message>
+        <source>The PDF tool for %1-bit systems is missing from this program.</source>
+        <translation>Das PDF-Werkzeug für %1-Bit-Systeme fehlt in diesem Programm.</translation>
+    </message>
+    <message>
+        <source>the PDF tool cannot be started there (%1)</source>
+        <translation>das PDF-Werkzeug kann dort nicht gestartet werden (%1)</translation>
+    </message>
+    <message>
+        <source>The PDF tool cannot be put into a temporary folder.
+</source>
+        <translation>Das PDF-Werkzeug kann in keinen temporären Ordner gelegt werden.
+</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,8 @@
 #include "core/files/FileAttributes.h"
 #include "core/files/PathUtils.h"
 
+#include <QCoreApplication>
+
 namespace FolderWalk {
 namespace {
 
@@ -81,7 +83,8 @@ private:
         const ui::AttributeQuery attributes = ui::fileAttributes(folder);
         if (!attributes.ok()) {
             skip(shownFolder(folder),
-                 QStringLiteral("the folder cannot be read: %1").arg(attributes.reason));
+                 QCoreApplication::translate("FolderWalk", "the folder cannot be read: %1")
+                     .arg(attributes.reason));
             return true;
         }
         // A protected folder chosen directly gives its own files, and nothing below it.
@@ -108,9 +111,10 @@ private:
     void reportListingFailure(const QString& folder, const ui::FolderListing& listing) {
         const bool nothingRead = listing.subFolders.isEmpty() && listing.others.isEmpty() &&
                                  listing.unrepresentable.isEmpty();
-        const QString reason = nothingRead
-                                   ? QStringLiteral("the folder cannot be read: %1")
-                                   : QStringLiteral("the folder could be read only in part: %1");
+        const QString reason =
+            nothingRead ? QCoreApplication::translate("FolderWalk", "the folder cannot be read: %1")
+                        : QCoreApplication::translate("FolderWalk",
+                                                      "the folder could be read only in part: %1");
         skip(shownFolder(folder), reason.arg(listing.reason));
     }
 
@@ -168,7 +172,8 @@ private:
         const QString path = collapseBackslashes(folder + name);
         const ui::AttributeQuery attributes = ui::fileAttributes(path);
         if (!attributes.ok()) {
-            skip(path, QStringLiteral("the file cannot be examined: %1").arg(attributes.reason));
+            skip(path, QCoreApplication::translate("FolderWalk", "the file cannot be examined: %1")
+                           .arg(attributes.reason));
             return;
         }
         if (!isWantedFile(name, attributes))
@@ -193,7 +198,8 @@ QStringList listMatchingFiles(const QString& folder, const QString& pattern, QSt
     const QString base = withSeparator(folder);
     const ui::FolderListing listing = ui::listFolder(base);
     if (!listing.ok() && listing.error != ui::PathError::NotFound && error)
-        *error = QStringLiteral("Cannot list the files of \"%1\": %2").arg(folder, listing.reason);
+        *error = QCoreApplication::translate("FolderWalk", "Cannot list the files of \"%1\": %2")
+                     .arg(folder, listing.reason);
     return matchingNames(listing, base, pattern);
 }
 

@@ -67,12 +67,15 @@ void deleteQuietly(const QString& path) noexcept {
 void forceDelete(const QString& path) {
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
-        throw FileOperationError(QStringLiteral("Cannot delete \"%1\": the file does not exist.")
+        throw FileOperationError(QCoreApplication::translate(
+                                     "PathUtils", "Cannot delete \"%1\": the file does not exist.")
                                      .arg(path)
                                      .toStdString());
     if (info.isDir() && !info.isSymLink())
         throw FileOperationError(
-            QStringLiteral("Cannot delete \"%1\": it is a folder.").arg(path).toStdString());
+            QCoreApplication::translate("PathUtils", "Cannot delete \"%1\": it is a folder.")
+                .arg(path)
+                .toStdString());
 
     QFile file(path);
     if (file.remove())
@@ -88,8 +91,9 @@ void forceDelete(const QString& path) {
         reason = file.errorString();
         QFile::setPermissions(path, original); // still there: leave it as it was
     }
-    throw FileOperationError(
-        QStringLiteral("Cannot delete \"%1\": %2.").arg(path, reason).toStdString());
+    throw FileOperationError(QCoreApplication::translate("PathUtils", "Cannot delete \"%1\": %2.")
+                                 .arg(path, reason)
+                                 .toStdString());
 }
 
 QString collapseBackslashes(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "core/ui/ErrorReport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -16,32 +17,40 @@ QString numberText(double value) {
     return QLocale::c().toString(value, 'g', 15);
 }
 
+// The words of ranges and of what a value must be. The window shows them in the user's
+// language; the command line installs no translation, so its messages stay as written here.
+QString translated(const char* text) {
+    return QCoreApplication::translate("OptionTable", text);
+}
+
 // How a message names a value of the row's form and unit: "a percentage", "degrees".
 QString quantity(const OptionInfo& row) {
     switch (row.unit) {
     case Unit::Points:
-        return QStringLiteral("a number of points");
+        return translated(QT_TRANSLATE_NOOP("OptionTable", "a number of points"));
     case Unit::Percent:
-        return QStringLiteral("a percentage");
+        return translated(QT_TRANSLATE_NOOP("OptionTable", "a percentage"));
     case Unit::Degrees:
-        return QStringLiteral("degrees");
+        return translated(QT_TRANSLATE_NOOP("OptionTable", "degrees"));
     case Unit::None:
         break;
     }
-    return row.form == ValueForm::WholeNumber ? QStringLiteral("a whole number")
-                                              : QStringLiteral("a number");
+    return row.form == ValueForm::WholeNumber
+               ? translated(QT_TRANSLATE_NOOP("OptionTable", "a whole number"))
+               : translated(QT_TRANSLATE_NOOP("OptionTable", "a number"));
 }
 
 // "a, b or c"
 QString alternatives(const QStringList& names) {
     if (names.size() < 2)
         return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
-           names.last();
+    return translated(QT_TRANSLATE_NOOP("OptionTable", "%1 or %2"))
+        .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
 }
 
 // The forms a pages text takes, as --help and a refusal name them.
-const char* const kPageListForms = "all, first, last, odd, even or a list such as 1,3-5,8-";
+const char* const kPageListForms =
+    QT_TRANSLATE_NOOP("OptionTable", "all, first, last, odd, even or a list such as 1,3-5,8-");
 
 QStringList lowerCase(const QStringList& names) {
     QStringList lower;
@@ -66,7 +75,7 @@ const std::vector<OptionInfo>& optionTable() {
          2,
          Unit::Points,
          {},
-         QStringLiteral("font size in points"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP("OptionTable", "font size in points")),
          QString(),
          QString(),
          false},
@@ -95,7 +104,7 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::Percent,
          {},
-         QStringLiteral("{range}"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP("OptionTable", "{range}")),
          QString(),
          QString(),
          false},
@@ -109,7 +118,7 @@ const std::vector<OptionInfo>& optionTable() {
          1,
          Unit::Degrees,
          {},
-         QStringLiteral("{range}, counter-clockwise"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP("OptionTable", "{range}, counter-clockwise")),
          QString(),
          QString(),
          false},
@@ -123,8 +132,9 @@ const std::vector<OptionInfo>& optionTable() {
          1,
          Unit::Points,
          {},
-         QStringLiteral("{range} points (or millimetres: 10mm) from the page's\n"
-                        "edge, for the edge and corner positions"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP(
+             "OptionTable", "{range} points (or millimetres: 10mm) from the page's\n"
+                            "edge, for the edge and corner positions")),
          QString(),
          QStringLiteral("--edge-distance"),
          true},
@@ -138,7 +148,8 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("draw the stamp under the page's content"),
+         QString::fromLatin1(
+             QT_TRANSLATE_NOOP("OptionTable", "draw the stamp under the page's content")),
          QStringLiteral("--over"),
          QString(),
          false},
@@ -152,7 +163,7 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("the first Bates number, {range}"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP("OptionTable", "the first Bates number, {range}")),
          QString(),
          QString(),
          false},
@@ -166,7 +177,8 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("Bates numbers padded with zeros to D digits, {range}"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP(
+             "OptionTable", "Bates numbers padded with zeros to D digits, {range}")),
          QString(),
          QString(),
          false},
@@ -180,7 +192,8 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Number")},
-         QStringLiteral("when a result of that name exists already"),
+         QString::fromLatin1(
+             QT_TRANSLATE_NOOP("OptionTable", "when a result of that name exists already")),
          QString(),
          QString(),
          false},
@@ -194,8 +207,9 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("with --output-folder: each result goes under it at its\n"
-                        "source's path below the folder the source was found in"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP(
+             "OptionTable", "with --output-folder: each result goes under it at its\n"
+                            "source's path below the folder the source was found in")),
          QStringLiteral("--no-keep-structure"),
          QString(),
          false},
@@ -209,7 +223,8 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("give each result its source's modified time"),
+         QString::fromLatin1(
+             QT_TRANSLATE_NOOP("OptionTable", "give each result its source's modified time")),
          QStringLiteral("--no-keep-modified-time"),
          QString(),
          false},
@@ -224,7 +239,8 @@ const std::vector<OptionInfo>& optionTable() {
          0,
          Unit::None,
          {},
-         QStringLiteral("stamp up to N files at once (default: one per core)"),
+         QString::fromLatin1(QT_TRANSLATE_NOOP(
+             "OptionTable", "stamp up to N files at once (default: one per core)")),
          QString(),
          QString(),
          false},
@@ -236,8 +252,10 @@ const OptionInfo& optionInfo(Option option) {
     const auto& table = optionTable();
     const auto row = static_cast<std::size_t>(option);
     if (row >= table.size() || table[row].option != option)
-        throw ui::StepError(QStringLiteral("Option %1 is missing from the option table.")
-                                .arg(static_cast<int>(option)));
+        throw ui::StepError(
+            translated(
+                QT_TRANSLATE_NOOP("OptionTable", "Option %1 is missing from the option table."))
+                .arg(static_cast<int>(option)));
     return table[row];
 }
 
@@ -293,7 +311,8 @@ std::optional<int> choiceFrom(Option option, const QString& text) {
 
 QString rangeText(Option option) {
     const OptionInfo& row = optionInfo(option);
-    return numberText(row.low) + QStringLiteral(" to ") + numberText(row.high);
+    return translated(QT_TRANSLATE_NOOP("OptionTable", "%1 to %2"))
+        .arg(numberText(row.low), numberText(row.high));
 }
 
 QString expectedText(Option option) {
@@ -301,10 +320,14 @@ QString expectedText(Option option) {
     switch (row.form) {
     case ValueForm::WholeNumber:
     case ValueForm::Number:
-        return quantity(row) + QStringLiteral(" from ") + rangeText(option) +
-               (row.lengthUnit ? QStringLiteral(" (or a length with pt or mm)") : QString());
+        return row.lengthUnit
+                   ? translated(
+                         QT_TRANSLATE_NOOP("OptionTable", "%1 from %2 (or a length with pt or mm)"))
+                         .arg(quantity(row), rangeText(option))
+                   : translated(QT_TRANSLATE_NOOP("OptionTable", "%1 from %2"))
+                         .arg(quantity(row), rangeText(option));
     case ValueForm::PageList:
-        return QString::fromLatin1(kPageListForms);
+        return translated(kPageListForms);
     case ValueForm::Choice:
         return alternatives(lowerCase(row.choices));
     case ValueForm::Switch:
@@ -326,7 +349,8 @@ QString synopsis(Option option) {
 }
 
 QString helpText(Option option) {
-    QString help = optionInfo(option).help;
+    const QByteArray source = optionInfo(option).help.toUtf8();
+    QString help = translated(source.constData());
     if (hasRange(option))
         help.replace(QLatin1String("{range}"), rangeText(option));
     return help;

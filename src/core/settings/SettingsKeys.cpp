@@ -3,6 +3,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/ui/ErrorReport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,9 +15,16 @@
 namespace settings {
 namespace {
 
-QString notA(const QString& name, const QString& text, const QString& what) {
-    return QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not %3.")
-        .arg(text, name, what);
+// The window shows these in the user's language; the batch installs no translation.
+QString translated(const char* text) {
+    return QCoreApplication::translate("SettingsKeys", text);
+}
+
+// `what` is a text marked for translation in the "SettingsKeys" context.
+QString notA(const QString& name, const QString& text, const char* what) {
+    return translated(QT_TRANSLATE_NOOP("SettingsKeys",
+                                        "The stored value \"%1\" of the setting \"%2\" is not %3."))
+        .arg(text, name, translated(what));
 }
 
 // A decimal number in the C locale, blanks around it allowed.
@@ -29,10 +37,11 @@ bool parseNumber(const QString& text, double& value) {
 qint64 toWholeInRange(const QString& name, const QString& text, qint64 low, qint64 high) {
     double value = 0;
     if (!parseNumber(text, value))
-        throw ui::StepError(notA(name, text, QStringLiteral("a whole number")));
+        throw ui::StepError(notA(name, text, QT_TRANSLATE_NOOP("SettingsKeys", "a whole number")));
     const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
     if (rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
-        throw ui::StepError(notA(name, text, QStringLiteral("a number in range")));
+        throw ui::StepError(
+            notA(name, text, QT_TRANSLATE_NOOP("SettingsKeys", "a number in range")));
     return static_cast<qint64>(rounded);
 }
 
@@ -93,7 +102,9 @@ const KeyInfo& keyInfo(Key key) {
     const auto row = static_cast<std::size_t>(key);
     if (row >= table.size() || table[row].key != key)
         throw ui::StepError(
-            QStringLiteral("Setting %1 is missing from the key table.").arg(static_cast<int>(key)));
+            translated(
+                QT_TRANSLATE_NOOP("SettingsKeys", "Setting %1 is missing from the key table."))
+                .arg(static_cast<int>(key)));
     return table[row];
 }
 
@@ -123,7 +134,9 @@ const KeyInfo& keyOfForm(Key key, std::initializer_list<Conversion> forms) {
             return info;
     }
     throw ui::StepError(
-        QStringLiteral("The setting \"%1\" is not stored in this form.").arg(info.storedName));
+        translated(
+            QT_TRANSLATE_NOOP("SettingsKeys", "The setting \"%1\" is not stored in this form."))
+            .arg(info.storedName));
 }
 
 } // namespace
@@ -181,7 +194,7 @@ qint32 toColourValue(const QString& name, const QString& text) {
 double toNumber(const QString& name, const QString& text) {
     double value = 0;
     if (!parseNumber(text, value))
-        throw ui::StepError(notA(name, text, QStringLiteral("a number")));
+        throw ui::StepError(notA(name, text, QT_TRANSLATE_NOOP("SettingsKeys", "a number")));
     return value;
 }
 
@@ -194,7 +207,7 @@ bool toFlag(const QString& name, const QString& text) {
     double value = 0;
     if (parseNumber(t, value))
         return value != 0;
-    throw ui::StepError(notA(name, text, QStringLiteral("True or False")));
+    throw ui::StepError(notA(name, text, QT_TRANSLATE_NOOP("SettingsKeys", "True or False")));
 }
 
 QString flagText(bool value) {

@@ -2,6 +2,7 @@
 
 #include "core/ui/ProgressDisplay.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -140,7 +141,8 @@ QString waitingText(const QString& progressText, int k) {
     QString text = progressText;
     if (!text.isEmpty())
         text += QStringLiteral(", ");
-    return text + QStringLiteral("Please wait.. ") + QString::number(k - kWaitingTextPoll);
+    return text +
+           QCoreApplication::translate("RunAndWait", "Please wait.. %1").arg(k - kWaitingTextPoll);
 }
 
 RunAndWaitResult runToolAndWait(const QString& program, const QStringList& arguments,
@@ -194,8 +196,9 @@ RunAndWaitResult runToolAndWait(const QString& program, const QStringList& argum
         if (displayEnded || !progressBar)
             return;
         displayEnded = true;
-        progressBar->setProgressText(progressText.isEmpty() ? QStringLiteral("Progress Bar")
-                                                            : progressText);
+        progressBar->setProgressText(progressText.isEmpty()
+                                         ? QCoreApplication::translate("StampJob", "Progress Bar")
+                                         : progressText);
     };
     QObject::connect(&process, &QProcess::finished, &loop, [&] {
         endWaitingDisplay();

@@ -3,6 +3,7 @@
 #include "core/files/PathUtils.h"
 #include "core/stamping/OutputPath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,18 +78,20 @@ public:
         if (!entry.skipReason.isEmpty())
             return skipped(file, entry.skipReason);
         if (entry.path.isEmpty())
-            return failed(file, QStringLiteral("the list entry is empty"));
+            return failed(file, QCoreApplication::translate("RunPlan", "the list entry is empty"));
         const QFileInfo info(entry.path);
         if (!info.exists())
-            return failed(file, QStringLiteral("file not found"));
+            return failed(file, QCoreApplication::translate("RunPlan", "file not found"));
         if (!info.isFile())
-            return failed(file, QStringLiteral("not a file"));
+            return failed(file, QCoreApplication::translate("RunPlan", "not a file"));
         const QString name = fileNamePart(file.source);
         if (name.isEmpty())
-            return failed(file, QStringLiteral("no output path can be made"));
+            return failed(file,
+                          QCoreApplication::translate("RunPlan", "no output path can be made"));
         const QString folder = resultFolderOf(entry, entry.path, m_settings);
         if (!QDir().mkpath(folder))
-            return failed(file, QStringLiteral("the folder for its result cannot be made: %1")
+            return failed(file, QCoreApplication::translate(
+                                    "RunPlan", "the folder for its result cannot be made: %1")
                                     .arg(QDir::toNativeSeparators(folder)));
         m_claims.sweepStaleClaims(folder);
         decideResult(file, folder, name);
@@ -128,11 +131,14 @@ private:
     QString takenBecause(const QString& path) const {
         const QString identity = identityOf(path);
         if (m_given.contains(identity))
-            return QStringLiteral("an earlier file of this run has the same result name");
+            return QCoreApplication::translate(
+                "RunPlan", "an earlier file of this run has the same result name");
         if (m_sources.contains(identity))
-            return QStringLiteral("a file of that name is among the files to stamp");
+            return QCoreApplication::translate("RunPlan",
+                                               "a file of that name is among the files to stamp");
         if (m_claims.heldElsewhere(path))
-            return QStringLiteral("another run is writing a result of that name");
+            return QCoreApplication::translate("RunPlan",
+                                               "another run is writing a result of that name");
         return QString();
     }
 
@@ -157,8 +163,9 @@ private:
                     // without the skip gave them.
                     m_given.insert(identityOf(path));
                     file.action = PlannedFile::Action::Skip;
-                    file.reason = QStringLiteral("a result already exists: ") +
-                                  QDir::toNativeSeparators(path);
+                    file.reason =
+                        QCoreApplication::translate("RunPlan", "a result already exists: ") +
+                        QDir::toNativeSeparators(path);
                     return;
                 case ExistingResult::Number:
                     numberedAsAsked = true;
@@ -168,7 +175,8 @@ private:
             if (numberedAsAsked)
                 continue; // numbered as the policy asks: not news for the summary
             if (why.isEmpty() && !claim(path))
-                why = QStringLiteral("another run is writing a result of that name");
+                why = QCoreApplication::translate("RunPlan",
+                                                  "another run is writing a result of that name");
             if (!why.isEmpty()) {
                 if (file.renamedBecause.isEmpty() && number == 1)
                     file.renamedBecause = why;

@@ -2,6 +2,7 @@
 
 #include "core/stamping/FileDates.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTime>
@@ -31,31 +32,42 @@ bool isDate(const QString& text, const QLocale& locale) {
 StampTextResult Ok(const QString& text) {
     return {true, text, QString()};
 }
-StampTextResult failed(const QString& error) {
-    return {false, QString(), error};
+// A reason the window shows in the user's language (the batch installs no translation).
+StampTextResult failed(const char* reason) {
+    return {false, QString(), QCoreApplication::translate("StampText", reason)};
+}
+StampTextResult failed(const QString& reason) {
+    return {false, QString(), reason};
 }
 
 StampTextResult fileDateStamp(const StampSettings& settings, const QString& inputPath,
                               const QLocale& locale) {
     if (settings.fileDateSource < 0 || settings.fileDateSource > 2)
-        return failed(QStringLiteral("The file date choice %1 is not one of Date Created, Date "
-                                     "Modified and Date Accessed.")
+        return failed(QCoreApplication::translate("StampText",
+                                                  "The file date choice %1 is not one of Date "
+                                                  "Created, Date Modified and Date Accessed.")
                           .arg(settings.fileDateSource));
     static const QStringList layouts = {QStringLiteral("Timestamp"), QStringLiteral("Datestamp"),
                                         QStringLiteral("Timestamp And Datestamp"),
                                         QStringLiteral("Datestamp And Timestamp")};
     if (!layouts.contains(settings.fileDateLayout))
-        return failed(QStringLiteral("The file date layout \"%1\" is not one of %2.")
+        return failed(QCoreApplication::translate("StampText",
+                                                  "The file date layout \"%1\" is not one of %2.")
                           .arg(settings.fileDateLayout, layouts.join(QStringLiteral(", "))));
 
     if (!QFileInfo::exists(inputPath))
-        return failed(QStringLiteral("The file does not exist."));
+        return failed(QT_TRANSLATE_NOOP("StampText", "The file does not exist."));
     const auto kind = static_cast<FileDateKind>(settings.fileDateSource);
     const std::optional<QDateTime> time = fileLocalTime(inputPath, kind);
     if (!time) {
-        static const char* const what[] = {"creation", "last-modified", "last-access"};
-        return failed(QStringLiteral("The file system does not give the file's %1 time.")
-                          .arg(QLatin1String(what[settings.fileDateSource])));
+        static const char* const reasons[] = {
+            QT_TRANSLATE_NOOP("StampText",
+                              "The file system does not give the file's creation time."),
+            QT_TRANSLATE_NOOP("StampText",
+                              "The file system does not give the file's last-modified time."),
+            QT_TRANSLATE_NOOP("StampText",
+                              "The file system does not give the file's last-access time.")};
+        return failed(reasons[settings.fileDateSource]);
     }
 
     // The date part and the time part are made apart and each kept whole: a locale's date or
@@ -102,17 +114,17 @@ StampTextResult composeStampText(const StampSettings& settings, const QString& i
 StampTextResult composeStampText(const StampSettings& settings, const QString& inputPath,
                                  const QLocale& locale) {
     if (!settings.stampKind)
-        return failed(QStringLiteral("No kind of stamp is chosen."));
+        return failed(QT_TRANSLATE_NOOP("StampText", "No kind of stamp is chosen."));
     switch (*settings.stampKind) {
     case StampKind::Date:
         if (!settings.stampDate.isValid())
-            return failed(QStringLiteral("No stamp date is set."));
+            return failed(QT_TRANSLATE_NOOP("StampText", "No stamp date is set."));
         return Ok(shortDateText(settings.stampDate, locale));
     case StampKind::Time:
         return Ok(settings.stampTime);
     case StampKind::DateAndTime:
         if (!settings.dateTimeDate.isValid())
-            return failed(QStringLiteral("No stamp date is set."));
+            return failed(QT_TRANSLATE_NOOP("StampText", "No stamp date is set."));
         return Ok(shortDateText(settings.dateTimeDate, locale) + QLatin1Char(' ') +
                   settings.dateTimeTime);
     case StampKind::CustomText:
@@ -120,5 +132,5 @@ StampTextResult composeStampText(const StampSettings& settings, const QString& i
     case StampKind::FileProperty:
         return fileDateStamp(settings, inputPath, locale);
     }
-    return failed(QStringLiteral("No kind of stamp is chosen."));
+    return failed(QT_TRANSLATE_NOOP("StampText", "No kind of stamp is chosen."));
 }

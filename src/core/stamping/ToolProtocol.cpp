@@ -1,5 +1,6 @@
 #include "core/stamping/ToolProtocol.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -96,16 +97,19 @@ ToolMessages readToolMessages(const RunAndWaitResult& result, const QString& inp
 
 QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
     if (!result.started)
-        return QStringLiteral("the PDF tool could not be started (%1)").arg(result.startError);
+        return QCoreApplication::translate("ToolProtocol", "the PDF tool could not be started (%1)")
+            .arg(result.startError);
     if (result.crashed)
-        return QStringLiteral("the PDF tool stopped unexpectedly");
+        return QCoreApplication::translate("ToolProtocol", "the PDF tool stopped unexpectedly");
     QString message = readToolMessages(result, inputPath).failure;
     if (message.isEmpty() && !result.standardError.contains(kToolPrefix))
         message = withoutToolAdvice(result.firstStderrLine.trimmed());
     if (result.exitCode != 0) {
         if (message.isEmpty())
-            return QStringLiteral("the PDF tool failed with exit code %1").arg(result.exitCode);
+            return QCoreApplication::translate("ToolProtocol",
+                                               "the PDF tool failed with exit code %1")
+                .arg(result.exitCode);
         return message;
     }
-    return QStringLiteral("the PDF tool wrote no output file");
+    return QCoreApplication::translate("ToolProtocol", "the PDF tool wrote no output file");
 }

@@ -158,7 +158,9 @@ std::unique_ptr<QTemporaryDir> writeToolInto(const QString& base, const QByteArr
                             QStringLiteral("-XXXXXX");
     auto directory = std::make_unique<QTemporaryDir>(QDir(base).filePath(pattern));
     if (!directory->isValid()) {
-        problem = QStringLiteral("the folder cannot be written (%1)").arg(directory->errorString());
+        problem =
+            QCoreApplication::translate("ToolProvisioning", "the folder cannot be written (%1)")
+                .arg(directory->errorString());
         return nullptr;
     }
     QFile file(directory->filePath(toolFileName()));
@@ -168,7 +170,9 @@ std::unique_ptr<QTemporaryDir> writeToolInto(const QString& base, const QByteArr
     const QString writeError = file.errorString();
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
-        problem = QStringLiteral("the PDF tool cannot be written there (%1)").arg(writeError);
+        problem = QCoreApplication::translate("ToolProvisioning",
+                                              "the PDF tool cannot be written there (%1)")
+                      .arg(writeError);
         return nullptr; // the directory goes with `directory`
     }
     return directory;
@@ -200,9 +204,10 @@ void provisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
     if (resource.open(QIODevice::ReadOnly))
         bytes = resource.readAll();
     if (bytes.isEmpty()) {
-        fail(loadStep,
-             QStringLiteral("The PDF tool for %1-bit systems is missing from this program.")
-                 .arg(bits));
+        fail(loadStep, QCoreApplication::translate(
+                           "ToolProvisioning",
+                           "The PDF tool for %1-bit systems is missing from this program.")
+                           .arg(bits));
         return;
     }
 
@@ -222,10 +227,14 @@ void provisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
                 tool.m_toolPath = path;
                 return;
             }
-            problem = QStringLiteral("the PDF tool cannot be started there (%1)").arg(problem);
+            problem = QCoreApplication::translate("ToolProvisioning",
+                                                  "the PDF tool cannot be started there (%1)")
+                          .arg(problem);
         }
         problems.append(QDir::toNativeSeparators(base) + QStringLiteral(": ") + problem);
     }
-    fail(writeStep, QStringLiteral("The PDF tool cannot be put into a temporary folder.\n") +
-                        problems.join(QLatin1Char('\n')));
+    fail(writeStep,
+         QCoreApplication::translate("ToolProvisioning",
+                                     "The PDF tool cannot be put into a temporary folder.\n") +
+             problems.join(QLatin1Char('\n')));
 }

@@ -1,5 +1,6 @@
 #include "core/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace ui {
@@ -44,8 +45,8 @@ void setInterfaceDialogs(Dialogs* interfaceDialogs) {
 
 void Dialogs::errorReport(const QString& description, const QString& report) {
     Q_UNUSED(description);
-    messageBox(report, QStringLiteral("Application Error"), MessageIcon::Exclamation,
-               MessageButtons::Ok);
+    messageBox(report, QCoreApplication::translate("ErrorReport", "Application Error"),
+               MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 void showMessage(const QString& text) {

@@ -3,14 +3,21 @@
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/Dialogs.h"
 
+#include <QCoreApplication>
+
 namespace ui {
 
 QString errorReportText(const QString& description, const QString& location,
                         const QString& objectName, const QString& procedure, int line) {
-    return description + QStringLiteral("\r\n") + QStringLiteral("in ") + location +
-           QLatin1Char('.') + objectName + QLatin1Char('.') + procedure + QLatin1Char(' ') +
-           QStringLiteral("at line ") + QString::number(line) + QStringLiteral("\r\r") +
-           QStringLiteral("Please email screenshot of this message to ") + supportAddress();
+    // The place (location, object and procedure) and the step number stay as the program
+    // names them, in every language: they are what support looks up.
+    const QString place = location + QLatin1Char('.') + objectName + QLatin1Char('.') + procedure;
+    return description + QStringLiteral("\r\n") +
+           QCoreApplication::translate("ErrorReport", "in %1 at line %2").arg(place).arg(line) +
+           QStringLiteral("\r\r") +
+           QCoreApplication::translate("ErrorReport",
+                                       "Please email screenshot of this message to %1")
+               .arg(supportAddress());
 }
 
 void showErrorReport(const QString& description, const QString& location, const QString& objectName,
@@ -34,6 +41,10 @@ GuardedProcedure::GuardedProcedure(QString location, QString objectName, QString
 GuardedProcedure GuardedProcedure::ofMainWindow(const QString& procedure) {
     return GuardedProcedure(QString::fromLatin1(kWindowLocation), QStringLiteral("Form1"),
                             procedure);
+}
+
+QString unexpectedErrorText() {
+    return QCoreApplication::translate("ErrorReport", "Unexpected error");
 }
 
 void GuardedProcedure::report(int line, const QString& description) const {

@@ -23,6 +23,9 @@ QString errorReportText(const QString& description, const QString& location,
 void showErrorReport(const QString& description, const QString& location, const QString& objectName,
                      const QString& procedure, int line);
 
+// The description of a failure that carries none of its own.
+QString unexpectedErrorText();
+
 // Shorthand for the main window's procedures ("Form1" and kWindowLocation).
 void showWindowErrorReport(const QString& description, const QString& procedure, int line);
 
@@ -58,7 +61,7 @@ public:
         } catch (const std::exception& e) {
             report(line, QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            report(line, QStringLiteral("Unexpected error"));
+            report(line, unexpectedErrorText());
         }
         return false;
     }

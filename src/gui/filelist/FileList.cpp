@@ -3,6 +3,7 @@
 #include "core/ui/ApplicationInfo.h"
 #include "core/ui/WindowPointer.h"
 #include "gui/filelist/DropFiles.h"
+#include "gui/filelist/PathDelegate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +41,13 @@ template <typename DragEvent> bool acceptFileDrag(DragEvent* event) {
     return true;
 }
 
+// A row shows its entry (shortened to the list's width by PathDelegate); the whole text is the
+// row's tooltip.
+void showEntry(QTreeWidgetItem* item, const QString& text) {
+    item->setText(0, text);
+    item->setToolTip(0, text);
+}
+
 } // namespace
 
 FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
@@ -50,17 +58,11 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One column that the user can widen past the right border; the list then scrolls
-    // sideways to show long paths.
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    setColumnWidth(0, kColumnWidthPixels);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    showPathsInListWidth(this);
     const QString tip = QCoreApplication::translate(
         "FileList", "Drag and drop files here. Delete removes the selected item, Ctrl+Z "
                     "brings it back, Ctrl+Up and Ctrl+Down move it, a double-click previews "
-                    "it. Move | line to right and out of window to reveal full names.");
+                    "it. Rest the pointer on an entry to read its full path.");
     setToolTip(tip);
     viewport()->setToolTip(tip);
     QFont font(QStringLiteral("Arial"), 9);
@@ -90,7 +92,7 @@ FileList::FileList(QWidget* parent) : QTreeWidget(parent) {
 void FileList::showInsertedEntries(int first, int last) {
     for (int row = first; row <= last; ++row) {
         auto* item = new QTreeWidgetItem();
-        item->setText(0, m_entries.ItemText(row + 1));
+        showEntry(item, m_entries.ItemText(row + 1));
         insertTopLevelItem(row, item);
     }
 }
@@ -103,7 +105,7 @@ void FileList::removeRows(int first, int last) {
 void FileList::showChangedEntries(int first, int last) {
     for (int row = first; row <= last; ++row) {
         if (QTreeWidgetItem* item = topLevelItem(row))
-            item->setText(0, m_entries.ItemText(row + 1));
+            showEntry(item, m_entries.ItemText(row + 1));
     }
 }
 

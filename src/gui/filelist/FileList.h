@@ -77,9 +77,6 @@ public:
     // that fills the list stops when the count changes under it. Minimising is not hiding.
     int hideGeneration() const { return m_hideGeneration; }
 
-    // The width of the column when the window opens: 7000 twips.
-    static constexpr int kColumnWidthPixels = 467;
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -18,10 +18,12 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     m_browser->setAccessibleName(windowTitle());
     m_browser->setOpenExternalLinks(true);
 
-    QFile page(pagePath());
+    const QString path = pagePath();
+    QFile page(path);
     if (!page.open(QIODevice::ReadOnly))
-        throw ui::StepError(QStringLiteral("The help page \"%1\" could not be read: %2")
-                                .arg(pagePath(), page.errorString()));
+        throw ui::StepError(
+            QCoreApplication::translate("HelpWindow", "The help page \"%1\" could not be read: %2")
+                .arg(path, page.errorString()));
     QString html = QString::fromUtf8(page.readAll());
     const QString contact =
         QCoreApplication::translate("HelpWindow",
@@ -41,6 +43,15 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     resize(640, 600);
 }
 
-QString HelpWindow::pagePath() {
-    return QStringLiteral(":/velatrix/help/help.html");
+QString HelpWindow::pagePath(const QLocale& locale) {
+    // help_de_AT.html, then help_de.html, then the English help.html: the most specific page
+    // shipped for the language.
+    const QString folder = QStringLiteral(":/velatrix/help/");
+    const QString name = locale.name(); // "de_AT"
+    for (const QString& suffix : {name, name.section(QLatin1Char('_'), 0, 0)}) {
+        const QString page = folder + QStringLiteral("help_") + suffix + QStringLiteral(".html");
+        if (!suffix.isEmpty() && QFile::exists(page))
+            return page;
+    }
+    return folder + QStringLiteral("help.html");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLocale>
 
 class QTextBrowser;
 
@@ -13,8 +14,9 @@ public:
 
     QTextBrowser* browser() const { return m_browser; }
 
-    // The guide's resource path.
-    static QString pagePath();
+    // The guide's resource path in the language of `locale`, the English guide where none is
+    // shipped for it.
+    static QString pagePath(const QLocale& locale = QLocale());
 
 private:
     QTextBrowser* m_browser = nullptr;

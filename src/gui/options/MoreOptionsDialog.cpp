@@ -70,6 +70,10 @@ QLabel* labelFor(const QString& text, QWidget* buddy, QWidget* parent) {
 
 } // namespace
 
+QString MoreOptionsDialog::pageNumbersText() {
+    return QCoreApplication::translate("MoreOptionsDialog", "Page %Page of %EndPage");
+}
+
 MoreOptionsDialog::MoreOptionsDialog(std::function<void(const QString&)> useCustomText,
                                      QWidget* parent)
     : QDialog(parent), m_useCustomText(std::move(useCustomText)) {

@@ -58,8 +58,9 @@ public:
     };
     const Controls& controls() const { return m_c; }
 
-    // The text the page-number preset puts into the custom text.
-    static QString pageNumbersText() { return QStringLiteral("Page %Page of %EndPage"); }
+    // The text the page-number preset puts into the custom text, in the user's language (the
+    // codes %Page and %EndPage stay as they are).
+    static QString pageNumbersText();
 
 public slots:
     // Checks the pages text, stores every option and applies a chosen preset; stays open with a

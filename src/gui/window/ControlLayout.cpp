@@ -172,7 +172,11 @@ void arrangeStampOptions(const MainWindowControls& c) {
     grid->setColumnStretch(1, 1);
     const QSize dateTimeDate(113, kTimeBoxHeight);
     c.dateTimeDatePicker->setMinimumWidth(dateTimeDate.width());
-    c.fileDateBox->setFixedWidth(115);
+    // The file-date list is as wide as its longest entry needs, in any language, and never
+    // narrower than its design width.
+    c.fileDateBox->setMinimumWidth(115);
+    c.fileDateBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c.fileDateBox->setSizePolicy(QSizePolicy::Fixed, c.fileDateBox->sizePolicy().verticalPolicy());
     c.withLabel->setAlignment(Qt::AlignCenter);
     c.withLabel->setMinimumWidth(std::max(26, c.withLabel->sizeHint().width()));
     for (QPushButton* note : {c.timeNoteButton, c.dateTimeNoteButton}) {

@@ -129,10 +129,10 @@ StampSettings MainWindow::readStampSettings() const {
     s.dateTimeTime = m_ui.dateTimeTimeBox->text();
     s.customText = m_ui.customTextBox->toPlainText();
     s.fileDateSource = m_ui.fileDateBox->currentIndex();
-    s.fileDateLayout = m_ui.fileDateLayoutBox->currentText();
+    s.fileDateLayout = StartUp::chosenValue(m_ui.fileDateLayoutBox);
     s.positionIndex = m_ui.positionBox->currentIndex();
-    s.positionName = m_ui.positionBox->currentText();
-    s.fontName = m_ui.fontBox->currentText();
+    s.positionName = StartUp::chosenValue(m_ui.positionBox);
+    s.fontName = StartUp::chosenValue(m_ui.fontBox);
     s.fontSize = m_ui.fontSizeBox->currentText();
     s.colorValue = settings::readColourValue(settings::Key::ColorValue);
     s.outputMode = m_ui.saveBesideOriginalOption->isChecked() ? OutputMode::SourceFolder

@@ -139,7 +139,7 @@ void connectReactions(const MainWindowControls& ui) {
     QComboBox* layouts = ui.fileDateLayoutBox;
     QObject::connect(layouts, &QComboBox::currentIndexChanged, layouts, [layouts](int index) {
         if (index >= 0)
-            settings::write(Key::FileDateLayout, layouts->itemText(index));
+            settings::write(Key::FileDateLayout, layouts->itemData(index).toString());
     });
 
     // The size box stores its text on every edit and whenever an item is picked, even one

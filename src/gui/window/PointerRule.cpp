@@ -3,6 +3,7 @@
 #include "core/ui/ErrorReport.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -48,7 +49,8 @@ bool PointerRule::eventFilter(QObject* watched, QEvent* event) {
 QCursor loadCursorFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw ui::StepError(QStringLiteral("The pointer file \"%1\" could not be read: %2")
+        throw ui::StepError(QCoreApplication::translate(
+                                "PointerRule", "The pointer file \"%1\" could not be read: %2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     const QByteArray bytes = file.readAll();
@@ -58,8 +60,9 @@ QCursor loadCursorFile(const QString& path) {
     if (image.isNull())
         image = QImage::fromData(bytes, "ico");
     if (bytes.size() < 14 || image.isNull()) {
-        throw ui::StepError(QStringLiteral("The pointer file \"%1\" holds no picture.")
-                                .arg(QDir::toNativeSeparators(path)));
+        throw ui::StepError(
+            QCoreApplication::translate("PointerRule", "The pointer file \"%1\" holds no picture.")
+                .arg(QDir::toNativeSeparators(path)));
     }
     const auto byteAt = [&](int i) { return static_cast<int>(static_cast<uchar>(bytes.at(i))); };
     const int hotX = byteAt(10) | (byteAt(11) << 8);

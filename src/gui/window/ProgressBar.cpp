@@ -1,5 +1,7 @@
 #include "gui/window/ProgressBar.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
@@ -7,7 +9,7 @@ ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(true);
     setAlignment(Qt::AlignCenter);
     setProgressValue(0);
-    setProgressText(QString::fromLatin1(kIdleText));
+    setProgressText(QCoreApplication::translate("StampJob", kIdleText));
 }
 
 void ProgressBar::setProgressValue(double value) {

@@ -11,7 +11,8 @@
 class ProgressBar : public QProgressBar, public ProgressDisplay {
     Q_OBJECT
 public:
-    static constexpr const char* kIdleText = "Progress Bar";
+    // The text of a bar at rest, the same the run restores (translated in the run's context).
+    static constexpr const char* kIdleText = QT_TRANSLATE_NOOP("StampJob", "Progress Bar");
 
     explicit ProgressBar(QWidget* parent = nullptr);
 

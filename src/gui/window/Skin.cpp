@@ -4,6 +4,7 @@
 #include "gui/window/ControlLayout.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +24,9 @@ void applySkin(QWidget* window, const QString& programFolder) {
     ControlLayout::setBackground(window, QApplication::palette().color(QPalette::Button));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw ui::StepError(QStringLiteral("The skin file \"%1\" could not be read: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw ui::StepError(
+            QCoreApplication::translate("Skin", "The skin file \"%1\" could not be read: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     window->setStyleSheet(QString::fromUtf8(file.readAll()));
 }

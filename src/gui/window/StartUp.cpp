@@ -6,6 +6,7 @@
 #include "core/ui/ErrorReport.h"
 #include "gui/actions/ColorSwatch.h"
 #include "gui/filelist/FileList.h"
+#include "gui/filelist/PathDelegate.h"
 #include "gui/window/ControlLayout.h"
 #include "gui/window/OptionReactions.h"
 #include "gui/window/PointerRule.h"
@@ -69,7 +70,8 @@ struct RestoreStep {
     QStringList items = QStringList{}; // the list's entries
 };
 
-// Fills a list before its value is restored. A pick-only list takes one item per step, from
+// Fills a list before its value is restored. A pick-only list shows each value in the user's
+// language and holds the value itself behind it (chosenValue). It takes one item per step, from
 // `firstLine` on in steps of two. Filling is not a change of selection: the list shows no
 // selection afterwards, as a freshly filled list does, so the value restored next is a change
 // and raises the list's reaction. An editable list (the size box) is filled in one step and
@@ -85,7 +87,7 @@ void fillList(const ui::GuardedProcedure& proc, int firstLine, QComboBox* combo,
     }
     int line = firstLine;
     for (const QString& item : items) {
-        proc.step(line, [&] { combo->addItem(item); });
+        proc.step(line, [&] { combo->addItem(StampChoices::shownText(item), item); });
         line += 2;
     }
     combo->setCurrentIndex(-1);
@@ -97,24 +99,24 @@ void restoreIndex(QComboBox* combo, Key key) {
     const QString text = settings::read(key);
     const int index = settings::readWholeNumber(key);
     if (index < 0 || index >= combo->count()) {
-        throw ui::StepError(
-            QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry of the "
-                           "list (0 to %3).")
-                .arg(text, name)
-                .arg(combo->count() - 1));
+        throw ui::StepError(QCoreApplication::translate(
+                                "StartUp", "The stored value \"%1\" of the setting \"%2\" is "
+                                           "not an entry of the list (0 to %3).")
+                                .arg(text, name)
+                                .arg(combo->count() - 1));
     }
     combo->setCurrentIndex(index);
 }
 
-// The stored text of a pick-only list, found in the list without regard to letter case.
+// The stored value of a pick-only list, found in the list without regard to letter case.
 void restoreItemText(QComboBox* combo, Key key) {
     const QString text = settings::read(key);
-    const int index = combo->findText(text, Qt::MatchFixedString); // ignores case
+    const int index = combo->findData(text, Qt::UserRole, Qt::MatchFixedString); // ignores case
     if (index < 0) {
-        throw ui::StepError(
-            QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not an entry "
-                           "of the list.")
-                .arg(text, settings::storedName(key)));
+        throw ui::StepError(QCoreApplication::translate(
+                                "StartUp", "The stored value \"%1\" of the setting \"%2\" is "
+                                           "not an entry of the list.")
+                                .arg(text, settings::storedName(key)));
     }
     combo->setCurrentIndex(index);
 }
@@ -133,7 +135,8 @@ void restoreCheckState(QCheckBox* box, Key key) {
     const int state = settings::readWholeNumber(key);
     if (state != 0 && state != 1) {
         throw ui::StepError(
-            QStringLiteral("The stored value \"%1\" of the setting \"%2\" is not 0 or 1.")
+            QCoreApplication::translate(
+                "StartUp", "The stored value \"%1\" of the setting \"%2\" is not 0 or 1.")
                 .arg(settings::read(key), settings::storedName(key)));
     }
     box->setChecked(state == 1);
@@ -259,6 +262,10 @@ QIcon programIcon() {
     return QIcon(QStringLiteral(":/velatrix/velatrix.png"));
 }
 
+QString chosenValue(const QComboBox* list) {
+    return list->currentData().toString();
+}
+
 void setOptionFlag(QRadioButton* button, bool selected) {
     if (selected) {
         button->setChecked(true);
@@ -310,12 +317,7 @@ void prepareWindow(const MainWindowControls& ui, const Context& context) {
     proc.step(LoadStep::ListHeader, [&] {
         ui.fileList->setHeaderLabels({QCoreApplication::translate("FileList", " PDF File(s)")});
     });
-    proc.step(LoadStep::ListColumn, [&] {
-        // The column keeps its own width rather than stretching over the list: the user drags
-        // its edge to the right to reveal long names.
-        ui.fileList->header()->setStretchLastSection(false);
-        ui.fileList->setColumnWidth(0, ControlLayout::pixels(7000));
-    });
+    proc.step(LoadStep::ListColumn, [&] { showPathsInListWidth(ui.fileList); });
 
     for (const RestoreStep& step : restoreSteps(ui))
         runStep(proc, ui, step);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QCursor;
 class QIcon;
 class QRadioButton;
@@ -28,6 +29,10 @@ void prepareWindow(const MainWindowControls& ui, const Context& context);
 
 // The program's icon.
 QIcon programIcon();
+
+// The value behind the entry a pick-only list shows (position, font, file date, layout): the
+// same in every language, as stored and as passed to the engine. Empty while none is shown.
+QString chosenValue(const QComboBox* list);
 
 // Selecting an option button deselects the others of its group; deselecting it (false) only
 // clears that button, which may leave the group with none selected.

@@ -5,6 +5,7 @@
 #include "TestPointer.h"
 #include "gui/filelist/DropFiles.h"
 #include "gui/filelist/FileList.h"
+#include "gui/filelist/PathDelegate.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -68,13 +69,11 @@ private slots:
         QCOMPARE(list.objectName(), QStringLiteral("ListView1"));
         QCOMPARE(list.columnCount(), 1);
         QCOMPARE(list.headerItem()->text(0), QStringLiteral(" PDF File(s)"));
-        QCOMPARE(list.columnWidth(0), 467); // wide enough for a typical path at 9 points
         QCOMPARE(
             list.toolTip(),
             QStringLiteral("Drag and drop files here. Delete removes the selected item, Ctrl+Z "
                            "brings it back, Ctrl+Up and Ctrl+Down move it, a double-click "
-                           "previews it. Move | line to right and out of window to reveal "
-                           "full names."));
+                           "previews it. Rest the pointer on an entry to read its full path."));
         QCOMPARE(list.font().family(), QStringLiteral("Arial"));
         QCOMPARE(list.font().pointSize(), 9);
         QVERIFY(list.font().bold());
@@ -83,17 +82,81 @@ private slots:
         QVERIFY(list.viewport()->acceptDrops());
     }
 
-    // The column can be widened past the border; the list then scrolls sideways.
-    void widenedColumnScrollsSideways() {
+    // The one column spans the list at any width, also after the list grows or shrinks; a
+    // path longer than that is shortened in its middle, so its file name stays in view, and
+    // the row's tooltip holds it whole. Nothing scrolls sideways.
+    void pathsFitTheListWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("resizedWidth");
+        QTest::newRow("narrow list grows") << 200 << 900;
+        QTest::newRow("window's list") << 520 << 520;
+        QTest::newRow("wide list shrinks") << 1400 << 300;
+    }
+    void pathsFitTheListWidth() {
+        QFETCH(int, width);
+        QFETCH(int, resizedWidth);
+        const QString fileName = QStringLiteral("Quarterly report 2021.pdf");
+        const QString longPath = QStringLiteral("/a/very/long/path/") +
+                                 QString(200, QLatin1Char('x')) + QLatin1Char('/') + fileName;
+        const QString shortPath = QStringLiteral("/in/") + fileName;
         FileList list;
-        list.resize(520, 229);
-        list.Add(QStringLiteral("/a/very/long/path/") + QString(200, QLatin1Char('x')));
+        list.resize(width, 229);
+        list.Add(longPath);
+        list.Add(shortPath);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_COMPARE(list.columnWidth(0), list.viewport()->width());
+        list.resize(resizedWidth, 229);
+        QTRY_COMPARE(list.columnWidth(0), list.viewport()->width());
         QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
-        list.header()->resizeSection(0, 2000);
-        QTRY_VERIFY(list.horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(list.header()->sectionResizeMode(0), QHeaderView::Interactive);
+
+        QVERIFY(qobject_cast<PathDelegate*>(list.itemDelegate()));
+        QCOMPARE(list.topLevelItem(0)->toolTip(0), longPath);
+        QCOMPARE(list.topLevelItem(1)->toolTip(0), shortPath);
+        // What the row shows of the long path: its start and its whole file name.
+        const QString shown = elidedPath(longPath, list.fontMetrics(),
+                                         list.visualItemRect(list.topLevelItem(0)).width());
+        QVERIFY2(shown.startsWith(QStringLiteral("/a/")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QChar(0x2026) + fileName), qPrintable(shown));
+
+        // Tooltips travel with their entries when entries are reordered.
+        QVERIFY(list.entryModel().Swap(1, 2));
+        QCOMPARE(list.topLevelItem(0)->toolTip(0), shortPath);
+        QCOMPARE(list.topLevelItem(1)->toolTip(0), longPath);
+    }
+
+    // A path too wide for its row keeps its start and its file name; the folders between give
+    // way. Only a file name too wide by itself loses its own middle.
+    void elidedPathKeepsTheFileName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("widthInChars"); // the room, in widths of "x"
+        QTest::addColumn<QString>("start");    // what the shown text starts with
+        QTest::addColumn<QString>("end");      // ... and ends with
+        const QString ellipsis(QChar(0x2026));
+        const QString deep = "/home/ann/" + QString(60, 'd') + "/report 2021.pdf";
+        QTest::newRow("fits") << "/in/a.pdf" << 40 << "/in/a.pdf"
+                              << "/in/a.pdf";
+        QTest::newRow("deep folder") << deep << 40 << "/home/" << ellipsis + "report 2021.pdf";
+        QTest::newRow("windows path") << "C:\\Users\\Ann\\" + QString(60, 'd') + "\\scan 7.pdf"
+                                      << 30 << "C:\\" << ellipsis + "scan 7.pdf";
+        QTest::newRow("file name alone too wide")
+            << "/in/" + QString(40, 'a') + QString(40, 'b') + ".pdf" << 20 << "aaa"
+            << "b.pdf";
+        QTest::newRow("no folder") << QString(40, 'a') + QString(40, 'b') + ".pdf" << 20 << "aaa"
+                                   << "b.pdf";
+    }
+    void elidedPathKeepsTheFileName() {
+        QFETCH(QString, path);
+        QFETCH(int, widthInChars);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 9));
+        const int width = widthInChars * metrics.horizontalAdvance(QLatin1Char('x'));
+        const QString shown = elidedPath(path, metrics, width);
+        QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
+        QVERIFY2(shown.startsWith(start), qPrintable(shown));
+        QVERIFY2(shown.endsWith(end), qPrintable(shown));
+        QCOMPARE(shown == path, metrics.horizontalAdvance(path) <= width);
     }
 
     void listContainsIsExactAndCaseSensitive() {

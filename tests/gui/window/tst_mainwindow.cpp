@@ -151,7 +151,8 @@ private slots:
         QCOMPARE(ui().stampDateTimeOption->text(),
                  QStringLiteral("Stamp Date && Time:")); // shows one "&"
         QCOMPARE(ui().fileList->headerItem()->text(0), QStringLiteral(" PDF File(s)"));
-        QCOMPARE(ui().fileList->columnWidth(0), 467); // 7000 twips
+        // The path column spans the list.
+        QCOMPARE(ui().fileList->columnWidth(0), ui().fileList->viewport()->width());
         QCOMPARE(ui().progressBar->text(), QStringLiteral("Progress Bar"));
         QCOMPARE(ui().progressBar->value(), 0);
     }

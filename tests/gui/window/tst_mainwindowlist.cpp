@@ -58,7 +58,7 @@ private slots:
     void startsEmptyWithItsColumn() {
         QCOMPARE(list().Count(), 0);
         QCOMPARE(list().headerItem()->text(0), QStringLiteral(" PDF File(s)"));
-        QCOMPARE(list().columnWidth(0), 467);
+        QCOMPARE(list().columnWidth(0), list().viewport()->width());
     }
 
     // The first start recorded the samples; "Load Sample/Example Files" adds them once.

@@ -112,6 +112,8 @@ private slots:
         QCOMPARE(ui().fileList->height(), list.height() + 200);
         QCOMPARE(ui().customTextBox->height(), text.height() + 200);
         QVERIFY(ui().fileList->width() >= list.width() + 140);
+        // The path column grows with the list.
+        QTRY_COMPARE(ui().fileList->columnWidth(0), ui().fileList->viewport()->width());
         QVERIFY(ui().customTextBox->width() >= text.width() + 140);
         QCOMPARE(ui().startButton->height(), start.height()); // buttons keep their height
     }
