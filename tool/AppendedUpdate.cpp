@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -303,10 +304,14 @@ void writeObject(UpdateObject& item, const ObjectEncryption* encryption, UpdateW
     writer.write(text);
 }
 
+// Where one object of the update is: at an offset of the file, or in one of the update's
+// object streams.
 struct XrefEntry {
     int number = 0;
     int generation = 0;
     long long offset = 0;
+    long long stream = 0; // the object stream's number; 0 for an object at an offset
+    int index = 0;        // its place in that object stream
 };
 
 // Consecutive object numbers form one subsection: "first count" pairs.
@@ -357,39 +362,124 @@ void writeXrefTable(const std::vector<XrefEntry>& entries, const std::string& tr
     writer.write(text);
 }
 
+// Deflated data, compressed as a whole.
+std::string deflated(const std::string& data) {
+    Pl_Buffer buffer("deflated");
+    Pl_Flate deflate("deflate", &buffer, Pl_Flate::a_deflate);
+    deflate.writeString(data);
+    deflate.finish();
+    std::shared_ptr<Buffer> bytes = buffer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+}
+
+// How many bytes a cross-reference stream needs for a field that holds up to `largest`.
+int bytesFor(long long largest) {
+    int bytes = 1;
+    while (bytes < 8 && (largest >> (8 * bytes)) != 0) {
+        ++bytes;
+    }
+    return bytes;
+}
+
+void appendBigEndian(std::string& row, long long value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        row += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// The rows of a cross-reference stream, each given as its difference to the row above (the
+// PNG "Up" predictor): consecutive entries differ in a few low bytes, so the rows deflate to
+// almost nothing.
+std::string predictedRows(const std::vector<XrefEntry>& entries, int middleBytes) {
+    const std::size_t columns = 1 + static_cast<std::size_t>(middleBytes) + 2;
+    std::string above(columns, '\0'), result;
+    result.reserve(entries.size() * (columns + 1));
+    std::string row;
+    for (const XrefEntry& entry : entries) {
+        row.clear();
+        const bool inStream = entry.stream > 0;
+        row += static_cast<char>(inStream ? 2 : 1);
+        appendBigEndian(row, inStream ? entry.stream : entry.offset, middleBytes);
+        appendBigEndian(row, inStream ? entry.index : entry.generation, 2);
+        result += '\2';
+        for (std::size_t i = 0; i < columns; ++i) {
+            result += static_cast<char>(row[i] - above[i]);
+        }
+        above = row;
+    }
+    return result;
+}
+
 void writeXrefStream(std::vector<XrefEntry> entries, int streamNumber, const std::string& trailer,
                      UpdateWriter& writer) {
     const long long start = writer.position();
-    entries.push_back({streamNumber, 0, start});
-    int offsetBytes = 1;
-    while (offsetBytes < 8 && (start >> (8 * offsetBytes)) != 0) {
-        ++offsetBytes;
-    }
-    std::string rows;
+    entries.push_back({streamNumber, 0, start, 0, 0});
+    long long largest = start;
     for (const XrefEntry& entry : entries) {
-        rows += '\1';
-        for (int i = offsetBytes - 1; i >= 0; --i) {
-            rows += static_cast<char>((entry.offset >> (8 * i)) & 0xFF);
-        }
-        rows += static_cast<char>((entry.generation >> 8) & 0xFF);
-        rows += static_cast<char>(entry.generation & 0xFF);
+        largest = std::max(largest, entry.stream);
     }
-    Pl_Buffer buffer("xref stream");
-    Pl_Flate deflate("xref stream", &buffer, Pl_Flate::a_deflate);
-    deflate.writeString(rows);
-    deflate.finish();
-    std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
+    const int middleBytes = bytesFor(largest);
+    const std::string data = deflated(predictedRows(entries, middleBytes));
     std::string index;
     for (const auto& [first, count] : subsections(entries)) {
         index += (index.empty() ? "" : " ") + std::to_string(first) + " " + std::to_string(count);
     }
+    const std::string columns = std::to_string(1 + middleBytes + 2);
     std::string text = std::to_string(streamNumber) + " 0 obj\n<< /Type /XRef " + trailer +
-                       " /Index [" + index + "] /W [1 " + std::to_string(offsetBytes) +
-                       " 2] /Filter /FlateDecode /Length " + std::to_string(data->getSize()) +
-                       " >>\nstream\n";
+                       " /Index [" + index + "] /W [1 " + std::to_string(middleBytes) +
+                       " 2] /Filter /FlateDecode /DecodeParms << /Columns " + columns +
+                       " /Predictor 12 >> /Length " + std::to_string(data.size()) + " >>\nstream\n";
     writer.write(text);
-    writer.write(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    writer.write(data);
     writer.write("\nendstream\nendobj\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
+}
+
+// How many objects one object stream of the update holds at most: a reader that needs one of
+// them parses them all.
+constexpr std::size_t kObjectsPerStream = 500;
+
+// Whether an object may live in an object stream: streams may not, nor objects of another
+// generation than 0, nor the encryption dictionary (it must be read before anything can be
+// decrypted).
+bool fitsObjectStream(const UpdateObject& item, QPDFObjectHandle trailer) {
+    if (QPDFObjectHandle(item.object).isStream() || item.id.getGen() != 0) {
+        return false;
+    }
+    QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
+    return !(encrypt.isIndirect() && encrypt.getObjGen() == item.id);
+}
+
+// Writes the objects in object streams numbered from `firstNumber`, each compressed as a
+// whole (and, in an encrypted document, encrypted as a whole: the objects inside are not
+// encrypted on their own). Returns the entries for the objects and the streams.
+std::vector<XrefEntry> writeObjectStreams(const std::vector<const UpdateObject*>& objects,
+                                          int firstNumber, const ObjectEncryption* encryption,
+                                          UpdateWriter& writer) {
+    std::vector<XrefEntry> entries;
+    for (std::size_t first = 0; first < objects.size(); first += kObjectsPerStream) {
+        const std::size_t count = std::min(kObjectsPerStream, objects.size() - first);
+        const int number = firstNumber + static_cast<int>(first / kObjectsPerStream);
+        std::string header, body;
+        for (std::size_t i = 0; i < count; ++i) {
+            const UpdateObject& item = *objects[first + i];
+            header += std::to_string(item.id.getObj()) + " " + std::to_string(body.size()) + " ";
+            body += unparseShallow(item.object, true, ObjectCipher{}) + "\n";
+            entries.push_back({item.id.getObj(), 0, 0, number, static_cast<int>(i)});
+        }
+        header.back() = '\n';
+        std::string data = deflated(header + body);
+        if (encryption) {
+            data = encryption->encryptStream(data, QPDFObjGen(number, 0));
+        }
+        entries.push_back({number, 0, writer.position(), 0, 0});
+        writer.write(std::to_string(number) + " 0 obj\n<< /Type /ObjStm /N " +
+                     std::to_string(count) + " /First " + std::to_string(header.size()) +
+                     " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+                     " >>\nstream\n");
+        writer.write(data);
+        writer.write("\nendstream\nendobj\n");
+    }
+    return entries;
 }
 
 } // namespace
@@ -450,6 +540,23 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
                       std::string("cannot be stamped (") + e.what() + ")");
     }
     QPDFObjectHandle trailer = pdf.getTrailer();
+    long long highest = 0;
+    std::size_t packable = 0;
+    for (const UpdateObject& item : objects) {
+        highest = std::max(highest, static_cast<long long>(item.id.getObj()));
+        packable += last.isStream && fitsObjectStream(item, trailer) ? 1 : 0;
+    }
+    const long long size = std::max<long long>(
+        highest + 1,
+        trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0);
+    const long long streams =
+        static_cast<long long>((packable + kObjectsPerStream - 1) / kObjectsPerStream);
+    // The object streams and a cross-reference stream take the numbers after every object.
+    if (size + streams + (last.isStream ? 1 : 0) > std::numeric_limits<int>::max()) {
+        throw Failure(ExitCode::UnreadableInput, input,
+                      "cannot be stamped: its object numbers reach the largest a PDF file "
+                      "allows, and the update needs numbers of its own");
+    }
 
     OutputFile file(output, input);
     UpdateWriter writer(file.stream());
@@ -458,23 +565,32 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         if (lastByte != '\n' && lastByte != '\r') {
             writer.write("\n");
         }
+        // After a cross-reference stream the update is compact: what may be is packed into
+        // object streams, and the stream section comes last.
         std::vector<XrefEntry> entries;
-        long long highest = 0;
+        std::vector<const UpdateObject*> packed;
         for (UpdateObject& item : objects) {
-            entries.push_back({item.id.getObj(), item.id.getGen(), writer.position()});
+            if (last.isStream && fitsObjectStream(item, trailer)) {
+                packed.push_back(&item);
+                continue;
+            }
+            entries.push_back({item.id.getObj(), item.id.getGen(), writer.position(), 0, 0});
             writeObject(item, encryption, writer);
-            highest = std::max(highest, static_cast<long long>(item.id.getObj()));
         }
-        long long size = std::max<long long>(
-            highest + 1,
-            trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0);
+        for (const XrefEntry& entry :
+             writeObjectStreams(packed, static_cast<int>(size), encryption, writer)) {
+            entries.push_back(entry);
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const XrefEntry& a, const XrefEntry& b) { return a.number < b.number; });
         const std::string identifier = identifierOf(
             trailer, encryption != nullptr,
             idFromContent ? std::optional<std::string>(writer.digest()) : std::nullopt);
         if (last.isStream) {
-            const int streamNumber = static_cast<int>(size);
+            const int streamNumber = static_cast<int>(size + streams);
             writeXrefStream(entries, streamNumber,
-                            trailerKeys(trailer, size + 1, last.offset, identifier), writer);
+                            trailerKeys(trailer, streamNumber + 1, last.offset, identifier),
+                            writer);
         } else {
             writeXrefTable(entries, trailerKeys(trailer, size, last.offset, identifier), writer);
         }
