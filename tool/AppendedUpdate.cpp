@@ -78,12 +78,13 @@ struct UpdateObject {
     QPDFObjectHandle object;
 };
 
-// The changed objects and every object they lead to that the input does not hold. Objects of
-// the input that were not changed are only referred to. The input refers to a new object by
-// one of madeIds; the object itself is in `made`.
+// The changed objects and every new object they lead to. Objects of the input that were not
+// changed are only referred to. The input refers to a new object of `made` by one of madeIds,
+// and holds the new objects numbered heldIds itself.
 std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
                                          const std::vector<QPDFObjGen>& changed,
-                                         const std::set<QPDFObjGen>& madeIds) {
+                                         const std::set<QPDFObjGen>& madeIds,
+                                         const std::set<QPDFObjGen>& heldIds) {
     const std::set<QPDFObjGen> changedSet(changed.begin(), changed.end());
     std::map<QPDFObjGen, QPDFObjectHandle> found;
     std::vector<QPDFObjectHandle> pending;
@@ -96,11 +97,12 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
         if (item.isIndirect()) {
             const QPDFObjGen id = item.getObjGen();
             const bool ofInput = item.getOwningQPDF() == &pdf;
-            const bool isNew = !ofInput || madeIds.contains(id);
+            const bool isMade = ofInput && madeIds.contains(id);
+            const bool isNew = !ofInput || isMade || heldIds.contains(id);
             if ((!isNew && !changedSet.contains(id)) || found.contains(id)) {
                 continue;
             }
-            if (ofInput && isNew) {
+            if (isMade) {
                 item = made.getObject(id);
             }
             found.emplace(id, item);
@@ -527,12 +529,13 @@ std::optional<LastSection> findLastSection(const std::string& input) {
 }
 
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
-                         const std::string& input, const std::string& output,
-                         const std::vector<QPDFObjGen>& changed, const LastSection& last,
-                         const ObjectEncryption* encryption, bool idFromContent) {
+                         const std::set<QPDFObjGen>& heldIds, const std::string& input,
+                         const std::string& output, const std::vector<QPDFObjGen>& changed,
+                         const LastSection& last, const ObjectEncryption* encryption,
+                         bool idFromContent) {
     std::vector<UpdateObject> objects;
     try {
-        objects = objectsToWrite(pdf, made, changed, madeIds);
+        objects = objectsToWrite(pdf, made, changed, madeIds, heldIds);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

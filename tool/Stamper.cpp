@@ -173,6 +173,7 @@ void Stamper::reset() {
     saveStreams_.clear();
     stampStreams_.clear();
     isolatingStreams_.clear();
+    sharedResources_.clear();
     pagesTooSmall_.clear();
     isolatedPages_.clear();
     isolationBudget_ = SaveDepthScanner::kDocumentBudget;
@@ -185,6 +186,7 @@ void Stamper::reset() {
     lastSection_.reset();
     encryption_.reset();
     standIns_.clear();
+    newOfInput_.clear();
     scratch_.reset();
     pdf_ = std::make_unique<QPDF>();
     ReaderWarnings::silence(*pdf_);
@@ -248,6 +250,20 @@ QPDFObjectHandle Stamper::inDocument(QPDFObjectHandle made) {
     if (standIns_.insert(id).second) {
         pdf_->replaceObject(id, QPDFObjectHandle::newDictionary());
     }
+    return pdf_->getObject(id);
+}
+
+// A new object that refers to objects of the input (a copy of a page's resources): made in the
+// input itself, under a number reserved among the new objects, since an object of newObjects()
+// cannot refer to the input's.
+QPDFObjectHandle Stamper::newObjectOfInput(QPDFObjectHandle object) {
+    if (!scratch_) {
+        return pdf_->makeIndirectObject(object);
+    }
+    const QPDFObjGen id =
+        scratch_->makeIndirectObject(QPDFObjectHandle::newDictionary()).getObjGen();
+    pdf_->replaceObject(id, object);
+    newOfInput_.insert(id);
     return pdf_->getObject(id);
 }
 
@@ -489,24 +505,59 @@ Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLi
                       options_.position, options_.offset, options_.turnDegrees);
 }
 
-// The page gets its own copy of its resources (which may be inherited or shared with other
-// pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
+namespace {
+
+// The stamp's fonts by index, in the order its lines first use them.
+std::vector<int> fontsUsed(const std::vector<EncodedLine>& lines) {
+    std::vector<int> fonts;
+    for (const EncodedLine& line : lines) {
+        for (const FontRun& run : line.runs) {
+            if (std::find(fonts.begin(), fonts.end(), run.font) == fonts.end()) {
+                fonts.push_back(run.font);
+            }
+        }
+    }
+    return fonts;
+}
+
+} // namespace
+
+// The page gets a copy of its resources (which may be inherited or shared with other pages)
+// with the stamp's fonts, and its opacity, added under names nothing else uses. Pages that
+// share one resource dictionary share one copy of it: per page only the page dictionary
+// changes.
 Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
                                              const std::vector<EncodedLine>& lines) {
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    if (!resources.isIndirect() || !resources.isDictionary()) {
+        ResourceNames names = stampResources(resources, lines);
+        page.getObjectHandle().replaceKey("/Resources", resources);
+        return names;
+    }
+    const std::pair<QPDFObjGen, std::vector<int>> key(resources.getObjGen(), fontsUsed(lines));
+    auto shared = sharedResources_.find(key);
+    if (shared == sharedResources_.end()) {
+        ResourceNames names = stampResources(resources, lines);
+        shared = sharedResources_
+                     .emplace(key, SharedResources{newObjectOfInput(resources), std::move(names)})
+                     .first;
+    }
+    page.getObjectHandle().replaceKey("/Resources", shared->second.resources);
+    return shared->second.names;
+}
+
+// Makes `resources` a direct copy of the given resource dictionary (or a new one) with the
+// stamp's resources added; returns their names.
+Stamper::ResourceNames Stamper::stampResources(QPDFObjectHandle& resources,
+                                               const std::vector<EncodedLine>& lines) {
     resources =
         resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
     QPDFObjectHandle fonts = resources.getKey("/Font");
     fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
     std::map<int, std::string> names;
-    for (const EncodedLine& line : lines) {
-        for (const FontRun& run : line.runs) {
-            if (!names.contains(run.font)) {
-                names[run.font] = freeFontName(fonts);
-                fonts.replaceKey(names[run.font],
-                                 inDocument(fonts_->embeddedDictionary(newObjects(), run.font)));
-            }
-        }
+    for (int font : fontsUsed(lines)) {
+        names[font] = freeFontName(fonts);
+        fonts.replaceKey(names[font], inDocument(fonts_->embeddedDictionary(newObjects(), font)));
     }
     if (names.empty()) {
         names[-1] = freeFontName(fonts);
@@ -521,7 +572,6 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
         states.replaceKey(stateName, inDocument(opacityState_));
         resources.replaceKey("/ExtGState", states);
     }
-    page.getObjectHandle().replaceKey("/Resources", resources);
     return {std::move(names), stateName};
 }
 
@@ -593,6 +643,11 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
 // form is named in the page's resources (the page's own copy, see addResources).
 QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form) {
     QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources");
+    if (resources.isIndirect()) {
+        // Shared with other pages (see addResources): this page's form is its own.
+        resources = resources.shallowCopy();
+        page.getObjectHandle().replaceKey("/Resources", resources);
+    }
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
     xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
     const std::string name = freeResourceName(xobjects, "/VxPageContent");
@@ -647,9 +702,9 @@ void Stamper::write() {
             changedObjects_.push_back(root.getObjGen());
         }
     }
-    writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
-                        changedObjects_, *last, encryption_ ? &*encryption_ : nullptr,
-                        options_.idFromInput);
+    writeAppendedUpdate(*pdf_, newObjects(), standIns_, newOfInput_, options_.input,
+                        options_.output, changedObjects_, *last,
+                        encryption_ ? &*encryption_ : nullptr, options_.idFromInput);
 }
 
 namespace {

@@ -55,6 +55,7 @@ private:
     void prepareNewObjects();
     QPDF& newObjects();
     QPDFObjectHandle inDocument(QPDFObjectHandle made);
+    QPDFObjectHandle newObjectOfInput(QPDFObjectHandle object);
     void warnCertification();
     void warnAfterStamping();
     std::vector<int> selectedPages() const;
@@ -70,6 +71,8 @@ private:
         std::string state;                // the opacity's graphics state; empty for none
     };
     ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    ResourceNames stampResources(QPDFObjectHandle& resources,
+                                 const std::vector<EncodedLine>& lines);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
                       const ResourceNames& names, const std::vector<EncodedLine>& lines,
                       const std::vector<Matrix>& matrices);
@@ -89,7 +92,8 @@ private:
     std::unique_ptr<QPDF> scratch_;
     std::string scratchBytes_;
     std::set<QPDFObjGen> standIns_;
-    std::optional<LastSection> lastSection_;     // set while an update is to be appended
+    std::set<QPDFObjGen> newOfInput_;        // new objects the input holds (see newObjectOfInput)
+    std::optional<LastSection> lastSection_; // set while an update is to be appended
     std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     std::vector<QPDFPageObjectHelper> pages_;
     std::unique_ptr<StampFonts> fonts_;
@@ -102,6 +106,13 @@ private:
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
     std::map<std::string, QPDFObjectHandle> isolatingStreams_;
+    // Pages that share a resource dictionary share its copy with the stamp's resources, for
+    // the same fonts (by index, in the order the stamp uses them).
+    struct SharedResources {
+        QPDFObjectHandle resources;
+        ResourceNames names;
+    };
+    std::map<std::pair<QPDFObjGen, std::vector<int>>, SharedResources> sharedResources_;
     std::vector<int> pagesTooSmall_;
     std::map<std::string, std::vector<int>> isolatedPages_; // by why their content is broken
     unsigned long long isolationBudget_ = 0;
