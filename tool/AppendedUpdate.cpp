@@ -201,7 +201,7 @@ char copyInput(const std::string& input, UpdateWriter& writer) {
     if (!file) {
         throw Failure(ExitCode::UnreadableInput, input, "cannot be read again for the copy");
     }
-    std::vector<char> chunk(1 << 20);
+    std::vector<char> chunk(1 << 16);
     char last = 0;
     while (file) {
         file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -223,37 +223,85 @@ struct ObjectCipher {
     QPDFObjGen id;
 };
 
-// The object's text as unparse() gives it, except that objects it refers to are never read:
-// unparse() reads each one to leave out keys whose value is null, and reading every font and
-// image a page refers to would cost more than the rest of the update. Strings are encrypted
-// where the document is.
-std::string unparseShallow(QPDFObjectHandle object, bool top, const ObjectCipher& cipher) {
-    if (object.isIndirect() && !top) {
-        return object.getObjGen().unparse(' ') + " R";
-    }
-    if (object.isArray()) {
-        std::string text = "[";
-        for (QPDFObjectHandle& item : object.getArrayAsVector()) {
-            text += " " + unparseShallow(item, false, cipher);
+// Whether a name's characters can all be written as they are (no # escapes needed).
+bool isPlainName(const std::string& name) {
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 33 || c > 126 || std::strchr("()<>[]{}/%#", c)) {
+            return false;
         }
-        return text + " ]";
     }
-    if (object.isDictionary()) {
-        std::string text = "<<";
+    return !name.empty() && name[0] == '/';
+}
+
+void appendName(std::string& text, const std::string& name) {
+    if (isPlainName(name)) {
+        text += name;
+    } else {
+        text += QPDFObjectHandle::newName(name).unparse();
+    }
+}
+
+// Appends the object's text as unparse() gives it, except that objects it refers to are never
+// read: unparse() reads each one to leave out keys whose value is null, and reading every font
+// and image a page refers to would cost more than the rest of the update. Strings are encrypted
+// where the document is.
+void appendShallow(std::string& text, QPDFObjectHandle object, bool top,
+                   const ObjectCipher& cipher) {
+    if (object.isIndirect() && !top) {
+        const QPDFObjGen id = object.getObjGen();
+        text += std::to_string(id.getObj());
+        text += ' ';
+        text += std::to_string(id.getGen());
+        text += " R";
+        return;
+    }
+    switch (object.getTypeCode()) {
+    case ::ot_array:
+        text += '[';
+        for (QPDFObjectHandle& item : object.getArrayAsVector()) {
+            text += ' ';
+            appendShallow(text, item, false, cipher);
+        }
+        text += " ]";
+        return;
+    case ::ot_dictionary:
+        text += "<<";
         for (auto& [key, value] : object.getDictAsMap()) {
             if (!value.isIndirect() && value.isNull()) {
                 continue;
             }
-            text += " " + QPDFObjectHandle::newName(key).unparse() + " " +
-                    unparseShallow(value, false, cipher);
+            text += ' ';
+            appendName(text, key);
+            text += ' ';
+            appendShallow(text, value, false, cipher);
         }
-        return text + " >>";
+        text += " >>";
+        return;
+    case ::ot_name:
+        appendName(text, object.getName());
+        return;
+    case ::ot_integer:
+        text += std::to_string(object.getIntValue());
+        return;
+    case ::ot_string:
+        if (cipher.encryption) {
+            text += '<';
+            text += hexOf(cipher.encryption->encryptString(object.getStringValue(), cipher.id));
+            text += '>';
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    if (object.isString() && cipher.encryption) {
-        return "<" + hexOf(cipher.encryption->encryptString(object.getStringValue(), cipher.id)) +
-               ">";
-    }
-    return object.unparse();
+    text += object.unparse();
+}
+
+std::string unparseShallow(QPDFObjectHandle object, bool top, const ObjectCipher& cipher) {
+    std::string text;
+    appendShallow(text, object, top, cipher);
+    return text;
 }
 
 bool namesCryptFilter(QPDFObjectHandle filter) {
@@ -443,12 +491,9 @@ constexpr std::size_t kObjectsPerStream = 500;
 // Whether an object may live in an object stream: streams may not, nor objects of another
 // generation than 0, nor the encryption dictionary (it must be read before anything can be
 // decrypted).
-bool fitsObjectStream(const UpdateObject& item, QPDFObjectHandle trailer) {
-    if (QPDFObjectHandle(item.object).isStream() || item.id.getGen() != 0) {
-        return false;
-    }
-    QPDFObjectHandle encrypt = trailer.getKey("/Encrypt");
-    return !(encrypt.isIndirect() && encrypt.getObjGen() == item.id);
+bool fitsObjectStream(const UpdateObject& item, QPDFObjGen encryptionDictionary) {
+    return item.id.getGen() == 0 && item.id != encryptionDictionary &&
+           !QPDFObjectHandle(item.object).isStream();
 }
 
 // Writes the objects in object streams numbered from `firstNumber`, each compressed as a
@@ -465,7 +510,8 @@ std::vector<XrefEntry> writeObjectStreams(const std::vector<const UpdateObject*>
         for (std::size_t i = 0; i < count; ++i) {
             const UpdateObject& item = *objects[first + i];
             header += std::to_string(item.id.getObj()) + " " + std::to_string(body.size()) + " ";
-            body += unparseShallow(item.object, true, ObjectCipher{}) + "\n";
+            appendShallow(body, item.object, true, ObjectCipher{});
+            body += '\n';
             entries.push_back({item.id.getObj(), 0, 0, number, static_cast<int>(i)});
         }
         header.back() = '\n';
@@ -543,11 +589,12 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
                       std::string("cannot be stamped (") + e.what() + ")");
     }
     QPDFObjectHandle trailer = pdf.getTrailer();
+    const QPDFObjGen encryptionDictionary = trailer.getKey("/Encrypt").getObjGen();
     long long highest = 0;
     std::size_t packable = 0;
     for (const UpdateObject& item : objects) {
         highest = std::max(highest, static_cast<long long>(item.id.getObj()));
-        packable += last.isStream && fitsObjectStream(item, trailer) ? 1 : 0;
+        packable += last.isStream && fitsObjectStream(item, encryptionDictionary) ? 1 : 0;
     }
     const long long size = std::max<long long>(
         highest + 1,
@@ -573,7 +620,7 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         std::vector<XrefEntry> entries;
         std::vector<const UpdateObject*> packed;
         for (UpdateObject& item : objects) {
-            if (last.isStream && fitsObjectStream(item, trailer)) {
+            if (last.isStream && fitsObjectStream(item, encryptionDictionary)) {
                 packed.push_back(&item);
                 continue;
             }

@@ -172,6 +172,8 @@ void Stamper::reset() {
     scanner_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
+    layouts_.clear();
+    stampsByLayout_.clear();
     isolatingStreams_.clear();
     sharedResources_.clear();
     pagesTooSmall_.clear();
@@ -466,34 +468,70 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "page " + std::to_string(number) + " is not a page dictionary");
     }
-    std::vector<EncodedLine> lines = encodeLines(number);
-    for (const EncodedLine& line : lines) {
+    const StampLayout& layout = layoutFor(number, readPageFrame(page));
+    for (const EncodedLine& line : layout.lines) {
         anyInk_ = anyInk_ || line.hasInk;
     }
-    Placement placement = place(page, lines);
-    if (!placement.fits) {
+    if (!layout.placement.fits) {
         pagesTooSmall_.push_back(number);
     }
     QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
-    ResourceNames names = addResources(page, lines);
-    wrapContents(page, number, ownResources, names, lines, placement.matrices);
+    ResourceNames names = addResources(page, layout.lines);
+    wrapContents(page, number, ownResources, names, layout);
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
     ++stampedPages_;
 }
 
-// The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
-std::vector<EncodedLine> Stamper::encodeLines(int number) {
+namespace {
+
+// How many layouts and stamp streams a run remembers by their key: enough for the pages of
+// every size a document has, not one for each page of a long document numbered page by page.
+constexpr std::size_t kRememberedLayouts = 256;
+
+template <typename Value> void appendBytes(std::string& key, const Value& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+} // namespace
+
+// The stamp's layout on this page, with its codes replaced: made once for every page with the
+// same text and frame.
+const Stamper::StampLayout& Stamper::layoutFor(int number, const PageFrame& frame) {
     textContext_.page = number;
     textContext_.bates = options_.batesStart + stampedPages_;
     textContext_.batesDigits = options_.batesDigits;
+    std::string text = expandCodes(options_.text, textContext_);
+    std::string key = text;
+    key += '\0';
+    appendBytes(key, frame.box.llx);
+    appendBytes(key, frame.box.lly);
+    appendBytes(key, frame.box.urx);
+    appendBytes(key, frame.box.ury);
+    appendBytes(key, frame.rotate);
+    appendBytes(key, frame.userUnit);
+    auto known = layouts_.find(key);
+    if (known != layouts_.end()) {
+        return known->second;
+    }
+    if (layouts_.size() >= kRememberedLayouts) {
+        layouts_.clear();
+    }
+    std::vector<EncodedLine> lines = encodeLines(text);
+    Placement placement = place(frame, lines);
+    return layouts_.emplace(key, StampLayout{key, std::move(lines), std::move(placement)})
+        .first->second;
+}
+
+// The stamp's lines in the stamp's fonts.
+std::vector<EncodedLine> Stamper::encodeLines(const std::string& text) {
     try {
-        return fonts_->encode(splitLines(expandCodes(options_.text, textContext_)));
+        return fonts_->encode(splitLines(text));
     } catch (const Failure& f) {
         throw Failure(f.code(), options_.input, f.what());
     }
 }
 
-Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines) {
+Placement Stamper::place(const PageFrame& frame, const std::vector<EncodedLine>& lines) {
     const double size = options_.fontSize;
     std::vector<LineExtent> extents;
     for (const EncodedLine& line : lines) {
@@ -501,8 +539,8 @@ Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLi
                            line.inkTop * size / 1000, line.inkLeft * size / 1000,
                            line.inkRight * size / 1000});
     }
-    return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
-                      options_.position, options_.offset, options_.turnDegrees);
+    return placeLines(frame, extents, size, fonts_->capHeight() * size / 1000, options_.position,
+                      options_.offset, options_.turnDegrees);
 }
 
 namespace {
@@ -580,8 +618,7 @@ Stamper::ResourceNames Stamper::stampResources(QPDFObjectHandle& resources,
 // comes first, drawn from the state every page starts with, so nothing needs counting.
 // Broken content (see Wrapping) is drawn apart instead, as a form, and the stamp after it.
 void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                           const ResourceNames& names, const std::vector<EncodedLine>& lines,
-                           const std::vector<Matrix>& matrices) {
+                           const ResourceNames& names, const StampLayout& layout) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
     Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
@@ -602,15 +639,9 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
             wrapping = Wrapping{}; // cannot be decoded: wrapped as content that cannot be counted
         }
     }
-    std::string content =
-        stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
-    auto stamp = stampStreams_.find(content);
-    if (stamp == stampStreams_.end()) {
-        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
-                    .first;
-    }
+    QPDFObjectHandle stamp = stampStream(names, layout, wrapping.closings);
     if (options_.underneath) {
-        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
+        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp});
         for (QPDFObjectHandle& stream : streams) {
             contents.appendItem(stream);
         }
@@ -619,7 +650,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
     }
     if (form) {
         page.getObjectHandle().replaceKey(
-            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp->second}));
+            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp}));
         return;
     }
     auto saves = saveStreams_.find(wrapping.saves);
@@ -635,8 +666,33 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
     for (QPDFObjectHandle& stream : streams) {
         contents.appendItem(stream);
     }
-    contents.appendItem(stamp->second);
+    contents.appendItem(stamp);
     page.getObjectHandle().replaceKey("/Contents", contents);
+}
+
+// The stream that draws the stamp: one for every page whose stamp is the same.
+QPDFObjectHandle Stamper::stampStream(const ResourceNames& names, const StampLayout& layout,
+                                      long long closings) {
+    std::string key = layout.key;
+    key += '\0' + std::to_string(closings) + '\0' + names.state;
+    for (const auto& [font, name] : names.fonts) {
+        key += '\0' + std::to_string(font) + name;
+    }
+    auto known = stampsByLayout_.find(key);
+    if (known != stampsByLayout_.end()) {
+        return known->second;
+    }
+    if (stampsByLayout_.size() >= kRememberedLayouts) {
+        stampsByLayout_.clear();
+    }
+    const std::string content = stampContent(names.fonts, options_, layout.lines,
+                                             layout.placement.matrices, closings, names.state);
+    auto stamp = stampStreams_.find(content);
+    if (stamp == stampStreams_.end()) {
+        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
+                    .first;
+    }
+    return stampsByLayout_.emplace(key, stamp->second).first->second;
 }
 
 // The stream that draws the page's content, isolated in a form, in a state of its own; the

@@ -64,8 +64,15 @@ private:
     void stampPage(QPDFPageObjectHelper& page, int number);
     void write();
 
-    std::vector<EncodedLine> encodeLines(int number);
-    Placement place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    // The stamp as laid out on a page: its lines in the stamp's fonts and where they go.
+    struct StampLayout {
+        std::string key; // the text and the frame it was laid out for
+        std::vector<EncodedLine> lines;
+        Placement placement;
+    };
+    const StampLayout& layoutFor(int number, const PageFrame& frame);
+    std::vector<EncodedLine> encodeLines(const std::string& text);
+    Placement place(const PageFrame& frame, const std::vector<EncodedLine>& lines);
     struct ResourceNames {
         std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
         std::string state;                // the opacity's graphics state; empty for none
@@ -74,8 +81,9 @@ private:
     ResourceNames stampResources(QPDFObjectHandle& resources,
                                  const std::vector<EncodedLine>& lines);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                      const ResourceNames& names, const std::vector<EncodedLine>& lines,
-                      const std::vector<Matrix>& matrices);
+                      const ResourceNames& names, const StampLayout& layout);
+    QPDFObjectHandle stampStream(const ResourceNames& names, const StampLayout& layout,
+                                 long long closings);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);
     bool canAppendUpdate();
     std::string neededVersion() const;
@@ -105,6 +113,10 @@ private:
     // the same number. Stamp streams are shared between pages whose stamp is identical.
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
+    // Pages with the same text and frame share one layout, and with the same resource names
+    // and closing restores one stamp stream, each made once (a bounded number remembered).
+    std::map<std::string, StampLayout> layouts_;
+    std::map<std::string, QPDFObjectHandle> stampsByLayout_;
     std::map<std::string, QPDFObjectHandle> isolatingStreams_;
     // Pages that share a resource dictionary share its copy with the stamp's resources, for
     // the same fonts (by index, in the order the stamp uses them).
