@@ -1,12 +1,11 @@
 #include "AppendedUpdate.h"
 
+#include "ContentWrapping.h"
 #include "ObjectEncryption.h"
 #include "OutputFile.h"
 #include "StampOptions.h"
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFCryptoImpl.hh>
 #include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QPDFExc.hh>
@@ -107,14 +106,22 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
             }
             found.emplace(id, item);
         }
+        // Only references, arrays and dictionaries can lead to further objects.
+        auto leadsFurther = [](QPDFObjectHandle& value) {
+            return value.isIndirect() || value.isArray() || value.isDictionary();
+        };
         if (item.isArray()) {
             for (QPDFObjectHandle& element : item.getArrayAsVector()) {
-                pending.push_back(element);
+                if (leadsFurther(element)) {
+                    pending.push_back(element);
+                }
             }
         } else if (item.isDictionary() || item.isStream()) {
             QPDFObjectHandle dictionary = item.isStream() ? item.getDict() : item;
             for (auto& [key, value] : dictionary.getDictAsMap()) {
-                pending.push_back(value);
+                if (leadsFurther(value)) {
+                    pending.push_back(value);
+                }
             }
         }
     }
@@ -412,14 +419,11 @@ void writeXrefTable(const std::vector<XrefEntry>& entries, const std::string& tr
     writer.write(text);
 }
 
-// Deflated data, compressed as a whole.
+// Deflated at zlib's fastest level: what an update compresses (its object streams and its
+// cross-reference stream) repeats itself so much that the fastest level is within a few
+// percent of the best.
 std::string deflated(const std::string& data) {
-    Pl_Buffer buffer("deflated");
-    Pl_Flate deflate("deflate", &buffer, Pl_Flate::a_deflate);
-    deflate.writeString(data);
-    deflate.finish();
-    std::shared_ptr<Buffer> bytes = buffer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    return deflateSized(data, 1);
 }
 
 // How many bytes a cross-reference stream needs for a field that holds up to `largest`.
