@@ -616,6 +616,11 @@ an encryption dictionary without a usable key length, any other reading fault) a
 -rewrite; an encrypted INPUT keeps its encryption and passwords there too, but one using
 RC4 through crypt filters (/V 4) comes out AES-128, the only cipher qpdf writes for them.
 
+After a cross-reference stream the update packs its objects other than streams into
+compressed object streams. Pages whose stamp is the same share one stamp stream, and pages
+that shared their resources share one copy of them with the stamp's font: a page costs
+little more than its dictionary.
+
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
 OpenType font files, the TrueType Liberation face), so it stays conforming.
