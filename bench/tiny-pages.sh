@@ -5,11 +5,12 @@
 # valgrind is installed) and how much the output grows per page.
 #
 #   bench/tiny-pages.sh [SMALL.pdf]
-#   PAGES=1000 LOOP=20 ROUNDS=5 CPDF=/path/to/cpdf bench/tiny-pages.sh
+#   COPIES=250 LOOP=20 ROUNDS=5 CPDF=/path/to/cpdf bench/tiny-pages.sh
 #
-# The document is SMALL (by default tests/data/corpus/minimal-document.pdf, one page) joined
-# with itself PAGES times by qpdf with object streams: every page shares one content stream
-# and one resource dictionary, as in files made by joining copies of one file. Two stamps are
+# The document is SMALL (by default tests/data/corpus/pdflatex-4-pages.pdf) joined with itself
+# COPIES times by qpdf with object streams (by default 1,000 pages in 34 KB): pages share
+# their content streams and resource dictionaries, as in files made by joining copies of one
+# file. Two stamps are
 # measured: one text on every page (all pages can share one stamp stream) and page numbers
 # (every page needs a stamp stream of its own).
 #
@@ -18,8 +19,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cpdf=${CPDF:-$root/build/cpdf}
-small=${1:-$root/tests/data/corpus/minimal-document.pdf}
-pages=${PAGES:-1000}
+small=${1:-$root/tests/data/corpus/pdflatex-4-pages.pdf}
+copies_wanted=${COPIES:-250}
 loop=${LOOP:-20}
 rounds=${ROUNDS:-5}
 
@@ -38,14 +39,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 copies=()
-for _ in $(seq 1 "$pages"); do
+for _ in $(seq 1 "$copies_wanted"); do
     copies+=("$small")
 done
 qpdf --empty --pages "${copies[@]}" -- --object-streams=generate "$work/tiny.pdf"
 input="$work/tiny.pdf"
 input_bytes=$(stat -c %s "$input")
-echo "input: ${small##*/} joined $pages times, $(qpdf --show-npages "$input") pages," \
-    "$input_bytes bytes, object streams"
+pages=$(qpdf --show-npages "$input")
+echo "input: ${small##*/} joined $copies_wanted times, $pages pages, $input_bytes bytes," \
+    "object streams"
 
 # One script a side, so that a loop of runs and a single run measure the same commands.
 printf '%s\n' "exec '$cpdf' -add-text 'Confidential' -top 50 -font Helvetica -font-size 36 \

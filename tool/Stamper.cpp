@@ -476,7 +476,7 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
         pagesTooSmall_.push_back(number);
     }
     QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
-    ResourceNames names = addResources(page, layout.lines);
+    ResourceNames names = addResources(page, ownResources, layout.lines);
     wrapContents(page, number, ownResources, names, layout);
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
     ++stampedPages_;
@@ -560,13 +560,12 @@ std::vector<int> fontsUsed(const std::vector<EncodedLine>& lines) {
 
 } // namespace
 
-// The page gets a copy of its resources (which may be inherited or shared with other pages)
-// with the stamp's fonts, and its opacity, added under names nothing else uses. Pages that
-// share one resource dictionary share one copy of it: per page only the page dictionary
+// The page gets a copy of its resources (given: its own or inherited, and possibly shared
+// with other pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
+// Pages that share one resource dictionary share one copy of it: per page only the page dictionary
 // changes.
-Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
+Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page, QPDFObjectHandle resources,
                                              const std::vector<EncodedLine>& lines) {
-    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     if (!resources.isIndirect() || !resources.isDictionary()) {
         ResourceNames names = stampResources(resources, lines);
         page.getObjectHandle().replaceKey("/Resources", resources);
@@ -641,11 +640,8 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
     }
     QPDFObjectHandle stamp = stampStream(names, layout, wrapping.closings);
     if (options_.underneath) {
-        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp});
-        for (QPDFObjectHandle& stream : streams) {
-            contents.appendItem(stream);
-        }
-        page.getObjectHandle().replaceKey("/Contents", contents);
+        streams.insert(streams.begin(), stamp);
+        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
         return;
     }
     if (form) {
@@ -662,12 +658,9 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         saves = saveStreams_.emplace(wrapping.saves, inDocument(newContentStream(newObjects(), q)))
                     .first;
     }
-    QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
-    for (QPDFObjectHandle& stream : streams) {
-        contents.appendItem(stream);
-    }
-    contents.appendItem(stamp);
-    page.getObjectHandle().replaceKey("/Contents", contents);
+    streams.insert(streams.begin(), saves->second);
+    streams.push_back(stamp);
+    page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
 }
 
 // The stream that draws the stamp: one for every page whose stamp is the same.

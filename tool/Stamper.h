@@ -77,7 +77,8 @@ private:
         std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
         std::string state;                // the opacity's graphics state; empty for none
     };
-    ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    ResourceNames addResources(QPDFPageObjectHelper& page, QPDFObjectHandle resources,
+                               const std::vector<EncodedLine>& lines);
     ResourceNames stampResources(QPDFObjectHandle& resources,
                                  const std::vector<EncodedLine>& lines);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
