@@ -77,6 +77,11 @@ struct UpdateObject {
     QPDFObjectHandle object;
 };
 
+// Only references, arrays and dictionaries can lead to further objects.
+bool leadsFurther(QPDFObjectHandle& value) {
+    return value.isIndirect() || value.isArray() || value.isDictionary();
+}
+
 // The changed objects and every new object they lead to. Objects of the input that were not
 // changed are only referred to. The input refers to a new object of `made` by one of madeIds,
 // and holds the new objects numbered heldIds itself.
@@ -106,10 +111,6 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
             }
             found.emplace(id, item);
         }
-        // Only references, arrays and dictionaries can lead to further objects.
-        auto leadsFurther = [](QPDFObjectHandle& value) {
-            return value.isIndirect() || value.isArray() || value.isDictionary();
-        };
         if (item.isArray()) {
             for (QPDFObjectHandle& element : item.getArrayAsVector()) {
                 if (leadsFurther(element)) {
