@@ -1,12 +1,11 @@
 #include "AppendedUpdate.h"
 
+#include "ContentWrapping.h"
 #include "ObjectEncryption.h"
 #include "OutputFile.h"
 #include "StampOptions.h"
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDFCryptoImpl.hh>
 #include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QPDFExc.hh>
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -96,12 +96,18 @@ struct UpdateObject {
     QPDFObjectHandle object;
 };
 
-// The changed objects and every object they lead to that the input does not hold. Objects of
-// the input that were not changed are only referred to. The input refers to a new object by
-// one of madeIds; the object itself is in `made`.
+// Only references, arrays and dictionaries can lead to further objects.
+bool leadsFurther(QPDFObjectHandle& value) {
+    return value.isIndirect() || value.isArray() || value.isDictionary();
+}
+
+// The changed objects and every new object they lead to. Objects of the input that were not
+// changed are only referred to. The input refers to a new object of `made` by one of madeIds,
+// and holds the new objects numbered heldIds itself.
 std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
                                          const std::vector<QPDFObjGen>& changed,
-                                         const std::set<QPDFObjGen>& madeIds) {
+                                         const std::set<QPDFObjGen>& madeIds,
+                                         const std::set<QPDFObjGen>& heldIds) {
     const std::set<QPDFObjGen> changedSet(changed.begin(), changed.end());
     std::map<QPDFObjGen, QPDFObjectHandle> found;
     std::vector<QPDFObjectHandle> pending;
@@ -114,23 +120,28 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
         if (item.isIndirect()) {
             const QPDFObjGen id = item.getObjGen();
             const bool ofInput = item.getOwningQPDF() == &pdf;
-            const bool isNew = !ofInput || madeIds.contains(id);
+            const bool isMade = ofInput && madeIds.contains(id);
+            const bool isNew = !ofInput || isMade || heldIds.contains(id);
             if ((!isNew && !changedSet.contains(id)) || found.contains(id)) {
                 continue;
             }
-            if (ofInput && isNew) {
+            if (isMade) {
                 item = made.getObject(id);
             }
             found.emplace(id, item);
         }
         if (item.isArray()) {
             for (QPDFObjectHandle& element : item.getArrayAsVector()) {
-                pending.push_back(element);
+                if (leadsFurther(element)) {
+                    pending.push_back(element);
+                }
             }
         } else if (item.isDictionary() || item.isStream()) {
             QPDFObjectHandle dictionary = item.isStream() ? item.getDict() : item;
             for (auto& [key, value] : dictionary.getDictAsMap()) {
-                pending.push_back(value);
+                if (leadsFurther(value)) {
+                    pending.push_back(value);
+                }
             }
         }
     }
@@ -217,7 +228,7 @@ char copyInput(const std::string& input, UpdateWriter& writer) {
     if (!file) {
         throw Failure(ExitCode::UnreadableInput, input, "cannot be read again for the copy");
     }
-    std::vector<char> chunk(1 << 20);
+    std::vector<char> chunk(1 << 16);
     char last = 0;
     while (file) {
         file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -239,37 +250,85 @@ struct ObjectCipher {
     QPDFObjGen id;
 };
 
-// The object's text as unparse() gives it, except that objects it refers to are never read:
-// unparse() reads each one to leave out keys whose value is null, and reading every font and
-// image a page refers to would cost more than the rest of the update. Strings are encrypted
-// where the document is.
-std::string unparseShallow(QPDFObjectHandle object, bool top, const ObjectCipher& cipher) {
-    if (object.isIndirect() && !top) {
-        return object.getObjGen().unparse(' ') + " R";
-    }
-    if (object.isArray()) {
-        std::string text = "[";
-        for (QPDFObjectHandle& item : object.getArrayAsVector()) {
-            text += " " + unparseShallow(item, false, cipher);
+// Whether a name's characters can all be written as they are (no # escapes needed).
+bool isPlainName(const std::string& name) {
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 33 || c > 126 || std::strchr("()<>[]{}/%#", c)) {
+            return false;
         }
-        return text + " ]";
     }
-    if (object.isDictionary()) {
-        std::string text = "<<";
+    return !name.empty() && name[0] == '/';
+}
+
+void appendName(std::string& text, const std::string& name) {
+    if (isPlainName(name)) {
+        text += name;
+    } else {
+        text += QPDFObjectHandle::newName(name).unparse();
+    }
+}
+
+// Appends the object's text as unparse() gives it, except that objects it refers to are never
+// read: unparse() reads each one to leave out keys whose value is null, and reading every font
+// and image a page refers to would cost more than the rest of the update. Strings are encrypted
+// where the document is.
+void appendShallow(std::string& text, QPDFObjectHandle object, bool top,
+                   const ObjectCipher& cipher) {
+    if (object.isIndirect() && !top) {
+        const QPDFObjGen id = object.getObjGen();
+        text += std::to_string(id.getObj());
+        text += ' ';
+        text += std::to_string(id.getGen());
+        text += " R";
+        return;
+    }
+    switch (object.getTypeCode()) {
+    case ::ot_array:
+        text += '[';
+        for (QPDFObjectHandle& item : object.getArrayAsVector()) {
+            text += ' ';
+            appendShallow(text, item, false, cipher);
+        }
+        text += " ]";
+        return;
+    case ::ot_dictionary:
+        text += "<<";
         for (auto& [key, value] : object.getDictAsMap()) {
             if (!value.isIndirect() && value.isNull()) {
                 continue;
             }
-            text += " " + QPDFObjectHandle::newName(key).unparse() + " " +
-                    unparseShallow(value, false, cipher);
+            text += ' ';
+            appendName(text, key);
+            text += ' ';
+            appendShallow(text, value, false, cipher);
         }
-        return text + " >>";
+        text += " >>";
+        return;
+    case ::ot_name:
+        appendName(text, object.getName());
+        return;
+    case ::ot_integer:
+        text += std::to_string(object.getIntValue());
+        return;
+    case ::ot_string:
+        if (cipher.encryption) {
+            text += '<';
+            text += hexOf(cipher.encryption->encryptString(object.getStringValue(), cipher.id));
+            text += '>';
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    if (object.isString() && cipher.encryption) {
-        return "<" + hexOf(cipher.encryption->encryptString(object.getStringValue(), cipher.id)) +
-               ">";
-    }
-    return object.unparse();
+    text += object.unparse();
+}
+
+std::string unparseShallow(QPDFObjectHandle object, bool top, const ObjectCipher& cipher) {
+    std::string text;
+    appendShallow(text, object, top, cipher);
+    return text;
 }
 
 bool namesCryptFilter(QPDFObjectHandle filter) {
@@ -322,10 +381,14 @@ void writeObject(UpdateObject& item, const ObjectEncryption* encryption, UpdateW
     writer.write(text);
 }
 
+// Where one object of the update is: at an offset of the file, or in one of the update's
+// object streams.
 struct XrefEntry {
     int number = 0;
     int generation = 0;
     long long offset = 0;
+    long long stream = 0; // the object stream's number; 0 for an object at an offset
+    int index = 0;        // its place in that object stream
 };
 
 // Consecutive object numbers form one subsection: "first count" pairs.
@@ -376,39 +439,119 @@ void writeXrefTable(const std::vector<XrefEntry>& entries, const std::string& tr
     writer.write(text);
 }
 
+// Deflated at zlib's fastest level: what an update compresses (its object streams and its
+// cross-reference stream) repeats itself so much that the fastest level is within a few
+// percent of the best.
+std::string deflated(const std::string& data) {
+    return deflateSized(data, 1);
+}
+
+// How many bytes a cross-reference stream needs for a field that holds up to `largest`.
+int bytesFor(long long largest) {
+    int bytes = 1;
+    while (bytes < 8 && (largest >> (8 * bytes)) != 0) {
+        ++bytes;
+    }
+    return bytes;
+}
+
+void appendBigEndian(std::string& row, long long value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        row += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// The rows of a cross-reference stream, each given as its difference to the row above (the
+// PNG "Up" predictor): consecutive entries differ in a few low bytes, so the rows deflate to
+// almost nothing.
+std::string predictedRows(const std::vector<XrefEntry>& entries, int middleBytes) {
+    const std::size_t columns = 1 + static_cast<std::size_t>(middleBytes) + 2;
+    std::string above(columns, '\0'), result;
+    result.reserve(entries.size() * (columns + 1));
+    std::string row;
+    for (const XrefEntry& entry : entries) {
+        row.clear();
+        const bool inStream = entry.stream > 0;
+        row += static_cast<char>(inStream ? 2 : 1);
+        appendBigEndian(row, inStream ? entry.stream : entry.offset, middleBytes);
+        appendBigEndian(row, inStream ? entry.index : entry.generation, 2);
+        result += '\2';
+        for (std::size_t i = 0; i < columns; ++i) {
+            result += static_cast<char>(row[i] - above[i]);
+        }
+        above = row;
+    }
+    return result;
+}
+
 void writeXrefStream(std::vector<XrefEntry> entries, int streamNumber, const std::string& trailer,
                      UpdateWriter& writer) {
     const long long start = writer.position();
-    entries.push_back({streamNumber, 0, start});
-    int offsetBytes = 1;
-    while (offsetBytes < 8 && (start >> (8 * offsetBytes)) != 0) {
-        ++offsetBytes;
-    }
-    std::string rows;
+    entries.push_back({streamNumber, 0, start, 0, 0});
+    long long largest = start;
     for (const XrefEntry& entry : entries) {
-        rows += '\1';
-        for (int i = offsetBytes - 1; i >= 0; --i) {
-            rows += static_cast<char>((entry.offset >> (8 * i)) & 0xFF);
-        }
-        rows += static_cast<char>((entry.generation >> 8) & 0xFF);
-        rows += static_cast<char>(entry.generation & 0xFF);
+        largest = std::max(largest, entry.stream);
     }
-    Pl_Buffer buffer("xref stream");
-    Pl_Flate deflate("xref stream", &buffer, Pl_Flate::a_deflate);
-    deflate.writeString(rows);
-    deflate.finish();
-    std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
+    const int middleBytes = bytesFor(largest);
+    const std::string data = deflated(predictedRows(entries, middleBytes));
     std::string index;
     for (const auto& [first, count] : subsections(entries)) {
         index += (index.empty() ? "" : " ") + std::to_string(first) + " " + std::to_string(count);
     }
+    const std::string columns = std::to_string(1 + middleBytes + 2);
     std::string text = std::to_string(streamNumber) + " 0 obj\n<< /Type /XRef " + trailer +
-                       " /Index [" + index + "] /W [1 " + std::to_string(offsetBytes) +
-                       " 2] /Filter /FlateDecode /Length " + std::to_string(data->getSize()) +
-                       " >>\nstream\n";
+                       " /Index [" + index + "] /W [1 " + std::to_string(middleBytes) +
+                       " 2] /Filter /FlateDecode /DecodeParms << /Columns " + columns +
+                       " /Predictor 12 >> /Length " + std::to_string(data.size()) + " >>\nstream\n";
     writer.write(text);
-    writer.write(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    writer.write(data);
     writer.write("\nendstream\nendobj\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
+}
+
+// How many objects one object stream of the update holds at most: a reader that needs one of
+// them parses them all.
+constexpr std::size_t kObjectsPerStream = 500;
+
+// Whether an object may live in an object stream: streams may not, nor objects of another
+// generation than 0, nor the encryption dictionary (it must be read before anything can be
+// decrypted).
+bool fitsObjectStream(const UpdateObject& item, QPDFObjGen encryptionDictionary) {
+    return item.id.getGen() == 0 && item.id != encryptionDictionary &&
+           !QPDFObjectHandle(item.object).isStream();
+}
+
+// Writes the objects in object streams numbered from `firstNumber`, each compressed as a
+// whole (and, in an encrypted document, encrypted as a whole: the objects inside are not
+// encrypted on their own). Returns the entries for the objects and the streams.
+std::vector<XrefEntry> writeObjectStreams(const std::vector<const UpdateObject*>& objects,
+                                          int firstNumber, const ObjectEncryption* encryption,
+                                          UpdateWriter& writer) {
+    std::vector<XrefEntry> entries;
+    for (std::size_t first = 0; first < objects.size(); first += kObjectsPerStream) {
+        const std::size_t count = std::min(kObjectsPerStream, objects.size() - first);
+        const int number = firstNumber + static_cast<int>(first / kObjectsPerStream);
+        std::string header, body;
+        for (std::size_t i = 0; i < count; ++i) {
+            const UpdateObject& item = *objects[first + i];
+            header += std::to_string(item.id.getObj()) + " " + std::to_string(body.size()) + " ";
+            appendShallow(body, item.object, true, ObjectCipher{});
+            body += '\n';
+            entries.push_back({item.id.getObj(), 0, 0, number, static_cast<int>(i)});
+        }
+        header.back() = '\n';
+        std::string data = deflated(header + body);
+        if (encryption) {
+            data = encryption->encryptStream(data, QPDFObjGen(number, 0));
+        }
+        entries.push_back({number, 0, writer.position(), 0, 0});
+        writer.write(std::to_string(number) + " 0 obj\n<< /Type /ObjStm /N " +
+                     std::to_string(count) + " /First " + std::to_string(header.size()) +
+                     " /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+                     " >>\nstream\n");
+        writer.write(data);
+        writer.write("\nendstream\nendobj\n");
+    }
+    return entries;
 }
 
 } // namespace
@@ -457,12 +600,13 @@ std::optional<LastSection> findLastSection(const std::string& input) {
 }
 
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
-                         const std::string& input, const std::string& output,
-                         const std::vector<QPDFObjGen>& changed, const LastSection& last,
-                         const ObjectEncryption* encryption, bool idFromContent) {
+                         const std::set<QPDFObjGen>& heldIds, const std::string& input,
+                         const std::string& output, const std::vector<QPDFObjGen>& changed,
+                         const LastSection& last, const ObjectEncryption* encryption,
+                         bool idFromContent) {
     std::vector<UpdateObject> objects;
     try {
-        objects = objectsToWrite(pdf, made, changed, madeIds);
+        objects = objectsToWrite(pdf, made, changed, madeIds, heldIds);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
@@ -470,6 +614,24 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
                       std::string("cannot be stamped (") + e.what() + ")");
     }
     QPDFObjectHandle trailer = pdf.getTrailer();
+    const QPDFObjGen encryptionDictionary = trailer.getKey("/Encrypt").getObjGen();
+    long long highest = 0;
+    std::size_t packable = 0;
+    for (const UpdateObject& item : objects) {
+        highest = std::max(highest, static_cast<long long>(item.id.getObj()));
+        packable += last.isStream && fitsObjectStream(item, encryptionDictionary) ? 1 : 0;
+    }
+    const long long size = std::max<long long>(
+        highest + 1,
+        trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0);
+    const long long streams =
+        static_cast<long long>((packable + kObjectsPerStream - 1) / kObjectsPerStream);
+    // The object streams and a cross-reference stream take the numbers after every object.
+    if (size + streams + (last.isStream ? 1 : 0) > std::numeric_limits<int>::max()) {
+        throw Failure(ExitCode::UnreadableInput, input,
+                      "cannot be stamped: its object numbers reach the largest a PDF file "
+                      "allows, and the update needs numbers of its own");
+    }
 
     OutputFile file(output, input);
     UpdateWriter writer(file.stream());
@@ -479,16 +641,24 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         if (lastByte != '\n' && lastByte != '\r') {
             writer.write("\n");
         }
+        // After a cross-reference stream the update is compact: what may be is packed into
+        // object streams, and the stream section comes last.
         std::vector<XrefEntry> entries;
-        long long highest = 0;
+        std::vector<const UpdateObject*> packed;
         for (UpdateObject& item : objects) {
-            entries.push_back({item.id.getObj(), item.id.getGen(), writer.position()});
+            if (last.isStream && fitsObjectStream(item, encryptionDictionary)) {
+                packed.push_back(&item);
+                continue;
+            }
+            entries.push_back({item.id.getObj(), item.id.getGen(), writer.position(), 0, 0});
             writeObject(item, encryption, writer);
-            highest = std::max(highest, static_cast<long long>(item.id.getObj()));
         }
-        long long size = std::max<long long>(
-            highest + 1,
-            trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValue() : 0);
+        for (const XrefEntry& entry :
+             writeObjectStreams(packed, static_cast<int>(size), encryption, writer)) {
+            entries.push_back(entry);
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const XrefEntry& a, const XrefEntry& b) { return a.number < b.number; });
         const std::string identifier = identifierOf(
             trailer, encryption != nullptr,
             idFromContent ? std::optional<std::string>(writer.digest()) : std::nullopt);
@@ -496,9 +666,10 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         const std::string updateStart =
             " " + std::string(kStampUpdateKey) + " " + std::to_string(inputSize);
         if (last.isStream) {
-            const int streamNumber = static_cast<int>(size);
+            const int streamNumber = static_cast<int>(size + streams);
             writeXrefStream(entries, streamNumber,
-                            trailerKeys(trailer, size + 1, last.offset, identifier) + updateStart,
+                            trailerKeys(trailer, streamNumber + 1, last.offset, identifier) +
+                                updateStart,
                             writer);
         } else {
             writeXrefTable(

@@ -34,13 +34,18 @@ std::optional<LastSection> findLastSection(const std::string& input);
 constexpr const char* kStampUpdateKey = "/VxStampUpdate";
 
 // Writes the output: the input's bytes, then the objects changed (as given) and every new
-// object they lead to. New objects live in `made`; pdf refers to them by the numbers in
-// madeIds. An encrypted document's encryption is given: what the update writes is encrypted
-// with it, and the trailer keeps the document's /Encrypt and /ID. With idFromContent the new
-// part of the document ID is derived from the bytes written, not random. Throws Failure.
+// object they lead to. Most new objects live in `made`; pdf refers to them by the numbers in
+// madeIds. New objects that refer to the input's own objects live in pdf itself, under the
+// numbers in heldIds (reserved in `made`). After a cross-reference stream, every object that
+// may be is written in compressed object streams, and the section is a compressed stream; after
+// a table, the update is a table too. An encrypted document's encryption is given: what the
+// update writes is encrypted with it (an object stream as a whole), and the trailer keeps the
+// document's /Encrypt and /ID. With idFromContent the new part of the document ID is derived
+// from the bytes written, not random. Throws Failure.
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
-                         const std::string& input, const std::string& output,
-                         const std::vector<QPDFObjGen>& changed, const LastSection& last,
-                         const ObjectEncryption* encryption, bool idFromContent);
+                         const std::set<QPDFObjGen>& heldIds, const std::string& input,
+                         const std::string& output, const std::vector<QPDFObjGen>& changed,
+                         const LastSection& last, const ObjectEncryption* encryption,
+                         bool idFromContent);
 
 } // namespace cpdf

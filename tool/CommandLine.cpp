@@ -683,6 +683,11 @@ for -bottom, -bottomleft and -bottomright, a watermark for the other positions (
 the diagonals, and -left and -right, which are neither). The streams and annotations the
 stamp adds carry a private /VxStamp key, by which -remove-stamps finds them.
 
+After a cross-reference stream the update packs its objects other than streams into
+compressed object streams. Pages whose stamp is the same share one stamp stream, and pages
+that shared their resources share one copy of them with the stamp's font: a page costs
+little more than its dictionary.
+
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
 OpenType font files, the TrueType Liberation face), so it stays conforming.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace cpdf {
 namespace {
@@ -11,6 +13,34 @@ namespace {
 constexpr double kLargestCoordinate = 1e7;
 
 constexpr Box kLetter{0, 0, 612, 792};
+
+// The page's value for an inheritable key: its own, or the nearest ancestor's. A null value
+// counts as none, and a loop of parents ends the search. Cheaper than
+// QPDFPageObjectHelper::getAttribute, which matters on documents of many small pages.
+QPDFObjectHandle inheritedValue(QPDFObjectHandle page, const std::string& key) {
+    std::vector<QPDFObjGen> seen;
+    QPDFObjectHandle node = page;
+    while (node.isDictionary()) {
+        if (node.hasKey(key)) {
+            QPDFObjectHandle value = node.getKey(key);
+            if (!value.isNull()) {
+                return value;
+            }
+        }
+        if (!node.hasKey("/Parent")) {
+            break;
+        }
+        if (node.isIndirect()) {
+            const QPDFObjGen id = node.getObjGen();
+            if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+                break;
+            }
+            seen.push_back(id);
+        }
+        node = node.getKey("/Parent");
+    }
+    return QPDFObjectHandle::newNull();
+}
 
 } // namespace
 
@@ -35,13 +65,13 @@ std::optional<Box> readBox(QPDFObjectHandle box) {
 
 PageFrame readPageFrame(QPDFPageObjectHelper& page) {
     PageFrame frame;
-    if (auto media = readBox(page.getAttribute("/MediaBox", false))) {
+    if (auto media = readBox(inheritedValue(page.getObjectHandle(), "/MediaBox"))) {
         frame.box = *media;
     } else {
         frame.box = kLetter;
         page.getObjectHandle().replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
     }
-    if (auto crop = readBox(page.getAttribute("/CropBox", false))) {
+    if (auto crop = readBox(inheritedValue(page.getObjectHandle(), "/CropBox"))) {
         Box clipped{std::max(crop->llx, frame.box.llx), std::max(crop->lly, frame.box.lly),
                     std::min(crop->urx, frame.box.urx), std::min(crop->ury, frame.box.ury)};
         if (clipped.width() > 0 && clipped.height() > 0) {
@@ -49,7 +79,7 @@ PageFrame readPageFrame(QPDFPageObjectHelper& page) {
         }
     }
     double rotate = 0;
-    if (page.getAttribute("/Rotate", false).getValueAsNumber(rotate)) {
+    if (inheritedValue(page.getObjectHandle(), "/Rotate").getValueAsNumber(rotate)) {
         frame.rotate = normaliseRotation(rotate);
     }
     // /UserUnit is not inherited. A unit outside 0.01 to 75000 points is not meant: the unit

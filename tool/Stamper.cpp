@@ -180,7 +180,10 @@ void Stamper::reset() {
     scanner_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
+    layouts_.clear();
+    stampsByLayout_.clear();
     isolatingStreams_.clear();
+    sharedResources_.clear();
     pagesTooSmall_.clear();
     isolatedPages_.clear();
     isolationBudget_ = SaveDepthScanner::kDocumentBudget;
@@ -194,6 +197,7 @@ void Stamper::reset() {
     lastSection_.reset();
     encryption_.reset();
     standIns_.clear();
+    newOfInput_.clear();
     scratch_.reset();
     pdf_ = std::make_unique<QPDF>();
     ReaderWarnings::silence(*pdf_);
@@ -257,6 +261,20 @@ QPDFObjectHandle Stamper::inDocument(QPDFObjectHandle made) {
     if (standIns_.insert(id).second) {
         pdf_->replaceObject(id, QPDFObjectHandle::newDictionary());
     }
+    return pdf_->getObject(id);
+}
+
+// A new object that refers to objects of the input (a copy of a page's resources): made in the
+// input itself, under a number reserved among the new objects, since an object of newObjects()
+// cannot refer to the input's.
+QPDFObjectHandle Stamper::newObjectOfInput(QPDFObjectHandle object) {
+    if (!scratch_) {
+        return pdf_->makeIndirectObject(object);
+    }
+    const QPDFObjGen id =
+        scratch_->makeIndirectObject(QPDFObjectHandle::newDictionary()).getObjGen();
+    pdf_->replaceObject(id, object);
+    newOfInput_.insert(id);
     return pdf_->getObject(id);
 }
 
@@ -455,38 +473,74 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "page " + std::to_string(number) + " is not a page dictionary");
     }
-    std::vector<EncodedLine> lines = encodeLines(number);
-    for (const EncodedLine& line : lines) {
+    const StampLayout& layout = layoutFor(number, readPageFrame(page));
+    for (const EncodedLine& line : layout.lines) {
         anyInk_ = anyInk_ || line.hasInk;
     }
-    Placement placement = place(page, lines);
-    if (!placement.fits) {
+    if (!layout.placement.fits) {
         pagesTooSmall_.push_back(number);
     }
     if (options_.asAnnotation) {
-        annotate(page, lines, placement.matrices);
+        annotate(page, layout.lines, layout.placement.matrices);
     } else {
         QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
-        ResourceNames names = addResources(page, lines);
-        wrapContents(page, number, ownResources, names, lines, placement.matrices);
+        ResourceNames names = addResources(page, ownResources, layout.lines);
+        wrapContents(page, number, ownResources, names, layout);
     }
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
     ++stampedPages_;
 }
 
-// The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
-std::vector<EncodedLine> Stamper::encodeLines(int number) {
+namespace {
+
+// How many layouts and stamp streams a run remembers by their key: enough for the pages of
+// every size a document has, not one for each page of a long document numbered page by page.
+constexpr std::size_t kRememberedLayouts = 256;
+
+template <typename Value> void appendBytes(std::string& key, const Value& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+} // namespace
+
+// The stamp's layout on this page, with its codes replaced: made once for every page with the
+// same text and frame.
+const Stamper::StampLayout& Stamper::layoutFor(int number, const PageFrame& frame) {
     textContext_.page = number;
     textContext_.bates = options_.batesStart + stampedPages_;
     textContext_.batesDigits = options_.batesDigits;
+    std::string text = expandCodes(options_.text, textContext_);
+    std::string key = text;
+    key += '\0';
+    appendBytes(key, frame.box.llx);
+    appendBytes(key, frame.box.lly);
+    appendBytes(key, frame.box.urx);
+    appendBytes(key, frame.box.ury);
+    appendBytes(key, frame.rotate);
+    appendBytes(key, frame.userUnit);
+    auto known = layouts_.find(key);
+    if (known != layouts_.end()) {
+        return known->second;
+    }
+    if (layouts_.size() >= kRememberedLayouts) {
+        layouts_.clear();
+    }
+    std::vector<EncodedLine> lines = encodeLines(text);
+    Placement placement = place(frame, lines);
+    return layouts_.emplace(key, StampLayout{key, std::move(lines), std::move(placement)})
+        .first->second;
+}
+
+// The stamp's lines in the stamp's fonts.
+std::vector<EncodedLine> Stamper::encodeLines(const std::string& text) {
     try {
-        return fonts_->encode(splitLines(expandCodes(options_.text, textContext_)));
+        return fonts_->encode(splitLines(text));
     } catch (const Failure& f) {
         throw Failure(f.code(), options_.input, f.what());
     }
 }
 
-Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines) {
+Placement Stamper::place(const PageFrame& frame, const std::vector<EncodedLine>& lines) {
     const double size = options_.fontSize;
     std::vector<LineExtent> extents;
     for (const EncodedLine& line : lines) {
@@ -494,21 +548,58 @@ Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLi
                            line.inkTop * size / 1000, line.inkLeft * size / 1000,
                            line.inkRight * size / 1000});
     }
-    return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
-                      options_.position, options_.offset, options_.turnDegrees);
+    return placeLines(frame, extents, size, fonts_->capHeight() * size / 1000, options_.position,
+                      options_.offset, options_.turnDegrees);
 }
 
-// The page gets its own copy of its resources (which may be inherited or shared with other
-// pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
-Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
+namespace {
+
+// The stamp's fonts by index, in the order its lines first use them.
+std::vector<int> fontsUsed(const std::vector<EncodedLine>& lines) {
+    std::vector<int> fonts;
+    for (const EncodedLine& line : lines) {
+        for (const FontRun& run : line.runs) {
+            if (std::find(fonts.begin(), fonts.end(), run.font) == fonts.end()) {
+                fonts.push_back(run.font);
+            }
+        }
+    }
+    return fonts;
+}
+
+} // namespace
+
+// The page gets a copy of its resources (given: its own or inherited, and possibly shared
+// with other pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
+// Pages that share one resource dictionary share one copy of it: per page only the page dictionary
+// changes.
+Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page, QPDFObjectHandle resources,
                                              const std::vector<EncodedLine>& lines) {
-    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    if (!resources.isIndirect() || !resources.isDictionary()) {
+        ResourceNames names = stampResources(resources, lines);
+        page.getObjectHandle().replaceKey("/Resources", resources);
+        return names;
+    }
+    const std::pair<QPDFObjGen, std::vector<int>> key(resources.getObjGen(), fontsUsed(lines));
+    auto shared = sharedResources_.find(key);
+    if (shared == sharedResources_.end()) {
+        ResourceNames names = stampResources(resources, lines);
+        shared = sharedResources_
+                     .emplace(key, SharedResources{newObjectOfInput(resources), std::move(names)})
+                     .first;
+    }
+    page.getObjectHandle().replaceKey("/Resources", shared->second.resources);
+    return shared->second.names;
+}
+
+// Makes `resources` a direct copy of the given resource dictionary (or a new one) with the
+// stamp's resources added; returns their names.
+Stamper::ResourceNames Stamper::stampResources(QPDFObjectHandle& resources,
+                                               const std::vector<EncodedLine>& lines) {
     resources =
         resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
-    ResourceNames names = addStampResources(
-        resources, lines, [this](QPDFObjectHandle made) { return inDocument(made); });
-    page.getObjectHandle().replaceKey("/Resources", resources);
-    return names;
+    return addStampResources(resources, lines,
+                             [this](QPDFObjectHandle made) { return inDocument(made); });
 }
 
 // The stamp's fonts and opacity added to a resource dictionary, each referred to as `refer`
@@ -519,14 +610,9 @@ Stamper::addStampResources(QPDFObjectHandle resources, const std::vector<Encoded
     QPDFObjectHandle fonts = resources.getKey("/Font");
     fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
     std::map<int, std::string> names;
-    for (const EncodedLine& line : lines) {
-        for (const FontRun& run : line.runs) {
-            if (!names.contains(run.font)) {
-                names[run.font] = freeFontName(fonts);
-                fonts.replaceKey(names[run.font],
-                                 refer(fonts_->embeddedDictionary(newObjects(), run.font)));
-            }
-        }
+    for (int font : fontsUsed(lines)) {
+        names[font] = freeFontName(fonts);
+        fonts.replaceKey(names[font], refer(fonts_->embeddedDictionary(newObjects(), font)));
     }
     if (names.empty()) {
         names[-1] = freeFontName(fonts);
@@ -627,8 +713,7 @@ void Stamper::annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine
 // comes first, drawn from the state every page starts with, so nothing needs counting.
 // Broken content (see Wrapping) is drawn apart instead, as a form, and the stamp after it.
 void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                           const ResourceNames& names, const std::vector<EncodedLine>& lines,
-                           const std::vector<Matrix>& matrices) {
+                           const ResourceNames& names, const StampLayout& layout) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
     Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
@@ -649,23 +734,15 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
             wrapping = Wrapping{}; // cannot be decoded: wrapped as content that cannot be counted
         }
     }
-    std::string content =
-        stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
-    auto stamp = stampStreams_.find(content);
-    if (stamp == stampStreams_.end()) {
-        stamp = stampStreams_.emplace(content, newStampStream(content, StampPart::Drawing)).first;
-    }
+    QPDFObjectHandle stamp = stampStream(names, layout, wrapping.closings);
     if (options_.underneath) {
-        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
-        for (QPDFObjectHandle& stream : streams) {
-            contents.appendItem(stream);
-        }
-        page.getObjectHandle().replaceKey("/Contents", contents);
+        streams.insert(streams.begin(), stamp);
+        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
         return;
     }
     if (form) {
         page.getObjectHandle().replaceKey(
-            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp->second}));
+            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp}));
         return;
     }
     auto saves = saveStreams_.find(wrapping.saves);
@@ -676,12 +753,33 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         }
         saves = saveStreams_.emplace(wrapping.saves, newStampStream(q, StampPart::Saves)).first;
     }
-    QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
-    for (QPDFObjectHandle& stream : streams) {
-        contents.appendItem(stream);
+    streams.insert(streams.begin(), saves->second);
+    streams.push_back(stamp);
+    page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
+}
+
+// The stream that draws the stamp: one for every page whose stamp is the same.
+QPDFObjectHandle Stamper::stampStream(const ResourceNames& names, const StampLayout& layout,
+                                      long long closings) {
+    std::string key = layout.key;
+    key += '\0' + std::to_string(closings) + '\0' + names.state;
+    for (const auto& [font, name] : names.fonts) {
+        key += '\0' + std::to_string(font) + name;
     }
-    contents.appendItem(stamp->second);
-    page.getObjectHandle().replaceKey("/Contents", contents);
+    auto known = stampsByLayout_.find(key);
+    if (known != stampsByLayout_.end()) {
+        return known->second;
+    }
+    if (stampsByLayout_.size() >= kRememberedLayouts) {
+        stampsByLayout_.clear();
+    }
+    const std::string content = stampContent(names.fonts, options_, layout.lines,
+                                             layout.placement.matrices, closings, names.state);
+    auto stamp = stampStreams_.find(content);
+    if (stamp == stampStreams_.end()) {
+        stamp = stampStreams_.emplace(content, newStampStream(content, StampPart::Drawing)).first;
+    }
+    return stampsByLayout_.emplace(key, stamp->second).first->second;
 }
 
 // A new content stream marked as the stamp's part, as the input refers to it.
@@ -695,6 +793,11 @@ QPDFObjectHandle Stamper::newStampStream(const std::string& content, StampPart p
 // form is named in the page's resources (the page's own copy, see addResources).
 QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form) {
     QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources");
+    if (resources.isIndirect()) {
+        // Shared with other pages (see addResources): this page's form is its own.
+        resources = resources.shallowCopy();
+        page.getObjectHandle().replaceKey("/Resources", resources);
+    }
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
     xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
     const std::string name = freeResourceName(xobjects, "/VxPageContent");
@@ -778,9 +881,9 @@ void Stamper::write() {
             changedObjects_.push_back(id);
         }
     }
-    writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
-                        changedObjects_, *last, encryption_ ? &*encryption_ : nullptr,
-                        options_.idFromInput);
+    writeAppendedUpdate(*pdf_, newObjects(), standIns_, newOfInput_, options_.input,
+                        options_.output, changedObjects_, *last,
+                        encryption_ ? &*encryption_ : nullptr, options_.idFromInput);
 }
 
 namespace {

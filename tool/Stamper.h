@@ -59,6 +59,7 @@ private:
     void prepareNewObjects();
     QPDF& newObjects();
     QPDFObjectHandle inDocument(QPDFObjectHandle made);
+    QPDFObjectHandle newObjectOfInput(QPDFObjectHandle object);
     void warnCertification();
     std::optional<int> certificationPermission() const;
     void warnAfterStamping();
@@ -68,21 +69,32 @@ private:
     void stampPage(QPDFPageObjectHelper& page, int number);
     void write();
 
-    std::vector<EncodedLine> encodeLines(int number);
-    Placement place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    // The stamp as laid out on a page: its lines in the stamp's fonts and where they go.
+    struct StampLayout {
+        std::string key; // the text and the frame it was laid out for
+        std::vector<EncodedLine> lines;
+        Placement placement;
+    };
+    const StampLayout& layoutFor(int number, const PageFrame& frame);
+    std::vector<EncodedLine> encodeLines(const std::string& text);
+    Placement place(const PageFrame& frame, const std::vector<EncodedLine>& lines);
     struct ResourceNames {
         std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
         std::string state;                // the opacity's graphics state; empty for none
     };
-    ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    ResourceNames addResources(QPDFPageObjectHelper& page, QPDFObjectHandle resources,
+                               const std::vector<EncodedLine>& lines);
+    ResourceNames stampResources(QPDFObjectHandle& resources,
+                                 const std::vector<EncodedLine>& lines);
     ResourceNames addStampResources(QPDFObjectHandle resources,
                                     const std::vector<EncodedLine>& lines,
                                     const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
     void annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines,
                   const std::vector<Matrix>& matrices);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                      const ResourceNames& names, const std::vector<EncodedLine>& lines,
-                      const std::vector<Matrix>& matrices);
+                      const ResourceNames& names, const StampLayout& layout);
+    QPDFObjectHandle stampStream(const ResourceNames& names, const StampLayout& layout,
+                                 long long closings);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);
     QPDFObjectHandle newStampStream(const std::string& content, StampPart part);
     bool canAppendUpdate(Pass pass);
@@ -100,7 +112,8 @@ private:
     std::unique_ptr<QPDF> scratch_;
     std::string scratchBytes_;
     std::set<QPDFObjGen> standIns_;
-    std::optional<LastSection> lastSection_;     // set while an update is to be appended
+    std::set<QPDFObjGen> newOfInput_;        // new objects the input holds (see newObjectOfInput)
+    std::optional<LastSection> lastSection_; // set while an update is to be appended
     std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     std::vector<QPDFPageObjectHelper> pages_;
     std::unique_ptr<StampFonts> fonts_;
@@ -112,7 +125,18 @@ private:
     // the same number. Stamp streams are shared between pages whose stamp is identical.
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
+    // Pages with the same text and frame share one layout, and with the same resource names
+    // and closing restores one stamp stream, each made once (a bounded number remembered).
+    std::map<std::string, StampLayout> layouts_;
+    std::map<std::string, QPDFObjectHandle> stampsByLayout_;
     std::map<std::string, QPDFObjectHandle> isolatingStreams_;
+    // Pages that share a resource dictionary share its copy with the stamp's resources, for
+    // the same fonts (by index, in the order the stamp uses them).
+    struct SharedResources {
+        QPDFObjectHandle resources;
+        ResourceNames names;
+    };
+    std::map<std::pair<QPDFObjGen, std::vector<int>>, SharedResources> sharedResources_;
     std::vector<int> pagesTooSmall_;
     std::map<std::string, std::vector<int>> isolatedPages_; // by why their content is broken
     unsigned long long isolationBudget_ = 0;

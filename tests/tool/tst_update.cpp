@@ -15,6 +15,9 @@
 
 #include <qpdf/QPDF.hh>
 
+#include <algorithm>
+#include <set>
+
 using namespace harness;
 
 namespace {
@@ -49,6 +52,59 @@ bool isEncrypted(const QString& pdf) {
     QPDF doc;
     doc.processFile(QFile::encodeName(pdf).constData());
     return doc.isEncrypted();
+}
+
+// A PDF file of these object bodies, numbered from 1 (object 1 the catalog), whose
+// cross-reference section is a stream, as in files written since PDF 1.5; its rows are not
+// compressed.
+QByteArray rawPdfWithXrefStream(const QList<QByteArray>& objects) {
+    QByteArray pdf = "%PDF-1.7\n", rows;
+    auto row = [&rows](char type, qsizetype offset, int generation) {
+        rows += type;
+        for (int i = 3; i >= 0; --i) {
+            rows += static_cast<char>((offset >> (8 * i)) & 0xFF);
+        }
+        rows += static_cast<char>(generation >> 8);
+        rows += static_cast<char>(generation & 0xFF);
+    };
+    row(0, 0, 65535);
+    for (int i = 0; i < objects.size(); ++i) {
+        row(objects[i].isEmpty() ? 0 : 1, objects[i].isEmpty() ? 0 : pdf.size(), 0);
+        if (!objects[i].isEmpty()) {
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+    }
+    const qsizetype xref = pdf.size();
+    row(1, xref, 0);
+    const QByteArray size = QByteArray::number(objects.size() + 2);
+    pdf += QByteArray::number(objects.size() + 1) + " 0 obj\n" +
+           rawStream("/Type /XRef /Size " + size + " /W [1 4 2] /Root 1 0 R", rows) +
+           "\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Where the output's cross-reference sections put each page object: in an object stream or at
+// an offset of its own, and whether that place lies after the input's bytes (in the update).
+struct PagePlace {
+    bool inObjectStream = false;
+    bool inUpdate = false;
+};
+QList<PagePlace> pagePlaces(const QString& pdf, qsizetype inputSize) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = doc.getXRefTable();
+    QList<PagePlace> places;
+    for (QPDFObjectHandle page : doc.getAllPages()) {
+        const QPDFXRefEntry& entry = table.at(page.getObjGen());
+        PagePlace place;
+        place.inObjectStream = entry.getType() == 2;
+        const qlonglong offset =
+            place.inObjectStream ? table.at(QPDFObjGen(entry.getObjStreamNumber(), 0)).getOffset()
+                                 : entry.getOffset();
+        place.inUpdate = offset >= inputSize;
+        places.append(place);
+    }
+    return places;
 }
 
 // A hybrid file: a cross-reference table whose trailer names, with /XRefStm, a cross-reference
@@ -116,26 +172,27 @@ class TestUpdate : public QObject {
     // may damage the bytes the signature then covers.
     QByteArray signedPdf(const QString& name, const QByteArray& catalogExtra = {},
                          const std::function<void(QByteArray&)>& beforeSigning = {},
-                         const QByteArray& signatureExtra = {}) {
+                         const QByteArray& signatureExtra = {}, bool xrefStream = false) {
         if (!makeSigningKey()) {
             return {};
         }
         const QByteArray placeholderRange = "/ByteRange [0 0000000000 0000000000 0000000000]";
         const int signatureBytes = 8192;
         const QByteArray contents = "<" + QByteArray(2 * signatureBytes, '0') + ">";
-        QByteArray pdf =
-            rawPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> " +
-                        catalogExtra + " >>",
-                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
-                    "/Annots [4 0 R] /Resources << /Font << /F1 7 0 R >> >> >>",
-                    "<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Sig1) "
-                    "/V 5 0 R /P 3 0 R >>",
-                    "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
-                        placeholderRange + " /Contents " + contents + " /M (D:20260101000000Z) " +
-                        signatureExtra + " >>",
-                    rawStream("", "BT /F1 24 Tf 72 600 Td (Signed body) Tj ET"),
-                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        const QList<QByteArray> objects = {
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> " +
+                catalogExtra + " >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
+            "/Annots [4 0 R] /Resources << /Font << /F1 7 0 R >> >> >>",
+            "<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Sig1) "
+            "/V 5 0 R /P 3 0 R >>",
+            "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
+                placeholderRange + " /Contents " + contents + " /M (D:20260101000000Z) " +
+                signatureExtra + " >>",
+            rawStream("", "BT /F1 24 Tf 72 600 Td (Signed body) Tj ET"),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+        QByteArray pdf = xrefStream ? rawPdfWithXrefStream(objects) : rawPdf(objects);
         if (beforeSigning) {
             beforeSigning(pdf);
         }
@@ -164,6 +221,35 @@ class TestUpdate : public QObject {
     static bool signatureValid(const QString& pdf) {
         Result r = runProgram("pdfsig", {pdf});
         return r.out.contains("Signature is Valid.");
+    }
+
+    static constexpr int kManyPages = 300;
+
+    // kManyPages pages that share one resource dictionary and one content stream, as files
+    // joined from copies of one file do; pages alternate between portrait letter and landscape
+    // A4 with twoSizes. With objectStreams, qpdf rewrites the file with object streams.
+    QString manyPages(const QString& name, bool twoSizes, bool objectStreams) {
+        QByteArray kids;
+        QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Font << /F1 4 0 R >> /ProcSet [/PDF /Text] >>",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                                     rawStream("", "BT /F1 12 Tf 72 300 Td (Body text) Tj ET")};
+        for (int i = 0; i < kManyPages; ++i) {
+            const QByteArray box = twoSizes && i % 2 == 1 ? "0 0 842 595" : "0 0 612 792";
+            kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [" + box +
+                           "] /Resources 3 0 R /Contents 5 0 R >>");
+        }
+        objects[1] =
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(kManyPages) + " >>";
+        const QString raw = path("raw " + name);
+        writeRawPdf(raw, objects);
+        if (!objectStreams) {
+            return raw;
+        }
+        const QString out = path(name);
+        Result r = runProgram("qpdf", {"--object-streams=generate", raw, out});
+        return r.exitCode == 0 || r.exitCode == 3 ? out : QString();
     }
 
 private slots:
@@ -204,6 +290,13 @@ private slots:
         QCOMPARE(update.contains("/Type /XRef"), streamSection);
         QCOMPARE(update.contains("\nxref\n"), !streamSection);
         QVERIFY(update.contains("/Prev "));
+        // After a cross-reference stream the changed pages go into the update's object
+        // streams; after a table, each is an object of its own.
+        QCOMPARE(update.contains("/Type /ObjStm"), streamSection);
+        for (const PagePlace& place : pagePlaces(out, before.size())) {
+            QVERIFY(place.inUpdate);
+            QCOMPARE(place.inObjectStream, streamSection);
+        }
         QByteArray report;
         QVERIFY2(qpdfCheckPasses(out, &report), report.constData());
         QVERIFY(!isEncrypted(out));
@@ -219,19 +312,30 @@ private slots:
     // the page dictionary the update rewrites, and the stamp's text in Cyrillic brings an
     // embedded font (strings in its dictionaries, a font file, a ToUnicode map). A full copy
     // keeps the cipher too, except for RC4 under crypt filters, which qpdf writes as AES.
+    // With object streams in the input, the update packs its objects into object streams too:
+    // each is encrypted as a whole, the strings in it are not encrypted again.
     void encryptedInputKeepsItsEncryption_data() {
         QTest::addColumn<QStringList>("encryption"); // qpdf --encrypt arguments after the passwords
         QTest::addColumn<bool>("fullCopyKeepsCipher");
-        QTest::newRow("RC4 40 bits") << QStringList{"40"} << true;
-        QTest::newRow("RC4 128 bits, V2") << QStringList{"128", "--use-aes=n"} << true;
-        QTest::newRow("RC4 128 bits, V4")
-            << QStringList{"128", "--use-aes=n", "--force-V4"} << false;
-        QTest::newRow("AES-128") << QStringList{"128", "--use-aes=y"} << true;
-        QTest::newRow("AES-256") << QStringList{"256"} << true;
+        QTest::addColumn<bool>("objectStreams");
+        for (bool objectStreams : {false, true}) {
+            const QString kind = objectStreams ? ", object streams" : ", cross-reference table";
+            QTest::newRow(qPrintable("RC4 40 bits" + kind))
+                << QStringList{"40"} << true << objectStreams;
+            QTest::newRow(qPrintable("RC4 128 bits, V2" + kind))
+                << QStringList{"128", "--use-aes=n"} << true << objectStreams;
+            QTest::newRow(qPrintable("RC4 128 bits, V4" + kind))
+                << QStringList{"128", "--use-aes=n", "--force-V4"} << false << objectStreams;
+            QTest::newRow(qPrintable("AES-128" + kind))
+                << QStringList{"128", "--use-aes=y"} << true << objectStreams;
+            QTest::newRow(qPrintable("AES-256" + kind))
+                << QStringList{"256"} << true << objectStreams;
+        }
     }
     void encryptedInputKeepsItsEncryption() {
         QFETCH(QStringList, encryption);
         QFETCH(bool, fullCopyKeepsCipher);
+        QFETCH(bool, objectStreams);
         const QString annotated = path("annotated.pdf");
         const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 "
                                 "0 R /Resources << /Font << /F1 6 0 R >> >> /Annots [<< /Type "
@@ -242,9 +346,11 @@ private slots:
                                 rawStream("", "BT /F1 12 Tf 72 400 Td (Body text) Tj ET"),
                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
         const QString input = path("encrypted " + QString(QTest::currentDataTag()) + ".pdf");
-        Result made =
-            runProgram("qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "", "owner secret"} +
-                                   encryption + QStringList{"--", annotated, input});
+        Result made = runProgram("qpdf", QStringList{"--allow-weak-crypto",
+                                                     objectStreams ? "--object-streams=generate"
+                                                                   : "--object-streams=disable",
+                                                     "--encrypt", "", "owner secret"} +
+                                             encryption + QStringList{"--", annotated, input});
         QVERIFY2(made.exitCode == 0, made.err.constData());
         const QByteArray inputEncryption = runProgram("qpdf", {"--show-encryption", input}).out;
         QVERIFY2(inputEncryption.contains("R = "), inputEncryption.constData());
@@ -273,11 +379,91 @@ private slots:
             }
         }
         QVERIFY(readFile(out).startsWith(readFile(input)));
+        const QByteArray update = readFile(out).mid(readFile(input).size());
+        QCOMPARE(update.contains("/Type /ObjStm"), objectStreams);
         QCOMPARE(runProgram("qpdf", {"--show-encryption", out}).out, inputEncryption);
         const QByteArray copyEncryption = runProgram("qpdf", {"--show-encryption", copy}).out;
         QVERIFY(!readFile(copy).startsWith(readFile(input)));
         QCOMPARE(copyEncryption == inputEncryption, fullCopyKeepsCipher);
         QVERIFY2(copyEncryption.contains("R = "), copyEncryption.constData());
+    }
+
+    // Pages whose stamp is the same share one stamp stream, and pages that shared a resource
+    // dictionary share one copy of it with the stamp's font: per page the update holds little
+    // more than the page dictionary, compressed in an object stream where the input has them.
+    // Stamps that differ (page numbers, another page size) are not shared.
+    void stampSharedBetweenPages_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("position");
+        QTest::addColumn<int>("stampStreams"); // distinct stamp streams over all pages
+        QTest::addColumn<int>("rightInset");   // the stamp's right end from the page's; -1: any
+        QTest::addColumn<int>("bytesPerPage"); // the output grows by at most this; 0: no bound
+        const QString oneSize = manyPages("one size.pdf", false, true);
+        const QString twoSizes = manyPages("two sizes.pdf", true, true);
+        const QString table = manyPages("table.pdf", false, false);
+        const QStringList top{"-top", "40"}, topRight{"-topright", "20"};
+        QTest::newRow("one text, object streams")
+            << oneSize << "Confidential" << top << 1 << -1 << 40;
+        QTest::newRow("page numbers, object streams")
+            << oneSize << "Page %Page" << top << kManyPages << -1 << 0;
+        QTest::newRow("one text, two page sizes, object streams")
+            << twoSizes << "Confidential" << topRight << 2 << 20 << 40;
+        QTest::newRow("one text, cross-reference table")
+            << table << "Confidential" << top << 1 << -1 << 0;
+    }
+    void stampSharedBetweenPages() {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QStringList, position);
+        QFETCH(int, stampStreams);
+        QFETCH(int, rightInset);
+        QFETCH(int, bytesPerPage);
+        QVERIFY(!input.isEmpty());
+        const QString out = path("shared " + QString(QTest::currentDataTag()) + ".pdf");
+        Result r =
+            runCpdf(QStringList{"-add-text", text} + position + QStringList{input, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QByteArray report;
+        QVERIFY2(qpdfCheckPasses(out, &report), report.constData());
+
+        QPDF doc;
+        doc.processFile(QFile::encodeName(out).constData());
+        std::set<QPDFObjGen> stamps, resources;
+        QList<double> widths;
+        for (QPDFObjectHandle page : doc.getAllPages()) {
+            QPDFObjectHandle contents = page.getKey("/Contents");
+            QVERIFY(contents.isArray());
+            stamps.insert(contents.getArrayItem(contents.getArrayNItems() - 1).getObjGen());
+            QVERIFY(page.getKey("/Resources").isIndirect());
+            resources.insert(page.getKey("/Resources").getObjGen());
+            widths.append(page.getKey("/MediaBox").getArrayItem(2).getNumericValue());
+        }
+        QCOMPARE(widths.size(), kManyPages);
+        QCOMPARE(int(stamps.size()), stampStreams);
+        QCOMPARE(int(resources.size()), 1);
+
+        const qsizetype growth = readFile(out).size() - readFile(input).size();
+        if (bytesPerPage > 0) {
+            QVERIFY2(growth <= qsizetype(bytesPerPage) * kManyPages,
+                     qPrintable(QString("grew by %1 bytes").arg(growth)));
+        }
+        const QList<QList<Word>> words = wordsByPage(out);
+        QCOMPARE(words.size(), kManyPages);
+        for (int i = 0; i < kManyPages; ++i) {
+            QString expected = text;
+            expected.replace("%Page", QString::number(i + 1));
+            const QString last = expected.section(' ', -1);
+            auto word = std::find_if(words[i].begin(), words[i].end(),
+                                     [&](const Word& w) { return w.text == last; });
+            QVERIFY2(word != words[i].end(), qPrintable(QString("page %1").arg(i + 1)));
+            if (rightInset >= 0) {
+                QVERIFY2(
+                    qAbs(widths[i] - rightInset - word->box.right()) < 2,
+                    qPrintable(
+                        QString("page %1: right end at %2").arg(i + 1).arg(word->box.right())));
+            }
+        }
     }
 
     // A stamped output stamped again keeps the first update and appends a second one.
@@ -344,16 +530,25 @@ private slots:
         QVERIFY(pageTexts(out).value(0).contains("Full"));
     }
 
-    // A signed document keeps a valid signature: the stamp is a change after signing.
+    // A signed document keeps a valid signature: the stamp is a change after signing, after a
+    // cross-reference table or a cross-reference stream.
+    void signatureStaysValid_data() {
+        QTest::addColumn<bool>("xrefStream");
+        QTest::newRow("cross-reference table") << false;
+        QTest::newRow("cross-reference stream") << true;
+    }
     void signatureStaysValid() {
-        const QByteArray pdf = signedPdf("signed.pdf");
+        QFETCH(bool, xrefStream);
+        const QByteArray pdf = signedPdf("signed.pdf", {}, {}, {}, xrefStream);
         QVERIFY(!pdf.isEmpty());
         const QString signedPath = path("signed.pdf");
+        QVERIFY2(signatureValid(signedPath), "the fixture's signature");
         const QString out = path("signed stamped.pdf");
         Result r = stamp("After signing", signedPath, out);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY(readFile(out).startsWith(pdf));
         QVERIFY2(signatureValid(out), out.toUtf8());
+        QCOMPARE(readFile(out).mid(pdf.size()).contains("/Type /ObjStm"), xrefStream);
         QVERIFY(pageTexts(out).value(0).contains("After signing"));
         QVERIFY(qpdfCheckPasses(out));
     }
