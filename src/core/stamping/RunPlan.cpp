@@ -58,10 +58,23 @@ QString resultFolderOf(const RunEntry& entry, const QString& source, const Stamp
     return QDir::cleanPath(output + QLatin1Char('/') + relative);
 }
 
+ResultNameFields fieldsOf(const QString& source, int position, const QDateTime& runStart,
+                          const QLocale& locale) {
+    ResultNameFields fields;
+    const QString native = QDir::toNativeSeparators(source);
+    fields.sourceFileName = fileNamePart(native);
+    fields.folder = QFileInfo(QFileInfo(source).absolutePath()).fileName();
+    fields.position = position;
+    fields.runStart = runStart;
+    fields.locale = locale;
+    return fields;
+}
+
 class Planner {
 public:
-    Planner(const StampSettings& settings, ResultClaims& claims)
-        : m_settings(settings), m_claims(claims) {}
+    Planner(const StampSettings& settings, ResultClaims& claims, const QDateTime& runStart,
+            const QLocale& locale)
+        : m_settings(settings), m_claims(claims), m_runStart(runStart), m_locale(locale) {}
 
     void noteSources(const QList<RunEntry>& entries) {
         for (const RunEntry& e : entries)
@@ -89,8 +102,13 @@ public:
         if (!QDir().mkpath(folder))
             return failed(file, QStringLiteral("the folder for its result cannot be made: %1")
                                     .arg(QDir::toNativeSeparators(folder)));
+        const ResultName resultName = expandResultName(
+            m_settings.resultNamePattern, fieldsOf(entry.path, position, m_runStart, m_locale));
+        const QString problem = resultNameProblem(resultName);
+        if (!problem.isEmpty())
+            return failed(file, problem);
         m_claims.sweepStaleClaims(folder);
-        decideResult(file, folder, name);
+        decideResult(file, folder, resultName);
         return file;
     }
 
@@ -106,10 +124,9 @@ private:
         return file;
     }
 
-    QString candidate(const QString& folder, const QString& stem, const QString& extension,
-                      int number, bool* shortened) {
-        const QString plain = fittedResultName(stem, number, extension, INT_MAX);
-        const QString fitted = fittedResultName(stem, number, extension, nameLimit(folder));
+    QString candidate(const QString& folder, const ResultName& name, int number, bool* shortened) {
+        const QString plain = fittedResultName(name, number, INT_MAX);
+        const QString fitted = fittedResultName(name, number, nameLimit(folder));
         if (shortened)
             *shortened = plain != fitted;
         return QDir::toNativeSeparators(QDir(folder).filePath(fitted));
@@ -138,12 +155,10 @@ private:
     // judged as the plain one is: a name taken whatever the policy is passed over; a result
     // from before is replaced, makes the file skipped, or is passed over, as the policy says.
     // So a second run of the same list gives the same names.
-    void decideResult(PlannedFile& file, const QString& folder, const QString& name) {
-        const QString stem = withoutExtension(name);
-        const QString extension = stem == name ? QString() : name.mid(stem.size() + 1);
+    void decideResult(PlannedFile& file, const QString& folder, const ResultName& name) {
         for (int number = 1;; ++number) {
             bool shortened = false;
-            const QString path = candidate(folder, stem, extension, number, &shortened);
+            const QString path = candidate(folder, name, number, &shortened);
             QString why = takenBecause(path);
             bool numberedAsAsked = false;
             if (why.isEmpty() && existsOnDisk(path)) {
@@ -185,6 +200,8 @@ private:
 
     const StampSettings& m_settings;
     ResultClaims& m_claims;
+    const QDateTime m_runStart;
+    const QLocale m_locale;
     QSet<QString> m_sources;
     QSet<QString> m_given;
     QHash<QString, int> m_limits;
@@ -203,31 +220,41 @@ int longestFileName(const QString& folder) {
     return kDefaultNameLimit;
 }
 
-QString fittedResultName(const QString& stem, int number, const QString& extension, int limit) {
-    QString tail = QStringLiteral("_Stamped");
+QString fittedResultName(const ResultName& name, int number, int limit) {
+    QString tail = name.after;
     if (number > 1)
         tail += QStringLiteral(" (%1)").arg(number);
-    if (!extension.isEmpty())
-        tail += QLatin1Char('.') + extension;
-    if (encodedLength(stem + tail) <= limit)
-        return stem + tail;
-    // Cut the stem at the last character boundary where the whole still fits.
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, stem);
+    if (!name.extension.isEmpty())
+        tail += QLatin1Char('.') + name.extension;
+    const QString& cuttable = name.cuttable;
+    if (encodedLength(name.before + cuttable + tail) <= limit)
+        return name.before + cuttable + tail;
+    // Cut at the last character boundary where the whole still fits.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, cuttable);
     qsizetype cut = 0;
-    for (qsizetype at = boundaries.toNextBoundary(); at > 0 && at <= stem.size();
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0 && at <= cuttable.size();
          at = boundaries.toNextBoundary()) {
-        if (encodedLength(stem.left(at) + tail) > limit)
+        if (encodedLength(name.before + cuttable.left(at) + tail) > limit)
             break;
         cut = at;
     }
-    return stem.left(cut) + tail;
+    return name.before + cuttable.left(cut) + tail;
 }
 
-RunPlan planRun(const QList<RunEntry>& entries, const StampSettings& settings,
-                ResultClaims& claims) {
+QString resultNameOf(const QString& pattern, const QString& source, int position,
+                     const QDateTime& runStart, const QLocale& locale, QString* problem) {
+    const ResultName name = expandResultName(pattern, fieldsOf(source, position, runStart, locale));
+    const QString why = resultNameProblem(name);
+    if (problem)
+        *problem = why;
+    return why.isEmpty() ? fittedResultName(name, 1, INT_MAX) : QString();
+}
+
+RunPlan planRun(const QList<RunEntry>& entries, const StampSettings& settings, ResultClaims& claims,
+                const QDateTime& runStart, const QLocale& locale) {
     RunPlan plan;
     plan.settings = settings;
-    Planner planner(plan.settings, claims);
+    Planner planner(plan.settings, claims, runStart, locale);
     planner.noteSources(entries);
     QSet<QString> seen;
     for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/stamping/ResultClaims.h"
+#include "core/stamping/ResultName.h"
 #include "core/stamping/StampSettings.h"
+
+#include <QDateTime>
 
 #include <QList>
 #include <QString>
@@ -17,8 +20,10 @@
 //   a numbered one, as the "Existing Result" policy says;
 // - with "Keep the folder structure" a result goes under the output folder at its source's
 //   path relative to the folder the source was found in;
-// - a name longer than the file system takes is shortened, keeping "_Stamped", any number and
-//   the extension.
+// - a result's name comes from the settings' name pattern (ResultName.h), with {date} and
+//   {time} of the moment the run is planned;
+// - a name longer than the file system takes is shortened, cutting the source's name and
+//   keeping the pattern's own text, any number and the extension.
 
 // One listed file as the run receives it.
 struct RunEntry {
@@ -43,13 +48,23 @@ struct RunPlan {
     QList<PlannedFile> files;
 };
 
-// Plans a run over `entries` with `settings`, claiming every result name in `claims`.
-RunPlan planRun(const QList<RunEntry>& entries, const StampSettings& settings,
-                ResultClaims& claims);
+// Plans a run over `entries` with `settings`, claiming every result name in `claims`; the
+// name pattern's {date} and {time} are those of `runStart` in `locale`.
+RunPlan planRun(const QList<RunEntry>& entries, const StampSettings& settings, ResultClaims& claims,
+                const QDateTime& runStart = QDateTime::currentDateTime(),
+                const QLocale& locale = QLocale::system());
+
+// The name the result of `source`, at `position` in the list, gets from `pattern` before any
+// number or shortening: what the window shows beside the pattern. Empty, with `problem` set
+// when given, when the pattern gives this file no name of its own.
+QString resultNameOf(const QString& pattern, const QString& source, int position,
+                     const QDateTime& runStart, const QLocale& locale = QLocale::system(),
+                     QString* problem = nullptr);
 
 // The longest file name, in the encoded bytes the file system counts, that `folder` takes.
 int longestFileName(const QString& folder);
 
-// `name` (a stem, "_Stamped", an optional " (N)" and an extension) made to fit in `limit`
-// encoded bytes by cutting the stem at a character boundary; unchanged when it fits.
-QString fittedResultName(const QString& stem, int number, const QString& extension, int limit);
+// `name` with " (N)" after its stem for a number above 1, and its extension, made to fit in
+// `limit` encoded bytes by cutting its cuttable part at a character boundary; unchanged when
+// it fits.
+QString fittedResultName(const ResultName& name, int number, int limit);

@@ -113,6 +113,7 @@ void StampJob::start() {
 
     m_stopRequested = false;
     m_stoppedNow = false;
+    m_passwords = m_makePasswords ? m_makePasswords() : nullptr;
     const bool provided = makePlan(settings) && provideTool();
     if (provided) {
         if (m_runningListener)
@@ -144,6 +145,7 @@ bool StampJob::passesChecks(const StampSettings& settings) {
     case Kind::StampTime:
     case Kind::FontSize:
     case Kind::NothingVisible:
+    case Kind::ResultNamePattern:
         break;
     }
     const QString message = m_refusal->message;
@@ -224,19 +226,87 @@ void StampJob::stampInSequence() {
             return;
         if (!prepare(i))
             continue;
-        FileRun& file = m_fileRuns[i - 1];
         fileStarted(i);
         RunAndWaitResult result;
-        const bool ran = guarded(runstep::ToolCall, [&] {
-            result = runToolAndWait(
-                m_toolCommand, file.arguments, 0, &m_progress, m_progress.progressText(),
-                roundHalfEven(m_progress.progressValue()), count, &m_control, m_options.runAndWait);
-        });
-        if (!ran && !result.abandoned) {
-            fail(i, QCoreApplication::translate("StampJob", "the PDF tool could not be run"));
+        const std::optional<QString> password =
+            m_passwords ? m_passwords->passwordFor(m_fileRuns[i - 1].planned.source) : std::nullopt;
+        if (!callTool(i, password, result))
+            continue;
+        judge(i, retriedWithPasswords(i, result));
+    }
+}
+
+// The file's arguments, with the password handed over through a private file when there is
+// one; nothing (and the file failed) when the password cannot be handed over.
+std::optional<QStringList> StampJob::argumentsWithPassword(int i,
+                                                           const std::optional<QString>& password) {
+    FileRun& file = m_fileRuns[i - 1];
+    file.password.reset();
+    if (!password)
+        return file.arguments;
+    file.password = std::make_shared<PasswordHandOver>(m_tool.directory(), *password);
+    if (file.password->path().isEmpty()) {
+        file.password.reset();
+        fail(i, QCoreApplication::translate("StampJob",
+                                            "the password cannot be handed to the PDF tool"));
+        return std::nullopt;
+    }
+    return QStringList{QStringLiteral("-password-file"), file.password->path()} + file.arguments;
+}
+
+// One tool call for the file, waited for with the bar showing its share. False when the file
+// is done with already (failed, or the call could not be made).
+bool StampJob::callTool(int i, const std::optional<QString>& password, RunAndWaitResult& result) {
+    const std::optional<QStringList> arguments = argumentsWithPassword(i, password);
+    if (!arguments)
+        return false;
+    const int count = static_cast<int>(m_fileRuns.size());
+    const bool ran = guarded(runstep::ToolCall, [&] {
+        result = runToolAndWait(
+            m_toolCommand, *arguments, 0, &m_progress, m_progress.progressText(),
+            roundHalfEven(m_progress.progressValue()), count, &m_control, m_options.runAndWait);
+    });
+    m_fileRuns[i - 1].password.reset();
+    if (!ran && !result.abandoned) {
+        fail(i, QCoreApplication::translate("StampJob", "the PDF tool could not be run"));
+        return false;
+    }
+    return true;
+}
+
+// A protected file the tool could not open is tried again with each password the run's
+// source gives for it, until one opens it or none is left.
+RunAndWaitResult StampJob::retriedWithPasswords(int i, RunAndWaitResult result) {
+    const QString source = m_fileRuns[i - 1].planned.source;
+    while (m_passwords && !m_stopRequested && !m_control.ended()) {
+        const std::optional<PasswordRefusal> refusal = passwordRefusal(result, source);
+        if (!refusal)
+            break;
+        const std::optional<QString> password =
+            m_passwords->passwordAfterRefusal(source, *refusal == PasswordRefusal::Wrong);
+        if (!password)
+            break;
+        RunAndWaitResult again;
+        if (!callTool(i, password, again))
+            break;
+        result = again;
+    }
+    return result;
+}
+
+// In a run of several tool processes at once, the files that wait for a password are asked
+// about one after the other once the others are done, so a question never stops the rest.
+void StampJob::stampAwaitingPasswords() {
+    for (qsizetype i = 0; i < m_fileRuns.size(); ++i) {
+        if (!m_fileRuns[i].awaitsPassword || m_fileRuns[i].finished)
+            continue;
+        const RunAndWaitResult first = *m_fileRuns[i].awaitsPassword;
+        m_fileRuns[i].awaitsPassword.reset();
+        if (m_stopRequested || m_control.ended()) {
+            judge(static_cast<int>(i + 1), first);
             continue;
         }
-        judge(i, result);
+        judge(static_cast<int>(i + 1), retriedWithPasswords(static_cast<int>(i + 1), first));
     }
 }
 
@@ -249,14 +319,24 @@ void StampJob::stampInParallel(int jobs) {
             return std::nullopt;
         fileStarted(index);
         showParallelProgress();
-        return m_fileRuns[index - 1].arguments;
+        const std::optional<QString> password =
+            m_passwords ? m_passwords->passwordFor(m_fileRuns[index - 1].planned.source)
+                        : std::nullopt;
+        return argumentsWithPassword(index, password);
     };
     calls.finished = [this](int index, const RunAndWaitResult& result) {
+        FileRun& file = m_fileRuns[index - 1];
+        file.password.reset();
+        if (m_passwords && passwordRefusal(result, file.planned.source)) {
+            file.awaitsPassword = result;
+            return;
+        }
         judge(index, result);
         showParallelProgress();
     };
     calls.mayStartMore = [this] { return !m_stopRequested; };
     ToolPool::run(m_toolCommand, static_cast<int>(m_fileRuns.size()), jobs, calls, &m_control);
+    stampAwaitingPasswords();
 }
 
 void StampJob::showParallelProgress() {
@@ -292,6 +372,7 @@ void StampJob::finishRun(bool provided) {
     m_tool.remove();
     m_toolCommand.clear();
     m_claims.reset();
+    m_passwords.reset();
     if (m_stoppedNow)
         m_control.reopen();
     if (!closing) {
@@ -413,6 +494,11 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
             finish(i, FileOutcome::Kind::NotReached,
                    QCoreApplication::translate(
                        "StampJob", "not stamped: the run was stopped while this file was stamped"));
+        return;
+    }
+    if (const std::optional<PasswordRefusal> refusal =
+            passwordRefusal(result, file.planned.source)) {
+        finish(i, FileOutcome::Kind::PasswordNeeded, passwordRefusalReason(*refusal));
         return;
     }
     if (!toolSucceeded(result) || !QFileInfo::exists(output)) {

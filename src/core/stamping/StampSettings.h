@@ -47,6 +47,8 @@ struct StampSettings {
     // found in, so same-named files from different folders never meet (only with
     // OutputMode::ChosenFolder).
     bool keepFolderStructure = false;
+    // The result's name without its extension; fields in braces (ResultName.h).
+    QString resultNamePattern = QStringLiteral("{name}_Stamped");
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

@@ -1,5 +1,6 @@
 #include "core/stamping/ToolProtocol.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -102,4 +103,25 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
         return message;
     }
     return QStringLiteral("the PDF tool wrote no output file");
+}
+
+std::optional<PasswordRefusal> passwordRefusal(const RunAndWaitResult& result,
+                                               const QString& inputPath) {
+    if (!result.started || result.crashed || result.abandoned ||
+        result.exitCode != kToolPasswordExit)
+        return std::nullopt;
+    const QString failure = readToolMessages(result, inputPath).failure;
+    return failure.startsWith(QLatin1String("wrong password")) ? PasswordRefusal::Wrong
+                                                               : PasswordRefusal::Needed;
+}
+
+QString passwordRefusalReason(PasswordRefusal refusal) {
+    switch (refusal) {
+    case PasswordRefusal::Wrong:
+        return QCoreApplication::translate("ToolProtocol",
+                                           "wrong password: the password given does not open it");
+    case PasswordRefusal::Needed:
+        break;
+    }
+    return QCoreApplication::translate("ToolProtocol", "needs a password: the file is protected");
 }

@@ -36,3 +36,19 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
 
 // True when the call ended normally with exit code 0.
 bool toolSucceeded(const RunAndWaitResult& result);
+
+// The tool's exit code for a protected input it could not open: no password was given, or the
+// one given opens it neither as user nor as owner.
+inline constexpr int kToolPasswordExit = 6;
+
+enum class PasswordRefusal {
+    Needed, // a protected file, and no password was given
+    Wrong,  // the password given does not open it
+};
+
+// Why the call could not open its protected input; nothing for any other outcome.
+std::optional<PasswordRefusal> passwordRefusal(const RunAndWaitResult& result,
+                                               const QString& inputPath);
+
+// The reason a file's outcome gives for a refusal: "needs a password", "wrong password".
+QString passwordRefusalReason(PasswordRefusal refusal);

@@ -750,6 +750,8 @@ QString kindText(FileOutcome::Kind kind) {
         return QStringLiteral("skipped");
     case FileOutcome::Kind::NotReached:
         return QStringLiteral("not-reached");
+    case FileOutcome::Kind::PasswordNeeded:
+        return QStringLiteral("password-needed");
     case FileOutcome::Kind::Failed:
         break;
     }

@@ -17,14 +17,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +47,8 @@ private slots:
     void stopEndsTheRunAfterTheCurrentFile();
     void detailsAfterAFailedFile();
     void detailsListEveryOutcome();
+    void protectedFilesAskForTheirPassword_data();
+    void protectedFilesAskForTheirPassword();
 
 private:
     QString input(const QString& corpusName, const QString& asName);
@@ -302,6 +307,109 @@ void TestStartStamping::detailsListEveryOutcome() {
     // A second run's details replace the first's.
     details->showRunDetails({outcomes[2]});
     QCOMPARE(list->topLevelItemCount(), 1);
+}
+
+// A protected file asks for its password when the run reaches it, once; "for the remaining
+// files" answers the later ones unless it does not open them. A cancelled or wrong answer is
+// the file's own outcome. The passwords are forgotten with the run: nothing on disk holds
+// them afterwards.
+void TestStartStamping::protectedFilesAskForTheirPassword_data() {
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<QStringList>("answers"); // "PASSWORD", "PASSWORD+" (for the rest), "-"
+    QTest::addColumn<QStringList>("asked");   // "FILE" or "FILE wrong", in order
+    QTest::addColumn<QStringList>("results"); // rc4.pdf, a.pdf, aes.pdf: stamped or a reason
+    const QStringList allStamped{"stamped", "stamped", "stamped"};
+    QTest::newRow("each file asked") << "1" << QStringList{"rc4 pw", "aes pw"}
+                                     << QStringList{"rc4.pdf", "aes.pdf"} << allStamped;
+    QTest::newRow("each file asked, two at once")
+        << "2" << QStringList{"rc4 pw", "aes pw"} << QStringList{"rc4.pdf", "aes.pdf"}
+        << allStamped;
+    QTest::newRow("one password for the remaining files")
+        << "1" << QStringList{"owner pw+"} << QStringList{"rc4.pdf"} << allStamped;
+    QTest::newRow("the remaining files' password does not open one")
+        << "1" << QStringList{"rc4 pw+", "aes pw"} << QStringList{"rc4.pdf", "aes.pdf wrong"}
+        << allStamped;
+    QTest::newRow("cancelled") << "1" << QStringList{"-", "-"} << QStringList{"rc4.pdf", "aes.pdf"}
+                               << QStringList{"needs a password", "stamped", "needs a password"};
+    QTest::newRow("a wrong password is asked once")
+        << "2" << QStringList{"guess", "aes pw"} << QStringList{"rc4.pdf", "aes.pdf"}
+        << QStringList{"wrong password", "stamped", "stamped"};
+}
+
+void TestStartStamping::protectedFilesAskForTheirPassword() {
+    QFETCH(QString, jobs);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, results);
+    settings::write(settings::Key::ParallelJobs, jobs);
+    const QString plain = input("minimal-document.pdf", "a.pdf");
+    const QString rc4 = QDir(m_in).filePath("rc4.pdf"), aes = QDir(m_in).filePath("aes.pdf");
+    for (const auto& [path, arguments] :
+         {std::pair{rc4,
+                    QStringList{"rc4 pw", "owner pw", "128", "--use-aes=n", "--allow-weak-crypto"}},
+          std::pair{aes, QStringList{"aes pw", "owner pw", "256"}}}) {
+        QProcess qpdf;
+        qpdf.start("qpdf", QStringList{"--encrypt"} + arguments + QStringList{"--", plain, path});
+        QVERIFY(qpdf.waitForFinished(60000));
+        QCOMPARE(qpdf.exitCode(), 0);
+    }
+    for (const QString& answer : answers) {
+        if (answer == "-")
+            m_dialogs->nextPassword(std::nullopt);
+        else
+            m_dialogs->nextPassword(ui::PasswordAnswer{
+                answer.endsWith('+') ? answer.chopped(1) : answer, answer.endsWith('+')});
+    }
+    const MainWindowControls& c = m_window->controls();
+    for (const QString& path : {rc4, plain, aes})
+        c.fileList->Add(path);
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+    settings::write(settings::Key::ParallelJobs, "0");
+
+    QStringList questions;
+    for (const ScriptedDialogs::Shown& shown : m_dialogs->shownOfKind("password"))
+        questions.append(QFileInfo(shown.text).fileName() +
+                         (shown.extra.isEmpty() ? QString() : " " + shown.extra));
+    QCOMPARE(questions, asked);
+    const QStringList summary = m_dialogs->messageTexts();
+    QCOMPARE(summary.size(), 1);
+    const QStringList names{"rc4", "a", "aes"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString result = QDir(m_out).filePath(names[i] + "_Stamped.pdf");
+        QCOMPARE(QFileInfo::exists(result), results[i] == "stamped");
+        if (results[i] != "stamped")
+            QVERIFY2(summary.first().contains(names[i] + ".pdf") &&
+                         summary.first().contains(results[i]),
+                     qPrintable(summary.first()));
+        if (results[i] != "stamped" || names[i] == "a")
+            continue;
+        // The result is still protected, and with its password it shows the stamp.
+        const QString opened = QDir(m_folders->root()).filePath(names[i] + " opened.pdf");
+        QProcess check, decrypt;
+        check.start("qpdf", {"--check", result});
+        decrypt.start("qpdf", {"--password=owner pw", "--decrypt", result, opened});
+        QVERIFY(check.waitForFinished(60000) && decrypt.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 2);
+        QCOMPARE(decrypt.exitCode(), 0);
+        QVERIFY(pdfText(opened).contains("Window stamp"));
+        QFile::remove(opened);
+    }
+    if (!results.contains("needs a password") && !results.contains("wrong password"))
+        QCOMPARE(summary.first(), QStringLiteral("Done."));
+    // Nothing of the run is left in the temp folder, and no password anywhere on disk.
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    for (const QString& root : {m_folders->root(), QStandardPaths::writableLocation(
+                                                       QStandardPaths::GenericConfigLocation)}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains("rc4 pw") && !bytes.contains("aes pw") &&
+                         !bytes.contains("owner pw"),
+                     qPrintable(file.fileName()));
+        }
+    }
 }
 
 QTEST_MAIN(TestStartStamping)
