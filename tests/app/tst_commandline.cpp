@@ -1282,34 +1282,59 @@ void TestCommandLine::manualPageAndCompletionsLoad() {
 // that cannot name files is refused before anything is written, naming --name.
 void TestCommandLine::resultNamePatterns_data() {
     QTest::addColumn<QStringList>("arguments"); // after --stamp --text Named --output-folder OUT
+    QTest::addColumn<QStringList>("existing");  // made in OUT before the run
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("made"); // in OUT, sorted
+    QTest::addColumn<QStringList>("made"); // in OUT afterwards, sorted
     QTest::addColumn<QString>("errHas");
-    QTest::newRow("default") << QStringList{"IN/a.pdf"} << 0 << QStringList{"a_Stamped.pdf"} << "";
+    const QStringList none;
+    QTest::newRow("default") << QStringList{"IN/a.pdf"} << none << 0 << QStringList{"a_Stamped.pdf"}
+                             << "";
     QTest::newRow("position and name")
-        << QStringList{"--name", "{n}-{name}", "IN/a.pdf", "IN/four.pdf"} << 0
+        << QStringList{"--name", "{n}-{name}", "IN/a.pdf", "IN/four.pdf"} << none << 0
         << QStringList{"1-a.pdf", "2-four.pdf"} << "";
     QTest::newRow("one name for two files is numbered")
-        << QStringList{"--name", "same", "IN/a.pdf", "IN/four.pdf"} << 0
+        << QStringList{"--name", "same", "IN/a.pdf", "IN/four.pdf"} << none << 0
         << QStringList{"same (2).pdf", "same.pdf"} << "";
     QTest::newRow("folder and extension")
-        << QStringList{"--name", "{folder}.{name}.{ext}", "IN/a.pdf"} << 0
+        << QStringList{"--name", "{folder}.{name}.{ext}", "IN/a.pdf"} << none << 0
         << QStringList{"in.a.pdf.pdf"} << ""; // the fixture's source folder is "in"
-    QTest::newRow("a separator") << QStringList{"--name", "x/{name}", "IN/a.pdf"} << 2
+    // Bates numbers are known once a file is stamped: the name is given then, by the same
+    // rules, and a file skipped then uses no numbers.
+    const QStringList bates{
+        "--text",         "ABC%Bates", "--bates-start", "7",
+        "--bates-digits", "3",         "--name",        "{name} {bates-first}-{bates-last}"};
+    QTest::newRow("Bates numbers")
+        << bates + QStringList{"IN/a.pdf", "IN/four.pdf"} << none << 0
+        << QStringList{"a ABC007-ABC007.pdf", "four ABC008-ABC011.pdf"} << "";
+    QTest::newRow("Bates numbers, an existing result numbered")
+        << bates + QStringList{"--existing", "number", "IN/a.pdf"}
+        << QStringList{"a ABC007-ABC007.pdf"} << 0
+        << QStringList{"a ABC007-ABC007 (2).pdf", "a ABC007-ABC007.pdf"} << "";
+    QTest::newRow("Bates numbers, an existing result skips the file")
+        << bates + QStringList{"--existing", "skip", "IN/a.pdf", "IN/four.pdf"}
+        << QStringList{"a ABC007-ABC007.pdf"} << 0
+        << QStringList{"a ABC007-ABC007.pdf", "four ABC007-ABC010.pdf"} << "";
+    QTest::newRow("Bates fields without Bates numbers")
+        << QStringList{"--name", "{bates-first}", "IN/a.pdf"} << none << 2 << QStringList{}
+        << "%Bates";
+    QTest::newRow("a separator") << QStringList{"--name", "x/{name}", "IN/a.pdf"} << none << 2
                                  << QStringList{} << "--name";
     QTest::newRow("a parent folder")
-        << QStringList{"--name", "../{name}", "IN/a.pdf"} << 2 << QStringList{} << "--name";
-    QTest::newRow("an unknown field") << QStringList{"--name", "{nom}", "IN/a.pdf"} << 2
+        << QStringList{"--name", "../{name}", "IN/a.pdf"} << none << 2 << QStringList{} << "--name";
+    QTest::newRow("an unknown field") << QStringList{"--name", "{nom}", "IN/a.pdf"} << none << 2
                                       << QStringList{} << "unknown field {nom}";
-    QTest::newRow("empty") << QStringList{"--name", "", "IN/a.pdf"} << 2 << QStringList{}
+    QTest::newRow("empty") << QStringList{"--name", "", "IN/a.pdf"} << none << 2 << QStringList{}
                            << "empty";
 }
 
 void TestCommandLine::resultNamePatterns() {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, existing);
     QFETCH(int, exitCode);
     QFETCH(QStringList, made);
     QFETCH(QString, errHas);
+    for (const QString& name : existing)
+        QVERIFY(writeFile(QDir(m_out).filePath(name), "an older result"));
     const Result result =
         run(QStringList{"--stamp", "--text", "Named", "--output-folder", "OUT"} + arguments);
     const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out +
@@ -1319,6 +1344,17 @@ void TestCommandLine::resultNamePatterns() {
     QStringList written = QDir(m_out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     made.sort();
     QCOMPARE(written, made);
+    // Each new result shows its stamp; what was there before is unchanged.
+    for (const QString& name : made) {
+        QFile file(QDir(m_out).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (existing.contains(name))
+            QCOMPARE(file.readAll(), QByteArray("an older result"));
+        else
+            QVERIFY2(pdfText(file.fileName())
+                         .contains(arguments.contains("ABC%Bates") ? "ABC0" : "Named"),
+                     qPrintable(name));
+    }
 }
 
 // Files protected by a password, made here with qpdf in both ciphers: --password-file gives
@@ -1361,12 +1397,11 @@ void TestCommandLine::protectedFiles() {
     QFETCH(QString, outHas);
     const QString plain = QDir(m_in).filePath("a.pdf");
     const QString rc4 = QDir(m_in).filePath("rc4.pdf"), aes = QDir(m_in).filePath("aes.pdf");
-    for (const auto& [path, cipher] :
-         {std::pair{rc4, QStringList{"128", "--use-aes=n", "--allow-weak-crypto"}},
-          std::pair{aes, QStringList{"256", "--print=none"}}}) {
+    for (const auto& [path, cipher] : {std::pair{rc4, QStringList{"128", "--use-aes=n"}},
+                                       std::pair{aes, QStringList{"256", "--print=none"}}}) {
         QProcess qpdf;
-        qpdf.start("qpdf", QStringList{"--encrypt", "user pw", "owner pw"} + cipher +
-                               QStringList{"--", plain, path});
+        qpdf.start("qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "user pw", "owner pw"} +
+                               cipher + QStringList{"--", plain, path});
         QVERIFY(qpdf.waitForFinished(60000));
         QCOMPARE(qpdf.exitCode(), 0);
     }

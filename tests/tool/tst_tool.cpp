@@ -653,8 +653,8 @@ private slots:
         QTest::addColumn<QString>("environment");  // CPDF_PASSWORD; "-": unset
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        const QStringList rc4_40{"40", "--print=n", "--allow-weak-crypto"};
-        const QStringList rc4_128{"128", "--use-aes=n", "--print=none", "--allow-weak-crypto"};
+        const QStringList rc4_40{"40", "--print=n"};
+        const QStringList rc4_128{"128", "--use-aes=n", "--print=none"};
         const QStringList aes128{"128", "--use-aes=y", "--print=low", "--modify=none"};
         const QStringList aes256{"256", "--print=none", "--extract=n"};
         QTest::newRow("RC4 40, user password from a file") << rc4_40 << "user pw"
@@ -688,8 +688,9 @@ private slots:
         const QString in = path("protected.pdf"), out = path("protected out.pdf"),
                       secret = path("password");
         QFile::remove(out);
-        Result enc = runProgram("qpdf", QStringList{"--encrypt", "user pw", "owner pw"} +
-                                            encryption + QStringList{"--", blank, in});
+        Result enc = runProgram(
+            "qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "user pw", "owner pw"} +
+                        encryption + QStringList{"--", blank, in});
         QVERIFY2(enc.exitCode == 0, enc.err.constData());
         QStringList args = stampArgs("Stamped", in, out);
         if (passwordFile != "-") {

@@ -5,9 +5,12 @@
 #include "core/stamping/StampSettings.h"
 
 #include <QDateTime>
-
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <memory>
 
 // The plan of a stamp run, made once before its first file: an unchanging copy of every
 // setting, the listed files with duplicates removed, and for each file what will be done with
@@ -41,11 +44,57 @@ struct PlannedFile {
     QString reason;         // Skip, Fail: why, in plain words
     QString renamedBecause; // Stamp under a numbered name: why the plain name was not used
     bool shortened = false; // the result's name was cut to fit the file system
+    // Stamp: the name pattern uses the Bates numbers, which only stamping finds. `result` is a
+    // provisional name (the fields written as they are) that the tool writes to; the final
+    // name is decided by ResultNamer::nameAfterStamping, by the same rules, and the result
+    // renamed to it.
+    bool namedAfterStamping = false;
 };
+
+class ResultNamer;
 
 struct RunPlan {
     StampSettings settings;
     QList<PlannedFile> files;
+    // Decides the names that wait for stamping, against the names given so far; it uses the
+    // run's claims, so it serves only while they are held.
+    std::shared_ptr<ResultNamer> namer;
+};
+
+// Decides and claims result names: every name while a run is planned, and later the names that
+// depend on what stamping found.
+class ResultNamer {
+public:
+    ResultNamer(const StampSettings& settings, ResultClaims& claims, const QDateTime& runStart,
+                const QLocale& locale);
+
+    // Every listed file, so that no result takes a source's name.
+    void noteSources(const QList<RunEntry>& entries);
+
+    // What becomes of the entry at `position` (from 1) and where its result goes.
+    PlannedFile plan(const RunEntry& entry, int position);
+
+    // The final name of a file planned with namedAfterStamping, now that its first and last
+    // Bates numbers are known (as the stamp shows them): Stamp with the claimed `result`, or
+    // Skip or Fail with the reason, as plan() would have decided with these numbers.
+    PlannedFile nameAfterStamping(const PlannedFile& file, const QString& batesFirst,
+                                  const QString& batesLast);
+
+private:
+    QString candidate(const QString& folder, const ResultName& name, int number, bool* shortened);
+    int nameLimit(const QString& folder);
+    QString takenBecause(const QString& path) const;
+    void decideResult(PlannedFile& file, const QString& folder, const ResultName& name,
+                      bool provisional);
+    bool claim(const QString& path);
+
+    const StampSettings m_settings;
+    ResultClaims& m_claims;
+    const QDateTime m_runStart;
+    const QLocale m_locale;
+    QSet<QString> m_sources;
+    QSet<QString> m_given;
+    QHash<QString, int> m_limits;
 };
 
 // Plans a run over `entries` with `settings`, claiming every result name in `claims`; the

@@ -198,14 +198,14 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
                     .arg(failed.size())
                     .arg(files(outcomes.size())) +
                 failureLines(failed);
-    if (!warned.isEmpty())
-        text += QCoreApplication::translate("RunSummary", "\n%1 stamped with warnings:")
-                    .arg(were(warned.size())) +
-                limitedLines(warned);
     if (!locked.isEmpty())
         text += QCoreApplication::translate("RunSummary", "\n%1 protected by a password:")
                     .arg(were(locked.size())) +
                 limitedLines(locked);
+    if (!warned.isEmpty())
+        text += QCoreApplication::translate("RunSummary", "\n%1 stamped with warnings:")
+                    .arg(were(warned.size())) +
+                limitedLines(warned);
     if (!skipped.isEmpty())
         text +=
             QCoreApplication::translate("RunSummary", "\n%1 skipped:").arg(were(skipped.size())) +
@@ -224,10 +224,12 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
     return text;
 }
 
+QString batesNumberText(const QString& prefix, qint64 number, int digits) {
+    return prefix + QStringLiteral("%1").arg(number, std::max(digits, 0), 10, QLatin1Char('0'));
+}
+
 QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
-    const auto number = [&](qint64 n) {
-        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0'));
-    };
+    const auto number = [&](qint64 n) { return batesNumberText(prefix, n, digits); };
     return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include <utility>
 
@@ -39,6 +40,19 @@ void removeToolLeftovers(const QString& output) {
         if (entry.fileName().startsWith(prefix) && !entry.isSymLink())
             QFile::remove(entry.absoluteFilePath());
     }
+}
+
+// Moves `from` to `to` in one step, replacing what `to` names; the reason when it cannot.
+QString replaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const std::filesystem::path source(from.toStdWString()), target(to.toStdWString());
+#else
+    const std::filesystem::path source(QFile::encodeName(from).toStdString()),
+        target(QFile::encodeName(to).toStdString());
+#endif
+    std::error_code error;
+    std::filesystem::rename(source, target, error);
+    return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
 }
 
 // Lets the window repaint and react while the run works on the window's thread.
@@ -506,6 +520,8 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
         return;
     }
     const ToolMessages messages = readToolMessages(result, file.planned.source);
+    if (file.planned.namedAfterStamping && !giveFinalName(i, messages))
+        return;
     FileOutcome& outcome = file.outcome;
     outcome.resultPath = output;
     outcome.renamedBecause = file.planned.renamedBecause;
@@ -531,6 +547,61 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
            outcome.warnings.isEmpty() ? FileOutcome::Kind::Stamped
                                       : FileOutcome::Kind::StampedWithWarnings,
            QString());
+}
+
+// A result whose name shows its Bates numbers was written under a provisional name; now that
+// the numbers are known, its name is decided as planning decides names (claims, numbering, the
+// existing-result policy) and the result renamed to it. False when the file is done with: it
+// was skipped or failed, and its provisional result is gone. A skipped file's numbers are not
+// used: the next file starts where it started.
+bool StampJob::giveFinalName(int i, const ToolMessages& messages) {
+    FileRun& file = m_fileRuns[i - 1];
+    const QString provisional = file.planned.result;
+    const auto dropProvisional = [&] {
+        QFile::remove(provisional);
+        if (m_claims)
+            m_claims->release(provisional);
+    };
+    if (!file.bates || !messages.nextBates || !m_plan.namer) {
+        dropProvisional();
+        fail(i, QCoreApplication::translate(
+                    "StampJob", "the Bates numbers its result's name shows are not known"));
+        return false;
+    }
+    const QString prefix = batesPrefixOf(file.stampText);
+    const int digits = m_plan.settings.batesDigits;
+    const qint64 last = std::max(file.firstBates, *messages.nextBates - 1);
+    const PlannedFile named = m_plan.namer->nameAfterStamping(
+        file.planned, batesNumberText(prefix, file.firstBates, digits),
+        batesNumberText(prefix, last, digits));
+    switch (named.action) {
+    case PlannedFile::Action::Skip:
+        dropProvisional();
+        finish(i, FileOutcome::Kind::Skipped, named.reason);
+        return false;
+    case PlannedFile::Action::Fail:
+        dropProvisional();
+        fail(i, named.reason);
+        return false;
+    case PlannedFile::Action::Stamp:
+        break;
+    }
+    const QString problem = replaceFile(provisional, named.result);
+    if (!problem.isEmpty()) {
+        dropProvisional();
+        if (m_claims)
+            m_claims->release(named.result);
+        fail(i, QCoreApplication::translate("StampJob", "the result cannot be named %1: %2")
+                    .arg(QDir::toNativeSeparators(named.result), problem));
+        return false;
+    }
+    if (m_claims)
+        m_claims->release(provisional);
+    file.planned.result = named.result;
+    file.planned.renamedBecause = named.renamedBecause;
+    file.planned.shortened = named.shortened;
+    file.planned.namedAfterStamping = false;
+    return true;
 }
 
 void StampJob::fileStarted(int index) {

@@ -146,6 +146,7 @@ private:
     bool callTool(int index, const std::optional<QString>& password, RunAndWaitResult& result);
     RunAndWaitResult retriedWithPasswords(int index, RunAndWaitResult result);
     void stampAwaitingPasswords();
+    bool giveFinalName(int index, const ToolMessages& messages);
     void judge(int index, const RunAndWaitResult& result);
     void showParallelProgress();
     void finishNotReached();

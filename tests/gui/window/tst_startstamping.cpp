@@ -345,11 +345,11 @@ void TestStartStamping::protectedFilesAskForTheirPassword() {
     const QString plain = input("minimal-document.pdf", "a.pdf");
     const QString rc4 = QDir(m_in).filePath("rc4.pdf"), aes = QDir(m_in).filePath("aes.pdf");
     for (const auto& [path, arguments] :
-         {std::pair{rc4,
-                    QStringList{"rc4 pw", "owner pw", "128", "--use-aes=n", "--allow-weak-crypto"}},
+         {std::pair{rc4, QStringList{"rc4 pw", "owner pw", "128", "--use-aes=n"}},
           std::pair{aes, QStringList{"aes pw", "owner pw", "256"}}}) {
         QProcess qpdf;
-        qpdf.start("qpdf", QStringList{"--encrypt"} + arguments + QStringList{"--", plain, path});
+        qpdf.start("qpdf", QStringList{"--allow-weak-crypto", "--encrypt"} + arguments +
+                               QStringList{"--", plain, path});
         QVERIFY(qpdf.waitForFinished(60000));
         QCOMPARE(qpdf.exitCode(), 0);
     }
