@@ -7,7 +7,6 @@
 #include "core/files/PathUtils.h"
 #include "core/settings/OptionTable.h"
 #include "core/settings/SettingsStore.h"
-#include "core/stamping/ResultName.h"
 #include "core/stamping/RunChecks.h"
 #include "core/stamping/StampJob.h"
 #include "core/stamping/ToolProtocol.h"
@@ -288,7 +287,7 @@ QString unusableOptions(const StampSettings& s) {
     case RunProblem::Kind::NothingVisible:
         return QStringLiteral("the text to stamp is empty: there is nothing to stamp (--text)");
     case RunProblem::Kind::ResultNamePattern:
-        return resultNamePatternProblem(s.resultNamePattern) + QStringLiteral(" (--name)");
+        return problem->message + QStringLiteral(" (--name)");
     case RunProblem::Kind::StampTime:
     case RunProblem::Kind::DateTimeTime:
         break;
