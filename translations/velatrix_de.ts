@@ -648,6 +648,69 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
         <source>Keep the folder structure under the output folder</source>
         <translation>Die Ordnerstruktur unter dem Zielordner behalten</translation>
     </message>
+    <message>
+        <source>Result name</source>
+        <translation>Name des Ergebnisses</translation>
+    </message>
+    <message>
+        <source>The result&apos;s name before its extension. Fields: {name} the source&apos;s name, {ext} its extension, {date} and {time} of the run, {n} the position in the list, {bates-first} and {bates-last} the Bates numbers, {folder} the source&apos;s folder.</source>
+        <translation>Der Name des Ergebnisses vor seiner Endung. Felder: {name} der Name der Quelle, {ext} ihre Endung, {date} und {time} des Laufs, {n} die Stelle in der Liste, {bates-first} und {bates-last} die Bates-Nummern, {folder} der Ordner der Quelle.</translation>
+    </message>
+    <message>
+        <source>Result na&amp;me:</source>
+        <translation>Na&amp;me des Ergebnisses:</translation>
+    </message>
+    <message>
+        <source>Result name preview</source>
+        <translation>Vorschau des Ergebnisnamens</translation>
+    </message>
+    <message>
+        <source>Not usable: %1</source>
+        <translation>Nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>For example: %1</source>
+        <translation>Zum Beispiel: %1</translation>
+    </message>
+    <message>
+        <source>The selected file&apos;s result: %1</source>
+        <translation>Ergebnis der gewählten Datei: %1</translation>
+    </message>
+    <message>
+        <source>The result name cannot be used: %1.</source>
+        <translation>Der Ergebnisname kann nicht verwendet werden: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>The password given does not open this file:
+%1
+
+Type its password.</source>
+        <translation>Das angegebene Passwort öffnet diese Datei nicht:
+%1
+
+Geben Sie ihr Passwort ein.</translation>
+    </message>
+    <message>
+        <source>This file is protected by a password:
+%1
+
+Type its password.</source>
+        <translation>Diese Datei ist durch ein Passwort geschützt:
+%1
+
+Geben Sie ihr Passwort ein.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>&amp;Use this password for the remaining files</source>
+        <translation>Dieses Passwort für die übrigen Dateien &amp;verwenden</translation>
+    </message>
 </context>
 <context>
     <name>PreviewWindow</name>
@@ -743,6 +806,14 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
         <source>Folder does not exist. Please select another folder.</source>
         <translation>Der Ordner existiert nicht. Bitte wählen Sie einen anderen Ordner.</translation>
     </message>
+    <message>
+        <source>the name pattern uses {bates-first} or {bates-last}, but the stamp shows no Bates number (%Bates)</source>
+        <translation>das Namensmuster verwendet {bates-first} oder {bates-last}, aber der Stempel zeigt keine Bates-Nummer (%Bates)</translation>
+    </message>
+    <message>
+        <source>The result name cannot be made: %1.</source>
+        <translation>Der Ergebnisname kann nicht gebildet werden: %1.</translation>
+    </message>
 </context>
 <context>
     <name>RunDetailsDialog</name>
@@ -805,6 +876,10 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     <message>
         <source> (Bates %1)</source>
         <translation> (Bates %1)</translation>
+    </message>
+    <message>
+        <source>Needs a password</source>
+        <translation>Braucht ein Passwort</translation>
     </message>
 </context>
 <context>
@@ -929,6 +1004,16 @@ Bates numbers:</source>
         <translation>
 Bates-Nummern:</translation>
     </message>
+    <message>
+        <source>; %1 not opened without the right password</source>
+        <translation>; %1 ohne das richtige Passwort nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>
+%1 protected by a password:</source>
+        <translation>
+%1 durch ein Passwort geschützt:</translation>
+    </message>
 </context>
 <context>
     <name>SampleFiles</name>
@@ -993,6 +1078,18 @@ Bates-Nummern:</translation>
     <message>
         <source>the source&apos;s modified time could not be given to the result: </source>
         <translation>die Änderungszeit der Quelle konnte nicht auf das Ergebnis übertragen werden: </translation>
+    </message>
+    <message>
+        <source>the password cannot be handed to the PDF tool</source>
+        <translation>das Passwort kann dem PDF-Werkzeug nicht übergeben werden</translation>
+    </message>
+    <message>
+        <source>the Bates numbers its result&apos;s name shows are not known</source>
+        <translation>die Bates-Nummern, die der Name des Ergebnisses zeigt, sind nicht bekannt</translation>
+    </message>
+    <message>
+        <source>the result cannot be named %1: %2</source>
+        <translation>das Ergebnis kann nicht %1 genannt werden: %2</translation>
     </message>
 </context>
 </TS>

@@ -17,8 +17,12 @@ PasswordDialog::PasswordDialog(const QString& file, bool wrongBefore, QWidget* p
     setWindowTitle(ui::applicationTitle());
     auto* layout = new QVBoxLayout(this);
     auto* question = new QLabel(
-        (wrongBefore ? tr("The password given does not open this file:\n%1\n\nType its password.")
-                     : tr("This file is protected by a password:\n%1\n\nType its password."))
+        (wrongBefore ? QCoreApplication::translate(
+                           "PasswordDialog",
+                           "The password given does not open this file:\n%1\n\nType its password.")
+                     : QCoreApplication::translate(
+                           "PasswordDialog",
+                           "This file is protected by a password:\n%1\n\nType its password."))
             .arg(file),
         this);
     question->setObjectName(QStringLiteral("passwordQuestion"));
@@ -28,10 +32,12 @@ PasswordDialog::PasswordDialog(const QString& file, bool wrongBefore, QWidget* p
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setAccessibleName(tr("Password"));
+    m_password->setAccessibleName(QCoreApplication::translate("PasswordDialog", "Password"));
     question->setBuddy(m_password);
     layout->addWidget(m_password);
-    m_forRemaining = new QCheckBox(tr("&Use this password for the remaining files"), this);
+    m_forRemaining = new QCheckBox(
+        QCoreApplication::translate("PasswordDialog", "&Use this password for the remaining files"),
+        this);
     m_forRemaining->setObjectName(QStringLiteral("passwordForRemaining"));
     layout->addWidget(m_forRemaining);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

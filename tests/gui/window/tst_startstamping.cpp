@@ -9,12 +9,14 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/filelist/FileList.h"
+#include "gui/qt/PasswordDialog.h"
 #include "gui/results/RunDetailsDialog.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -47,6 +49,8 @@ private slots:
     void stopEndsTheRunAfterTheCurrentFile();
     void detailsAfterAFailedFile();
     void detailsListEveryOutcome();
+    void passwordDialogMasksAndAnswers_data();
+    void passwordDialogMasksAndAnswers();
     void protectedFilesAskForTheirPassword_data();
     void protectedFilesAskForTheirPassword();
 
@@ -307,6 +311,39 @@ void TestStartStamping::detailsListEveryOutcome() {
     // A second run's details replace the first's.
     details->showRunDetails({outcomes[2]});
     QCOMPARE(list->topLevelItemCount(), 1);
+}
+
+// The real password dialog: what is typed is hidden, the answer carries the password and the
+// choice for the remaining files, and Cancel gives nothing.
+void TestStartStamping::passwordDialogMasksAndAnswers_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("forRemaining");
+    QTest::newRow("OK") << true << false;
+    QTest::newRow("OK, for the remaining files") << true << true;
+    QTest::newRow("Cancel") << false << false;
+}
+void TestStartStamping::passwordDialogMasksAndAnswers() {
+    QFETCH(bool, accept);
+    QFETCH(bool, forRemaining);
+    gui::PasswordDialog dialog(QStringLiteral("/in/locked.pdf"), false, m_window.get());
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
+    auto* remaining = dialog.findChild<QCheckBox*>(QStringLiteral("passwordForRemaining"));
+    QVERIFY(edit && remaining);
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    // The answer is typed once the dialog runs; the lambda only types and closes.
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClicks(edit, QStringLiteral("se:cr et"));
+        remaining->setChecked(forRemaining);
+        accept ? dialog.accept() : dialog.reject();
+    });
+    const std::optional<ui::PasswordAnswer> answer = dialog.ask();
+    QCOMPARE(answer.has_value(), accept);
+    if (accept) {
+        QCOMPARE(answer->password, QStringLiteral("se:cr et"));
+        QCOMPARE(answer->forRemainingFiles, forRemaining);
+    }
+    // Nothing typed stays in the dialog once it is answered.
+    QVERIFY(edit->text().isEmpty());
 }
 
 // A protected file asks for its password when the run reaches it, once; "for the remaining
