@@ -1433,11 +1433,17 @@ void TestCommandLine::protectedFiles() {
                  !err.contains("owner pw"),
              qPrintable(shown));
     QHash<QString, QJsonObject> byName;
+    QJsonObject finished;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
         const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
         if (event.value("event").toString() == "file")
             byName.insert(QFileInfo(event.value("source").toString()).fileName(), event);
+        if (event.value("event").toString() == "finished")
+            finished = event;
     }
+    QCOMPARE(finished.value("password_needed").toInt(-1),
+             static_cast<int>(statuses.count("password-needed")));
+    QCOMPARE(finished.value("stamped").toInt(-1), static_cast<int>(statuses.count("stamped")));
     const QStringList names{"rc4.pdf", "aes.pdf", "a.pdf"};
     for (int i = 0; i < names.size(); ++i) {
         const QJsonObject event = byName.value(names[i]);

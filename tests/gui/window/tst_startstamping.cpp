@@ -275,7 +275,7 @@ void TestStartStamping::detailsAfterAFailedFile() {
 // "Open Folder" opening the result's folder for a stamped file and the source's otherwise.
 void TestStartStamping::detailsListEveryOutcome() {
     const QString result = QDir(m_out).filePath("a_Stamped.pdf");
-    QList<FileOutcome> outcomes(3);
+    QList<FileOutcome> outcomes(4);
     outcomes[0].sourcePath = QDir(m_in).filePath("a.pdf");
     outcomes[0].kind = FileOutcome::Kind::Stamped;
     outcomes[0].resultPath = result;
@@ -286,23 +286,27 @@ void TestStartStamping::detailsListEveryOutcome() {
     outcomes[2].sourcePath = QDir(m_temp).filePath("c.pdf");
     outcomes[2].kind = FileOutcome::Kind::Failed;
     outcomes[2].reason = QStringLiteral("the file is damaged");
+    outcomes[3].sourcePath = QDir(m_in).filePath("d.pdf");
+    outcomes[3].kind = FileOutcome::Kind::PasswordNeeded;
+    outcomes[3].reason = QStringLiteral("wrong password: the password given does not open it");
     RunDetailsDialog* details = m_window->runDetails();
     details->showRunDetails(outcomes);
     QVERIFY(details->isVisible());
     QTreeWidget* list = details->list();
-    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(list->topLevelItemCount(), 4);
     const QStringList expected[] = {
         {"Stamped", QDir::toNativeSeparators(result) + " (Bates ABC0001–ABC0004)"},
         {"Skipped", "its result exists already"},
-        {"Failed", "the file is damaged"}};
-    for (int row = 0; row < 3; ++row) {
+        {"Failed", "the file is damaged"},
+        {"Needs a password", "wrong password: the password given does not open it"}};
+    for (int row = 0; row < 4; ++row) {
         QCOMPARE(list->topLevelItem(row)->text(0),
                  QDir::toNativeSeparators(outcomes[row].sourcePath));
         QCOMPARE(list->topLevelItem(row)->text(1), expected[row][0]);
         QCOMPARE(list->topLevelItem(row)->text(2), expected[row][1]);
     }
-    const QString folders[] = {m_out, m_in, m_temp};
-    for (int row = 0; row < 3; ++row) {
+    const QString folders[] = {m_out, m_in, m_temp, m_in};
+    for (int row = 0; row < 4; ++row) {
         list->setCurrentItem(list->topLevelItem(row));
         QTest::mouseClick(details->openFolderButton(), Qt::LeftButton);
         QCOMPARE(m_dialogs->shownOfKind("openFolder").last().text,
