@@ -2,6 +2,7 @@
 
 #include "EmbeddedFont.h"
 #include "Messages.h"
+#include "Password.h"
 #include "StampText.h"
 
 #include <qpdf/QPDF.hh>
@@ -275,7 +276,7 @@ double parseTurn(const std::string& value) {
 bool takesValue(std::string_view arg) {
     for (std::string_view option :
          {"-add-text", "-font", "-font-file", "-font-size", "-color", "-o", "-pages", "-opacity",
-          "-rotate", "-bates", "-bates-digits"}) {
+          "-rotate", "-bates", "-bates-digits", "-password-file"}) {
         if (arg == option) {
             return true;
         }
@@ -320,7 +321,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
          haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
          havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
          haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false,
-         haveAsAnnotation = false, haveRemoveStamps = false;
+         haveAsAnnotation = false, haveRemoveStamps = false, havePasswordFile = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -438,6 +439,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.idFromInput = true;
             continue;
         }
+        if (arg == "-password-file") {
+            once(havePasswordFile, arg);
+            options.password = readPasswordFile(value());
+            continue;
+        }
+        if (arg == "-password") {
+            // Arguments are visible to every user of the machine.
+            usage(arg, std::string("is not taken: a password on the command line can be read by "
+                                   "other users; give -password-file FILE or set ") +
+                           kPasswordVariable);
+        }
         if (arg == "-o") {
             once(haveOutput, arg);
             options.output = value();
@@ -500,6 +512,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!options.font) {
         options.font = findStandardFont("Times-Roman");
     }
+    if (!havePasswordFile) {
+        options.password = passwordFromEnvironment();
+    }
     return result;
 }
 
@@ -536,8 +551,8 @@ std::string helpText() {
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
             [-bates-digits D] [-as-annotation] [-drop-pdfa] [-rewrite] [-id-from-input]
-            INPUT -o OUTPUT
-       cpdf -remove-stamps [-id-from-input] INPUT -o OUTPUT
+            [-password-file FILE] INPUT -o OUTPUT
+       cpdf -remove-stamps [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
@@ -653,6 +668,16 @@ often), the text keeps its place, size and colour.
   -id-from-input    derive the new part of the document ID from the input and the stamp
                     instead of making it random, so the same input and stamp give the same
                     bytes (an encrypted result still differs in its AES vectors)
+  -password-file FILE
+                    the password of a protected INPUT is the first line of FILE (without
+                    its line end). Without it the tool takes the environment variable
+                    CPDF_PASSWORD, when set. A password is never taken as an argument
+                    (-password is refused): other users can read a process's arguments.
+                    Either the user or the owner password opens the file; a file that
+                    opens without a password is opened so whatever the password given.
+                    A protected INPUT without a password, or with a wrong one, fails
+                    (exit code 6); OUTPUT keeps INPUT's encryption, passwords and
+                    permissions.
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
@@ -722,13 +747,15 @@ Exit codes:
   0  success (also when a damaged file was repaired)
   1  unexpected internal error
   2  bad command line (also: the Bates numbers have run out)
-  3  the input cannot be read (missing, not a regular file, not a PDF, needs a password,
-     no page that can be stamped)
+  3  the input cannot be read (missing, not a regular file, not a PDF, no page that can be
+     stamped)
   4  the output cannot be written (or names the input itself)
   5  the text holds a character no font can show: none installed has it, or the
      -font-file font lacks it
   6  nothing to do, and no output is written: -pages chooses none of the document's
      pages ("no page matches"), or -remove-stamps finds no stamp to remove
+  7  the input is protected by a password: none was given ("needs a password"), or the
+     one given opens it neither as user nor as owner ("wrong password")
 )";
     const std::string placeholder = "@WARNING_CODES@";
     text.replace(text.find(placeholder), placeholder.size(), warningCodesHelp());

@@ -17,10 +17,11 @@ enum class ExitCode : int {
     Success = 0,
     Internal = 1,         // an unexpected fault inside the tool
     BadCommandLine = 2,   // unknown option, missing or malformed value
-    UnreadableInput = 3,  // missing, not a PDF, needs a password, damaged beyond repair
+    UnreadableInput = 3,  // missing, not a PDF, damaged beyond repair
     UnwritableOutput = 4, // the output cannot be written (or would replace the input)
     TextNotShowable = 5,  // the text holds a character the chosen font cannot show
     NothingToDo = 6,      // -pages chooses no page, or -remove-stamps finds no stamp
+    PasswordNeeded = 7,   // the input is protected: no password given, or not the right one
 };
 
 // A failure that ends the run: the exit code, what it concerns (a file or an argument) and a
@@ -100,6 +101,7 @@ struct StampOptions {
     bool rewrite = false;              // a full rewrite even where an update could be appended
     bool dropPdfaClaim = false;        // -drop-pdfa: a stamp PDF/A forbids removes the claim
     bool idFromInput = false; // the document ID derived from the input and the stamp, not random
+    std::optional<std::string> password; // for a protected input; none: open without one
     std::string input;
     std::string output;
 };

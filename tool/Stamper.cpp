@@ -278,12 +278,39 @@ QPDFObjectHandle Stamper::newObjectOfInput(QPDFObjectHandle object) {
     return pdf_->getObject(id);
 }
 
+// Reads the input with the password given. One password may be given for many files, some
+// of which open without one: where the password opens neither as user nor as owner, the file
+// is read again without it, and only a file that needs a password fails.
+void Stamper::openProtected(const std::string& input) {
+    if (!options_.password) {
+        pdf_->processFile(input.c_str());
+        return;
+    }
+    try {
+        pdf_->processFile(input.c_str(), options_.password->c_str());
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() != qpdf_e_password) {
+            throw;
+        }
+        pdf_ = std::make_unique<QPDF>();
+        ReaderWarnings::silence(*pdf_);
+        try {
+            pdf_->processFile(input.c_str());
+        } catch (const QPDFExc& again) {
+            if (again.getErrorCode() == qpdf_e_password) {
+                throw e;
+            }
+            throw;
+        }
+    }
+}
+
 // Reads the input and finds its pages; throws Failure(UnreadableInput), and std::range_error
 // where repairing the page tree needs objects and the object numbers leave no room for them.
 void Stamper::open(Pass pass) {
     const std::string& input = options_.input;
     try {
-        pdf_->processFile(input.c_str());
+        openProtected(input);
         std::size_t damage = readerWarnings_.report(*pdf_);
         checkObjectStreamSizes(*pdf_, input);
         bool rebuilt = false;
@@ -302,8 +329,11 @@ void Stamper::open(Pass pass) {
         throw;
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password) {
-            throw Failure(ExitCode::UnreadableInput, input,
-                          "a password is needed to open this file");
+            throw Failure(ExitCode::PasswordNeeded, input,
+                          options_.password ? "wrong password: the password given opens it "
+                                              "neither as its user nor as its owner"
+                                            : "needs a password: give it with -password-file "
+                                              "FILE or CPDF_PASSWORD");
         }
         throw Failure(ExitCode::UnreadableInput, input,
                       "not a PDF file, or damaged beyond repair (" + e.getMessageDetail() + ")");

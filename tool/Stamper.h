@@ -55,6 +55,7 @@ private:
     std::optional<Pass> stampAndWrite(Pass pass);
     void reset();
     void open(Pass pass);
+    void openProtected(const std::string& input);
     void renumber();
     void prepareNewObjects();
     QPDF& newObjects();

@@ -4,6 +4,7 @@
 
 #include "core/settings/OptionTable.h"
 #include "core/stamping/MoreOptions.h"
+#include "core/stamping/ResultName.h"
 #include "core/stamping/StampChoices.h"
 #include "core/stamping/StampText.h"
 
@@ -91,6 +92,8 @@ bool isUsableValue(settings::Option option, const QString& text) {
         return normalizedPages(text).has_value();
     case settings::ValueForm::Choice:
         return settings::choiceFrom(option, text).has_value();
+    case settings::ValueForm::NamePattern:
+        return resultNamePatternProblem(text).isEmpty();
     case settings::ValueForm::Switch:
         break;
     }
@@ -137,6 +140,9 @@ void applyOption(settings::Option option, StampSettings& s, const QString& value
         break;
     case Option::ParallelJobs:
         s.jobs = static_cast<int>(number());
+        break;
+    case Option::ResultName:
+        s.resultNamePattern = value;
         break;
     }
 }
@@ -400,6 +406,12 @@ private:
                 return badValue(name, *list, QStringLiteral("a file that lists paths, or -"));
             if (list)
                 m_line.filesFrom = *list;
+        } else if (name == QLatin1String("--password-file")) {
+            const auto file = value(name);
+            if (file && file->isEmpty())
+                return badValue(name, *file, QStringLiteral("a file that holds the passwords"));
+            if (file)
+                m_line.passwordFile = *file;
         } else if (name == QLatin1String("--null")) {
             m_line.nulSeparated = true;
         } else if (name == QLatin1String("--no-settings")) {
@@ -431,10 +443,26 @@ private:
             change([option, on](StampSettings& s) { applyOption(option, s, QString(), on); });
             return true;
         }
+        if (row.form == settings::ValueForm::NamePattern)
+            return namePattern(given);
         return checked(
             given, settings::expectedText(option),
             [option](const QString& v) { return isUsableValue(option, v); },
             [option](StampSettings& s, const QString& v) { applyOption(option, s, v, true); });
+    }
+
+    // A name pattern is refused with the reason it cannot name files.
+    bool namePattern(const QString& name) {
+        const auto given = value(name);
+        if (!given)
+            return true;
+        const QString problem = resultNamePatternProblem(*given);
+        if (!problem.isEmpty()) {
+            bad(QStringLiteral("%1 \"%2\": %3").arg(name, *given, problem));
+            return true;
+        }
+        change([pattern = *given](StampSettings& s) { s.resultNamePattern = pattern; });
+        return true;
     }
 
     bool badValue(const QString& name, const QString& given, const QString& expected) {

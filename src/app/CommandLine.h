@@ -24,6 +24,8 @@ struct CommandLine {
     QStringList paths;
     // --files-from: a file that lists further paths, one a line ("-": standard input).
     std::optional<QString> filesFrom;
+    // --password-file: the passwords of protected files (one for all, or FILE:PASSWORD lines).
+    std::optional<QString> passwordFile;
     bool nulSeparated = false; // --null: the list's paths end with NUL bytes, not line breaks
     bool noSettings = false;   // --no-settings: the defaults alone, the store left unread
     bool dryRun = false;       // --dry-run: the plan printed, nothing written

@@ -130,6 +130,9 @@ public:
             case FileOutcome::Kind::Failed:
                 out << "failed: " << name << ": " << oneLine(o.reason) << Qt::endl;
                 break;
+            case FileOutcome::Kind::PasswordNeeded:
+                out << "password: " << name << ": " << oneLine(o.reason) << Qt::endl;
+                break;
             case FileOutcome::Kind::Skipped:
                 out << "skipped: " << name << ": " << oneLine(o.reason) << Qt::endl;
                 break;
@@ -196,6 +199,9 @@ public:
         case FileOutcome::Kind::Failed:
             err << "failed " << oneLine(name) << ": " << oneLine(outcome.reason);
             break;
+        case FileOutcome::Kind::PasswordNeeded:
+            err << "protected " << oneLine(name) << ": " << oneLine(outcome.reason);
+            break;
         case FileOutcome::Kind::NotReached:
             err << "not reached " << oneLine(name) << ": " << oneLine(outcome.reason);
             break;
@@ -221,6 +227,7 @@ private:
                 sayProblem(outcome.sourcePath, QStringLiteral("warning: ") + w.text);
             break;
         case FileOutcome::Kind::Failed:
+        case FileOutcome::Kind::PasswordNeeded:
         case FileOutcome::Kind::Skipped:
         case FileOutcome::Kind::NotReached:
             sayProblem(outcome.sourcePath, outcome.reason);
@@ -279,6 +286,8 @@ QString unusableOptions(const StampSettings& s) {
                    settings::optionInfo(settings::Option::FontSize).commandLineName);
     case RunProblem::Kind::NothingVisible:
         return QStringLiteral("the text to stamp is empty: there is nothing to stamp (--text)");
+    case RunProblem::Kind::ResultNamePattern:
+        return problem->message + QStringLiteral(" (--name)");
     case RunProblem::Kind::StampTime:
     case RunProblem::Kind::DateTimeTime:
         break;
@@ -412,12 +421,14 @@ int printPlan(const QList<RunEntry>& entries, const StampSettings& settings,
     return failing ? 1 : 0;
 }
 
-// The batch's exit code from its outcomes: 1 when any file failed or was not reached, 3 with
+// The batch's exit code from its outcomes: 1 when any file failed, was not reached or could not
+// be opened without the right password, 3 with
 // --strict when a file has warnings, else 0.
 int exitCodeOf(const QList<FileOutcome>& outcomes, bool strict) {
     bool warned = false;
     for (const FileOutcome& o : outcomes) {
-        if (o.kind == FileOutcome::Kind::Failed || o.kind == FileOutcome::Kind::NotReached)
+        if (o.kind == FileOutcome::Kind::Failed || o.kind == FileOutcome::Kind::NotReached ||
+            o.kind == FileOutcome::Kind::PasswordNeeded)
             return 1;
         warned = warned || o.kind == FileOutcome::Kind::StampedWithWarnings;
     }
@@ -453,6 +464,17 @@ int runHeadlessBatch(const CommandLine& commandLine) {
         unusableListed = !list.unusable.isEmpty();
         paths += list.paths;
     }
+    std::optional<PasswordFile> passwords;
+    if (commandLine.passwordFile) {
+        QString why;
+        passwords = PasswordFile::read(*commandLine.passwordFile, &why);
+        if (!passwords) {
+            sayProblem(QString(),
+                       QStringLiteral("--password-file %1: %2")
+                           .arg(QDir::toNativeSeparators(*commandLine.passwordFile), why));
+            return 2;
+        }
+    }
     const QList<RunEntry> entries = batchEntries(paths);
     if (entries.isEmpty()) {
         if (!unusableListed)
@@ -480,6 +502,8 @@ int runHeadlessBatch(const CommandLine& commandLine) {
     StampJob run(list, settings, progress, pointer, nullptr);
     if (!commandLine.json)
         run.setDetailsView(&details);
+    if (passwords)
+        run.setPasswords([&passwords] { return std::make_unique<PasswordFile>(*passwords); });
     run.setRunningListener([&](bool running) {
         if (!running)
             return;

@@ -311,7 +311,7 @@ QList<HelpSection> optionHelp() {
                             QStringLiteral("each result goes beside its source"),
                             QStringLiteral("--beside-source"))}};
     where.options += table({Option::KeepFolderStructure, Option::ExistingResult,
-                            Option::KeepModifiedTime, Option::ParallelJobs});
+                            Option::KeepModifiedTime, Option::ParallelJobs, Option::ResultName});
     sections.append(where);
 
     sections.append({QStringLiteral("Files"),
@@ -321,7 +321,11 @@ QList<HelpSection> optionHelp() {
                            QStringLiteral("--files-from"), Value::File),
                       text(QStringLiteral("--null"),
                            QStringLiteral("the list's paths end with NUL, as find -print0 writes"),
-                           QStringLiteral("--null"))}});
+                           QStringLiteral("--null")),
+                      text(QStringLiteral("--password-file FILE"),
+                           QStringLiteral("the password of protected files: FILE's one line for\n"
+                                          "every file, or a line FILE:PASSWORD for each file"),
+                           QStringLiteral("--password-file"), Value::File)}});
     sections.append(
         {QStringLiteral("Run and report"),
          {text(QStringLiteral("--no-settings"),

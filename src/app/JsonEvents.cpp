@@ -42,6 +42,8 @@ QString statusOf(FileOutcome::Kind kind) {
         return QStringLiteral("skipped");
     case FileOutcome::Kind::Failed:
         return QStringLiteral("failed");
+    case FileOutcome::Kind::PasswordNeeded:
+        return QStringLiteral("password-needed");
     case FileOutcome::Kind::NotReached:
         break;
     }
@@ -95,14 +97,16 @@ QByteArray fileDone(int index, const FileOutcome& outcome) {
 }
 
 QByteArray finished(const QList<FileOutcome>& outcomes, int exitCode) {
-    int counts[5] = {};
+    int counts[6] = {};
     for (const FileOutcome& o : outcomes)
         ++counts[static_cast<int>(o.kind)];
+    static_assert(static_cast<int>(FileOutcome::Kind::PasswordNeeded) == 5);
     return line({{QStringLiteral("stamped"), counts[0]},
                  {QStringLiteral("stamped_with_warnings"), counts[1]},
                  {QStringLiteral("skipped"), counts[2]},
                  {QStringLiteral("failed"), counts[3]},
                  {QStringLiteral("not_reached"), counts[4]},
+                 {QStringLiteral("password_needed"), counts[5]},
                  {QStringLiteral("exit_code"), exitCode}},
                 QStringLiteral("finished"));
 }

@@ -107,6 +107,10 @@ private slots:
     void quietStrictAndVerbose();
     void sourceDateEpochGivesTheSameBytes();
     void manualPageAndCompletionsLoad();
+    void resultNamePatterns_data();
+    void resultNamePatterns();
+    void protectedFiles_data();
+    void protectedFiles();
 
 private:
     // Runs the program with `arguments`, where "IN" and "OUT" at the start of an argument stand
@@ -1286,6 +1290,200 @@ void TestCommandLine::manualPageAndCompletionsLoad() {
         QVERIFY2(process.exitCode() == 0,
                  qPrintable(shell + ": " + process.readAllStandardError()));
     }
+}
+
+// --name: the results' names from a pattern, with the run's claims and numbering; a pattern
+// that cannot name files is refused before anything is written, naming --name.
+void TestCommandLine::resultNamePatterns_data() {
+    QTest::addColumn<QStringList>("arguments"); // after --stamp --text Named --output-folder OUT
+    QTest::addColumn<QStringList>("existing");  // made in OUT before the run
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("made"); // in OUT afterwards, sorted
+    QTest::addColumn<QString>("errHas");
+    const QStringList none;
+    QTest::newRow("default") << QStringList{"IN/a.pdf"} << none << 0 << QStringList{"a_Stamped.pdf"}
+                             << "";
+    QTest::newRow("position and name")
+        << QStringList{"--name", "{n}-{name}", "IN/a.pdf", "IN/four.pdf"} << none << 0
+        << QStringList{"1-a.pdf", "2-four.pdf"} << "";
+    QTest::newRow("one name for two files is numbered")
+        << QStringList{"--name", "same", "IN/a.pdf", "IN/four.pdf"} << none << 0
+        << QStringList{"same (2).pdf", "same.pdf"} << "";
+    QTest::newRow("folder and extension")
+        << QStringList{"--name", "{folder}.{name}.{ext}", "IN/a.pdf"} << none << 0
+        << QStringList{"in.a.pdf.pdf"} << ""; // the fixture's source folder is "in"
+    // Bates numbers are known once a file is stamped: the name is given then, by the same
+    // rules, and a file skipped then uses no numbers.
+    const QStringList bates{
+        "--text",         "ABC%Bates", "--bates-start", "7",
+        "--bates-digits", "3",         "--name",        "{name} {bates-first}-{bates-last}"};
+    QTest::newRow("Bates numbers")
+        << bates + QStringList{"IN/a.pdf", "IN/four.pdf"} << none << 0
+        << QStringList{"a ABC007-ABC007.pdf", "four ABC008-ABC011.pdf"} << "";
+    QTest::newRow("Bates numbers, an existing result numbered")
+        << bates + QStringList{"--existing", "number", "IN/a.pdf"}
+        << QStringList{"a ABC007-ABC007.pdf"} << 0
+        << QStringList{"a ABC007-ABC007 (2).pdf", "a ABC007-ABC007.pdf"} << "";
+    QTest::newRow("Bates numbers, an existing result skips the file")
+        << bates + QStringList{"--existing", "skip", "IN/a.pdf", "IN/four.pdf"}
+        << QStringList{"a ABC007-ABC007.pdf"} << 0
+        << QStringList{"a ABC007-ABC007.pdf", "four ABC007-ABC010.pdf"} << "";
+    QTest::newRow("Bates fields without Bates numbers")
+        << QStringList{"--name", "{bates-first}", "IN/a.pdf"} << none << 2 << QStringList{}
+        << "%Bates";
+    QTest::newRow("a separator") << QStringList{"--name", "x/{name}", "IN/a.pdf"} << none << 2
+                                 << QStringList{} << "--name";
+    QTest::newRow("a parent folder")
+        << QStringList{"--name", "../{name}", "IN/a.pdf"} << none << 2 << QStringList{} << "--name";
+    QTest::newRow("an unknown field") << QStringList{"--name", "{nom}", "IN/a.pdf"} << none << 2
+                                      << QStringList{} << "unknown field {nom}";
+    QTest::newRow("empty") << QStringList{"--name", "", "IN/a.pdf"} << none << 2 << QStringList{}
+                           << "empty";
+}
+
+void TestCommandLine::resultNamePatterns() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, existing);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, made);
+    QFETCH(QString, errHas);
+    for (const QString& name : existing)
+        QVERIFY(writeFile(QDir(m_out).filePath(name), "an older result"));
+    const Result result =
+        run(QStringList{"--stamp", "--text", "Named", "--output-folder", "OUT"} + arguments);
+    const QString shown = "exit " + QString::number(result.exitCode) + "\nout:\n" + result.out +
+                          "\nerr:\n" + result.err;
+    QVERIFY2(result.exitCode == exitCode, qPrintable(shown));
+    QVERIFY2(result.err.contains(errHas), qPrintable(shown));
+    QStringList written = QDir(m_out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    made.sort();
+    QCOMPARE(written, made);
+    // Each new result shows its stamp; what was there before is unchanged.
+    for (const QString& name : made) {
+        QFile file(QDir(m_out).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (existing.contains(name))
+            QCOMPARE(file.readAll(), QByteArray("an older result"));
+        else
+            QVERIFY2(pdfText(file.fileName())
+                         .contains(arguments.contains("ABC%Bates") ? "ABC0" : "Named"),
+                     qPrintable(name));
+    }
+}
+
+// Files protected by a password, made here with qpdf in both ciphers: --password-file gives
+// one password for every file or one per file; a file without the right password is its own
+// outcome, and a stamped result keeps its source's encryption.
+void TestCommandLine::protectedFiles_data() {
+    QTest::addColumn<QString>("passwords"); // --password-file's text, "RC4"/"AES" for the paths;
+                                            // "-": no --password-file
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("statuses"); // rc4.pdf, aes.pdf, a.pdf (not protected)
+    QTest::addColumn<QString>("outHas");
+    const QStringList allStamped{"stamped", "stamped", "stamped"};
+    QTest::newRow("one password for all") << "user pw\n"
+                                          << "1" << 0 << allStamped << "Done.";
+    QTest::newRow("one password for all, two at once") << "owner pw"
+                                                       << "2" << 0 << allStamped << "Done.";
+    QTest::newRow("a password per file, as given") << "RC4:user pw\nAES:owner pw\n"
+                                                   << "2" << 0 << allStamped << "Done.";
+    QTest::newRow("a password per file, by absolute path") << "ABSRC4:user pw\r\nABSAES:user pw\r\n"
+                                                           << "1" << 0 << allStamped << "Done.";
+    QTest::newRow("no password") << "-"
+                                 << "2" << 1
+                                 << QStringList{"password-needed", "password-needed", "stamped"}
+                                 << "needs a password";
+    QTest::newRow("a wrong password")
+        << "guess"
+        << "1" << 1 << QStringList{"password-needed", "password-needed", "stamped"}
+        << "wrong password";
+    QTest::newRow("a password for one file only")
+        << "AES:user pw"
+        << "1" << 1 << QStringList{"password-needed", "stamped", "stamped"} << "needs a password";
+}
+
+void TestCommandLine::protectedFiles() {
+    QFETCH(QString, passwords);
+    QFETCH(QString, jobs);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, statuses);
+    QFETCH(QString, outHas);
+    const QString plain = QDir(m_in).filePath("a.pdf");
+    const QString rc4 = QDir(m_in).filePath("rc4.pdf"), aes = QDir(m_in).filePath("aes.pdf");
+    for (const auto& [path, cipher] : {std::pair{rc4, QStringList{"128", "--use-aes=n"}},
+                                       std::pair{aes, QStringList{"256", "--print=none"}}}) {
+        QProcess qpdf;
+        qpdf.start("qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "user pw", "owner pw"} +
+                               cipher + QStringList{"--", plain, path});
+        QVERIFY(qpdf.waitForFinished(60000));
+        QCOMPARE(qpdf.exitCode(), 0);
+    }
+    QStringList arguments{"--stamp",         "--json", "--text", "Protected",
+                          "--output-folder", "OUT",    "--jobs", jobs};
+    if (passwords != "-") {
+        // The paths of the per-file lines as given on the command line (relative to the
+        // program's working folder, here the input folder) or absolute.
+        passwords.replace("ABSRC4", rc4).replace("ABSAES", aes);
+        passwords.replace("RC4", "rc4.pdf").replace("AES", "aes.pdf");
+        const QString file = QDir(m_folders->root()).filePath("passwords");
+        QVERIFY(writeFile(file, passwords.toUtf8()));
+        arguments += {"--password-file", file};
+    }
+    arguments += {"rc4.pdf", "aes.pdf", "a.pdf"};
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(m_in);
+    process.start(QStringLiteral(VELATRIX_PROGRAM), expanded(arguments));
+    QVERIFY(process.waitForFinished(300000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QString shown =
+        "exit " + QString::number(process.exitCode()) + "\nout:\n" + out + "\nerr:\n" + err;
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(shown));
+    QVERIFY2((out + err).contains(outHas), qPrintable(shown));
+    // No password reaches a message, and none is left on disk beside the results.
+    QVERIFY2(!out.contains("user pw") && !err.contains("user pw") && !out.contains("owner pw") &&
+                 !err.contains("owner pw"),
+             qPrintable(shown));
+    QHash<QString, QJsonObject> byName;
+    QJsonObject finished;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (event.value("event").toString() == "file")
+            byName.insert(QFileInfo(event.value("source").toString()).fileName(), event);
+        if (event.value("event").toString() == "finished")
+            finished = event;
+    }
+    QCOMPARE(finished.value("password_needed").toInt(-1),
+             static_cast<int>(statuses.count("password-needed")));
+    QCOMPARE(finished.value("stamped").toInt(-1), static_cast<int>(statuses.count("stamped")));
+    const QStringList names{"rc4.pdf", "aes.pdf", "a.pdf"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QJsonObject event = byName.value(names[i]);
+        QVERIFY2(event.value("status").toString() == statuses[i],
+                 qPrintable(names[i] + ": " + shown));
+        const QString result =
+            QDir(m_out).filePath(QFileInfo(names[i]).completeBaseName() + "_Stamped.pdf");
+        QCOMPARE(QFileInfo::exists(result), statuses[i] == "stamped");
+        if (statuses[i] != "stamped") {
+            QVERIFY2(event.value("reason").toString().contains("password"), qPrintable(shown));
+            continue;
+        }
+        if (names[i] == "a.pdf")
+            continue;
+        QProcess show, before;
+        show.start("qpdf", {"--password=owner pw", "--show-encryption", result});
+        before.start("qpdf",
+                     {"--password=owner pw", "--show-encryption", QDir(m_in).filePath(names[i])});
+        QVERIFY(show.waitForFinished(60000) && before.waitForFinished(60000));
+        const QByteArray shownAfter = show.readAllStandardOutput();
+        QVERIFY2(!shownAfter.contains("not encrypted"), shownAfter.constData());
+        QCOMPARE(shownAfter, before.readAllStandardOutput());
+    }
+    QStringList written = QDir(m_out).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : written)
+        QVERIFY2(name.endsWith("_Stamped.pdf"), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

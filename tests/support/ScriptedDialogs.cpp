@@ -68,3 +68,9 @@ void ScriptedDialogs::openFolderWindow(const QString& folder) {
     m_shown.append({QStringLiteral("openFolder"), folder, QString(), MessageIcon::None,
                     MessageButtons::Ok, QString()});
 }
+
+std::optional<PasswordAnswer> ScriptedDialogs::askPassword(const QString& file, bool wrongBefore) {
+    m_shown.append({QStringLiteral("password"), file, QString(), MessageIcon::None,
+                    MessageButtons::Ok, wrongBefore ? QStringLiteral("wrong") : QString()});
+    return m_passwordAnswers.isEmpty() ? std::nullopt : m_passwordAnswers.dequeue();
+}

@@ -13,7 +13,9 @@
 class ScriptedDialogs final : public ui::Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "openFiles", "folder", "input", "color", "openFolder"
+        // "message", "openFiles", "folder", "input", "color", "openFolder", "password" (text:
+        // the file; extra: "wrong" after a wrong password)
+        QString kind;
         QString text; // message text, prompt, or folder
         QString title;
         ui::MessageIcon icon = ui::MessageIcon::None;
@@ -30,6 +32,9 @@ public:
     void nextFolder(const QString& folder) { m_folderAnswers.enqueue(folder); }
     void nextInput(const std::optional<QString>& text) { m_inputAnswers.enqueue(text); }
     void nextColor(const std::optional<QColor>& color) { m_colorAnswers.enqueue(color); }
+    void nextPassword(const std::optional<ui::PasswordAnswer>& answer) {
+        m_passwordAnswers.enqueue(answer);
+    }
 
     const QList<Shown>& shown() const { return m_shown; }
     QList<Shown> shownOfKind(const QString& kind) const;
@@ -45,6 +50,7 @@ public:
                                     const QString& defaultText) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     void openFolderWindow(const QString& folder) override;
+    std::optional<ui::PasswordAnswer> askPassword(const QString& file, bool wrongBefore) override;
 
 private:
     QList<Shown> m_shown;
@@ -53,4 +59,5 @@ private:
     QQueue<QString> m_folderAnswers;
     QQueue<std::optional<QString>> m_inputAnswers;
     QQueue<std::optional<QColor>> m_colorAnswers;
+    QQueue<std::optional<ui::PasswordAnswer>> m_passwordAnswers;
 };

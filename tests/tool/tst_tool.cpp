@@ -198,11 +198,13 @@ private slots:
                                    "-bates-digits",
                                    "%Bates",
                                    "-rewrite",
+                                   "-password-file",
+                                   "CPDF_PASSWORD",
                                    "next-bates",
                                    "appended"}) {
             QVERIFY2(help.contains(option), option);
         }
-        for (int code = 0; code <= 5; ++code) {
+        for (int code = 0; code <= 7; ++code) {
             QVERIFY2(help.contains(QRegularExpression(QString("\\n\\s+%1\\s+\\w").arg(code))),
                      qPrintable(QString("exit code %1 not documented").arg(code)));
         }
@@ -245,6 +247,15 @@ private slots:
         QTest::newRow("no output") << QStringList{"-add-text", "x", in} << "-o";
         QTest::newRow("no input") << QStringList{"-add-text", "x", "-o", out} << "input";
         QTest::newRow("no text") << QStringList{in, "-o", out} << "-add-text";
+        // A password is never an argument: others can read the process's arguments.
+        QTest::newRow("password as an argument")
+            << QStringList{"-add-text", "x", "-password", "secret", in, "-o", out} << "-password";
+        QTest::newRow("password file missing")
+            << QStringList{"-add-text", "x", "-password-file", "no such file", in, "-o", out}
+            << "-password-file";
+        QTest::newRow("password file is a folder")
+            << QStringList{"-add-text", "x", "-password-file", "/", in, "-o", out}
+            << "-password-file";
         QTest::newRow("exponent") << QStringList{"-add-text", "x",  "-font-size", "1e3",
                                                  in,          "-o", out}
                                   << "1e3";
@@ -632,15 +643,119 @@ private slots:
         QVERIFY(pageTexts(out).value(0).contains("Stamped"));
     }
 
-    void userPasswordIsNeeded() {
-        const QString in = path("user-password.pdf"), out = path("user-password out.pdf");
+    // Protected inputs of every cipher qpdf writes, opened by the user or the owner password
+    // from a file or the environment, and refused without one or with a wrong one. A stamped
+    // result keeps the input's encryption and permissions: qpdf shows both alike.
+    void protectedInputs_data() {
+        QTest::addColumn<QStringList>(
+            "encryption");                         // qpdf's --encrypt arguments after the passwords
+        QTest::addColumn<QString>("passwordFile"); // the first line of -password-file; "-": none
+        QTest::addColumn<QString>("environment");  // CPDF_PASSWORD; "-": unset
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QStringList rc4_40{"40", "--print=n"};
+        const QStringList rc4_128{"128", "--use-aes=n", "--print=none"};
+        const QStringList aes128{"128", "--use-aes=y", "--print=low", "--modify=none"};
+        const QStringList aes256{"256", "--print=none", "--extract=n"};
+        QTest::newRow("RC4 40, user password from a file") << rc4_40 << "user pw"
+                                                           << "-" << 0 << "";
+        QTest::newRow("RC4 128, owner password from a file") << rc4_128 << "owner pw"
+                                                             << "-" << 0 << "";
+        QTest::newRow("AES 128, user password from the environment") << aes128 << "-"
+                                                                     << "user pw" << 0 << "";
+        QTest::newRow("AES 256, user password from a file") << aes256 << "user pw"
+                                                            << "-" << 0 << "";
+        QTest::newRow("AES 256, the file wins over the environment") << aes256 << "owner pw"
+                                                                     << "wrong" << 0 << "";
+        QTest::newRow("RC4 128, no password") << rc4_128 << "-"
+                                              << "-" << 7 << "needs a password";
+        QTest::newRow("AES 256, no password") << aes256 << "-"
+                                              << "-" << 7 << "needs a password";
+        QTest::newRow("RC4 40, wrong password from a file") << rc4_40 << "user"
+                                                            << "-" << 7 << "wrong password";
+        QTest::newRow("AES 128, wrong password from the environment")
+            << aes128 << "-"
+            << "owner" << 7 << "wrong password";
+        QTest::newRow("AES 256, empty password") << aes256 << ""
+                                                 << "-" << 7 << "wrong password";
+    }
+    void protectedInputs() {
+        QFETCH(QStringList, encryption);
+        QFETCH(QString, passwordFile);
+        QFETCH(QString, environment);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString in = path("protected.pdf"), out = path("protected out.pdf"),
+                      secret = path("password");
+        QFile::remove(out);
         Result enc = runProgram(
-            "qpdf", {"--encrypt", "user-secret", "owner-secret", "256", "--", blank, in});
-        QCOMPARE(enc.exitCode, 0);
-        Result r = runCpdf(stampArgs("x", in, out));
-        QCOMPARE(r.exitCode, 3);
-        QVERIFY2(r.err.contains("password is needed"), r.err.constData());
-        QVERIFY(!QFile::exists(out));
+            "qpdf", QStringList{"--allow-weak-crypto", "--encrypt", "user pw", "owner pw"} +
+                        encryption + QStringList{"--", blank, in});
+        QVERIFY2(enc.exitCode == 0, enc.err.constData());
+        QStringList args = stampArgs("Stamped", in, out);
+        if (passwordFile != "-") {
+            QFile file(secret);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(passwordFile.toUtf8() + "\nsecond line, never read\n");
+            file.close();
+            args.prepend(secret);
+            args.prepend("-password-file");
+        }
+        if (environment != "-")
+            qputenv("CPDF_PASSWORD", environment.toUtf8());
+        Result r = runCpdf(args);
+        qunsetenv("CPDF_PASSWORD");
+        QVERIFY2(r.exitCode == exitCode, r.err.constData());
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+            QVERIFY(r.err.contains(in.toUtf8()));
+            QVERIFY(!QFile::exists(out));
+            QVERIFY(leftovers(dir.path()).isEmpty());
+            return;
+        }
+        QVERIFY(r.err.isEmpty());
+        const Result shownIn = runProgram("qpdf", {"--password=owner pw", "--show-encryption", in});
+        const Result shownOut =
+            runProgram("qpdf", {"--password=owner pw", "--show-encryption", out});
+        QCOMPARE(shownOut.exitCode, 0);
+        QVERIFY(!shownOut.out.contains("not encrypted"));
+        QCOMPARE(shownOut.out, shownIn.out);
+        // The user password still opens the result, and nothing opens it without one.
+        QCOMPARE(runProgram("qpdf", {"--password=user pw", "--check", out}).exitCode, 0);
+        QCOMPARE(runProgram("qpdf", {"--check", out}).exitCode, 2);
+        QCOMPARE(runProgram("qpdf", {"--password=user pw", "--decrypt", out, path("plain.pdf")})
+                     .exitCode,
+                 0);
+        QVERIFY(pageTexts(path("plain.pdf")).value(0).contains("Stamped"));
+    }
+
+    // One password for many files: a file that opens without one is stamped whatever the
+    // password given, and keeps its encryption.
+    void passwordGivenForAFileThatNeedsNone_data() {
+        QTest::addColumn<QStringList>("encryption"); // empty: not encrypted
+        QTest::newRow("not encrypted") << QStringList{};
+        QTest::newRow("owner password only")
+            << QStringList{"--encrypt", "", "owner pw", "256", "--"};
+    }
+    void passwordGivenForAFileThatNeedsNone() {
+        QFETCH(QStringList, encryption);
+        const QString in = path("open.pdf"), out = path("open out.pdf"), secret = path("pw");
+        QFile::remove(out);
+        if (encryption.isEmpty()) {
+            QVERIFY(QFile::copy(blank, in) || QFile::exists(in));
+        } else {
+            QFile::remove(in);
+            QCOMPARE(runProgram("qpdf", encryption + QStringList{blank, in}).exitCode, 0);
+        }
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("something else\n");
+        file.close();
+        Result r = runCpdf(QStringList{"-password-file", secret} + stampArgs("Stamped", in, out));
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(runProgram("qpdf", {"--show-encryption", out}).out,
+                 runProgram("qpdf", {"--show-encryption", in}).out);
+        QVERIFY(pageTexts(out).value(0).contains("Stamped"));
     }
 
     void outputThatCannotBeWritten_data() {

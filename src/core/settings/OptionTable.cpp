@@ -244,6 +244,22 @@ const std::vector<OptionInfo>& optionTable() {
          QString(),
          QString(),
          false},
+        {Option::ResultName,
+         Key::ResultNamePattern,
+         QStringLiteral("--name"),
+         QStringLiteral("PATTERN"),
+         F::NamePattern,
+         0,
+         0,
+         0,
+         Unit::None,
+         {},
+         QStringLiteral("the result's name before its extension (default {name}_Stamped),\n"
+                        "from text and the fields {name} {ext} {date} {time} {n}\n"
+                        "{bates-first} {bates-last} {folder}"),
+         QString(),
+         QString(),
+         false},
     };
     return table;
 }
@@ -330,6 +346,8 @@ QString expectedText(Option option) {
         return translated(kPageListForms);
     case ValueForm::Choice:
         return alternatives(lowerCase(row.choices));
+    case ValueForm::NamePattern:
+        return QStringLiteral("a name pattern such as {name}_Stamped");
     case ValueForm::Switch:
         break;
     }

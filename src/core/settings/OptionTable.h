@@ -30,6 +30,7 @@ enum class Option {
     KeepFolderStructure, // results keep the folders below the folder their source came from
     KeepModifiedTime,    // a result gets its source's modified time
     ParallelJobs,        // files stamped at once
+    ResultName,          // the pattern a result's name is made from
 };
 
 // The form of an option's value.
@@ -39,6 +40,7 @@ enum class ValueForm {
     Number,      // a decimal number within the range ("." or "," before the fraction)
     PageList,    // the tool's pages text: all, first, last, odd, even or numbers and ranges
     Choice,      // one of the row's choices, in any letter case
+    NamePattern, // a result name pattern (ResultName.h)
 };
 
 // What a number counts; it decides how a message names the value.

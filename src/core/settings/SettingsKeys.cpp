@@ -91,6 +91,8 @@ const std::vector<KeyInfo>& keyTable() {
         {Key::KeepModifiedTime, QStringLiteral("Keep Modified Time"), C::Flag, false},
         {Key::ParallelJobs, QStringLiteral("Parallel Jobs"), C::Number, 0},
         {Key::KeepFolderStructure, QStringLiteral("Keep Folder Structure"), C::Flag, false},
+        {Key::ResultNamePattern, QStringLiteral("Result Name Pattern"), C::Text,
+         QStringLiteral("{name}_Stamped")},
         {Key::WindowGeometry, QStringLiteral("Window Geometry"), C::Text, QString()},
         {Key::PreviewDocked, QStringLiteral("Preview Docked"), C::Flag, true},
     };

@@ -52,8 +52,9 @@ enum class Key {
     // Results go under the output folder at their sources' paths below the folders they were
     // found in.
     KeepFolderStructure,
-    WindowGeometry, // the main window's size, place and state, as Qt's saved geometry in base64
-    PreviewDocked,  // the preview sits beside the controls (else in a window of its own)
+    ResultNamePattern, // the result's name without its extension, with fields in braces
+    WindowGeometry,    // the main window's size, place and state, as Qt's saved geometry in base64
+    PreviewDocked,     // the preview sits beside the controls (else in a window of its own)
 };
 
 // The form of a key's stored text.

@@ -90,6 +90,9 @@ void readStoredMoreOptions(StampSettings& s) {
     // 0, the default, is one per processor core.
     s.jobs = static_cast<int>(
         settings::numberFrom(Option::ParallelJobs, settings::read(Key::ParallelJobs)).value_or(0));
+    // A pattern that cannot name files (edited by hand) is kept: the run refuses it and says
+    // why, rather than silently naming results another way.
+    s.resultNamePattern = settings::read(Key::ResultNamePattern);
 }
 
 void writeStoredMoreOptions(const StampSettings& s) {
@@ -104,4 +107,5 @@ void writeStoredMoreOptions(const StampSettings& s) {
     settings::writeFlag(Key::KeepModifiedTime, s.keepModifiedTime);
     settings::writeFlag(Key::KeepFolderStructure, s.keepFolderStructure);
     settings::write(Key::ParallelJobs, QString::number(s.jobs));
+    settings::write(Key::ResultNamePattern, s.resultNamePattern);
 }

@@ -2,6 +2,7 @@
 
 #include "core/files/PathUtils.h"
 #include "core/settings/OptionTable.h"
+#include "core/stamping/ResultName.h"
 #include "core/stamping/StampText.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,19 @@ std::optional<RunProblem> problemBeforeRun(const StampSettings& settings) {
                                             "Folder does not exist. Please select another folder."),
                 std::nullopt};
     }
+    QString namePattern = resultNamePatternProblem(settings.resultNamePattern);
+    const bool stampsBates = settings.stampKind == StampKind::CustomText &&
+                             settings.customText.contains(QLatin1String("%Bates"));
+    if (namePattern.isEmpty() && patternUsesBates(settings.resultNamePattern) && !stampsBates)
+        namePattern = QCoreApplication::translate(
+            "RunChecks", "the name pattern uses {bates-first} or {bates-last}, but the stamp "
+                         "shows no Bates number (%Bates)");
+    if (!namePattern.isEmpty())
+        return RunProblem{
+            Kind::ResultNamePattern,
+            QCoreApplication::translate("RunChecks", "The result name cannot be made: %1.")
+                .arg(namePattern),
+            std::nullopt};
     // Taking stamps off makes none: what would be stamped does not matter.
     if (settings.removeStamps)
         return std::nullopt;

@@ -22,6 +22,7 @@ struct RunProblem {
         NothingVisible,      // the text would stamp nothing visible
         NoOutputFolder,      // results go to a chosen folder, and none is chosen
         MissingOutputFolder, // the chosen output folder does not exist
+        ResultNamePattern,   // the result name pattern cannot name files
     };
     Kind kind;
     QString message; // as the user is told it
@@ -29,8 +30,8 @@ struct RunProblem {
 };
 
 // The first reason `settings` cannot start a run, in the order the window checks: the output
-// folder, the kind of stamp, the times, the font size, then whether anything visible would be
-// stamped. Nothing when a run may start.
+// folder, the result name pattern, the kind of stamp, the times, the font size, then whether
+// anything visible would be stamped. Nothing when a run may start.
 std::optional<RunProblem> problemBeforeRun(const StampSettings& settings);
 
 // The same checks without the output folder: what the preview, which writes into a folder of

@@ -21,6 +21,8 @@ struct FileOutcome {
         Skipped,             // left alone on purpose; `reason` says why
         Failed,              // no result; `reason` is the final reason
         NotReached,          // the run was stopped before (or while) this file was stamped
+        PasswordNeeded,      // no result: the file is protected, and no password given opened it;
+                             // `reason` says "needs a password" or "wrong password"
     };
     QString sourcePath;
     Kind kind = Kind::Failed;

@@ -60,147 +60,184 @@ QString resultFolderOf(const RunEntry& entry, const QString& source, const Stamp
     return QDir::cleanPath(output + QLatin1Char('/') + relative);
 }
 
-class Planner {
-public:
-    Planner(const StampSettings& settings, ResultClaims& claims)
-        : m_settings(settings), m_claims(claims) {}
+ResultNameFields fieldsOf(const QString& source, int position, const QDateTime& runStart,
+                          const QLocale& locale) {
+    ResultNameFields fields;
+    const QString native = QDir::toNativeSeparators(source);
+    fields.sourceFileName = fileNamePart(native);
+    fields.folder = QFileInfo(QFileInfo(source).absolutePath()).fileName();
+    fields.position = position;
+    fields.runStart = runStart;
+    fields.locale = locale;
+    return fields;
+}
 
-    void noteSources(const QList<RunEntry>& entries) {
-        for (const RunEntry& e : entries)
-            if (!e.path.isEmpty())
-                m_sources.insert(identityOf(e.path));
-    }
+PlannedFile failedFile(PlannedFile file, const QString& reason) {
+    file.action = PlannedFile::Action::Fail;
+    file.reason = reason;
+    return file;
+}
 
-    PlannedFile plan(const RunEntry& entry, int position) {
-        PlannedFile file;
-        file.entry = position;
-        file.source = QDir::toNativeSeparators(entry.path);
-        if (!entry.skipReason.isEmpty())
-            return skipped(file, entry.skipReason);
-        if (entry.path.isEmpty())
-            return failed(file, QCoreApplication::translate("RunPlan", "the list entry is empty"));
-        const QFileInfo info(entry.path);
-        if (!info.exists())
-            return failed(file, QCoreApplication::translate("RunPlan", "file not found"));
-        if (!info.isFile())
-            return failed(file, QCoreApplication::translate("RunPlan", "not a file"));
-        const QString name = fileNamePart(file.source);
-        if (name.isEmpty())
-            return failed(file,
-                          QCoreApplication::translate("RunPlan", "no output path can be made"));
-        const QString folder = resultFolderOf(entry, entry.path, m_settings);
-        if (!QDir().mkpath(folder))
-            return failed(file, QCoreApplication::translate(
-                                    "RunPlan", "the folder for its result cannot be made: %1")
-                                    .arg(QDir::toNativeSeparators(folder)));
-        m_claims.sweepStaleClaims(folder);
-        decideResult(file, folder, name);
-        return file;
-    }
+// The pattern a run names its results by: taking stamps off names them "_Unstamped" where
+// the pattern is the default.
+QString namePatternOf(const StampSettings& settings) {
+    if (settings.removeStamps &&
+        settings.resultNamePattern == QLatin1String(kDefaultResultNamePattern))
+        return QStringLiteral("{name}_Unstamped");
+    return settings.resultNamePattern;
+}
 
-private:
-    static PlannedFile failed(PlannedFile file, const QString& reason) {
-        file.action = PlannedFile::Action::Fail;
-        file.reason = reason;
-        return file;
-    }
-    static PlannedFile skipped(PlannedFile file, const QString& reason) {
-        file.action = PlannedFile::Action::Skip;
-        file.reason = reason;
-        return file;
-    }
+PlannedFile skippedFile(PlannedFile file, const QString& reason) {
+    file.action = PlannedFile::Action::Skip;
+    file.reason = reason;
+    return file;
+}
 
-    QString candidate(const QString& folder, const QString& stem, const QString& extension,
-                      int number, bool* shortened) {
-        const QString mark = resultMark(m_settings);
-        const QString plain = fittedResultName(stem, number, extension, INT_MAX, mark);
-        const QString fitted = fittedResultName(stem, number, extension, nameLimit(folder), mark);
-        if (shortened)
-            *shortened = plain != fitted;
-        return QDir::toNativeSeparators(QDir(folder).filePath(fitted));
-    }
-
-    int nameLimit(const QString& folder) {
-        auto it = m_limits.find(folder);
-        if (it == m_limits.end())
-            it = m_limits.insert(folder, longestFileName(folder));
-        return *it;
-    }
-
-    // Why `path` cannot be this file's result whatever the policy; empty when it can.
-    QString takenBecause(const QString& path) const {
-        const QString identity = identityOf(path);
-        if (m_given.contains(identity))
-            return QCoreApplication::translate(
-                "RunPlan", "an earlier file of this run has the same result name");
-        if (m_sources.contains(identity))
-            return QCoreApplication::translate("RunPlan",
-                                               "a file of that name is among the files to stamp");
-        if (m_claims.heldElsewhere(path))
-            return QCoreApplication::translate("RunPlan",
-                                               "another run is writing a result of that name");
-        return QString();
-    }
-
-    // The first name, in the order plain, (2), (3), ..., that this file may have. Each name is
-    // judged as the plain one is: a name taken whatever the policy is passed over; a result
-    // from before is replaced, makes the file skipped, or is passed over, as the policy says.
-    // So a second run of the same list gives the same names.
-    void decideResult(PlannedFile& file, const QString& folder, const QString& name) {
-        const QString stem = withoutExtension(name);
-        const QString extension = stem == name ? QString() : name.mid(stem.size() + 1);
-        for (int number = 1;; ++number) {
-            bool shortened = false;
-            const QString path = candidate(folder, stem, extension, number, &shortened);
-            QString why = takenBecause(path);
-            bool numberedAsAsked = false;
-            if (why.isEmpty() && existsOnDisk(path)) {
-                switch (m_settings.existingResult) {
-                case ExistingResult::Replace:
-                    break;
-                case ExistingResult::Skip:
-                    // The name stays this file's, so the files after it get the names a run
-                    // without the skip gave them.
-                    m_given.insert(identityOf(path));
-                    file.action = PlannedFile::Action::Skip;
-                    file.reason =
-                        QCoreApplication::translate("RunPlan", "a result already exists: ") +
-                        QDir::toNativeSeparators(path);
-                    return;
-                case ExistingResult::Number:
-                    numberedAsAsked = true;
-                    break;
-                }
-            }
-            if (numberedAsAsked)
-                continue; // numbered as the policy asks: not news for the summary
-            if (why.isEmpty() && !claim(path))
-                why = QCoreApplication::translate("RunPlan",
-                                                  "another run is writing a result of that name");
-            if (!why.isEmpty()) {
-                if (file.renamedBecause.isEmpty() && number == 1)
-                    file.renamedBecause = why;
-                continue;
-            }
-            file.result = path;
-            file.shortened = shortened;
-            m_given.insert(identityOf(path));
-            return;
-        }
-    }
-
-    bool claim(const QString& path) {
-        return m_claims.claim(path) != ResultClaims::Claim::HeldElsewhere;
-    }
-
-    const StampSettings& m_settings;
-    ResultClaims& m_claims;
-    QSet<QString> m_sources;
-    QSet<QString> m_given;
-    QHash<QString, int> m_limits;
-};
+// The provisional form of a field the run learns only by stamping: the field as written.
+constexpr const char* kBatesFirstShown = "{bates-first}";
+constexpr const char* kBatesLastShown = "{bates-last}";
 
 } // namespace
+
+ResultNamer::ResultNamer(const StampSettings& settings, ResultClaims& claims,
+                         const QDateTime& runStart, const QLocale& locale)
+    : m_settings(settings), m_claims(claims), m_runStart(runStart), m_locale(locale) {}
+
+void ResultNamer::noteSources(const QList<RunEntry>& entries) {
+    for (const RunEntry& e : entries)
+        if (!e.path.isEmpty())
+            m_sources.insert(identityOf(e.path));
+}
+
+PlannedFile ResultNamer::plan(const RunEntry& entry, int position) {
+    PlannedFile file;
+    file.entry = position;
+    file.source = QDir::toNativeSeparators(entry.path);
+    if (!entry.skipReason.isEmpty())
+        return skippedFile(file, entry.skipReason);
+    if (entry.path.isEmpty())
+        return failedFile(file, QStringLiteral("the list entry is empty"));
+    const QFileInfo info(entry.path);
+    if (!info.exists())
+        return failedFile(file, QStringLiteral("file not found"));
+    if (!info.isFile())
+        return failedFile(file, QStringLiteral("not a file"));
+    const QString name = fileNamePart(file.source);
+    if (name.isEmpty())
+        return failedFile(file, QStringLiteral("no output path can be made"));
+    const QString folder = resultFolderOf(entry, entry.path, m_settings);
+    if (!QDir().mkpath(folder))
+        return failedFile(file, QStringLiteral("the folder for its result cannot be made: %1")
+                                    .arg(QDir::toNativeSeparators(folder)));
+    ResultNameFields fields = fieldsOf(entry.path, position, m_runStart, m_locale);
+    file.namedAfterStamping = patternUsesBates(namePatternOf(m_settings));
+    if (file.namedAfterStamping) {
+        fields.batesFirst = QLatin1String(kBatesFirstShown);
+        fields.batesLast = QLatin1String(kBatesLastShown);
+    }
+    const ResultName resultName = expandResultName(namePatternOf(m_settings), fields);
+    const QString problem = resultNameProblem(resultName);
+    if (!problem.isEmpty())
+        return failedFile(file, problem);
+    m_claims.sweepStaleClaims(folder);
+    decideResult(file, folder, resultName, file.namedAfterStamping);
+    return file;
+}
+
+PlannedFile ResultNamer::nameAfterStamping(const PlannedFile& provisional,
+                                           const QString& batesFirst, const QString& batesLast) {
+    PlannedFile file = provisional;
+    file.namedAfterStamping = false;
+    file.result.clear();
+    file.renamedBecause.clear();
+    file.shortened = false;
+    ResultNameFields fields = fieldsOf(file.source, file.entry, m_runStart, m_locale);
+    fields.batesFirst = batesFirst;
+    fields.batesLast = batesLast;
+    const ResultName resultName = expandResultName(namePatternOf(m_settings), fields);
+    const QString problem = resultNameProblem(resultName);
+    if (!problem.isEmpty())
+        return failedFile(file, problem);
+    decideResult(file, QFileInfo(provisional.result).absolutePath(), resultName, false);
+    return file;
+}
+
+QString ResultNamer::candidate(const QString& folder, const ResultName& name, int number,
+                               bool* shortened) {
+    const QString plain = fittedResultName(name, number, INT_MAX);
+    const QString fitted = fittedResultName(name, number, nameLimit(folder));
+    if (shortened)
+        *shortened = plain != fitted;
+    return QDir::toNativeSeparators(QDir(folder).filePath(fitted));
+}
+
+int ResultNamer::nameLimit(const QString& folder) {
+    auto it = m_limits.find(folder);
+    if (it == m_limits.end())
+        it = m_limits.insert(folder, longestFileName(folder));
+    return *it;
+}
+
+// Why `path` cannot be this file's result whatever the policy; empty when it can.
+QString ResultNamer::takenBecause(const QString& path) const {
+    const QString identity = identityOf(path);
+    if (m_given.contains(identity))
+        return QStringLiteral("an earlier file of this run has the same result name");
+    if (m_sources.contains(identity))
+        return QStringLiteral("a file of that name is among the files to stamp");
+    if (m_claims.heldElsewhere(path))
+        return QStringLiteral("another run is writing a result of that name");
+    return QString();
+}
+
+// The first name, in the order plain, (2), (3), ..., that this file may have. Each name is
+// judged as the plain one is: a name taken whatever the policy is passed over; a result from
+// before is replaced, makes the file skipped, or is passed over, as the policy says. So a
+// second run of the same list gives the same names. A provisional name passes over every file
+// that exists: it only holds the tool's output until the final name is known.
+void ResultNamer::decideResult(PlannedFile& file, const QString& folder, const ResultName& name,
+                               bool provisional) {
+    for (int number = 1;; ++number) {
+        bool shortened = false;
+        const QString path = candidate(folder, name, number, &shortened);
+        QString why = takenBecause(path);
+        bool numberedAsAsked = false;
+        if (why.isEmpty() && existsOnDisk(path)) {
+            switch (provisional ? ExistingResult::Number : m_settings.existingResult) {
+            case ExistingResult::Replace:
+                break;
+            case ExistingResult::Skip:
+                // The name stays this file's, so the files after it get the names a run
+                // without the skip gave them.
+                m_given.insert(identityOf(path));
+                file.action = PlannedFile::Action::Skip;
+                file.reason =
+                    QStringLiteral("a result already exists: ") + QDir::toNativeSeparators(path);
+                return;
+            case ExistingResult::Number:
+                numberedAsAsked = true;
+                break;
+            }
+        }
+        if (numberedAsAsked)
+            continue; // numbered as the policy asks: not news for the summary
+        if (why.isEmpty() && !claim(path))
+            why = QStringLiteral("another run is writing a result of that name");
+        if (!why.isEmpty()) {
+            if (file.renamedBecause.isEmpty() && number == 1 && !provisional)
+                file.renamedBecause = why;
+            continue;
+        }
+        file.result = path;
+        file.shortened = shortened && !provisional;
+        m_given.insert(identityOf(path));
+        return;
+    }
+}
+
+bool ResultNamer::claim(const QString& path) {
+    return m_claims.claim(path) != ResultClaims::Claim::HeldElsewhere;
+}
 
 int longestFileName(const QString& folder) {
 #ifdef Q_OS_UNIX
@@ -213,32 +250,42 @@ int longestFileName(const QString& folder) {
     return kDefaultNameLimit;
 }
 
-QString fittedResultName(const QString& stem, int number, const QString& extension, int limit,
-                         const QString& mark) {
-    QString tail = mark;
+QString fittedResultName(const ResultName& name, int number, int limit) {
+    QString tail = name.after;
     if (number > 1)
         tail += QStringLiteral(" (%1)").arg(number);
-    if (!extension.isEmpty())
-        tail += QLatin1Char('.') + extension;
-    if (encodedLength(stem + tail) <= limit)
-        return stem + tail;
-    // Cut the stem at the last character boundary where the whole still fits.
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, stem);
+    if (!name.extension.isEmpty())
+        tail += QLatin1Char('.') + name.extension;
+    const QString& cuttable = name.cuttable;
+    if (encodedLength(name.before + cuttable + tail) <= limit)
+        return name.before + cuttable + tail;
+    // Cut at the last character boundary where the whole still fits.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, cuttable);
     qsizetype cut = 0;
-    for (qsizetype at = boundaries.toNextBoundary(); at > 0 && at <= stem.size();
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0 && at <= cuttable.size();
          at = boundaries.toNextBoundary()) {
-        if (encodedLength(stem.left(at) + tail) > limit)
+        if (encodedLength(name.before + cuttable.left(at) + tail) > limit)
             break;
         cut = at;
     }
-    return stem.left(cut) + tail;
+    return name.before + cuttable.left(cut) + tail;
 }
 
-RunPlan planRun(const QList<RunEntry>& entries, const StampSettings& settings,
-                ResultClaims& claims) {
+QString resultNameOf(const QString& pattern, const QString& source, int position,
+                     const QDateTime& runStart, const QLocale& locale, QString* problem) {
+    const ResultName name = expandResultName(pattern, fieldsOf(source, position, runStart, locale));
+    const QString why = resultNameProblem(name);
+    if (problem)
+        *problem = why;
+    return why.isEmpty() ? fittedResultName(name, 1, INT_MAX) : QString();
+}
+
+RunPlan planRun(const QList<RunEntry>& entries, const StampSettings& settings, ResultClaims& claims,
+                const QDateTime& runStart, const QLocale& locale) {
     RunPlan plan;
     plan.settings = settings;
-    Planner planner(plan.settings, claims);
+    plan.namer = std::make_shared<ResultNamer>(settings, claims, runStart, locale);
+    ResultNamer& planner = *plan.namer;
     planner.noteSources(entries);
     QSet<QString> seen;
     for (qsizetype i = 0; i < entries.size(); ++i) {

@@ -125,13 +125,14 @@ QString renameLine(const FileOutcome& o) {
 
 // "3 of 5 files stamped, 1 of them with warnings; 1 skipped; 1 could not be stamped."
 QString countLine(const QList<FileOutcome>& outcomes) {
-    qsizetype stamped = 0, warned = 0, skipped = 0, failed = 0, notReached = 0;
+    qsizetype stamped = 0, warned = 0, skipped = 0, failed = 0, notReached = 0, locked = 0;
     for (const FileOutcome& o : outcomes) {
         stamped += o.stamped();
         warned += o.kind == Kind::StampedWithWarnings;
         skipped += o.kind == Kind::Skipped;
         failed += o.kind == Kind::Failed;
         notReached += o.kind == Kind::NotReached;
+        locked += o.kind == Kind::PasswordNeeded;
     }
     QString line = QCoreApplication::translate("RunSummary", "%1 of %2 stamped")
                        .arg(stamped)
@@ -145,6 +146,10 @@ QString countLine(const QList<FileOutcome>& outcomes) {
         line += QCoreApplication::translate("RunSummary", "; %1 skipped").arg(skipped);
     if (failed > 0)
         line += QCoreApplication::translate("RunSummary", "; %1 could not be stamped").arg(failed);
+    if (locked > 0)
+        line += QCoreApplication::translate("RunSummary", "; %1 not opened without the right "
+                                                          "password")
+                    .arg(locked);
     if (notReached > 0)
         line += QCoreApplication::translate("RunSummary", "; %1 not reached").arg(notReached);
     return line + QLatin1Char('.');
@@ -159,7 +164,7 @@ bool allStampedCleanly(const QList<FileOutcome>& outcomes) {
 
 QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
     QList<const FileOutcome*> failed;
-    QStringList warned, skipped, notReached, renamed, bates;
+    QStringList warned, skipped, notReached, renamed, bates, locked;
     qsizetype finished = 0;
     for (const FileOutcome& o : outcomes) {
         finished += o.kind != Kind::NotReached;
@@ -171,6 +176,8 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
             skipped.append(nameOf(o) + QStringLiteral(": ") + o.reason);
         if (o.kind == Kind::NotReached)
             notReached.append(nameOf(o));
+        if (o.kind == Kind::PasswordNeeded)
+            locked.append(nameOf(o) + QStringLiteral(": ") + o.reason);
         if (o.stamped() && (!o.renamedBecause.isEmpty() || o.nameShortened))
             renamed.append(renameLine(o));
         if (o.stamped() && !o.batesRange.isEmpty())
@@ -191,6 +198,10 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
                     .arg(failed.size())
                     .arg(files(outcomes.size())) +
                 failureLines(failed);
+    if (!locked.isEmpty())
+        text += QCoreApplication::translate("RunSummary", "\n%1 protected by a password:")
+                    .arg(were(locked.size())) +
+                limitedLines(locked);
     if (!warned.isEmpty())
         text += QCoreApplication::translate("RunSummary", "\n%1 stamped with warnings:")
                     .arg(were(warned.size())) +
@@ -213,12 +224,14 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
     return text;
 }
 
+QString batesNumberText(const QString& prefix, qint64 number, int digits, const QString& suffix) {
+    return prefix + QStringLiteral("%1").arg(number, std::max(digits, 0), 10, QLatin1Char('0')) +
+           suffix;
+}
+
 QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits,
                        const QString& suffix) {
-    const auto number = [&](qint64 n) {
-        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0')) +
-               suffix;
-    };
+    const auto number = [&](qint64 n) { return batesNumberText(prefix, n, digits, suffix); };
     return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
 }
 

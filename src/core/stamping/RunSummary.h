@@ -9,13 +9,16 @@
 
 // The closing message of a run whose files ended as `outcomes` (list order). "Done." only when
 // every file was stamped without a warning. Otherwise the first line counts each kind ("3 of 5
-// files stamped, 1 of them with warnings; 1 skipped; 1 could not be stamped."), after
+// files stamped, 1 of them with warnings; 1 skipped; 1 could not be stamped; 1 not opened
+// without the right password."), after
 // "Stopped after N of M files." when the run was stopped, and these sections follow, each only
 // when it has lines:
 // - "N of M files could not be stamped:", one line per reason in the order first met: "name:
 //   reason" for one file, "K files: reason (a.pdf, b.pdf, ...)" for several (five names at most,
 //   then "and J more"); ten reasons at most, then "and K more". A failed file whose name another
 //   failed file shares is shown with its folder: "a.pdf (/in/other)";
+// - "N files were protected by a password:", "name: needs a password: ..." or "name: wrong
+//   password: ...";
 // - "N files were stamped with warnings:", "name: warning" (its first; "(and K more)");
 // - "N files were skipped:", "name: reason";
 // - "N files were not stamped, as the run was stopped:" with their names;
@@ -32,6 +35,10 @@ bool allStampedCleanly(const QList<FileOutcome>& outcomes);
 // when the file has one page stamped.
 QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits,
                        const QString& suffix = QString());
+
+// One Bates number as the stamp shows it: the prefix and the number padded to `digits`.
+QString batesNumberText(const QString& prefix, qint64 number, int digits,
+                        const QString& suffix = QString());
 
 // The text directly before the first %Bates of a stamp text, back to a blank or another
 // placeholder: "Case ABC-%Bates" gives "ABC-".

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include <utility>
 
@@ -39,6 +40,19 @@ void removeToolLeftovers(const QString& output) {
         if (entry.fileName().startsWith(prefix) && !entry.isSymLink())
             QFile::remove(entry.absoluteFilePath());
     }
+}
+
+// Moves `from` to `to` in one step, replacing what `to` names; the reason when it cannot.
+QString replaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const std::filesystem::path source(from.toStdWString()), target(to.toStdWString());
+#else
+    const std::filesystem::path source(QFile::encodeName(from).toStdString()),
+        target(QFile::encodeName(to).toStdString());
+#endif
+    std::error_code error;
+    std::filesystem::rename(source, target, error);
+    return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
 }
 
 // Lets the window repaint and react while the run works on the window's thread.
@@ -113,6 +127,7 @@ void StampJob::start() {
 
     m_stopRequested = false;
     m_stoppedNow = false;
+    m_passwords = m_makePasswords ? m_makePasswords() : nullptr;
     const bool provided = makePlan(settings) && provideTool();
     if (provided) {
         if (m_runningListener)
@@ -144,6 +159,7 @@ bool StampJob::passesChecks(const StampSettings& settings) {
     case Kind::StampTime:
     case Kind::FontSize:
     case Kind::NothingVisible:
+    case Kind::ResultNamePattern:
         break;
     }
     const QString message = m_refusal->message;
@@ -224,19 +240,87 @@ void StampJob::stampInSequence() {
             return;
         if (!prepare(i))
             continue;
-        FileRun& file = m_fileRuns[i - 1];
         fileStarted(i);
         RunAndWaitResult result;
-        const bool ran = guarded(runstep::ToolCall, [&] {
-            result = runToolAndWait(
-                m_toolCommand, file.arguments, 0, &m_progress, m_progress.progressText(),
-                roundHalfEven(m_progress.progressValue()), count, &m_control, m_options.runAndWait);
-        });
-        if (!ran && !result.abandoned) {
-            fail(i, QCoreApplication::translate("StampJob", "the PDF tool could not be run"));
+        const std::optional<QString> password =
+            m_passwords ? m_passwords->passwordFor(m_fileRuns[i - 1].planned.source) : std::nullopt;
+        if (!callTool(i, password, result))
+            continue;
+        judge(i, retriedWithPasswords(i, result));
+    }
+}
+
+// The file's arguments, with the password handed over through a private file when there is
+// one; nothing (and the file failed) when the password cannot be handed over.
+std::optional<QStringList> StampJob::argumentsWithPassword(int i,
+                                                           const std::optional<QString>& password) {
+    FileRun& file = m_fileRuns[i - 1];
+    file.password.reset();
+    if (!password)
+        return file.arguments;
+    file.password = std::make_shared<PasswordHandOver>(m_tool.directory(), *password);
+    if (file.password->path().isEmpty()) {
+        file.password.reset();
+        fail(i, QCoreApplication::translate("StampJob",
+                                            "the password cannot be handed to the PDF tool"));
+        return std::nullopt;
+    }
+    return QStringList{QStringLiteral("-password-file"), file.password->path()} + file.arguments;
+}
+
+// One tool call for the file, waited for with the bar showing its share. False when the file
+// is done with already (failed, or the call could not be made).
+bool StampJob::callTool(int i, const std::optional<QString>& password, RunAndWaitResult& result) {
+    const std::optional<QStringList> arguments = argumentsWithPassword(i, password);
+    if (!arguments)
+        return false;
+    const int count = static_cast<int>(m_fileRuns.size());
+    const bool ran = guarded(runstep::ToolCall, [&] {
+        result = runToolAndWait(
+            m_toolCommand, *arguments, 0, &m_progress, m_progress.progressText(),
+            roundHalfEven(m_progress.progressValue()), count, &m_control, m_options.runAndWait);
+    });
+    m_fileRuns[i - 1].password.reset();
+    if (!ran && !result.abandoned) {
+        fail(i, QCoreApplication::translate("StampJob", "the PDF tool could not be run"));
+        return false;
+    }
+    return true;
+}
+
+// A protected file the tool could not open is tried again with each password the run's
+// source gives for it, until one opens it or none is left.
+RunAndWaitResult StampJob::retriedWithPasswords(int i, RunAndWaitResult result) {
+    const QString source = m_fileRuns[i - 1].planned.source;
+    while (m_passwords && !m_stopRequested && !m_control.ended()) {
+        const std::optional<PasswordRefusal> refusal = passwordRefusal(result, source);
+        if (!refusal)
+            break;
+        const std::optional<QString> password =
+            m_passwords->passwordAfterRefusal(source, *refusal == PasswordRefusal::Wrong);
+        if (!password)
+            break;
+        RunAndWaitResult again;
+        if (!callTool(i, password, again))
+            break;
+        result = again;
+    }
+    return result;
+}
+
+// In a run of several tool processes at once, the files that wait for a password are asked
+// about one after the other once the others are done, so a question never stops the rest.
+void StampJob::stampAwaitingPasswords() {
+    for (qsizetype i = 0; i < m_fileRuns.size(); ++i) {
+        if (!m_fileRuns[i].awaitsPassword || m_fileRuns[i].finished)
+            continue;
+        const RunAndWaitResult first = *m_fileRuns[i].awaitsPassword;
+        m_fileRuns[i].awaitsPassword.reset();
+        if (m_stopRequested || m_control.ended()) {
+            judge(static_cast<int>(i + 1), first);
             continue;
         }
-        judge(i, result);
+        judge(static_cast<int>(i + 1), retriedWithPasswords(static_cast<int>(i + 1), first));
     }
 }
 
@@ -249,14 +333,24 @@ void StampJob::stampInParallel(int jobs) {
             return std::nullopt;
         fileStarted(index);
         showParallelProgress();
-        return m_fileRuns[index - 1].arguments;
+        const std::optional<QString> password =
+            m_passwords ? m_passwords->passwordFor(m_fileRuns[index - 1].planned.source)
+                        : std::nullopt;
+        return argumentsWithPassword(index, password);
     };
     calls.finished = [this](int index, const RunAndWaitResult& result) {
+        FileRun& file = m_fileRuns[index - 1];
+        file.password.reset();
+        if (m_passwords && passwordRefusal(result, file.planned.source)) {
+            file.awaitsPassword = result;
+            return;
+        }
         judge(index, result);
         showParallelProgress();
     };
     calls.mayStartMore = [this] { return !m_stopRequested; };
     ToolPool::run(m_toolCommand, static_cast<int>(m_fileRuns.size()), jobs, calls, &m_control);
+    stampAwaitingPasswords();
 }
 
 void StampJob::showParallelProgress() {
@@ -292,6 +386,7 @@ void StampJob::finishRun(bool provided) {
     m_tool.remove();
     m_toolCommand.clear();
     m_claims.reset();
+    m_passwords.reset();
     if (m_stoppedNow)
         m_control.reopen();
     if (!closing) {
@@ -432,11 +527,18 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
                said.isEmpty() ? QCoreApplication::translate("StampJob", "no page matches") : said);
         return;
     }
+    if (const std::optional<PasswordRefusal> refusal =
+            passwordRefusal(result, file.planned.source)) {
+        finish(i, FileOutcome::Kind::PasswordNeeded, passwordRefusalReason(*refusal));
+        return;
+    }
     if (!toolSucceeded(result) || !QFileInfo::exists(output)) {
         fail(i, toolFailureReason(result, file.planned.source));
         return;
     }
     const ToolMessages messages = readToolMessages(result, file.planned.source);
+    if (file.planned.namedAfterStamping && !giveFinalName(i, messages))
+        return;
     FileOutcome& outcome = file.outcome;
     outcome.resultPath = output;
     outcome.renamedBecause = file.planned.renamedBecause;
@@ -462,6 +564,61 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
            outcome.warnings.isEmpty() ? FileOutcome::Kind::Stamped
                                       : FileOutcome::Kind::StampedWithWarnings,
            QString());
+}
+
+// A result whose name shows its Bates numbers was written under a provisional name; now that
+// the numbers are known, its name is decided as planning decides names (claims, numbering, the
+// existing-result policy) and the result renamed to it. False when the file is done with: it
+// was skipped or failed, and its provisional result is gone. A skipped file's numbers are not
+// used: the next file starts where it started.
+bool StampJob::giveFinalName(int i, const ToolMessages& messages) {
+    FileRun& file = m_fileRuns[i - 1];
+    const QString provisional = file.planned.result;
+    const auto dropProvisional = [&] {
+        QFile::remove(provisional);
+        if (m_claims)
+            m_claims->release(provisional);
+    };
+    if (!file.bates || !messages.nextBates || !m_plan.namer) {
+        dropProvisional();
+        fail(i, QCoreApplication::translate(
+                    "StampJob", "the Bates numbers its result's name shows are not known"));
+        return false;
+    }
+    const QString prefix = batesPrefixOf(file.stampText);
+    const int digits = m_plan.settings.batesDigits;
+    const qint64 last = std::max(file.firstBates, *messages.nextBates - 1);
+    const PlannedFile named = m_plan.namer->nameAfterStamping(
+        file.planned, batesNumberText(prefix, file.firstBates, digits),
+        batesNumberText(prefix, last, digits));
+    switch (named.action) {
+    case PlannedFile::Action::Skip:
+        dropProvisional();
+        finish(i, FileOutcome::Kind::Skipped, named.reason);
+        return false;
+    case PlannedFile::Action::Fail:
+        dropProvisional();
+        fail(i, named.reason);
+        return false;
+    case PlannedFile::Action::Stamp:
+        break;
+    }
+    const QString problem = replaceFile(provisional, named.result);
+    if (!problem.isEmpty()) {
+        dropProvisional();
+        if (m_claims)
+            m_claims->release(named.result);
+        fail(i, QCoreApplication::translate("StampJob", "the result cannot be named %1: %2")
+                    .arg(QDir::toNativeSeparators(named.result), problem));
+        return false;
+    }
+    if (m_claims)
+        m_claims->release(provisional);
+    file.planned.result = named.result;
+    file.planned.renamedBecause = named.renamedBecause;
+    file.planned.shortened = named.shortened;
+    file.planned.namedAfterStamping = false;
+    return true;
 }
 
 void StampJob::fileStarted(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/FileSource.h"
+#include "core/stamping/Passwords.h"
 #include "core/stamping/ResultClaims.h"
 #include "core/stamping/RunAndWait.h"
 #include "core/stamping/RunChecks.h"
@@ -106,6 +107,12 @@ public:
         m_startListener = std::move(listener);
     }
 
+    // Makes, at the start of each run, where that run finds the passwords of protected files;
+    // the passwords go with the run. Without it a protected file's outcome says it needs one.
+    void setPasswords(std::function<std::unique_ptr<PasswordSource>()> make) {
+        m_makePasswords = std::move(make);
+    }
+
     // Called with true once the run is planned and its files are about to be worked on, and
     // with false when it is over: the window locks the controls that feed the run meanwhile.
     void setRunningListener(std::function<void(bool)> listener) {
@@ -123,6 +130,8 @@ private:
         bool started = false;
         bool finished = false;
         FileOutcome outcome;
+        std::shared_ptr<PasswordHandOver> password;     // while the tool call that reads it runs
+        std::optional<RunAndWaitResult> awaitsPassword; // refused for want of a password
     };
 
     bool passesChecks(const StampSettings& settings);
@@ -132,6 +141,12 @@ private:
     void stampInSequence();
     void stampInParallel(int jobs);
     bool prepare(int index);
+    std::optional<QStringList> argumentsWithPassword(int index,
+                                                     const std::optional<QString>& password);
+    bool callTool(int index, const std::optional<QString>& password, RunAndWaitResult& result);
+    RunAndWaitResult retriedWithPasswords(int index, RunAndWaitResult result);
+    void stampAwaitingPasswords();
+    bool giveFinalName(int index, const ToolMessages& messages);
     void judge(int index, const RunAndWaitResult& result);
     void showParallelProgress();
     void finishNotReached();
@@ -168,4 +183,6 @@ private:
     RunDetailsView* m_detailsView = nullptr;
     std::function<void(int, const FileOutcome&)> m_outcomeListener;
     std::function<void(bool)> m_runningListener;
+    std::function<std::unique_ptr<PasswordSource>()> m_makePasswords;
+    std::unique_ptr<PasswordSource> m_passwords; // the run's; none outside a run
 };

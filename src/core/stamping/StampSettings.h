@@ -50,6 +50,8 @@ struct StampSettings {
     // The run takes this program's stamps off the files instead of stamping them; results are
     // named "_Unstamped".
     bool removeStamps = false;
+    // The result's name without its extension; fields in braces (ResultName.h).
+    QString resultNamePattern = QStringLiteral("{name}_Stamped");
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

@@ -113,3 +113,24 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
     }
     return QCoreApplication::translate("ToolProtocol", "the PDF tool wrote no output file");
 }
+
+std::optional<PasswordRefusal> passwordRefusal(const RunAndWaitResult& result,
+                                               const QString& inputPath) {
+    if (!result.started || result.crashed || result.abandoned ||
+        result.exitCode != kToolPasswordExit)
+        return std::nullopt;
+    const QString failure = readToolMessages(result, inputPath).failure;
+    return failure.startsWith(QLatin1String("wrong password")) ? PasswordRefusal::Wrong
+                                                               : PasswordRefusal::Needed;
+}
+
+QString passwordRefusalReason(PasswordRefusal refusal) {
+    switch (refusal) {
+    case PasswordRefusal::Wrong:
+        return QCoreApplication::translate("ToolProtocol",
+                                           "wrong password: the password given does not open it");
+    case PasswordRefusal::Needed:
+        break;
+    }
+    return QCoreApplication::translate("ToolProtocol", "needs a password: the file is protected");
+}

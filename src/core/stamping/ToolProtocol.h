@@ -41,3 +41,18 @@ bool toolSucceeded(const RunAndWaitResult& result);
 // it is among the pages chosen. That is not a failure of the file; the tool's final line
 // says what there was nothing to do on.
 bool toolFoundNoPageToStamp(const RunAndWaitResult& result);
+// The tool's exit code for a protected input it could not open: no password was given, or the
+// one given opens it neither as user nor as owner.
+inline constexpr int kToolPasswordExit = 7;
+
+enum class PasswordRefusal {
+    Needed, // a protected file, and no password was given
+    Wrong,  // the password given does not open it
+};
+
+// Why the call could not open its protected input; nothing for any other outcome.
+std::optional<PasswordRefusal> passwordRefusal(const RunAndWaitResult& result,
+                                               const QString& inputPath);
+
+// The reason a file's outcome gives for a refusal: "needs a password", "wrong password".
+QString passwordRefusalReason(PasswordRefusal refusal);

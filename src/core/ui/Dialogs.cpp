@@ -43,6 +43,10 @@ void setInterfaceDialogs(Dialogs* interfaceDialogs) {
     interfaceOwn = interfaceDialogs;
 }
 
+std::optional<PasswordAnswer> Dialogs::askPassword(const QString&, bool) {
+    return std::nullopt;
+}
+
 void Dialogs::errorReport(const QString& description, const QString& report) {
     Q_UNUSED(description);
     messageBox(report, QCoreApplication::translate("ErrorReport", "Application Error"),

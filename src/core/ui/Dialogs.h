@@ -17,6 +17,13 @@ enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 enum class MessageButtons { Ok, YesNo, OkDetails };
 enum class MessageAnswer { Ok, Yes, No, Details };
 
+// What the password question was answered with. The password lives only as long as the run
+// that asked for it needs it: it is never stored or logged.
+struct PasswordAnswer {
+    QString password;
+    bool forRemainingFiles = false; // "Use this password for the remaining files"
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -41,6 +48,10 @@ public:
     // whom to tell). A window shows the report in a message box; a program without a window
     // says the description alone, in its own way.
     virtual void errorReport(const QString& description, const QString& report);
+    // Asks for the password of the protected file `file`, typed masked; `wrongBefore` says a
+    // password given for it did not open it. Nothing on cancel, and where nobody can answer
+    // (the default).
+    virtual std::optional<PasswordAnswer> askPassword(const QString& file, bool wrongBefore);
 };
 
 // Dialogs for a program without a person to answer: every choice is cancelled at once (no

@@ -3,11 +3,14 @@
 #include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/MoreOptions.h"
+#include "core/stamping/ResultName.h"
+#include "core/stamping/RunPlan.h"
 #include "core/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -240,6 +243,23 @@ void MoreOptionsDialog::buildControls() {
     takeRange(m_c.jobs, settings::Option::ParallelJobs);
     runForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "Files stamped at o&nce:"),
                     m_c.jobs);
+    m_c.resultName = named(new QLineEdit(run), "ResultNamePattern",
+                           QT_TRANSLATE_NOOP("MoreOptionsDialog", "Result name"));
+    m_c.resultName->setToolTip(QCoreApplication::translate(
+        "MoreOptionsDialog",
+        "The result's name before its extension. Fields: {name} the source's name, {ext} its "
+        "extension, {date} and {time} of the run, {n} the position in the list, {bates-first} "
+        "and {bates-last} the Bates numbers, {folder} the source's folder."));
+    m_c.resultName->setAccessibleDescription(m_c.resultName->toolTip());
+    runForm->addRow(QCoreApplication::translate("MoreOptionsDialog", "Result na&me:"),
+                    m_c.resultName);
+    m_c.resultNamePreview = named(new QLabel(run), "ResultNamePreview",
+                                  QT_TRANSLATE_NOOP("MoreOptionsDialog", "Result name preview"));
+    m_c.resultNamePreview->setTextFormat(Qt::PlainText);
+    m_c.resultNamePreview->setWordWrap(true);
+    runForm->addRow(QString(), m_c.resultNamePreview);
+    connect(m_c.resultName, &QLineEdit::textChanged, this,
+            &MoreOptionsDialog::updateResultNamePreview);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_c.okButton = buttons->button(QDialogButtonBox::Ok);
@@ -300,6 +320,37 @@ void MoreOptionsDialog::loadStoredOptions() {
     m_c.keepModifiedTime->setChecked(s.keepModifiedTime);
     m_c.keepFolderStructure->setChecked(s.keepFolderStructure);
     m_c.jobs->setValue(s.jobs > 0 ? s.jobs : jobsPerCore());
+    m_c.resultName->setText(s.resultNamePattern);
+    updateResultNamePreview();
+}
+
+void MoreOptionsDialog::setResultNameSubject(const QString& path, int position) {
+    m_nameSubject = path;
+    m_nameSubjectPosition = position;
+    updateResultNamePreview();
+}
+
+// The name the selected file's result gets (before any number a run may add), or why the
+// pattern cannot name results.
+void MoreOptionsDialog::updateResultNamePreview() {
+    const QString pattern = m_c.resultName->text();
+    const QString problem = resultNamePatternProblem(pattern);
+    if (!problem.isEmpty()) {
+        m_c.resultNamePreview->setText(
+            QCoreApplication::translate("MoreOptionsDialog", "Not usable: %1").arg(problem));
+        return;
+    }
+    const bool example = m_nameSubject.isEmpty();
+    const QString subject = example ? QStringLiteral("report.pdf") : m_nameSubject;
+    QString problemForFile;
+    const QString name =
+        resultNameOf(pattern, subject, m_nameSubjectPosition, QDateTime::currentDateTime(),
+                     QLocale::system(), &problemForFile);
+    const QString shown = problemForFile.isEmpty() ? name : problemForFile;
+    m_c.resultNamePreview->setText(
+        example ? QCoreApplication::translate("MoreOptionsDialog", "For example: %1").arg(shown)
+                : QCoreApplication::translate("MoreOptionsDialog", "The selected file's result: %1")
+                      .arg(shown));
 }
 
 void MoreOptionsDialog::updateEnabling() {
@@ -351,6 +402,7 @@ std::optional<StampSettings> MoreOptionsDialog::shownOptions() const {
     // The number of cores is stored as 0, "one per core", so the store travels to other
     // machines unchanged.
     s.jobs = m_c.jobs->value() == jobsPerCore() ? 0 : m_c.jobs->value();
+    s.resultNamePattern = m_c.resultName->text();
     return s;
 }
 
@@ -364,6 +416,15 @@ void MoreOptionsDialog::accept() {
                             .arg(m_c.pagesList->text()));
         m_c.pagesList->setFocus(Qt::OtherFocusReason);
         m_c.pagesList->selectAll();
+        return;
+    }
+    const QString namePattern = resultNamePatternProblem(options->resultNamePattern);
+    if (!namePattern.isEmpty()) {
+        ui::showMessage(
+            QCoreApplication::translate("MoreOptionsDialog", "The result name cannot be used: %1.")
+                .arg(namePattern));
+        m_c.resultName->setFocus(Qt::OtherFocusReason);
+        m_c.resultName->selectAll();
         return;
     }
     writeStoredMoreOptions(*options);

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,6 +34,10 @@ public:
     // nothing when the pages text is not a page list.
     std::optional<StampSettings> shownOptions() const;
 
+    // The file whose result name the pattern's preview shows, and its position in the list;
+    // an empty path: none is selected, and the preview names an example.
+    void setResultNameSubject(const QString& path, int position);
+
     // The controls by meaning, for tests and the window.
     struct Controls {
         QComboBox* pagesChoice = nullptr;   // all, first, last, odd, even, these pages
@@ -53,6 +58,8 @@ public:
         QCheckBox* keepModifiedTime = nullptr;
         QCheckBox* keepFolderStructure = nullptr; // with "Save results to this folder" only
         QSpinBox* jobs = nullptr;
+        QLineEdit* resultName = nullptr;     // the result name pattern
+        QLabel* resultNamePreview = nullptr; // the name the selected file's result gets
         QPushButton* okButton = nullptr;
         QPushButton* cancelButton = nullptr;
     };
@@ -71,11 +78,14 @@ private:
     void buildControls();
     void loadStoredOptions();
     void updateEnabling();
+    void updateResultNamePreview();
     void showDistanceIn(int unitIndex);
     double distanceInPoints() const;
 
     std::function<void(const QString&)> m_useCustomText;
     Controls m_c;
+    QString m_nameSubject; // the selected file; empty: none
+    int m_nameSubjectPosition = 1;
     int m_shownUnit = 0;       // the unit edgeDistance shows now: 0 points, 1 mm
     double m_points = 50;      // the distance exactly, changed only by typing a new one
     bool m_converting = false; // the shown distance is being converted to the other unit

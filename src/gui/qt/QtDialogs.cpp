@@ -1,6 +1,7 @@
 #include "gui/qt/QtDialogs.h"
 
 #include "core/ui/ApplicationInfo.h"
+#include "gui/qt/PasswordDialog.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -121,6 +122,11 @@ public:
         if (!ok)
             return std::nullopt;
         return text;
+    }
+
+    std::optional<PasswordAnswer> askPassword(const QString& file, bool wrongBefore) override {
+        PasswordDialog dialog(file, wrongBefore, QApplication::activeWindow());
+        return dialog.ask();
     }
 
     std::optional<QColor> chooseColor(const QColor& initial) override {

@@ -60,6 +60,8 @@ QString RunDetailsDialog::outcomeWord(FileOutcome::Kind kind) {
         return QCoreApplication::translate("RunDetailsDialog", "Skipped");
     case FileOutcome::Kind::NotReached:
         return QCoreApplication::translate("RunDetailsDialog", "Not reached");
+    case FileOutcome::Kind::PasswordNeeded:
+        return QCoreApplication::translate("RunDetailsDialog", "Needs a password");
     case FileOutcome::Kind::Failed:
         break;
     }

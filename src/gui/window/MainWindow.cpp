@@ -74,6 +74,9 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     connect(this, &MainWindow::closing, this, [this] { m_stampJob->endRun(); });
     m_details = new RunDetailsDialog(this);
     m_stampJob->setDetailsView(m_details);
+    // A protected file's password is asked for when the file needs it, and forgotten with the
+    // run.
+    m_stampJob->setPasswords([] { return std::make_unique<AskedPasswords>(); });
     m_preview = new PreviewWindow([this] { return previewFile(); }, *this, this);
     placePreview();
     connectButtons();
@@ -409,6 +412,9 @@ void MainWindow::showMoreOptions() {
     }
     m_moreOptions =
         new MoreOptionsDialog([this](const QString& text) { useCustomText(text); }, this);
+    QTreeWidgetItem* current = m_ui.fileList->currentItem();
+    const int position = current ? m_ui.fileList->indexOfTopLevelItem(current) + 1 : 1;
+    m_moreOptions->setResultNameSubject(previewFile(), position);
     connect(m_moreOptions, &QDialog::accepted, m_preview, &PreviewWindow::scheduleUpdate);
     connect(m_moreOptions, &QDialog::finished, this, [this] {
         m_moreOptions->deleteLater();

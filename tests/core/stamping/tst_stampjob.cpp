@@ -477,17 +477,18 @@ void TestStampRun::filesThatCannotBeStampedAreListed() {
     const QStringList messages = m_dialogs->messageTexts();
     QCOMPARE(messages.size(), 1);
     const QStringList lines = messages.first().split('\n');
-    QVERIFY2(lines.size() == 7, qPrintable(messages.first()));
-    QCOMPARE(lines[0], "2 of 5 files stamped, 1 of them with warnings; 3 could not be stamped.");
-    QCOMPARE(lines[1], "3 of 5 files could not be stamped:");
+    QVERIFY2(lines.size() == 8, qPrintable(messages.first()));
+    QCOMPARE(lines[0], "2 of 5 files stamped, 1 of them with warnings; 2 could not be stamped; 1 "
+                       "not opened without the right password.");
+    QCOMPARE(lines[1], "2 of 5 files could not be stamped:");
     QCOMPARE(lines[2], "missing.pdf: file not found");
     QVERIFY2(lines[3].startsWith("damaged.pdf: ") && lines[3].size() > 20, qPrintable(lines[3]));
-    QVERIFY2(lines[4].startsWith("locked.pdf: ") &&
-                 lines[4].contains("password", Qt::CaseInsensitive),
-             qPrintable(lines[4]));
+    // A file that needs a password is an outcome of its own, with its reason.
+    QCOMPARE(lines[4], "1 file was protected by a password:");
+    QCOMPARE(lines[5], "locked.pdf: needs a password: the file is protected");
     // The repaired file is stamped, and the repair is news the user must see.
-    QCOMPARE(lines[5], "1 file was stamped with warnings:");
-    QVERIFY2(lines[6].startsWith("recoverable.pdf: "), qPrintable(lines[6]));
+    QCOMPARE(lines[6], "1 file was stamped with warnings:");
+    QVERIFY2(lines[7].startsWith("recoverable.pdf: "), qPrintable(lines[7]));
     // The closing message names the file once; the tool's own "cpdf: PATH:" prefix is gone.
     QVERIFY(!messages.first().contains(m_in));
 
@@ -752,6 +753,8 @@ QString kindText(FileOutcome::Kind kind) {
         return QStringLiteral("skipped");
     case FileOutcome::Kind::NotReached:
         return QStringLiteral("not-reached");
+    case FileOutcome::Kind::PasswordNeeded:
+        return QStringLiteral("password-needed");
     case FileOutcome::Kind::Failed:
         break;
     }

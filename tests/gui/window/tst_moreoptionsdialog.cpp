@@ -399,6 +399,67 @@ private slots:
         QTest::mouseClick(dialog->controls().cancelButton, Qt::LeftButton);
     }
 
+    // The result name: the line below the pattern shows the name the selected file's result
+    // gets as the pattern is typed; OK keeps a usable pattern, and the next run names its
+    // results with it; an unusable one is refused with its reason and nothing is stored.
+    void resultNamePattern_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("preview"); // shown for b.pdf, the second file, selected
+        QTest::addColumn<QString>("result");  // "": refused
+        QTest::newRow("default") << "{name}_Stamped"
+                                 << "b_Stamped.pdf"
+                                 << "b_Stamped.pdf";
+        QTest::newRow("position and name") << "{n} {name}"
+                                           << "2 b.pdf"
+                                           << "2 b.pdf";
+        QTest::newRow("folder") << "{folder}-{name}-{ext}"
+                                << "in-b-pdf.pdf"
+                                << "in-b-pdf.pdf";
+        QTest::newRow("separator") << "sub/{name}"
+                                   << "path separator"
+                                   << "";
+        QTest::newRow("unknown field") << "{nam}"
+                                       << "unknown field {nam}"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "empty"
+                               << "";
+    }
+    void resultNamePattern() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, preview);
+        QFETCH(QString, result);
+        ui().fileList->Add(input("minimal-document.pdf", "a.pdf"));
+        ui().fileList->Add(input("minimal-document.pdf", "b.pdf"));
+        ui().fileList->setCurrentItem(ui().fileList->topLevelItem(1));
+        MoreOptionsDialog* dialog = openDialog();
+        const auto& c = dialog->controls();
+        QCOMPARE(c.resultName->text(), QStringLiteral("{name}_Stamped"));
+        QTest::keyClick(c.resultName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(c.resultName, Qt::Key_Delete);
+        QTest::keyClicks(c.resultName, pattern);
+        QVERIFY2(c.resultNamePreview->text().contains(preview),
+                 qPrintable(c.resultNamePreview->text()));
+        QTest::mouseClick(c.okButton, Qt::LeftButton);
+        if (result.isEmpty()) {
+            QCOMPARE(m_window->moreOptionsDialog(), dialog);
+            QCOMPARE(m_dialogs->messageTexts().size(), 1);
+            QVERIFY(m_dialogs->messageTexts().first().contains(preview));
+            QCOMPARE(settings::read(settings::Key::ResultNamePattern),
+                     QStringLiteral("{name}_Stamped"));
+            QTest::mouseClick(c.cancelButton, Qt::LeftButton);
+            return;
+        }
+        QVERIFY(!m_window->moreOptionsDialog());
+        QCOMPARE(settings::read(settings::Key::ResultNamePattern), pattern);
+        QTest::mouseClick(ui().startButton, Qt::LeftButton);
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{"Done."});
+        QVERIFY(pageText(QDir(m_folders->out()).filePath(result), 1).contains("Window stamp"));
+        dialog = openDialog();
+        QCOMPARE(dialog->controls().resultName->text(), pattern);
+        QTest::mouseClick(dialog->controls().cancelButton, Qt::LeftButton);
+    }
+
     // A pages text that is not a page list is refused with a message; the dialog stays open
     // and nothing is stored.
     void invalidPagesAreRefused_data() {

@@ -9,22 +9,27 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/ToolProvisioning.h"
 #include "gui/filelist/FileList.h"
+#include "gui/qt/PasswordDialog.h"
 #include "gui/results/RunDetailsDialog.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +49,10 @@ private slots:
     void stopEndsTheRunAfterTheCurrentFile();
     void detailsAfterAFailedFile();
     void detailsListEveryOutcome();
+    void passwordDialogMasksAndAnswers_data();
+    void passwordDialogMasksAndAnswers();
+    void protectedFilesAskForTheirPassword_data();
+    void protectedFilesAskForTheirPassword();
 
 private:
     QString input(const QString& corpusName, const QString& asName);
@@ -266,7 +275,7 @@ void TestStartStamping::detailsAfterAFailedFile() {
 // "Open Folder" opening the result's folder for a stamped file and the source's otherwise.
 void TestStartStamping::detailsListEveryOutcome() {
     const QString result = QDir(m_out).filePath("a_Stamped.pdf");
-    QList<FileOutcome> outcomes(3);
+    QList<FileOutcome> outcomes(4);
     outcomes[0].sourcePath = QDir(m_in).filePath("a.pdf");
     outcomes[0].kind = FileOutcome::Kind::Stamped;
     outcomes[0].resultPath = result;
@@ -277,23 +286,27 @@ void TestStartStamping::detailsListEveryOutcome() {
     outcomes[2].sourcePath = QDir(m_temp).filePath("c.pdf");
     outcomes[2].kind = FileOutcome::Kind::Failed;
     outcomes[2].reason = QStringLiteral("the file is damaged");
+    outcomes[3].sourcePath = QDir(m_in).filePath("d.pdf");
+    outcomes[3].kind = FileOutcome::Kind::PasswordNeeded;
+    outcomes[3].reason = QStringLiteral("wrong password: the password given does not open it");
     RunDetailsDialog* details = m_window->runDetails();
     details->showRunDetails(outcomes);
     QVERIFY(details->isVisible());
     QTreeWidget* list = details->list();
-    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(list->topLevelItemCount(), 4);
     const QStringList expected[] = {
         {"Stamped", QDir::toNativeSeparators(result) + " (Bates ABC0001–ABC0004)"},
         {"Skipped", "its result exists already"},
-        {"Failed", "the file is damaged"}};
-    for (int row = 0; row < 3; ++row) {
+        {"Failed", "the file is damaged"},
+        {"Needs a password", "wrong password: the password given does not open it"}};
+    for (int row = 0; row < 4; ++row) {
         QCOMPARE(list->topLevelItem(row)->text(0),
                  QDir::toNativeSeparators(outcomes[row].sourcePath));
         QCOMPARE(list->topLevelItem(row)->text(1), expected[row][0]);
         QCOMPARE(list->topLevelItem(row)->text(2), expected[row][1]);
     }
-    const QString folders[] = {m_out, m_in, m_temp};
-    for (int row = 0; row < 3; ++row) {
+    const QString folders[] = {m_out, m_in, m_temp, m_in};
+    for (int row = 0; row < 4; ++row) {
         list->setCurrentItem(list->topLevelItem(row));
         QTest::mouseClick(details->openFolderButton(), Qt::LeftButton);
         QCOMPARE(m_dialogs->shownOfKind("openFolder").last().text,
@@ -302,6 +315,142 @@ void TestStartStamping::detailsListEveryOutcome() {
     // A second run's details replace the first's.
     details->showRunDetails({outcomes[2]});
     QCOMPARE(list->topLevelItemCount(), 1);
+}
+
+// The real password dialog: what is typed is hidden, the answer carries the password and the
+// choice for the remaining files, and Cancel gives nothing.
+void TestStartStamping::passwordDialogMasksAndAnswers_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("forRemaining");
+    QTest::newRow("OK") << true << false;
+    QTest::newRow("OK, for the remaining files") << true << true;
+    QTest::newRow("Cancel") << false << false;
+}
+void TestStartStamping::passwordDialogMasksAndAnswers() {
+    QFETCH(bool, accept);
+    QFETCH(bool, forRemaining);
+    gui::PasswordDialog dialog(QStringLiteral("/in/locked.pdf"), false, m_window.get());
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("passwordEdit"));
+    auto* remaining = dialog.findChild<QCheckBox*>(QStringLiteral("passwordForRemaining"));
+    QVERIFY(edit && remaining);
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    // The answer is typed once the dialog runs; the lambda only types and closes.
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClicks(edit, QStringLiteral("se:cr et"));
+        remaining->setChecked(forRemaining);
+        accept ? dialog.accept() : dialog.reject();
+    });
+    const std::optional<ui::PasswordAnswer> answer = dialog.ask();
+    QCOMPARE(answer.has_value(), accept);
+    if (accept) {
+        QCOMPARE(answer->password, QStringLiteral("se:cr et"));
+        QCOMPARE(answer->forRemainingFiles, forRemaining);
+    }
+    // Nothing typed stays in the dialog once it is answered.
+    QVERIFY(edit->text().isEmpty());
+}
+
+// A protected file asks for its password when the run reaches it, once; "for the remaining
+// files" answers the later ones unless it does not open them. A cancelled or wrong answer is
+// the file's own outcome. The passwords are forgotten with the run: nothing on disk holds
+// them afterwards.
+void TestStartStamping::protectedFilesAskForTheirPassword_data() {
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<QStringList>("answers"); // "PASSWORD", "PASSWORD+" (for the rest), "-"
+    QTest::addColumn<QStringList>("asked");   // "FILE" or "FILE wrong", in order
+    QTest::addColumn<QStringList>("results"); // rc4.pdf, a.pdf, aes.pdf: stamped or a reason
+    const QStringList allStamped{"stamped", "stamped", "stamped"};
+    QTest::newRow("each file asked") << "1" << QStringList{"rc4 pw", "aes pw"}
+                                     << QStringList{"rc4.pdf", "aes.pdf"} << allStamped;
+    QTest::newRow("each file asked, two at once")
+        << "2" << QStringList{"rc4 pw", "aes pw"} << QStringList{"rc4.pdf", "aes.pdf"}
+        << allStamped;
+    QTest::newRow("one password for the remaining files")
+        << "1" << QStringList{"owner pw+"} << QStringList{"rc4.pdf"} << allStamped;
+    QTest::newRow("the remaining files' password does not open one")
+        << "1" << QStringList{"rc4 pw+", "aes pw"} << QStringList{"rc4.pdf", "aes.pdf wrong"}
+        << allStamped;
+    QTest::newRow("cancelled") << "1" << QStringList{"-", "-"} << QStringList{"rc4.pdf", "aes.pdf"}
+                               << QStringList{"needs a password", "stamped", "needs a password"};
+    QTest::newRow("a wrong password is asked once")
+        << "2" << QStringList{"guess", "aes pw"} << QStringList{"rc4.pdf", "aes.pdf"}
+        << QStringList{"wrong password", "stamped", "stamped"};
+}
+
+void TestStartStamping::protectedFilesAskForTheirPassword() {
+    QFETCH(QString, jobs);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, results);
+    settings::write(settings::Key::ParallelJobs, jobs);
+    const QString plain = input("minimal-document.pdf", "a.pdf");
+    const QString rc4 = QDir(m_in).filePath("rc4.pdf"), aes = QDir(m_in).filePath("aes.pdf");
+    for (const auto& [path, arguments] :
+         {std::pair{rc4, QStringList{"rc4 pw", "owner pw", "128", "--use-aes=n"}},
+          std::pair{aes, QStringList{"aes pw", "owner pw", "256"}}}) {
+        QProcess qpdf;
+        qpdf.start("qpdf", QStringList{"--allow-weak-crypto", "--encrypt"} + arguments +
+                               QStringList{"--", plain, path});
+        QVERIFY(qpdf.waitForFinished(60000));
+        QCOMPARE(qpdf.exitCode(), 0);
+    }
+    for (const QString& answer : answers) {
+        if (answer == "-")
+            m_dialogs->nextPassword(std::nullopt);
+        else
+            m_dialogs->nextPassword(ui::PasswordAnswer{
+                answer.endsWith('+') ? answer.chopped(1) : answer, answer.endsWith('+')});
+    }
+    const MainWindowControls& c = m_window->controls();
+    for (const QString& path : {rc4, plain, aes})
+        c.fileList->Add(path);
+    QTest::mouseClick(c.startButton, Qt::LeftButton);
+    settings::write(settings::Key::ParallelJobs, "0");
+
+    QStringList questions;
+    for (const ScriptedDialogs::Shown& shown : m_dialogs->shownOfKind("password"))
+        questions.append(QFileInfo(shown.text).fileName() +
+                         (shown.extra.isEmpty() ? QString() : " " + shown.extra));
+    QCOMPARE(questions, asked);
+    const QStringList summary = m_dialogs->messageTexts();
+    QCOMPARE(summary.size(), 1);
+    const QStringList names{"rc4", "a", "aes"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString result = QDir(m_out).filePath(names[i] + "_Stamped.pdf");
+        QCOMPARE(QFileInfo::exists(result), results[i] == "stamped");
+        if (results[i] != "stamped")
+            QVERIFY2(summary.first().contains(names[i] + ".pdf") &&
+                         summary.first().contains(results[i]),
+                     qPrintable(summary.first()));
+        if (results[i] != "stamped" || names[i] == "a")
+            continue;
+        // The result is still protected, and with its password it shows the stamp.
+        const QString opened = QDir(m_folders->root()).filePath(names[i] + " opened.pdf");
+        QProcess check, decrypt;
+        check.start("qpdf", {"--check", result});
+        decrypt.start("qpdf", {"--password=owner pw", "--decrypt", result, opened});
+        QVERIFY(check.waitForFinished(60000) && decrypt.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 2);
+        QCOMPARE(decrypt.exitCode(), 0);
+        QVERIFY(pdfText(opened).contains("Window stamp"));
+        QFile::remove(opened);
+    }
+    if (!results.contains("needs a password") && !results.contains("wrong password"))
+        QCOMPARE(summary.first(), QStringLiteral("Done."));
+    // Nothing of the run is left in the temp folder, and no password anywhere on disk.
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    for (const QString& root : {m_folders->root(), QStandardPaths::writableLocation(
+                                                       QStandardPaths::GenericConfigLocation)}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains("rc4 pw") && !bytes.contains("aes pw") &&
+                         !bytes.contains("owner pw"),
+                     qPrintable(file.fileName()));
+        }
+    }
 }
 
 QTEST_MAIN(TestStartStamping)
