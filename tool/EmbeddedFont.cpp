@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -303,8 +304,45 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
     return data;
 }
 
+namespace {
+
+// The size and modification time of a font file, to notice a file replaced between two files
+// stamped by one process; empty when it cannot be read.
+std::string fileStampOf(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path file = pathFromUtf8(path);
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        return {};
+    }
+    const auto time = std::filesystem::last_write_time(file, ec);
+    if (ec) {
+        return {};
+    }
+    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+}
+
+} // namespace
+
+LoadedFaces::~LoadedFaces() {
+    for (auto& [face, entry] : entries_) {
+        hb_face_destroy(entry.face);
+        hb_blob_destroy(entry.blob);
+    }
+}
+
 std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
-                                                 std::shared_ptr<const std::string> data) {
+                                                 std::shared_ptr<const std::string> data,
+                                                 LoadedFaces* loaded) {
+    std::string fileStamp;
+    if (loaded && !data) {
+        fileStamp = fileStampOf(face.path);
+        auto kept = loaded->entries_.find(face);
+        if (kept != loaded->entries_.end() && !fileStamp.empty() &&
+            kept->second.fileStamp == fileStamp) {
+            return std::unique_ptr<EmbeddedFont>(new EmbeddedFont(face, kept->second));
+        }
+    }
     hb_blob_t* blob = nullptr;
     if (data) {
         blob = hb_blob_create(data->data(), static_cast<unsigned>(data->size()),
@@ -327,13 +365,31 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
         hb_blob_destroy(blob);
         return nullptr;
     }
-    return std::unique_ptr<EmbeddedFont>(new EmbeddedFont(face, blob, hbFace));
+    std::unique_ptr<EmbeddedFont> font(new EmbeddedFont(face, blob, hbFace));
+    if (loaded && !data && !fileStamp.empty()) {
+        LoadedFaces::Entry& entry = loaded->entries_[face];
+        hb_face_destroy(entry.face);
+        hb_blob_destroy(entry.blob);
+        entry = {fileStamp, hb_blob_reference(blob), hb_face_reference(hbFace), font->cff_,
+                 font->cidOfGlyph_};
+    }
+    return font;
 }
 
 EmbeddedFont::EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace)
     : face_(std::move(face)), blob_(blob), hbFace_(hbFace), font_(hb_font_create(hbFace)),
       unitsPerEm_(hb_face_get_upem(hbFace)) {
+    readCffTables();
+}
+
+EmbeddedFont::EmbeddedFont(FontFace face, const LoadedFaces::Entry& loaded)
+    : face_(std::move(face)), blob_(hb_blob_reference(loaded.blob)),
+      hbFace_(hb_face_reference(loaded.face)), font_(hb_font_create(hbFace_)),
+      unitsPerEm_(hb_face_get_upem(hbFace_)), cff_(loaded.cff), cidOfGlyph_(loaded.cidOfGlyph) {}
+
+void EmbeddedFont::readCffTables() {
     // Read in place: the CFF table of a large CJK font is many megabytes.
+    const hb_face_t* hbFace = hbFace_;
     hb_blob_t* cff = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
     unsigned length = 0;
     const char* data = hb_blob_get_data(cff, &length);

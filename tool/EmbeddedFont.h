@@ -54,13 +54,38 @@ constexpr unsigned long long kLargestFontFile = 256ULL << 20;
 // Failure(BadCommandLine) naming the path.
 std::shared_ptr<const std::string> readFontFile(const std::string& path);
 
+// Font faces kept loaded between the files one process stamps: the file's mapping, HarfBuzz's
+// face with the tables and shaping plans it has prepared, and the CFF glyph-to-CID table. An
+// entry counts while its font file keeps its size and time.
+class LoadedFaces {
+public:
+    LoadedFaces() = default;
+    ~LoadedFaces();
+    LoadedFaces(const LoadedFaces&) = delete;
+    LoadedFaces& operator=(const LoadedFaces&) = delete;
+
+private:
+    friend class EmbeddedFont;
+    struct Entry {
+        std::string fileStamp;
+        hb_blob_t* blob = nullptr;
+        hb_face_t* face = nullptr;
+        bool cff = false;
+        std::vector<unsigned> cidOfGlyph;
+    };
+    std::map<FontFace, Entry> entries_;
+};
+
 class EmbeddedFont {
 public:
     // nullptr when the file is not a TrueType or OpenType font with outlines (a font of
     // colour bitmaps only, such as most emoji fonts, draws nothing in a PDF). `data`, where
     // given, holds the file's bytes, read already.
+    // With `loaded`, a face of an installed font file is taken from there, or kept there once
+    // opened.
     static std::unique_ptr<EmbeddedFont> open(const FontFace& face,
-                                              std::shared_ptr<const std::string> data = nullptr);
+                                              std::shared_ptr<const std::string> data = nullptr,
+                                              LoadedFaces* loaded = nullptr);
     ~EmbeddedFont();
     EmbeddedFont(const EmbeddedFont&) = delete;
     EmbeddedFont& operator=(const EmbeddedFont&) = delete;
@@ -104,7 +129,10 @@ public:
     void write(QPDF& pdf);
 
 private:
+    // Takes over one reference to blob and face each.
     EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace);
+    EmbeddedFont(FontFace face, const LoadedFaces::Entry& loaded);
+    void readCffTables();
 
     std::string baseFontName() const;
     QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const std::string& program);
