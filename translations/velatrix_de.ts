@@ -963,10 +963,6 @@ Bates-Nummern:</translation>
         <translation>der Listeneintrag kann nicht gelesen werden</translation>
     </message>
     <message>
-        <source>the PDF tool could not be run</source>
-        <translation>das PDF-Werkzeug konnte nicht ausgeführt werden</translation>
-    </message>
-    <message>
         <source>Processing: </source>
         <translation>Verarbeite: </translation>
     </message>

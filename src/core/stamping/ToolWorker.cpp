@@ -2,10 +2,7 @@
 
 #include "core/stamping/ToolProtocol.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-
-#include <algorithm>
 
 namespace {
 
@@ -71,14 +68,13 @@ void ToolWorker::readAnswers() {
             continue; // nothing asked: not an answer to anything
         if (!answer || answer->id != QString::number(*m_current)) {
             // The process no longer speaks the protocol: it cannot be trusted with more files.
-            failCurrent(QCoreApplication::translate(
-                "ToolWorker", "the PDF tool gave an answer that cannot be read"));
+            failCurrent(QStringLiteral("the PDF tool gave an answer that cannot be read"));
             return;
         }
         deliver(answer->result);
     }
     if (m_pending.size() > kLongestAnswer)
-        failCurrent(QCoreApplication::translate("ToolWorker", "the PDF tool's answer is too long"));
+        failCurrent(QStringLiteral("the PDF tool's answer is too long"));
 }
 
 // The process ended. With a call under way it died in the middle of that file.
@@ -102,14 +98,12 @@ void ToolWorker::processEnded() {
 void ToolWorker::answerTimedOut() {
     if (!m_current)
         return;
-    const int minutes = std::max(1, m_answerTimeoutMs / 60000);
+    const int minutes = m_answerTimeoutMs / 60000;
     failCurrent(
-        m_answerTimeoutMs >= 60000
-            ? QCoreApplication::translate(
-                  "ToolWorker", "the PDF tool gave no result within %n minute(s) and was stopped",
-                  nullptr, minutes)
-            : QCoreApplication::translate("ToolWorker",
-                                          "the PDF tool gave no result in time and was stopped"));
+        minutes >= 1
+            ? QStringLiteral("the PDF tool gave no result within %1 minutes and was stopped")
+                  .arg(minutes)
+            : QStringLiteral("the PDF tool gave no result in time and was stopped"));
 }
 
 // Ends a process that cannot be trusted with the call under way (the tool removes what it
