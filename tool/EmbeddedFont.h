@@ -54,9 +54,18 @@ constexpr unsigned long long kLargestFontFile = 256ULL << 20;
 // Failure(BadCommandLine) naming the path.
 std::shared_ptr<const std::string> readFontFile(const std::string& path);
 
+// A font program reduced to the glyphs one stamp uses, compressed as it is embedded.
+struct SubsetProgram {
+    std::string deflated;
+    std::size_t length = 0;            // before compression (/Length1)
+    std::vector<unsigned> glyphOfCode; // TrueType: the subset's glyph of each code
+};
+
 // Font faces kept loaded between the files one process stamps: the file's mapping, HarfBuzz's
-// face with the tables and shaping plans it has prepared, and the CFF glyph-to-CID table. An
-// entry counts while its font file keeps its size and time.
+// face with the tables and shaping plans it has prepared, the CFF glyph-to-CID table, and the
+// subset programs made from it (the same text in the same font gives the same subset, so a
+// batch of files with one stamp subsets each font once). An entry counts while its font file
+// keeps its size and time.
 class LoadedFaces {
 public:
     LoadedFaces() = default;
@@ -72,6 +81,7 @@ private:
         hb_face_t* face = nullptr;
         bool cff = false;
         std::vector<unsigned> cidOfGlyph;
+        std::map<std::string, SubsetProgram> subsets; // by the glyph of each code
     };
     std::map<FontFace, Entry> entries_;
 };
@@ -135,7 +145,9 @@ private:
     void readCffTables();
 
     std::string baseFontName() const;
-    QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const std::string& program);
+    QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const SubsetProgram& program);
+    // The subset program of the glyphs used, kept in or taken from the loaded faces.
+    const SubsetProgram& subset();
     QPDFObjectHandle widths() const;
     std::string toUnicodeCMap() const;
     std::string cidSet() const;
@@ -158,6 +170,8 @@ private:
     std::map<unsigned, char32_t> characterOfGlyph_; // filled when first asked
     bool listCids_ = false;
     QPDFObjectHandle dictionary_;
+    LoadedFaces::Entry* kept_ = nullptr; // where subsets are kept; none for a one-off face
+    SubsetProgram ownSubset_;
 };
 
 } // namespace cpdf

@@ -280,6 +280,9 @@ private slots:
             {"some pages", {"-add-text", "odd", "-pages", "odd", "-color", "1 0 0"}, sample},
             {"repaired", {"-add-text", "Repaired", "-rewrite"}, damaged},
             {"cyrillic-on-damaged", {"-add-text", "Ещё", "-font", "Times-Bold"}, damaged},
+            // The same stamps again: the fonts' subsets are taken from the earlier jobs.
+            {"cyrillic-repeated", {"-add-text", "Оплачено %Page", "-font", "Helvetica"}, sample},
+            {"arabic-repeated", {"-add-text", "مدفوع %Page", "-topright", "20"}, damaged},
             {"missing", {"-add-text", "x"}, path("missing.pdf")},
             {"no page chosen", {"-add-text", "x", "-pages", "9-"}, sample},
         };
