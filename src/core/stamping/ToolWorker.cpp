@@ -51,6 +51,8 @@ bool ToolWorker::submit(int index, const QStringList& arguments, QString& startE
         return false;
     m_current = index;
     m_process->write(batchJobLine(QString::number(index), arguments));
+    // Hands the line over now rather than at the event loop's next turn: the worker waits.
+    m_process->waitForBytesWritten(0);
     m_answerTimer.start(m_answerTimeoutMs);
     return true;
 }
