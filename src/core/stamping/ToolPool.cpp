@@ -62,6 +62,16 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
             const std::optional<QStringList> arguments = calls.prepare(index);
             if (!arguments)
                 continue;
+            if (isEnded()) {
+                // Ended while the entry was prepared (the window closed from an event the
+                // preparation let through): the entry is never handed out.
+                RunAndWaitResult result;
+                result.abandoned = true;
+                result.exitCode = kStartFailureBase + kStartErrorOther;
+                result.startError = QStringLiteral("the program is closing");
+                calls.finished(index, result);
+                break;
+            }
             ToolWorker* worker = idleWorker();
             QString startError;
             if (!worker || !worker->submit(index, *arguments, startError)) {
