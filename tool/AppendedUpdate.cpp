@@ -44,6 +44,25 @@ std::string readAt(std::ifstream& file, long long offset, std::size_t size) {
     return bytes;
 }
 
+// Where the file's bytes end before the zero bytes and blanks that may pad it.
+long long endBeforePadding(std::ifstream& file, long long size) {
+    constexpr long long kChunk = 65536;
+    long long end = size;
+    while (end > 0) {
+        const long long start = std::max(0LL, end - kChunk);
+        const std::string chunk = readAt(file, start, static_cast<std::size_t>(end - start));
+        std::size_t i = chunk.size();
+        while (i > 0 && isWhite(chunk[i - 1])) {
+            --i;
+        }
+        end = start + static_cast<long long>(i);
+        if (i > 0 || chunk.empty()) {
+            break;
+        }
+    }
+    return end;
+}
+
 // Whether the bytes start (after white space) with "N G obj".
 bool startsWithObjectHeader(std::string_view text) {
     std::size_t i = 0;
@@ -405,9 +424,10 @@ std::optional<LastSection> findLastSection(const std::string& input) {
     if (readAt(file, 0, 5) != "%PDF-") {
         return std::nullopt;
     }
+    const long long end = endBeforePadding(file, size);
     constexpr long long kTail = 4096;
-    const long long tailStart = std::max(0LL, size - kTail);
-    const std::string tail = readAt(file, tailStart, static_cast<std::size_t>(size - tailStart));
+    const long long tailStart = std::max(0LL, end - kTail);
+    const std::string tail = readAt(file, tailStart, static_cast<std::size_t>(end - tailStart));
     const std::size_t at = tail.rfind("startxref");
     if (at == std::string::npos) {
         return std::nullopt;
@@ -430,10 +450,10 @@ std::optional<LastSection> findLastSection(const std::string& input) {
         ++s;
     }
     if (section.compare(s, 4, "xref") == 0) {
-        return LastSection{offset, false};
+        return LastSection{offset, false, end};
     }
     if (startsWithObjectHeader(section)) {
-        return LastSection{offset, true};
+        return LastSection{offset, true, end};
     }
     return std::nullopt;
 }
@@ -457,6 +477,7 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
     UpdateWriter writer(file.stream());
     try {
         const char lastByte = copyInput(input, writer);
+        const long long inputSize = writer.position();
         if (lastByte != '\n' && lastByte != '\r') {
             writer.write("\n");
         }
@@ -473,12 +494,17 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
         const std::string identifier = identifierOf(
             trailer, encryption != nullptr,
             idFromContent ? std::optional<std::string>(writer.digest()) : std::nullopt);
+        // Where the update starts, so the stamp can be taken off by cutting it away.
+        const std::string updateStart =
+            " " + std::string(kStampUpdateKey) + " " + std::to_string(inputSize);
         if (last.isStream) {
             const int streamNumber = static_cast<int>(size);
             writeXrefStream(entries, streamNumber,
-                            trailerKeys(trailer, size + 1, last.offset, identifier), writer);
+                            trailerKeys(trailer, size + 1, last.offset, identifier) + updateStart,
+                            writer);
         } else {
-            writeXrefTable(entries, trailerKeys(trailer, size, last.offset, identifier), writer);
+            writeXrefTable(
+                entries, trailerKeys(trailer, size, last.offset, identifier) + updateStart, writer);
         }
     } catch (const Failure&) {
         throw;

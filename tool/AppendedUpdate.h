@@ -22,11 +22,16 @@ namespace cpdf {
 struct LastSection {
     long long offset = 0;
     bool isStream = false; // a cross-reference stream, not a table
+    long long end = 0;     // where the input ends, before any zero bytes and blanks padding it
 };
 
 // Nothing when the input does not end the way an update can follow (no startxref, no section
-// where it points, bytes before the %PDF header).
+// where it points, bytes before the %PDF header). Zero bytes and blanks after the last
+// startxref (padding some programs leave) do not hide it.
 std::optional<LastSection> findLastSection(const std::string& input);
+
+// The key of the update's trailer that holds the input's size: where the update starts.
+constexpr const char* kStampUpdateKey = "/VxStampUpdate";
 
 // Writes the output: the input's bytes, then the objects changed (as given) and every new
 // object they lead to. New objects live in `made`; pdf refers to them by the numbers in

@@ -206,26 +206,39 @@ PageSelection parsePages(const std::string& value) {
         while (!item.empty() && isBlank(item.back())) {
             item.remove_suffix(1);
         }
-        PageSelection::Range range;
-        const std::size_t dash = item.find('-');
-        auto from = parseCount(item.substr(0, dash), kLargestPage);
-        if (!from || *from == 0) {
-            bad("needs page numbers from 1");
+        if (item.empty()) {
+            bad("an item is empty");
         }
-        range.from = *from;
-        range.to = *from;
+        const std::size_t dash = item.find('-');
+        if (dash != std::string_view::npos && item.find('-', dash + 1) != std::string_view::npos) {
+            bad("\"" + std::string(item) + "\" is malformed: a range is FROM-TO, with one dash");
+        }
+        auto pageNumber = [&](std::string_view digits) {
+            if (digits.empty() ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos) {
+                bad("\"" + std::string(item) + "\" is malformed: it needs page numbers from 1");
+            }
+            auto number = parseCount(digits, kLargestPage);
+            if (!number) {
+                bad("page " + std::string(digits) + " is too large: page numbers go up to " +
+                    std::to_string(kLargestPage));
+            }
+            if (*number == 0) {
+                bad("needs page numbers from 1");
+            }
+            return *number;
+        };
+        PageSelection::Range range;
+        range.from = pageNumber(item.substr(0, dash));
+        range.to = range.from;
         if (dash != std::string_view::npos) {
             const std::string_view end = item.substr(dash + 1);
             range.to = 0;
             if (!end.empty()) {
-                auto to = parseCount(end, kLargestPage);
-                if (!to || *to == 0) {
-                    bad("needs page numbers from 1");
-                }
-                if (*to < *from) {
+                range.to = pageNumber(end);
+                if (range.to < range.from) {
                     bad("a range must not run backwards");
                 }
-                range.to = *to;
             }
         }
         selection.ranges.push_back(range);
@@ -242,7 +255,12 @@ double parseOpacity(const std::string& value) {
     if (!numbers || numbers->size() != 1 || !(numbers->front() > 0 && numbers->front() <= 1)) {
         usage("-opacity", "needs a number above 0 and at most 1, not \"" + value + "\"");
     }
-    return numbers->front();
+    // The graphics state holds the opacity with this many decimals: a smaller value would be
+    // written as 0, an invisible stamp.
+    if (std::round(numbers->front() * kOpacityScale) < 1) {
+        usage("-opacity", "is too small: the smallest opacity is 0.0001, not \"" + value + "\"");
+    }
+    return std::round(numbers->front() * kOpacityScale) / kOpacityScale;
 }
 
 double parseTurn(const std::string& value) {
@@ -255,8 +273,9 @@ double parseTurn(const std::string& value) {
 
 // Options followed by a value: that value is never read as an option itself.
 bool takesValue(std::string_view arg) {
-    for (std::string_view option : {"-add-text", "-font", "-font-size", "-color", "-o", "-pages",
-                                    "-opacity", "-rotate", "-bates", "-bates-digits"}) {
+    for (std::string_view option :
+         {"-add-text", "-font", "-font-file", "-font-size", "-color", "-o", "-pages", "-opacity",
+          "-rotate", "-bates", "-bates-digits"}) {
         if (arg == option) {
             return true;
         }
@@ -302,7 +321,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
          haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
          havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
-         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false;
+         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false,
+         haveAsAnnotation = false, haveRemoveStamps = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -396,6 +416,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             options.batesDigits = static_cast<int>(*digits);
             continue;
         }
+        if (arg == "-as-annotation") {
+            once(haveAsAnnotation, arg);
+            options.asAnnotation = true;
+            continue;
+        }
+        if (arg == "-remove-stamps") {
+            once(haveRemoveStamps, arg);
+            result.request = Request::RemoveStamps;
+            continue;
+        }
         if (arg == "-drop-pdfa") {
             once(haveDropPdfa, arg);
             options.dropPdfaClaim = true;
@@ -449,8 +479,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         options.input = arg;
     }
 
-    if (!haveText) {
+    const bool anyStampOption = haveText || havePosition || haveFont || haveFontFile || haveSize ||
+                                haveColour || havePages || haveOpacity || haveTurn ||
+                                haveUnderneath || haveBates || haveBatesDigits || haveRewrite ||
+                                haveDropPdfa || haveAsAnnotation;
+    if (haveRemoveStamps && anyStampOption) {
+        usage("-remove-stamps", "takes no stamp options, only INPUT -o OUTPUT");
+    }
+    if (!haveText && !haveRemoveStamps) {
         usage("-add-text", "is missing: give the text to stamp");
+    }
+    if (haveAsAnnotation && haveUnderneath) {
+        usage("-as-annotation",
+              "cannot be combined with -underneath: an annotation is drawn over the page");
     }
     if (!haveInput) {
         usage("input", "is missing: give the PDF file to stamp");
@@ -496,7 +537,9 @@ std::string helpText() {
     std::string text =
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
-            [-bates-digits D] [-drop-pdfa] [-rewrite] [-id-from-input] INPUT -o OUTPUT
+            [-bates-digits D] [-as-annotation] [-drop-pdfa] [-rewrite] [-id-from-input]
+            INPUT -o OUTPUT
+       cpdf -remove-stamps [-id-from-input] INPUT -o OUTPUT
        cpdf -batch
        cpdf -help | -version
 
@@ -575,9 +618,10 @@ often), the text keeps its place, size and colour.
   -pages SPEC       the pages to stamp: all (the default), first, last, odd, even, or a
                     list of numbers and ranges such as 1,3-5,8- (8- runs to the last page).
                     Numbers beyond the document are ignored; a SPEC that chooses no page
-                    of the document fails the file (exit code 3). %Page and %EndPage
+                    of the document writes nothing (exit code 6). %Page and %EndPage
                     still mean the page's number and the document's page count.
-  -opacity F        draw the stamp with opacity F, above 0 and at most 1 (default 1).
+  -opacity F        draw the stamp with opacity F, from 0.0001 to 1 (default 1; it is
+                    written with four decimals, and a smaller value would be invisible).
                     PDF/A-1 allows no transparency: on a PDF/A-1 document an opacity
                     below 1 fails the file (exit code 2) unless -drop-pdfa is given
   -drop-pdfa        where the stamp needs what the document's PDF/A part forbids, stamp
@@ -589,6 +633,18 @@ often), the text keeps its place, size and colour.
                     still kept inside the visible page.
   -underneath       draw the stamp before the page's content, which then covers it where
                     it paints
+  -as-annotation    add the stamp as a Stamp annotation (printed, locked against editing,
+                    with its own appearance) instead of drawing it into the page's content.
+                    A document certified allowing annotations (DocMDP 3) keeps a valid
+                    certification this way; under any other certification a warning says
+                    the change breaks it. Not with -underneath.
+  -remove-stamps    take off every stamp this tool made (and nothing else) instead of
+                    stamping: a stamp that is the last appended update of INPUT, with
+                    nothing after it, is cut away, giving back INPUT's bytes from before it
+                    exactly (so a signature over them validates again); any other stamp is
+                    taken out of the pages, whose content is then the content they had
+                    before, in a full copy. INPUT without such a stamp writes nothing
+                    (exit code 6).
   -bates N          the first number %Bates shows (0 to 999999999999999, default 1).
                     When TEXT holds %Bates, the tool prints the next unused number on
                     standard output as "next-bates N", so a caller can continue the
@@ -618,6 +674,17 @@ written instead for an INPUT that needed repair (damaged cross-references or pag
 an encryption dictionary without a usable key length, any other reading fault) and with
 -rewrite; an encrypted INPUT keeps its encryption and passwords there too, but one using
 RC4 through crypt filters (/V 4) comes out AES-128, the only cipher qpdf writes for them.
+A signed INPUT that needed repair still gets an update where its last revision reads
+through its own cross-references (the damage being zero bytes after its end, or entries
+that point beside their objects, which the update then carries again), so its signatures
+stay valid; where a full copy cannot be avoided, or with -rewrite, a warning says the
+signatures no longer validate.
+
+What the stamp draws is marked as a pagination artifact, so screen readers and reflow skip
+it and a tagged document stays valid: a header for -top, -topleft and -topright, a footer
+for -bottom, -bottomleft and -bottomright, a watermark for the other positions (the centre,
+the diagonals, and -left and -right, which are neither). The streams and annotations the
+stamp adds carry a private /VxStamp key, by which -remove-stamps finds them.
 
 A document that declares PDF/A conformance in its metadata gets the stamp in an embedded
 font (for a standard font, its metric-compatible URW face; for PDF/A-1, which allows no
@@ -672,6 +739,8 @@ Exit codes:
   4  the output cannot be written (or names the input itself)
   5  the text holds a character no font can show: none installed has it, or the
      -font-file font lacks it
+  6  nothing to do, and no output is written: -pages chooses none of the document's
+     pages ("no page matches"), or -remove-stamps finds no stamp to remove
 )";
     const std::string placeholder = "@WARNING_CODES@";
     text.replace(text.find(placeholder), placeholder.size(), warningCodesHelp());

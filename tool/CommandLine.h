@@ -10,7 +10,7 @@
 namespace cpdf {
 
 // Batch: "-batch", which the tool runs only as its sole argument (BatchMode.h).
-enum class Request { Stamp, Help, Version, Batch };
+enum class Request { Stamp, RemoveStamps, Help, Version, Batch };
 
 struct CommandLine {
     Request request = Request::Stamp;

@@ -1,5 +1,7 @@
 #include "ContentWrapping.h"
 
+#include "StampMarking.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -397,10 +399,9 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
     return result;
 }
 
-std::string stampContent(const std::map<int, std::string>& fontResources,
+std::string stampDrawing(const std::map<int, std::string>& fontResources,
                          const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings,
-                         const std::string& stateName) {
+                         const std::vector<Matrix>& matrices, const std::string& stateName) {
     int font = fontResources.begin()->first;
     for (const EncodedLine& line : lines) {
         if (!line.runs.empty()) {
@@ -408,11 +409,7 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
             break;
         }
     }
-    std::string s = "\n";
-    for (long long i = 0; i < closings; ++i) {
-        s += "Q\n";
-    }
-    s += "/Artifact BMC\nq\n";
+    std::string s = "q\n";
     if (!stateName.empty()) {
         s += stateName + " gs\n";
     }
@@ -438,8 +435,20 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
             s += run.operators;
         }
     }
-    s += "ET\nQ\nEMC\n";
+    s += "ET\nQ\n";
     return s;
+}
+
+std::string stampContent(const std::map<int, std::string>& fontResources,
+                         const StampOptions& options, const std::vector<EncodedLine>& lines,
+                         const std::vector<Matrix>& matrices, long long closings,
+                         const std::string& stateName) {
+    std::string s = "\n";
+    for (long long i = 0; i < closings; ++i) {
+        s += "Q\n";
+    }
+    return s + markedDrawing(stampDrawing(fontResources, options, lines, matrices, stateName),
+                             options.position);
 }
 
 } // namespace cpdf

@@ -89,13 +89,19 @@ private:
 // any text object) a stray ET is an error of our own making, while viewers restore the state
 // and start a new text object correctly after such a page anyway. The text state is set
 // explicitly as well, for content whose saves could not be counted and that leaves more saved
-// states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
-// clean structure. fontResources names the standard font under -1 and the embedded fonts
-// under their index. stateName, where not empty, names the graphics state (the opacity) the
-// stamp is drawn with.
+// states open than it restores. The stamp is marked as an artifact (see StampMarking.h), so
+// tagged documents keep a clean structure and the stamp can be found again.
 std::string stampContent(const std::map<int, std::string>& fontResources,
                          const StampOptions& options, const std::vector<EncodedLine>& lines,
                          const std::vector<Matrix>& matrices, long long closings,
                          const std::string& stateName);
+
+// What the text stamp draws, in a saved state of its own (q ... Q), from the initial text
+// state. fontResources names the standard font under -1 and the embedded fonts under their
+// index. stateName, where not empty, names the graphics state (the opacity) the stamp is drawn
+// with.
+std::string stampDrawing(const std::map<int, std::string>& fontResources,
+                         const StampOptions& options, const std::vector<EncodedLine>& lines,
+                         const std::vector<Matrix>& matrices, const std::string& stateName);
 
 } // namespace cpdf

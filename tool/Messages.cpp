@@ -25,7 +25,7 @@ constexpr WarningKind kWarnings[] = {
      "an entry of the page tree is not a page (a missing object, a number, an empty node) and "
      "is left out"},
     {Warning::NoPageChosen, "no-page-chosen",
-     "-pages chooses none of the document's pages; the file then fails (exit code 3)"},
+     "-pages chooses none of the document's pages; nothing is written (exit code 6)"},
     {Warning::NoVisibleStamp, "no-visible-stamp",
      "the text is empty or blank, so the copy has no visible stamp"},
     {Warning::TextLargerThanPage, "text-larger-than-page",
@@ -37,6 +37,11 @@ constexpr WarningKind kWarnings[] = {
     {Warning::CertifiedNoChanges, "certified-no-changes",
      "the document is certified with no changes allowed; viewers will show the certification "
      "as broken by the stamp"},
+    {Warning::CertificationBroken, "certification-broken",
+     "the document is certified allowing only form filling and signing (DocMDP 2, also where "
+     "the permission is not given), or those and annotations (DocMDP 3); a stamp in the page "
+     "content, or an annotation under DocMDP 2, is a change it forbids, and viewers will show "
+     "the certification as broken"},
     {Warning::SignatureInvalidated, "signature-invalidated",
      "the document is signed and a full copy is written (after a repair, or with -rewrite): "
      "its signatures no longer validate"},

@@ -24,11 +24,12 @@ enum class Warning {
     Damaged,              // the reader repaired or worked around damage in the file
     PageTreeRebuilt,      // the page tree was damaged and is replaced by a flat one
     PageLeftOut,          // an entry of the page tree is not a page and is left out
-    NoPageChosen,         // -pages chooses no page of the document (the file then fails)
+    NoPageChosen,         // -pages chooses no page of the document (nothing is written)
     NoVisibleStamp,       // the text shows nothing: the copy has no visible stamp
     TextLargerThanPage,   // the text does not fit on some pages
     ContentIsolated,      // a page's broken content is drawn apart so the stamp shows
     CertifiedNoChanges,   // the document is certified with no changes allowed
+    CertificationBroken,  // the certification allows some changes, but not this stamp
     SignatureInvalidated, // a full copy: the document's signatures no longer validate
     TransparencyInPdfa,   // -opacity on a PDF/A-1 document, which allows no transparency
     EncryptionChanged,    // a full copy encrypts with another cipher than the input

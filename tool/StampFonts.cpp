@@ -321,6 +321,59 @@ std::vector<std::u32string> textPieces(EmbeddedFont& font, const std::vector<uns
     return pieces;
 }
 
+// The text with every character replaced by the parts shapers draw it as: its canonical
+// decomposition (a two-part vowel sign), and the Thai and Lao AM vowels as NIKHAHIT (NIGGAHITA)
+// and AA, their compatibility decomposition.
+std::u32string decomposedAsDrawn(const std::u32string& text) {
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::u32string result;
+    std::vector<hb_codepoint_t> pending(text.rbegin(), text.rend());
+    while (!pending.empty()) {
+        const hb_codepoint_t c = pending.back();
+        pending.pop_back();
+        hb_codepoint_t a = 0, b = 0;
+        if (c == 0x0E33 || c == 0x0EB3) {
+            pending.push_back(c + 0x0E32 - 0x0E33);
+            pending.push_back(c + 0x0E4D - 0x0E33);
+        } else if (hb_unicode_decompose(unicode, c, &a, &b) != 0) {
+            if (b != 0) {
+                pending.push_back(b);
+            }
+            pending.push_back(a);
+        } else {
+            result += static_cast<char32_t>(c);
+        }
+    }
+    return result;
+}
+
+// Extractors that ignore /ActualText read a left-to-right cluster glyph by glyph in the order
+// the glyphs are written. Where the glyphs' own texts, read in that order, do not give the
+// cluster's text (a vowel sign drawn before its consonant, a reph drawn after the letter it
+// precedes), the text is spread over the glyphs in written order instead: one character each,
+// the last glyph the rest. A cluster of fewer characters than glyphs is spread in its
+// decomposition where that has enough characters (a two-part vowel sign drawn as two glyphs),
+// else each glyph keeps its own text; /ActualText gives the typed text either way.
+void spreadInWrittenOrder(std::vector<std::u32string>& pieces, const std::vector<unsigned>& order,
+                          std::u32string text) {
+    std::u32string read;
+    for (unsigned k : order) {
+        read += pieces[k];
+    }
+    if (read == text) {
+        return;
+    }
+    if (text.size() < order.size()) {
+        text = decomposedAsDrawn(text);
+        if (text.size() < order.size()) {
+            return;
+        }
+    }
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        pieces[order[j]] = j + 1 < order.size() ? text.substr(j, 1) : text.substr(j);
+    }
+}
+
 void addInk(EncodedLine& line, const GlyphInk& ink, double x, double y) {
     if (ink.bottom == 0 && ink.top == 0 && ink.left == ink.right) {
         return;
@@ -371,13 +424,13 @@ MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>
     if (n < 2) {
         return result;
     }
-    // Of the others, the one starting furthest right that does not start beyond the end.
-    auto last = result.order.end();
-    for (auto it = result.order.begin() + 1; it != result.order.end(); ++it) {
-        if (xs[*it] <= end + 1e-6 && (last == result.order.end() || xs[*it] > xs[*last])) {
-            last = it;
-        }
-    }
+    // Of the others, the one starting furthest right (a mark hanging past the end gets a
+    // negative width that brings the pen back to the end). The glyphs between the first and the
+    // last are written left to right: extractors that follow the font's own advances read a
+    // jump forward as a word break.
+    std::sort(result.order.begin() + 1, result.order.end(),
+              [&](unsigned a, unsigned b) { return xs[a] < xs[b]; });
+    auto last = result.order.end() - 1;
     if (last != result.order.end()) {
         result.lastWidth = end - xs[*last];
         std::rotate(last, last + 1, result.order.end());
@@ -439,11 +492,14 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
         if (rtl) {
             std::reverse(glyphs.begin(), glyphs.end());
         }
-        const std::vector<std::u32string> pieces = textPieces(font, glyphs, clusterText);
+        std::vector<std::u32string> pieces = textPieces(font, glyphs, clusterText);
         MarkedOrder written;
         if (n > 1) {
             written = markedOrder({xs.begin() + begin, xs.begin() + end},
                                   {ys.begin() + begin, ys.begin() + end}, penAt[begin], penAt[end]);
+            if (!rtl) {
+                spreadInWrittenOrder(pieces, written.order, clusterText);
+            }
         } else {
             written.order = {0};
         }

@@ -20,6 +20,7 @@ enum class ExitCode : int {
     UnreadableInput = 3,  // missing, not a PDF, needs a password, damaged beyond repair
     UnwritableOutput = 4, // the output cannot be written (or would replace the input)
     TextNotShowable = 5,  // the text holds a character the chosen font cannot show
+    NothingToDo = 6,      // -pages chooses no page, or -remove-stamps finds no stamp
 };
 
 // A failure that ends the run: the exit code, what it concerns (a file or an argument) and a
@@ -76,6 +77,10 @@ struct PageSelection {
 // within what a long long counts.
 constexpr long long kLargestBates = 999999999999999;
 
+// The opacity is written with four decimals: 0.0001 is the smallest that is not 0.
+constexpr int kOpacityDecimals = 4;
+constexpr double kOpacityScale = 10000;
+
 struct StampOptions {
     std::string text; // UTF-8, before the % codes are replaced
     Position position = Position::Center;
@@ -89,6 +94,7 @@ struct StampOptions {
     double opacity = 1;                // 0 < opacity <= 1; 1 needs no graphics state
     std::optional<double> turnDegrees; // -rotate: counter-clockwise about the anchor
     bool underneath = false;           // drawn before the page's content
+    bool asAnnotation = false;         // a Stamp annotation instead of page content
     long long batesStart = 1;          // %Bates on the first stamped page
     int batesDigits = 0;               // zero-padded to this many digits
     bool rewrite = false;              // a full rewrite even where an update could be appended

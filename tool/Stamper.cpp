@@ -6,6 +6,8 @@
 #include "OutputFile.h"
 #include "PageFrame.h"
 #include "PageTree.h"
+#include "SignedRevision.h"
+#include "StampMarking.h"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
@@ -120,11 +122,11 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
         warnings_.add(Warning::NoPageChosen,
                       "-pages " + options_.pages.text + " chooses none of the document's " +
                           std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages"));
-        throw Failure(ExitCode::UnreadableInput, options_.input,
+        throw Failure(ExitCode::NothingToDo, options_.input,
                       "no page matches -pages " + options_.pages.text);
     }
     checkBatesRange(selected.size());
-    if (pass == Pass::MayAppend && canAppendUpdate()) {
+    if ((pass == Pass::MayAppend || pass == Pass::AppendAfterRepair) && canAppendUpdate(pass)) {
         lastSection_ = findLastSection(options_.input);
         if (lastSection_) {
             prepareNewObjects();
@@ -154,8 +156,14 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
     }
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
     if (lastSection_ && (damageWhileStamping_ > 0 || isolationNeedsFullCopy_)) {
-        // Reading for the stamp found damage the opening did not: a full copy instead.
-        return Pass::FullCopy;
+        // Reading for the stamp found damage the opening did not: a full copy instead, except
+        // for a signed file whose damaged objects an update can carry again.
+        if (isolationNeedsFullCopy_) {
+            return Pass::FullCopy;
+        }
+        if (pass == Pass::MayAppend) {
+            return hasSignatures(*pdf_) ? Pass::AppendAfterRepair : Pass::FullCopy;
+        }
     }
     warnings_.setMuted(false);
     warnAfterStamping();
@@ -182,6 +190,7 @@ void Stamper::reset() {
     isolationNeedsFullCopy_ = false;
     stampedPages_ = 0;
     changedObjects_.clear();
+    repairedObjects_.clear();
     lastSection_.reset();
     encryption_.reset();
     standIns_.clear();
@@ -263,6 +272,7 @@ void Stamper::open(Pass pass) {
         pages_ = findPages(*pdf_, warnings_, rebuilt);
         damage += readerWarnings_.report(*pdf_);
         openedCleanly_ = !rebuilt && damage == 0;
+        pageTreeRebuilt_ = rebuilt;
         if (pass == Pass::Renumbered) {
             renumber();
             pages_ = findPages(*pdf_, warnings_, rebuilt);
@@ -324,69 +334,64 @@ std::vector<int> Stamper::selectedPages() const {
     return selected;
 }
 
-// A document certified with "no changes allowed" (DocMDP permission 1) is stamped all the
-// same; viewers will then show its certification as broken.
+// A certified document is stamped all the same, but its certification names the changes it
+// allows after certifying (DocMDP permission P): none (1), filling in forms and signing (2, also
+// where P is missing), and those and annotations (3). Page content is none of them; an
+// annotation is allowed by P=3 alone. Where the stamp is a change the certification forbids,
+// viewers will show it as broken, and a warning says so.
 void Stamper::warnCertification() {
+    const std::optional<int> permission = certificationPermission();
+    if (!permission) {
+        return;
+    }
+    if (*permission == 1) {
+        warnings_.add(Warning::CertifiedNoChanges,
+                      "the document is certified with no changes allowed; viewers will show "
+                      "the certification as broken by the stamp");
+        return;
+    }
+    if (*permission == 3 && options_.asAnnotation) {
+        return; // an annotation is among the changes the certification allows
+    }
+    const std::string allowed =
+        *permission == 3 ? "form filling, signing and annotations" : "form filling and signing";
+    std::string text = "the document is certified allowing only " + allowed + "; " +
+                       (options_.asAnnotation ? "an annotation" : "a stamp in the page content") +
+                       " is a change it forbids, so viewers will show the certification as "
+                       "broken";
+    if (*permission == 3) {
+        text += " (-as-annotation stamps it as an annotation, which keeps it valid)";
+    }
+    warnings_.add(Warning::CertificationBroken, text);
+}
+
+// The DocMDP permission of a certified document (1, 2 or 3; 2 where it is not given, or not
+// one of those); nothing for a document that is not certified.
+std::optional<int> Stamper::certificationPermission() const {
     // Each step checks the type first: the reader warns about a key asked of a non-dictionary,
     // and a warning would count as damage.
     auto key = [](QPDFObjectHandle dictionary, const char* name) {
         return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
     };
-    QPDFObjectHandle references = key(key(key(pdf_->getRoot(), "/Perms"), "/DocMDP"), "/Reference");
-    if (!references.isArray()) {
-        return;
+    QPDFObjectHandle signature = key(key(pdf_->getRoot(), "/Perms"), "/DocMDP");
+    if (!signature.isDictionary()) {
+        return std::nullopt;
     }
-    for (QPDFObjectHandle& reference : references.getArrayAsVector()) {
-        if (!key(reference, "/TransformMethod").isNameAndEquals("/DocMDP")) {
-            continue;
-        }
-        QPDFObjectHandle permission = key(key(reference, "/TransformParams"), "/P");
-        if (permission.isInteger() && permission.getIntValue() == 1) {
-            warnings_.add(Warning::CertifiedNoChanges,
-                          "the document is certified with no changes allowed; viewers will show "
-                          "the certification as broken by the stamp");
-            return;
-        }
-    }
-}
-
-// Whether the document holds a signature, found through the interactive form's fields (a
-// bounded walk: the field tree may loop).
-bool Stamper::hasSignatures() const {
-    QPDF& pdf = *pdf_;
-    auto key = [](QPDFObjectHandle dictionary, const char* name) {
-        return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
-    };
-    QPDFObjectHandle form = key(pdf.getRoot(), "/AcroForm");
-    QPDFObjectHandle flags = key(form, "/SigFlags");
-    if (flags.isInteger() && (flags.getIntValue() & 1) != 0) {
-        return true;
-    }
-    std::vector<QPDFObjectHandle> pending;
-    QPDFObjectHandle fields = key(form, "/Fields");
-    if (fields.isArray()) {
-        pending = fields.getArrayAsVector();
-    }
-    std::set<QPDFObjGen> seen;
-    constexpr std::size_t kMostFields = 100000;
-    for (std::size_t visited = 0; !pending.empty() && visited < kMostFields; ++visited) {
-        QPDFObjectHandle field = pending.back();
-        pending.pop_back();
-        if (!field.isDictionary() ||
-            (field.isIndirect() && !seen.insert(field.getObjGen()).second)) {
-            continue;
-        }
-        if (key(field, "/FT").isNameAndEquals("/Sig") && key(field, "/V").isDictionary()) {
-            return true;
-        }
-        QPDFObjectHandle kids = key(field, "/Kids");
-        if (kids.isArray()) {
-            for (QPDFObjectHandle& kid : kids.getArrayAsVector()) {
-                pending.push_back(kid);
+    QPDFObjectHandle references = key(signature, "/Reference");
+    if (references.isArray()) {
+        for (QPDFObjectHandle& reference : references.getArrayAsVector()) {
+            if (!key(reference, "/TransformMethod").isNameAndEquals("/DocMDP")) {
+                continue;
             }
+            QPDFObjectHandle permission = key(key(reference, "/TransformParams"), "/P");
+            if (permission.isInteger() && permission.getIntValue() >= 1 &&
+                permission.getIntValue() <= 3) {
+                return static_cast<int>(permission.getIntValue());
+            }
+            return 2;
         }
     }
-    return false;
+    return 2; // a certification signature without a readable permission: the default
 }
 
 std::optional<long long> Stamper::nextBates() const {
@@ -438,8 +443,8 @@ void Stamper::prepareFont() {
     if (options_.opacity < 1) {
         QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
         state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
-        state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, 4));
-        state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, 4));
+        state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, kOpacityDecimals));
+        state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, kOpacityDecimals));
         opacityState_ = newObjects().makeIndirectObject(state);
     }
 }
@@ -458,9 +463,13 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     if (!placement.fits) {
         pagesTooSmall_.push_back(number);
     }
-    QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
-    ResourceNames names = addResources(page, lines);
-    wrapContents(page, number, ownResources, names, lines, placement.matrices);
+    if (options_.asAnnotation) {
+        annotate(page, lines, placement.matrices);
+    } else {
+        QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
+        ResourceNames names = addResources(page, lines);
+        wrapContents(page, number, ownResources, names, lines, placement.matrices);
+    }
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
     ++stampedPages_;
 }
@@ -496,6 +505,17 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     resources =
         resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
+    ResourceNames names = addStampResources(
+        resources, lines, [this](QPDFObjectHandle made) { return inDocument(made); });
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    return names;
+}
+
+// The stamp's fonts and opacity added to a resource dictionary, each referred to as `refer`
+// gives it.
+Stamper::ResourceNames
+Stamper::addStampResources(QPDFObjectHandle resources, const std::vector<EncodedLine>& lines,
+                           const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer) {
     QPDFObjectHandle fonts = resources.getKey("/Font");
     fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
     std::map<int, std::string> names;
@@ -504,13 +524,13 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
             if (!names.contains(run.font)) {
                 names[run.font] = freeFontName(fonts);
                 fonts.replaceKey(names[run.font],
-                                 inDocument(fonts_->embeddedDictionary(newObjects(), run.font)));
+                                 refer(fonts_->embeddedDictionary(newObjects(), run.font)));
             }
         }
     }
     if (names.empty()) {
         names[-1] = freeFontName(fonts);
-        fonts.replaceKey(names[-1], inDocument(standardFont_));
+        fonts.replaceKey(names[-1], refer(standardFont_));
     }
     resources.replaceKey("/Font", fonts);
     std::string stateName;
@@ -518,11 +538,88 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
         QPDFObjectHandle states = resources.getKey("/ExtGState");
         states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
         stateName = freeResourceName(states, "/VxStampGS");
-        states.replaceKey(stateName, inDocument(opacityState_));
+        states.replaceKey(stateName, refer(opacityState_));
         resources.replaceKey("/ExtGState", states);
     }
-    page.getObjectHandle().replaceKey("/Resources", resources);
     return {std::move(names), stateName};
+}
+
+namespace {
+
+// The box around the ink of the stamp's lines on the page, a point wider on each side; the
+// first line's origin where nothing shows.
+QPDFObjectHandle inkRectangle(const std::vector<EncodedLine>& lines,
+                              const std::vector<Matrix>& matrices, double size) {
+    bool any = false;
+    double left = 0, bottom = 0, right = 0, top = 0;
+    auto include = [&](double x, double y) {
+        left = any ? std::min(left, x) : x;
+        right = any ? std::max(right, x) : x;
+        bottom = any ? std::min(bottom, y) : y;
+        top = any ? std::max(top, y) : y;
+        any = true;
+    };
+    for (std::size_t i = 0; i < lines.size() && i < matrices.size(); ++i) {
+        const EncodedLine& line = lines[i];
+        if (!line.hasInk) {
+            continue;
+        }
+        const Matrix& m = matrices[i];
+        for (double x : {line.inkLeft * size / 1000, line.inkRight * size / 1000}) {
+            for (double y : {line.inkBottom * size / 1000, line.inkTop * size / 1000}) {
+                include(m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f);
+            }
+        }
+    }
+    if (!any && !matrices.empty()) {
+        include(matrices.front().e, matrices.front().f);
+    }
+    constexpr double kMargin = 1;
+    return QPDFObjectHandle::newArray({QPDFObjectHandle::newReal(left - kMargin, 3),
+                                       QPDFObjectHandle::newReal(bottom - kMargin, 3),
+                                       QPDFObjectHandle::newReal(right + kMargin, 3),
+                                       QPDFObjectHandle::newReal(top + kMargin, 3)});
+}
+
+} // namespace
+
+// The stamp as a Stamp annotation whose appearance draws it where it would stand in the
+// content: printed, locked, never hidden. The page's content stays as it is.
+void Stamper::annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines,
+                       const std::vector<Matrix>& matrices) {
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    const ResourceNames names =
+        addStampResources(resources, lines, [](QPDFObjectHandle made) { return made; });
+    const QPDFObjectHandle rectangle = inkRectangle(lines, matrices, options_.fontSize);
+    QPDFObjectHandle appearance = newContentStream(
+        newObjects(),
+        markedDrawing(stampDrawing(names.fonts, options_, lines, matrices, names.state),
+                      options_.position));
+    QPDFObjectHandle form = appearance.getDict();
+    form.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    form.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    form.replaceKey("/BBox", rectangle);
+    form.replaceKey("/Resources", resources);
+
+    constexpr int kPrint = 4, kLocked = 128;
+    QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
+    annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Stamp"));
+    annotation.replaceKey("/Rect", rectangle);
+    annotation.replaceKey("/F", QPDFObjectHandle::newInteger(kPrint | kLocked));
+    annotation.replaceKey(
+        "/Contents", QPDFObjectHandle::newUnicodeString(expandCodes(options_.text, textContext_)));
+    QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
+    appearances.replaceKey("/N", appearance);
+    annotation.replaceKey("/AP", appearances);
+    markStampPart(annotation, StampPart::Annotation);
+
+    QPDFObjectHandle existing = page.getObjectHandle().getKey("/Annots");
+    QPDFObjectHandle annotations = existing.isArray()
+                                       ? QPDFObjectHandle::newArray(existing.getArrayAsVector())
+                                       : QPDFObjectHandle::newArray();
+    annotations.appendItem(inDocument(newObjects().makeIndirectObject(annotation)));
+    page.getObjectHandle().replaceKey("/Annots", annotations);
 }
 
 // New streams around the existing ones: the page's content is only read to count its saves
@@ -556,8 +653,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
     auto stamp = stampStreams_.find(content);
     if (stamp == stampStreams_.end()) {
-        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
-                    .first;
+        stamp = stampStreams_.emplace(content, newStampStream(content, StampPart::Drawing)).first;
     }
     if (options_.underneath) {
         QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
@@ -578,8 +674,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         for (long long i = 0; i < wrapping.saves; ++i) {
             q += "q\n";
         }
-        saves = saveStreams_.emplace(wrapping.saves, inDocument(newContentStream(newObjects(), q)))
-                    .first;
+        saves = saveStreams_.emplace(wrapping.saves, newStampStream(q, StampPart::Saves)).first;
     }
     QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
     for (QPDFObjectHandle& stream : streams) {
@@ -587,6 +682,13 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
     }
     contents.appendItem(stamp->second);
     page.getObjectHandle().replaceKey("/Contents", contents);
+}
+
+// A new content stream marked as the stamp's part, as the input refers to it.
+QPDFObjectHandle Stamper::newStampStream(const std::string& content, StampPart part) {
+    QPDFObjectHandle stream = newContentStream(newObjects(), content);
+    markStampPart(stream, part);
+    return inDocument(stream);
 }
 
 // The stream that draws the page's content, isolated in a form, in a state of its own; the
@@ -600,10 +702,10 @@ QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObject
     resources.replaceKey("/XObject", xobjects);
     auto stream = isolatingStreams_.find(name);
     if (stream == isolatingStreams_.end()) {
-        stream = isolatingStreams_
-                     .emplace(name,
-                              inDocument(newContentStream(newObjects(), "q\n" + name + " Do\nQ\n")))
-                     .first;
+        stream =
+            isolatingStreams_
+                .emplace(name, newStampStream("q\n" + name + " Do\nQ\n", StampPart::PageContent))
+                .first;
     }
     return stream->second;
 }
@@ -616,17 +718,40 @@ std::string Stamper::neededVersion() const {
     return options_.opacity < 1 ? "1.4" : "";
 }
 
-// An update can be appended where the input opened without repair and, if it is encrypted,
-// where the update can encrypt what it writes exactly as the document does.
-bool Stamper::canAppendUpdate() {
-    if (options_.rewrite || options_.dropPdfaClaim || !openedCleanly_) {
+// An update can be appended where the input opened without repair (or, signed, reads through
+// its own cross-references but for single objects) and, if it is encrypted, where the update
+// can encrypt what it writes exactly as the document does.
+bool Stamper::canAppendUpdate(Pass pass) {
+    if (options_.rewrite || options_.dropPdfaClaim) {
         return false;
+    }
+    if (!openedCleanly_ || pass == Pass::AppendAfterRepair) {
+        return canAppendAfterRepair();
     }
     if (!pdf_->isEncrypted()) {
         return true;
     }
     encryption_ = ObjectEncryption::of(*pdf_);
     return encryption_.has_value();
+}
+
+// A full copy would invalidate the signatures of a document that needed repair. Where its last
+// revision reads through its own cross-references, the update follows it and carries again
+// the objects those do not lead to, as the repair read them.
+bool Stamper::canAppendAfterRepair() {
+    if (!hasSignatures(*pdf_) || pageTreeRebuilt_ || pdf_->isEncrypted()) {
+        return false;
+    }
+    const std::optional<LastSection> last = findLastSection(options_.input);
+    if (!last) {
+        return false;
+    }
+    std::optional<std::vector<QPDFObjGen>> misplaced = objectsMisplaced(options_.input, last->end);
+    if (!misplaced) {
+        return false;
+    }
+    repairedObjects_ = std::move(*misplaced);
+    return true;
 }
 
 void Stamper::write() {
@@ -645,6 +770,12 @@ void Stamper::write() {
               versionNumber(stated.getName().substr(1)) >= versionNumber(version))) {
             root.replaceKey("/Version", QPDFObjectHandle::newName("/" + version));
             changedObjects_.push_back(root.getObjGen());
+        }
+    }
+    for (const QPDFObjGen& id : repairedObjects_) {
+        if (std::find(changedObjects_.begin(), changedObjects_.end(), id) ==
+            changedObjects_.end()) {
+            changedObjects_.push_back(id);
         }
     }
     writeAppendedUpdate(*pdf_, newObjects(), standIns_, options_.input, options_.output,
@@ -694,7 +825,7 @@ void Stamper::warnAfterStamping() {
 // A full copy rewrites every byte: signatures over the input's bytes no longer validate, and
 // RC4 through crypt filters becomes AES-128.
 void Stamper::warnAboutFullCopy() {
-    if (hasSignatures()) {
+    if (hasSignatures(*pdf_)) {
         warnings_.add(Warning::SignatureInvalidated,
                       options_.rewrite
                           ? "the document is signed and -rewrite writes a full copy: its "

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "ReaderWarnings.h"
 #include "StampFonts.h"
+#include "StampMarking.h"
 #include "StampOptions.h"
 #include "StampText.h"
 
@@ -17,6 +18,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -47,8 +49,10 @@ public:
 private:
     // A run makes one pass over the document, or more where a pass finds it cannot finish:
     // an appended update of a file that shows damage only while being stamped becomes a full
-    // copy; a file whose object numbers leave no room for the stamp's objects is renumbered.
-    enum class Pass { MayAppend, FullCopy, Renumbered };
+    // copy, or for a signed file an update that carries the damaged objects again (see
+    // SignedRevision.h); a file whose object numbers leave no room for the stamp's objects is
+    // renumbered.
+    enum class Pass { MayAppend, AppendAfterRepair, FullCopy, Renumbered };
 
     std::optional<Pass> stampAndWrite(Pass pass);
     void reset();
@@ -58,6 +62,7 @@ private:
     QPDF& newObjects();
     QPDFObjectHandle inDocument(QPDFObjectHandle made);
     void warnCertification();
+    std::optional<int> certificationPermission() const;
     void warnAfterStamping();
     std::vector<int> selectedPages() const;
     void checkBatesRange(std::size_t pages) const;
@@ -72,15 +77,21 @@ private:
         std::string state;                // the opacity's graphics state; empty for none
     };
     ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    ResourceNames addStampResources(QPDFObjectHandle resources,
+                                    const std::vector<EncodedLine>& lines,
+                                    const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
+    void annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines,
+                  const std::vector<Matrix>& matrices);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
                       const ResourceNames& names, const std::vector<EncodedLine>& lines,
                       const std::vector<Matrix>& matrices);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);
-    bool canAppendUpdate();
+    QPDFObjectHandle newStampStream(const std::string& content, StampPart part);
+    bool canAppendUpdate(Pass pass);
+    bool canAppendAfterRepair();
     std::string neededVersion() const;
     void warnTextLargerThanPages();
     void warnAboutFullCopy();
-    bool hasSignatures() const;
 
     StampOptions options_;
     Warnings warnings_;
@@ -116,6 +127,9 @@ private:
     // found from them.
     std::vector<QPDFObjGen> changedObjects_;
     bool openedCleanly_ = false; // no repair, no rebuilt page tree, no warning
+    bool pageTreeRebuilt_ = false;
+    // A signed file's objects its cross-references do not lead to: the update carries them.
+    std::vector<QPDFObjGen> repairedObjects_;
     std::size_t damageWhileStamping_ = 0;
     bool isolationNeedsFullCopy_ = false; // a page's broken content, in an appended update
 };

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Messages.h"
+#include "StampRemover.h"
 #include "Stamper.h"
 
 #include <new>
@@ -21,6 +22,12 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         case Request::Version:
             out << versionText();
             return 0;
+        case Request::RemoveStamps: {
+            subject = commandLine.options.input;
+            StampRemover remover(std::move(commandLine.options), err);
+            remover.run();
+            return 0;
+        }
         case Request::Batch:
             throw Failure(ExitCode::BadCommandLine, "-batch",
                           "stands alone: the batch mode reads its jobs from standard input (no "

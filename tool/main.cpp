@@ -1,4 +1,5 @@
-// cpdf: stamps a text onto every page of a PDF file. See "cpdf -help".
+// cpdf: stamps a text onto every page of a PDF file, or takes its stamps off again. See
+// "cpdf -help".
 //
 // What the tool says, for people and for the programs that run it:
 // - standard output: "next-bates N" where the text uses %Bates; nothing else.

@@ -963,6 +963,10 @@ Bates-Nummern:</translation>
         <translation>der Listeneintrag kann nicht gelesen werden</translation>
     </message>
     <message>
+        <source>no page matches</source>
+        <translation>keine Seite passt zur Auswahl</translation>
+    </message>
+    <message>
         <source>Processing: </source>
         <translation>Verarbeite: </translation>
     </message>

@@ -207,7 +207,7 @@ public:
             m_line.mode = CommandLine::Mode::ManualPage;
         else if (!m_line.shell.isEmpty())
             m_line.mode = CommandLine::Mode::Completion;
-        else if (m_stamp)
+        else if (m_stamp || m_unstamp)
             finishStamp();
         else if (m_stampOptionSeen)
             bad(QStringLiteral("%1 goes with --stamp").arg(m_stampOptionSeen.value()));
@@ -302,6 +302,8 @@ private:
                 m_line.shell = *shell;
         } else if (name == QLatin1String("--stamp")) {
             m_stamp = true;
+        } else if (name == QLatin1String("--unstamp")) {
+            m_unstamp = true;
         } else if (!stampOption(name)) {
             if (m_line.mode != CommandLine::Mode::Bad)
                 bad(QStringLiteral("unknown option %1").arg(name));
@@ -475,6 +477,10 @@ private:
             return;
         }
         const bool bates = m_bates || m_batesPrefix;
+        if (m_unstamp) {
+            finishUnstamp(bates);
+            return;
+        }
         if (bates && !m_kinds.isEmpty() && m_kinds != QStringList{QStringLiteral("--text")}) {
             bad(QStringLiteral("Bates numbers go with --text or stand alone, not with %1")
                     .arg(m_kinds.join(QLatin1Char(' '))));
@@ -509,6 +515,21 @@ private:
                        StampSettings& s) { s.customText = stampText(text, bates, prefix); });
     }
 
+    // --unstamp: the same run, taking this program's stamps off instead of stamping.
+    void finishUnstamp(bool bates) {
+        if (m_stamp) {
+            bad(QStringLiteral("--stamp and --unstamp cannot go together"));
+            return;
+        }
+        if (!m_kinds.isEmpty() || bates) {
+            bad(QStringLiteral("--unstamp takes stamps off and makes none: it goes without %1")
+                    .arg(m_kinds.isEmpty() ? QStringLiteral("Bates numbers") : m_kinds.first()));
+            return;
+        }
+        m_line.mode = CommandLine::Mode::Stamp;
+        change([](StampSettings& s) { s.removeStamps = true; });
+    }
+
     // The custom text: the given text, with "PREFIX%Bates" put in (or added) for Bates numbers.
     static QString stampText(const std::optional<QString>& text, bool bates,
                              const QString& prefix) {
@@ -532,6 +553,7 @@ private:
     bool m_version = false;
     bool m_manualPage = false;
     bool m_stamp = false;
+    bool m_unstamp = false;
     std::optional<QString> m_stampOptionSeen;
     QStringList m_kinds; // the stamp kind options given, each once, in the order given
     std::optional<QDate> m_date;

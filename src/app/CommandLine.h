@@ -13,6 +13,7 @@
 //   velatrix                      the window
 //   velatrix PATH...              the window with those files (and folders' files) in its list
 //   velatrix --stamp [OPTIONS] PATH...   stamps without a window
+//   velatrix --unstamp [OPTIONS] PATH... takes this program's stamps off, without a window
 //   velatrix --help | --version
 // An option given twice counts once, with its last value.
 struct CommandLine {

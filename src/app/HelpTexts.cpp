@@ -237,6 +237,11 @@ QList<HelpSection> optionHelp() {
          {text(QStringLiteral("--stamp"),
                QStringLiteral("stamp the files without a window or display"),
                QStringLiteral("--stamp")),
+          text(QStringLiteral("--unstamp"),
+               QStringLiteral("take this program's stamps off the files, without a window;\n"
+                              "each result is NAME_Unstamped.pdf, the file as it was before\n"
+                              "it was stamped (a file without a stamp is skipped)"),
+               QStringLiteral("--unstamp")),
           text(QStringLiteral("--help"), QStringLiteral("print this help"),
                QStringLiteral("--help")),
           text(QStringLiteral("--version"), QStringLiteral("print the program's version"),
@@ -355,6 +360,8 @@ QString usageText() {
   velatrix --stamp [OPTIONS] [--] PATH...
                                     stamp without a window or display; a folder stands for
                                     every PDF file of its tree
+  velatrix --unstamp [OPTIONS] [--] PATH...
+                                    take this program's stamps off, without a window
   velatrix --help | --version
 )");
     for (const HelpSection& section : optionHelp()) {

@@ -337,6 +337,11 @@ void TestCommandLine::commandLine_data() {
         << 0 << QStringList{"a_Stamped.pdf"} << "Done."
         << ""
         << "Kept";
+    QTest::newRow("unstamp a file without a stamp")
+        << QStringList{"--unstamp", "--output-folder", "OUT", "IN/a.pdf"} << 0 << none
+        << "skipped: IN/a.pdf: has no stamp made by this program to remove"
+        << ""
+        << "";
     QTest::newRow("a decimal comma in the font size")
         << QStringList{"--stamp", "--text",          "Comma", "--size",
                        "7,5",     "--output-folder", "OUT",   "IN/a.pdf"}
@@ -918,6 +923,15 @@ void TestCommandLine::malformedArgumentsAreRefused_data() {
         << "--null goes with --files-from";
     QTest::newRow("--json without --stamp")
         << QStringList{"--json", "IN/a.pdf"} << "--json goes with --stamp";
+    QTest::newRow("--unstamp with a stamp")
+        << QStringList{"--unstamp", "--text", "x", "--output-folder", "OUT", "IN/a.pdf"}
+        << "--unstamp takes stamps off and makes none: it goes without --text";
+    QTest::newRow("--unstamp with Bates numbers")
+        << QStringList{"--unstamp", "--bates-start", "5", "--output-folder", "OUT", "IN/a.pdf"}
+        << "it goes without Bates numbers";
+    QTest::newRow("--stamp and --unstamp")
+        << stamp + QStringList{"--unstamp", "--text", "x", "IN/a.pdf"}
+        << "--stamp and --unstamp cannot go together";
     QTest::newRow("--completion of another shell")
         << QStringList{"--completion", "tcsh"} << "expected bash, zsh, fish";
 }

@@ -35,6 +35,25 @@ QString withoutDirectionControls(QString text) {
     return text.remove(controls).trimmed();
 }
 
+// The first page's text as MuPDF reads it. MuPDF ignores /ActualText and reads the codes in
+// the order they are written, each by its /ToUnicode entry.
+QString mutoolText(const QString& pdf) {
+    Result r = runProgram(QStringLiteral("mutool"),
+                          {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                           QStringLiteral("txt"), pdf, QStringLiteral("1")});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+bool hasRightToLeft(const QString& text) {
+    for (QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct FontLine {
     QString name;
     QString type;
@@ -368,7 +387,8 @@ private slots:
                      "Helvetica", "-font-size", "24", "-color", "1 0 0", empty, "-o", out});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(lastContentStream(out),
-                 QByteArray("\nQ\n/Artifact BMC\nq\nBT\n/VxStamp 24 Tf\n0 Tc 0 Tw 100 Tz 0 Ts 0 "
+                 QByteArray("\nQ\n/Artifact <</Type /Pagination /Subtype /Header /VxStamp true>> "
+                            "BDC\nq\nBT\n/VxStamp 24 Tf\n0 Tc 0 Tw 100 Tz 0 Ts 0 "
                             "Tr\n1 0 0 rg\n1 0 0 1 435.968 752 Tm\n<48656C6C6F2C204772FCDF65> "
                             "Tj\nET\nQ\nEMC\n"));
         const QList<FontLine> fonts = fontsOf(out);
@@ -675,6 +695,14 @@ private slots:
         Result r = stamp(text, {"-top", "60", fontOption, font}, empty, out, "every-script");
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
+        // An extractor without /ActualText gets the text too, left-to-right scripts at least
+        // (MuPDF keeps right-to-left text in display order from any producer): a syllable whose
+        // glyphs are drawn in another order than its characters reads in the typed order, a
+        // vowel sign drawn in two parts as its two parts (the same text, decomposed).
+        if (!hasRightToLeft(text)) {
+            QCOMPARE(mutoolText(out).normalized(QString::NormalizationForm_KD),
+                     text.normalized(QString::NormalizationForm_KD));
+        }
         const QList<FontLine> fonts = embeddedFontsOf(out);
         QVERIFY(!fonts.isEmpty());
         for (const FontLine& f : fonts) {

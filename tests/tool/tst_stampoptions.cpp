@@ -112,8 +112,14 @@ private slots:
         QTest::addColumn<QString>("spec");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("beyond the document") << "7" << 3 << QByteArray("no page matches -pages 7");
-        QTest::newRow("open range beyond") << "6-" << 3 << QByteArray("no page matches -pages 6-");
+        QTest::newRow("beyond the document") << "7" << 6 << QByteArray("no page matches -pages 7");
+        QTest::newRow("open range beyond") << "6-" << 6 << QByteArray("no page matches -pages 6-");
+        QTest::newRow("too large")
+            << "99999999999" << 2 << QByteArray("page 99999999999 is too large");
+        QTest::newRow("too large, in a range")
+            << "2-99999999999999999999" << 2 << QByteArray("is too large");
+        QTest::newRow("a range of three") << "1-2-3" << 2 << QByteArray("\"1-2-3\" is malformed");
+        QTest::newRow("not a number") << "1,x3" << 2 << QByteArray("\"x3\" is malformed");
         QTest::newRow("page 0") << "0" << 2 << QByteArray("-pages");
         QTest::newRow("backwards") << "4-2" << 2 << QByteArray("backwards");
         QTest::newRow("word") << "some" << 2 << QByteArray("-pages");
@@ -138,6 +144,11 @@ private slots:
         QTest::newRow("opacity 0") << QStringList{"-opacity", "0"} << QByteArray("-opacity");
         QTest::newRow("opacity above 1")
             << QStringList{"-opacity", "1.5"} << QByteArray("-opacity");
+        // Written with four decimals, these would be 0: an invisible stamp.
+        QTest::newRow("opacity rounding to 0")
+            << QStringList{"-opacity", "0.00004"} << QByteArray("-opacity: is too small");
+        QTest::newRow("opacity far below the smallest")
+            << QStringList{"-opacity", "0.0000000001"} << QByteArray("-opacity: is too small");
         QTest::newRow("rotate not a number")
             << QStringList{"-rotate", "left"} << QByteArray("-rotate");
         QTest::newRow("bates negative") << QStringList{"-bates", "-1"} << QByteArray("-bates");

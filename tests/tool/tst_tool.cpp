@@ -894,6 +894,8 @@ private slots:
                        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
                        ">> >>"})
             << 0 << isolated << 1 << QStringList{};
+        QTest::newRow("content ending inside an array")
+            << withContent("0 0 1 rg 10 10 40 40 re f [1 2") << 0 << isolated << 1 << QStringList{};
         QTest::newRow("content ending inside a dictionary")
             << withContent("0 0 1 rg 10 10 40 40 re f /P << /MCID 0") << 0 << isolated << 1
             << QStringList{};
@@ -985,7 +987,7 @@ private slots:
             << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R null] /Count 2 >>", page, content})
             << stamp << name << 0 << "page-left-out";
         QTest::newRow("no-page-chosen")
-            << plain << (stamp + QStringList{"-pages", "5-9"}) << name << 3 << "no-page-chosen";
+            << plain << (stamp + QStringList{"-pages", "5-9"}) << name << 6 << "no-page-chosen";
         QTest::newRow("no-visible-stamp, empty text")
             << plain << QStringList{"-add-text", ""} << name << 0 << "no-visible-stamp";
         QTest::newRow("no-visible-stamp, blanks")
@@ -1002,6 +1004,12 @@ private slots:
                        ">> >> >>",
                        tree, page, content})
             << stamp << name << 0 << "certified-no-changes";
+        QTest::newRow("certification-broken")
+            << rawPdf({"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP << /Type /Sig "
+                       "/Reference [<< /TransformMethod /DocMDP /TransformParams << /P 2 >> >>] "
+                       ">> >> >>",
+                       tree, page, content})
+            << stamp << name << 0 << "certification-broken";
         QTest::newRow("signature-invalidated")
             << rawPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /SigFlags 3 /Fields [] >> >>",
                        tree, page, content})
@@ -1024,7 +1032,7 @@ private slots:
             << rawPdf({catalog, "<< /Type /Pages /Kids [3 0 R null] /Count 2 >>", page, content})
             << stamp << "line\nbreak\t.pdf" << 0 << "page-left-out";
         QTest::newRow("a line break in the name of a file that fails")
-            << plain << (stamp + QStringList{"-pages", "7"}) << "line\nbreak.pdf" << 3
+            << plain << (stamp + QStringList{"-pages", "7"}) << "line\nbreak.pdf" << 6
             << "no-page-chosen";
     }
     void warningCodes() {
@@ -1270,7 +1278,7 @@ private slots:
         Result r = runCpdf(stampArgs("Stamp", in, out));
         QVERIFY2(r.exitCode == 0, r.err.constData());
         Result qdf = runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"});
-        const QByteArray expected = "\n" + QByteArray("Q\n").repeated(closings) + "/Artifact BMC";
+        const QByteArray expected = "\n" + QByteArray("Q\n").repeated(closings) + "/Artifact <<";
         QVERIFY2(qdf.out.contains(expected) && !qdf.out.contains("Q\n" + expected),
                  qdf.out.constData());
     }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <qpdf/QPDF.hh>
 
 using namespace harness;
@@ -92,6 +94,76 @@ class TestUpdate : public QObject {
             return {};
         }
         return out;
+    }
+
+    // A self-signed certificate and its key, made once.
+    bool makeSigningKey() {
+        if (QFile::exists(path("cert.pem"))) {
+            return true;
+        }
+        Result made = runProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                             "-keyout", path("key.pem"), "-out", path("cert.pem"),
+                                             "-subj", "/CN=Velatrix test", "-days", "2"});
+        if (made.exitCode != 0) {
+            qWarning("openssl: %s", made.err.constData());
+        }
+        return made.exitCode == 0;
+    }
+
+    // Writes a one-page document signed with a detached CMS signature over its byte range
+    // and returns its bytes (empty on failure). `signatureExtra` goes into the signature
+    // dictionary (a DocMDP reference, say), `catalogExtra` into the catalog; `beforeSigning`
+    // may damage the bytes the signature then covers.
+    QByteArray signedPdf(const QString& name, const QByteArray& catalogExtra = {},
+                         const std::function<void(QByteArray&)>& beforeSigning = {},
+                         const QByteArray& signatureExtra = {}) {
+        if (!makeSigningKey()) {
+            return {};
+        }
+        const QByteArray placeholderRange = "/ByteRange [0 0000000000 0000000000 0000000000]";
+        const int signatureBytes = 8192;
+        const QByteArray contents = "<" + QByteArray(2 * signatureBytes, '0') + ">";
+        QByteArray pdf =
+            rawPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> " +
+                        catalogExtra + " >>",
+                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
+                    "/Annots [4 0 R] /Resources << /Font << /F1 7 0 R >> >> >>",
+                    "<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Sig1) "
+                    "/V 5 0 R /P 3 0 R >>",
+                    "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
+                        placeholderRange + " /Contents " + contents + " /M (D:20260101000000Z) " +
+                        signatureExtra + " >>",
+                    rawStream("", "BT /F1 24 Tf 72 600 Td (Signed body) Tj ET"),
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+        if (beforeSigning) {
+            beforeSigning(pdf);
+        }
+        const qsizetype start = pdf.indexOf(contents), end = start + contents.size();
+        QByteArray range = "/ByteRange [0 " + QByteArray::number(start).rightJustified(10, '0') +
+                           " " + QByteArray::number(end).rightJustified(10, '0') + " " +
+                           QByteArray::number(pdf.size() - end).rightJustified(10, '0') + "]";
+        pdf.replace(pdf.indexOf(placeholderRange), range.size(), range);
+
+        const QString signedBytes = path("signed bytes"), signature = path("signature.der");
+        writeFile(signedBytes, pdf.left(start) + pdf.mid(end));
+        Result signedResult =
+            runProgram("openssl", {"cms", "-sign", "-binary", "-in", signedBytes, "-signer",
+                                   path("cert.pem"), "-inkey", path("key.pem"), "-outform", "DER",
+                                   "-out", signature, "-md", "sha256"});
+        const QByteArray hex = readFile(signature).toHex();
+        if (signedResult.exitCode != 0 || hex.isEmpty() || hex.size() > 2 * signatureBytes) {
+            qWarning("openssl: %s", signedResult.err.constData());
+            return {};
+        }
+        pdf.replace(start + 1, hex.size(), hex);
+        writeFile(path(name), pdf);
+        return pdf;
+    }
+
+    static bool signatureValid(const QString& pdf) {
+        Result r = runProgram("pdfsig", {pdf});
+        return r.out.contains("Signature is Valid.");
     }
 
 private slots:
@@ -274,61 +346,183 @@ private slots:
 
     // A signed document keeps a valid signature: the stamp is a change after signing.
     void signatureStaysValid() {
-        // Self-signed certificate and key.
-        const QString key = path("key.pem"), cert = path("cert.pem");
-        Result made =
-            runProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                                   "-out", cert, "-subj", "/CN=Velatrix test", "-days", "2"});
-        QVERIFY2(made.exitCode == 0, made.err.constData());
-
-        // The document with a signature field whose value holds placeholders.
-        const QByteArray placeholderRange = "/ByteRange [0 0000000000 0000000000 0000000000]";
-        const int signatureBytes = 8192;
-        const QByteArray contents = "<" + QByteArray(2 * signatureBytes, '0') + ">";
-        const QString unsigned_ = path("unsigned.pdf");
-        writeRawPdf(unsigned_,
-                    {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> "
-                     ">>",
-                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
-                     "/Annots [4 0 R] /Resources << /Font << /F1 7 0 R >> >> >>",
-                     "<< /Type /Annot /Subtype /Widget /FT /Sig /Rect [0 0 0 0] /F 132 /T (Sig1) "
-                     "/V 5 0 R /P 3 0 R >>",
-                     "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached " +
-                         placeholderRange + " /Contents " + contents + " /M (D:20260101000000Z) >>",
-                     rawStream("", "BT /F1 24 Tf 72 600 Td (Signed body) Tj ET"),
-                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
-        QByteArray pdf = readFile(unsigned_);
-        const qsizetype start = pdf.indexOf(contents), end = start + contents.size();
-        QByteArray range = "/ByteRange [0 " + QByteArray::number(start).rightJustified(10, '0') +
-                           " " + QByteArray::number(end).rightJustified(10, '0') + " " +
-                           QByteArray::number(pdf.size() - end).rightJustified(10, '0') + "]";
-        QCOMPARE(range.size(), placeholderRange.size());
-        pdf.replace(pdf.indexOf(placeholderRange), range.size(), range);
-
-        // A detached CMS signature over the two byte ranges.
-        const QString signedBytes = path("signed bytes"), signature = path("signature.der");
-        writeFile(signedBytes, pdf.left(start) + pdf.mid(end));
-        Result signedResult = runProgram("openssl", {"cms", "-sign", "-binary", "-in", signedBytes,
-                                                     "-signer", cert, "-inkey", key, "-outform",
-                                                     "DER", "-out", signature, "-md", "sha256"});
-        QVERIFY2(signedResult.exitCode == 0, signedResult.err.constData());
-        const QByteArray hex = readFile(signature).toHex();
-        QVERIFY(hex.size() > 0 && hex.size() <= 2 * signatureBytes);
-        pdf.replace(start + 1, hex.size(), hex);
-        const QString signedPdf = path("signed.pdf");
-        writeFile(signedPdf, pdf);
-        Result before = runProgram("pdfsig", {signedPdf});
-        QVERIFY2(before.out.contains("Signature is Valid."), before.out + before.err);
-
+        const QByteArray pdf = signedPdf("signed.pdf");
+        QVERIFY(!pdf.isEmpty());
+        const QString signedPath = path("signed.pdf");
         const QString out = path("signed stamped.pdf");
-        Result r = stamp("After signing", signedPdf, out);
+        Result r = stamp("After signing", signedPath, out);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY(readFile(out).startsWith(pdf));
-        Result after = runProgram("pdfsig", {out});
-        QVERIFY2(after.out.contains("Signature is Valid."), after.out + after.err);
+        QVERIFY2(signatureValid(out), out.toUtf8());
         QVERIFY(pageTexts(out).value(0).contains("After signing"));
         QVERIFY(qpdfCheckPasses(out));
+    }
+
+    // A signed file that needs repair keeps its signature wherever its signed revision reads
+    // through its own cross-references: the update follows it and carries again the objects
+    // they do not lead to. Where it cannot, the full copy says the signature is invalidated.
+    void signedFileNeedingRepair_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("keepsSignature");
+        QTest::newRow("trailing zero bytes") << "zeros" << QStringList{} << true;
+        QTest::newRow("a page's entry points beside it") << "page entry" << QStringList{} << true;
+        QTest::newRow("a content stream's entry points beside it")
+            << "content entry" << QStringList{} << true;
+        QTest::newRow("trailing zero bytes and -rewrite")
+            << "zeros" << QStringList{"-rewrite"} << false;
+        QTest::newRow("startxref points nowhere") << "startxref" << QStringList{} << false;
+    }
+    void signedFileNeedingRepair() {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, options);
+        QFETCH(bool, keepsSignature);
+        // Entries are damaged before signing: the signature covers the damaged bytes.
+        auto pointEntryBeside = [](QByteArray& bytes, int object) {
+            const qsizetype table = bytes.lastIndexOf("\nxref\n") + 1;
+            const qsizetype entry =
+                bytes.indexOf("\n", bytes.indexOf("\n", table) + 1) + 1 + object * 20;
+            bytes.replace(entry, 10, bytes.mid(entry - object * 20 + 20, 10)); // object 1's
+        };
+        std::function<void(QByteArray&)> beforeSigning;
+        if (damage == "page entry") {
+            beforeSigning = [&](QByteArray& bytes) { pointEntryBeside(bytes, 3); };
+        } else if (damage == "content entry") {
+            beforeSigning = [&](QByteArray& bytes) { pointEntryBeside(bytes, 6); };
+        } else if (damage == "startxref") {
+            beforeSigning = [](QByteArray& bytes) {
+                const qsizetype at = bytes.lastIndexOf("startxref\n") + 10;
+                bytes.replace(at, bytes.indexOf('\n', at) - at, "17");
+            };
+        }
+        QByteArray pdf = signedPdf("damaged signed.pdf", {}, beforeSigning);
+        QVERIFY(!pdf.isEmpty());
+        const QString in = path("damaged signed.pdf");
+        if (damage == "zeros") {
+            pdf += QByteArray(5000, '\0');
+            writeFile(in, pdf);
+        }
+        QVERIFY2(signatureValid(in), "the fixture's signature validates");
+
+        const QString out = path("damaged signed stamped.pdf");
+        Result r = stamp("After repair", in, out, options);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(pageTexts(out).value(0).contains("After repair"));
+        QVERIFY(pageTexts(out).value(0).contains("Signed body"));
+        QCOMPARE(r.err.contains("warning: signature-invalidated: "), !keepsSignature);
+        QCOMPARE(readFile(out).startsWith(pdf), keepsSignature);
+        QCOMPARE(signatureValid(out), keepsSignature);
+        if (keepsSignature) {
+            QByteArray report;
+            QVERIFY2(qpdfCheckPasses(out, &report), report.constData());
+        }
+    }
+
+    // Taking the stamp off a signed file gives back the signed bytes: the signature validates
+    // as before, with no change after signing.
+    void removingTheStampGivesBackTheSignedFile() {
+        const QByteArray pdf = signedPdf("signed for removal.pdf");
+        QVERIFY(!pdf.isEmpty());
+        const QString stamped = path("signed, stamped for removal.pdf");
+        Result r = stamp("Removable", path("signed for removal.pdf"), stamped);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QString out = path("signed, unstamped.pdf");
+        Result removed = runCpdf({"-remove-stamps", stamped, "-o", out});
+        QVERIFY2(removed.exitCode == 0, removed.err.constData());
+        QCOMPARE(readFile(out), pdf);
+        QVERIFY(signatureValid(out));
+    }
+
+    // A certification names the changes it allows: none (P=1), form filling and signing (P=2,
+    // also where /P is missing), and annotations too (P=3). A stamp in the page content is
+    // none of them; an annotation is allowed by P=3 alone. Each forbidden change warns.
+    void certificationWarnsOfEveryForbiddenChange_data() {
+        QTest::addColumn<QByteArray>("transformParams");
+        QTest::addColumn<bool>("asAnnotation");
+        QTest::addColumn<QByteArray>("code"); // empty: no warning about the certification
+        const QByteArray none = "certified-no-changes", broken = "certification-broken";
+        QTest::newRow("P=1") << QByteArray("/P 1") << false << none;
+        QTest::newRow("P=2") << QByteArray("/P 2") << false << broken;
+        QTest::newRow("P=3") << QByteArray("/P 3") << false << broken;
+        QTest::newRow("no /P") << QByteArray("") << false << broken;
+        QTest::newRow("P=1, annotation") << QByteArray("/P 1") << true << none;
+        QTest::newRow("P=2, annotation") << QByteArray("/P 2") << true << broken;
+        QTest::newRow("no /P, annotation") << QByteArray("") << true << broken;
+        QTest::newRow("P=3, annotation") << QByteArray("/P 3") << true << QByteArray();
+    }
+    void certificationWarnsOfEveryForbiddenChange() {
+        QFETCH(QByteArray, transformParams);
+        QFETCH(bool, asAnnotation);
+        QFETCH(QByteArray, code);
+        const QString certified = path("certified by P.pdf");
+        writeRawPdf(certified,
+                    {"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP 4 0 R >> >>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                     "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
+                     "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+                     "<< /Type /TransformParams " +
+                         transformParams + " /V /1.2 >> >>] >>"});
+        const QString out = path("certified by P stamped.pdf");
+        Result r = stamp("Certified", certified, out,
+                         asAnnotation ? QStringList{"-as-annotation"} : QStringList{});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const bool warned = r.err.contains(": warning: certified-no-changes: ") ||
+                            r.err.contains(": warning: certification-broken: ");
+        if (code.isEmpty()) {
+            QVERIFY2(!warned, r.err.constData());
+        } else {
+            QVERIFY2(r.err.contains(": warning: " + code + ": "), r.err.constData());
+        }
+        QVERIFY(pageTexts(out).value(0).contains("Certified"));
+    }
+
+    // On a document certified allowing annotations, -as-annotation adds a Stamp annotation
+    // (printed, locked, not hidden, with its appearance) and leaves the page's content alone:
+    // the certification signature stays valid, the stamp shows, and it can be taken off.
+    void annotationOnACertifiedFile() {
+        const QByteArray pdf = signedPdf(
+            "certified P3.pdf", "/Perms << /DocMDP 5 0 R >>", {},
+            "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
+            "/TransformParams /P 3 /V /1.2 >> >>]");
+        QVERIFY(!pdf.isEmpty());
+        const QString in = path("certified P3.pdf"), out = path("certified P3 stamped.pdf");
+        QVERIFY(signatureValid(in));
+        Result r = runCpdf({"-add-text", "Approved", "-topright", "30", "-color", "1 0 0",
+                            "-font-size", "30", "-as-annotation", in, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(!r.err.contains("certif"), r.err.constData());
+        QVERIFY(readFile(out).startsWith(pdf));
+        QVERIFY2(signatureValid(out), out.toUtf8());
+        QVERIFY(qpdfCheckPasses(out));
+
+        QPDF before, after;
+        before.processFile(QFile::encodeName(in).constData());
+        after.processFile(QFile::encodeName(out).constData());
+        QPDFObjectHandle page = after.getAllPages().at(0);
+        QPDFObjectHandle pageBefore = before.getAllPages().at(0);
+        QCOMPARE(page.getKey("/Contents").unparse(), pageBefore.getKey("/Contents").unparse());
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        QVERIFY(annotations.isArray());
+        QCOMPARE(annotations.getArrayNItems(), 2); // the signature's widget and the stamp
+        QPDFObjectHandle annotation = annotations.getArrayItem(1);
+        QCOMPARE(annotation.getKey("/Subtype").getName(), std::string("/Stamp"));
+        constexpr int kHidden = 2, kPrint = 4, kLocked = 128;
+        const long long flags = annotation.getKey("/F").getIntValue();
+        QVERIFY((flags & kPrint) && (flags & kLocked) && !(flags & kHidden));
+        QVERIFY(annotation.getKey("/AP").getKey("/N").isStream());
+
+        // Drawn where the content stamp would be: in the top right corner.
+        const std::optional<QRectF> ink = inkBox(renderPage(out, 1, dir.path()), isStampRed);
+        QVERIFY(ink);
+        // QRectF's top is the lower edge here: y grows upwards from the page's bottom.
+        QVERIFY2(ink->right() > 612 - 60 && ink->bottom() > 792 - 80,
+                 qPrintable(QString("%1 %2").arg(ink->right()).arg(ink->bottom())));
+
+        const QString removed = path("certified P3 unstamped.pdf");
+        Result off = runCpdf({"-remove-stamps", out, "-o", removed});
+        QVERIFY2(off.exitCode == 0, off.err.constData());
+        QCOMPARE(readFile(removed), pdf);
     }
 
     // Certified with "no changes allowed": stamped, with a warning.

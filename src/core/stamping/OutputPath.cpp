@@ -4,11 +4,15 @@
 
 #include <QDir>
 
-QString stampedFileName(const QString& fileName) {
+QString stampedFileName(const QString& fileName, const QString& mark) {
     const QString stem = withoutExtension(fileName);
     if (stem == fileName)
-        return fileName + QStringLiteral("_Stamped");
-    return stem + QStringLiteral("_Stamped.") + fileName.mid(stem.size() + 1);
+        return fileName + mark;
+    return stem + mark + QLatin1Char('.') + fileName.mid(stem.size() + 1);
+}
+
+QString resultMark(const StampSettings& settings) {
+    return settings.removeStamps ? QStringLiteral("_Unstamped") : QStringLiteral("_Stamped");
 }
 
 QString stampedOutputPath(const QString& inputPath, const StampSettings& settings) {
@@ -20,8 +24,11 @@ QString stampedOutputPath(const QString& inputPath, const StampSettings& setting
                                ? folderPart(input)
                                : QDir::toNativeSeparators(settings.outputFolder);
     if (folder.isEmpty())
-        return settings.outputMode == OutputMode::SourceFolder ? stampedFileName(name) : QString();
-    return collapseBackslashes(folder + QDir::separator() + stampedFileName(name));
+        return settings.outputMode == OutputMode::SourceFolder
+                   ? stampedFileName(name, resultMark(settings))
+                   : QString();
+    return collapseBackslashes(folder + QDir::separator() +
+                               stampedFileName(name, resultMark(settings)));
 }
 
 QString numberedOutputPath(const QString& outputPath, int number) {

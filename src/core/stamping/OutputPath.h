@@ -9,7 +9,11 @@
 // The stamped name of a file name: "_Stamped" before its extension, which is what follows the
 // last dot when that dot is not the name's first character. "a.b.pdf" gives "a.b_Stamped.pdf";
 // a name without an extension ("noext", ".profile") gets "_Stamped" at its end.
-QString stampedFileName(const QString& fileName);
+QString stampedFileName(const QString& fileName, const QString& mark = QStringLiteral("_Stamped"));
+
+// What a result's name carries after its source's stem: "_Stamped", or "_Unstamped" for a run
+// that takes stamps off.
+QString resultMark(const StampSettings& settings);
 
 // The output path for `inputPath`: the stamped name (stampedFileName of the input's file name;
 // a dot in a folder name never counts) in the chosen output folder, or beside the input with

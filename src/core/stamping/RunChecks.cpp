@@ -76,5 +76,8 @@ std::optional<RunProblem> problemBeforeRun(const StampSettings& settings) {
                                             "Folder does not exist. Please select another folder."),
                 std::nullopt};
     }
+    // Taking stamps off makes none: what would be stamped does not matter.
+    if (settings.removeStamps)
+        return std::nullopt;
     return stampProblem(settings);
 }

@@ -1,6 +1,7 @@
 #include "core/stamping/RunPlan.h"
 
 #include "core/files/PathUtils.h"
+#include "core/stamping/OutputPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +109,9 @@ private:
 
     QString candidate(const QString& folder, const QString& stem, const QString& extension,
                       int number, bool* shortened) {
-        const QString plain = fittedResultName(stem, number, extension, INT_MAX);
-        const QString fitted = fittedResultName(stem, number, extension, nameLimit(folder));
+        const QString mark = resultMark(m_settings);
+        const QString plain = fittedResultName(stem, number, extension, INT_MAX, mark);
+        const QString fitted = fittedResultName(stem, number, extension, nameLimit(folder), mark);
         if (shortened)
             *shortened = plain != fitted;
         return QDir::toNativeSeparators(QDir(folder).filePath(fitted));
@@ -203,8 +205,9 @@ int longestFileName(const QString& folder) {
     return kDefaultNameLimit;
 }
 
-QString fittedResultName(const QString& stem, int number, const QString& extension, int limit) {
-    QString tail = QStringLiteral("_Stamped");
+QString fittedResultName(const QString& stem, int number, const QString& extension, int limit,
+                         const QString& mark) {
+    QString tail = mark;
     if (number > 1)
         tail += QStringLiteral(" (%1)").arg(number);
     if (!extension.isEmpty())

@@ -52,4 +52,5 @@ int longestFileName(const QString& folder);
 
 // `name` (a stem, "_Stamped", an optional " (N)" and an extension) made to fit in `limit`
 // encoded bytes by cutting the stem at a character boundary; unchanged when it fits.
-QString fittedResultName(const QString& stem, int number, const QString& extension, int limit);
+QString fittedResultName(const QString& stem, int number, const QString& extension, int limit,
+                         const QString& mark = QStringLiteral("_Stamped"));

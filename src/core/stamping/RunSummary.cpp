@@ -213,9 +213,11 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
     return text;
 }
 
-QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits) {
+QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits,
+                       const QString& suffix) {
     const auto number = [&](qint64 n) {
-        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0'));
+        return prefix + QStringLiteral("%1").arg(n, std::max(digits, 0), 10, QLatin1Char('0')) +
+               suffix;
     };
     return last > first ? number(first) + QChar(0x2013) + number(last) : number(first);
 }
@@ -235,4 +237,17 @@ QString batesPrefixOf(const QString& stampText) {
         start = next < 0 || next > at ? at : next;
     }
     return stampText.mid(start, at - start);
+}
+
+QString batesSuffixOf(const QString& stampText) {
+    const QLatin1String code("%Bates");
+    const qsizetype at = stampText.indexOf(code);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + code.size();
+    qsizetype end = start;
+    while (end < stampText.size() && !stampText.at(end).isSpace() &&
+           stampText.at(end) != QLatin1Char('%'))
+        ++end;
+    return stampText.mid(start, end - start);
 }

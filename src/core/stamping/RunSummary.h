@@ -27,10 +27,16 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped = false);
 // True when the closing message is "Done.": every file stamped without a warning.
 bool allStampedCleanly(const QList<FileOutcome>& outcomes);
 
-// The Bates range a file got: its first and last number, each zero-padded to `digits` and led
-// by `prefix` ("ABC0041–ABC0047"); one number alone when the file has one page stamped.
-QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits);
+// The Bates range a file got: its first and last number, each zero-padded to `digits`, led
+// by `prefix` and followed by `suffix` ("ABC0041–ABC0047", "B[005]–B[009]"); one number alone
+// when the file has one page stamped.
+QString batesRangeText(const QString& prefix, qint64 first, qint64 last, int digits,
+                       const QString& suffix = QString());
 
 // The text directly before the first %Bates of a stamp text, back to a blank or another
 // placeholder: "Case ABC-%Bates" gives "ABC-".
 QString batesPrefixOf(const QString& stampText);
+
+// The text directly after the first %Bates of a stamp text, up to a blank or another
+// placeholder: "B[%Bates] of %EndPage" gives "]".
+QString batesSuffixOf(const QString& stampText);

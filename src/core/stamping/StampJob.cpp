@@ -378,6 +378,16 @@ bool StampJob::prepare(int i) {
         break;
     }
 
+    if (m_plan.settings.removeStamps) {
+        guarded(runstep::ToolArguments,
+                [&] { file.arguments = removalArguments(input, file.planned.result); });
+        if (file.arguments.isEmpty()) {
+            fail(i, QCoreApplication::translate("StampJob",
+                                                "the PDF tool's arguments cannot be made"));
+            return false;
+        }
+        return true;
+    }
     StampTextResult text;
     guarded(runstep::StampText, [&] { text = composeStampText(m_plan.settings, input); });
     if (!text.ok) {
@@ -422,6 +432,13 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
                        "StampJob", "not stamped: the run was stopped while this file was stamped"));
         return;
     }
+    if (toolFoundNoPageToStamp(result)) {
+        // The tool says what there was nothing to do on ("no page matches -pages 9-").
+        const QString said = readToolMessages(result, file.planned.source).failure;
+        finish(i, FileOutcome::Kind::Skipped,
+               said.isEmpty() ? QCoreApplication::translate("StampJob", "no page matches") : said);
+        return;
+    }
     if (!toolSucceeded(result) || !QFileInfo::exists(output)) {
         fail(i, toolFailureReason(result, file.planned.source));
         return;
@@ -443,9 +460,9 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
     }
     if (file.bates && messages.nextBates) {
         if (*messages.nextBates > file.firstBates)
-            outcome.batesRange =
-                batesRangeText(batesPrefixOf(file.stampText), file.firstBates,
-                               *messages.nextBates - 1, m_plan.settings.batesDigits);
+            outcome.batesRange = batesRangeText(
+                batesPrefixOf(file.stampText), file.firstBates, *messages.nextBates - 1,
+                m_plan.settings.batesDigits, batesSuffixOf(file.stampText));
         m_nextBates = *messages.nextBates;
     }
     finish(i,

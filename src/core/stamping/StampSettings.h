@@ -47,6 +47,9 @@ struct StampSettings {
     // found in, so same-named files from different folders never meet (only with
     // OutputMode::ChosenFolder).
     bool keepFolderStructure = false;
+    // The run takes this program's stamps off the files instead of stamping them; results are
+    // named "_Unstamped".
+    bool removeStamps = false;
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

@@ -63,6 +63,14 @@ QStringList toolArguments(const QString& stampText, const StampSettings& setting
     return arguments;
 }
 
+QStringList removalArguments(const QString& inputPath, const QString& outputPath) {
+    QStringList arguments{QStringLiteral("-remove-stamps")};
+    if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
+        arguments << QStringLiteral("-id-from-input");
+    arguments << inputPath << QStringLiteral("-o") << outputPath;
+    return arguments;
+}
+
 QString toolArgumentText(const QString& stampText, const StampSettings& settings,
                          const QString& inputPath, const QString& outputPath) {
     const QChar quote = QLatin1Char('"');

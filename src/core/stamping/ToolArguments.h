@@ -25,6 +25,11 @@ QString positionKeyword(const QString& positionName);
 QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath);
 
+// The tool's arguments for taking this program's stamps off one file:
+//   -remove-stamps [-id-from-input] INPUT -o OUTPUT
+// (-id-from-input while SOURCE_DATE_EPOCH is set).
+QStringList removalArguments(const QString& inputPath, const QString& outputPath);
+
 // The same arguments as one line of text, for logs and the command-line display:
 //   ` -add-text "TEXT"  -topleft 50  -font "Helvetica"  -font-size 36  -color "1 0 0" "IN" -o
 //   "OUT"`

@@ -62,6 +62,12 @@ bool toolSucceeded(const RunAndWaitResult& result) {
     return result.started && !result.crashed && !result.abandoned && result.exitCode == 0;
 }
 
+bool toolFoundNoPageToStamp(const RunAndWaitResult& result) {
+    constexpr int kNoPageMatches = 6;
+    return result.started && !result.crashed && !result.abandoned &&
+           result.exitCode == kNoPageMatches;
+}
+
 ToolMessages readToolMessages(const RunAndWaitResult& result, const QString& inputPath) {
     ToolMessages messages;
     const QString subject = toolMessageSubject(inputPath);

@@ -37,6 +37,11 @@ QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPa
 // True when the call ended normally with exit code 0.
 bool toolSucceeded(const RunAndWaitResult& result);
 
+// True when the call ended normally with nothing to do on the file (exit code 6): no page of
+// it is among the pages chosen. That is not a failure of the file; the tool's final line
+// says what there was nothing to do on.
+bool toolFoundNoPageToStamp(const RunAndWaitResult& result);
+
 // The tool's batch mode (`cpdf -batch`, protocol version 1) carries the same calls as lines of
 // JSON: a job line names an id and the call's arguments, and the result line for it brings back
 // the id with the exit code and the lines the call printed, so the readers above work on a

@@ -74,6 +74,8 @@ private slots:
     void batesNumbersRunAcrossFiles_data();
     void batesNumbersRunAcrossFiles();
     void detailsShowEveryOutcome();
+    void noPageMatchingIsASkip();
+    void unstampGivesBackTheFilesBeforeTheirStamp();
     void batesTexts_data();
     void batesTexts();
 
@@ -1115,33 +1117,99 @@ void TestStampRun::detailsShowEveryOutcome() {
     QCOMPARE(m_dialogs->shown().first().buttons, ui::MessageButtons::Ok);
 }
 
+// A file none of whose pages the page choice names is skipped, not failed: nothing was to be
+// stamped there, and the run's report says so apart from the failures.
+void TestStampRun::noPageMatchingIsASkip() {
+    m_files.entries = {input("pdflatex-4-pages.pdf", "four.pdf"),
+                       input("minimal-document.pdf", "one.pdf")};
+    m_settings.record.pages = "3-";
+    auto run = makeRun();
+    run->start();
+
+    const QList<FileOutcome> outcomes = run->outcomes();
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes[0].kind, FileOutcome::Kind::Stamped);
+    QCOMPARE(outcomes[1].kind, FileOutcome::Kind::Skipped);
+    QCOMPARE(outcomes[1].reason, QStringLiteral("no page matches -pages 3-"));
+    QVERIFY(!QFile::exists(QDir(m_out).filePath("one_Stamped.pdf")));
+    const QString message = m_dialogs->messageTexts().value(0);
+    QVERIFY2(message.contains("\n1 file was skipped:\none.pdf: no page matches -pages 3-"),
+             qPrintable(message));
+    QVERIFY2(!message.contains("could not be stamped"), qPrintable(message));
+}
+
+// A run that takes stamps off writes NAME_Unstamped.pdf through the same plan and naming: the
+// stamped file as it was before its stamp, byte for byte; a file without a stamp is skipped.
+void TestStampRun::unstampGivesBackTheFilesBeforeTheirStamp() {
+    const QString original = input("pdflatex-4-pages.pdf", "a.pdf");
+    m_files.entries = {original};
+    makeRun()->start();
+    const QString stamped = QDir(m_out).filePath("a_Stamped.pdf");
+    QVERIFY(pdfText(stamped).contains("Velatrix stamp"));
+
+    m_dialogs->clear();
+    m_files.entries = {stamped, input("minimal-document.pdf", "plain.pdf")};
+    m_settings.record.removeStamps = true;
+    m_settings.record.stampKind.reset(); // nothing to stamp is needed to take stamps off
+    auto run = makeRun();
+    run->start();
+    const QList<FileOutcome> outcomes = run->outcomes();
+    QCOMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes[0].kind, FileOutcome::Kind::Stamped);
+    const QString unstamped = QDir(m_out).filePath("a_Stamped_Unstamped.pdf");
+    QCOMPARE(outcomes[0].resultPath, unstamped);
+    QFile before(original), after(unstamped);
+    QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before.readAll());
+    QCOMPARE(outcomes[1].kind, FileOutcome::Kind::Skipped);
+    QCOMPARE(outcomes[1].reason, QStringLiteral("has no stamp made by this program to remove"));
+    QVERIFY(!QFile::exists(QDir(m_out).filePath("plain_Unstamped.pdf")));
+}
+
 void TestStampRun::batesTexts_data() {
     QTest::addColumn<QString>("stampText");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("suffix");
     QTest::addColumn<qint64>("first");
     QTest::addColumn<qint64>("last");
     QTest::addColumn<int>("digits");
     QTest::addColumn<QString>("range");
     QTest::newRow("word before") << "Case ABC-%Bates"
-                                 << "ABC-" << 41LL << 47LL << 4 << "ABC-0041\u2013ABC-0047";
+                                 << "ABC-"
+                                 << "" << 41LL << 47LL << 4 << "ABC-0041\u2013ABC-0047";
     QTest::newRow("alone") << "%Bates"
+                           << ""
                            << "" << 1LL << 1LL << 0 << "1";
     QTest::newRow("after a placeholder") << "%Page/%Bates"
-                                         << "/" << 9LL << 10LL << 3 << "/009\u2013/010";
+                                         << "/"
+                                         << "" << 9LL << 10LL << 3 << "/009\u2013/010";
     QTest::newRow("digits fewer than the number")
         << "X%Bates"
-        << "X" << 12345LL << 12346LL << 2 << "X12345\u2013X12346";
+        << "X"
+        << "" << 12345LL << 12346LL << 2 << "X12345\u2013X12346";
+    QTest::newRow("text after") << "B[%Bates]"
+                                << "B["
+                                << "]" << 5LL << 9LL << 3 << "B[005]\u2013B[009]";
+    QTest::newRow("text after, up to a blank") << "No. %Bates/A of the set"
+                                               << ""
+                                               << "/A" << 7LL << 7LL << 0 << "7/A";
+    QTest::newRow("text after, up to a placeholder")
+        << "ID-%Bates.%Page"
+        << "ID-"
+        << "." << 1LL << 2LL << 0 << "ID-1.\u2013ID-2.";
 }
 
 void TestStampRun::batesTexts() {
     QFETCH(QString, stampText);
     QFETCH(QString, prefix);
+    QFETCH(QString, suffix);
     QFETCH(qint64, first);
     QFETCH(qint64, last);
     QFETCH(int, digits);
     QFETCH(QString, range);
     QCOMPARE(batesPrefixOf(stampText), prefix);
-    QCOMPARE(batesRangeText(prefix, first, last, digits), range);
+    QCOMPARE(batesSuffixOf(stampText), suffix);
+    QCOMPARE(batesRangeText(prefix, first, last, digits, suffix), range);
 }
 
 QTEST_GUILESS_MAIN(TestStampRun)
