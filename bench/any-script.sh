@@ -5,6 +5,8 @@
 #
 #   bench/any-script.sh              # uses build/cpdf; build it first (not a sanitizer build)
 #   RUNS=11 FILES=200 CPDF=/path/to/cpdf bench/any-script.sh
+#   BATCH=1 bench/any-script.sh      # all files of a pass as jobs of one `cpdf -batch`, as the
+#                                    # stamp run's workers take them
 #
 # The font look-ups are remembered between runs (~/.cache/velatrix/cpdf-fonts); the script
 # uses a cache folder of its own. Warm: the first file of the batch fills it, as in a real run.
@@ -42,10 +44,39 @@ declare -A texts=(
 )
 cases=(standard cyrillic arabic cjk mixed)
 
+# The JSON text of a string, for a job line.
+json_string() {
+    python3 -c 'import json, sys; print(json.dumps(sys.argv[1], ensure_ascii=False))' "$1"
+}
+
+# The job lines of one pass in batch mode.
+job_lines() {
+    local text input i=0
+    text=$(json_string "$1")
+    for input in "$work"/in/*.pdf; do
+        i=$((i + 1))
+        printf '{"v":1,"id":"%d","args":["-add-text",%s,"-top","50","-font","Helvetica","-font-size","36","-color","1 0 0","%s","-o","%s"]}\n' \
+            "$i" "$text" "$input" "$work/out.pdf"
+    done
+}
+
 # Microseconds for one pass over the batch with one text; with "cold", the font look-ups are
-# forgotten before every file.
+# forgotten before every file (in batch mode: before the pass's one process).
 one_pass() {
     local text=$1 cold=${2:-} start end input
+    if [ -n "${BATCH:-}" ]; then
+        job_lines "$text" > "$work/jobs"
+        [ -n "$cold" ] && rm -rf "$XDG_CACHE_HOME/velatrix"
+        start=$(date +%s%N)
+        "$cpdf" -batch < "$work/jobs" > "$work/results"
+        end=$(date +%s%N)
+        if grep -qv '"exit":0' "$work/results"; then
+            echo "a job failed: $(grep -v '"exit":0' "$work/results" | head -1)" >&2
+            exit 1
+        fi
+        echo $(((end - start) / 1000))
+        return
+    fi
     start=$(date +%s%N)
     for input in "$work"/in/*.pdf; do
         [ -n "$cold" ] && rm -rf "$XDG_CACHE_HOME/velatrix"
@@ -86,5 +117,9 @@ for c in "${cases[@]}"; do
     awk -v c="$c" -v t="$t" -v b="$base" -v u="$u" -v cb="$cold_base" -v n="$files" -v g="$(growth "${texts[$c]}")" \
         'BEGIN { printf "%-10s %12.2f %9.2fx %12.2f %9.2fx %10d  %s\n", c, t / 1000 / n, t / b, u / 1000 / n, u / cb, g, (c == "standard") ? "" : "warm <= 1.3" }'
 done
-echo "(median of $runs passes over $files copies of $small; one process per file; ms per file;"
+if [ -n "${BATCH:-}" ]; then
+    echo "(median of $runs passes over $files copies of $small; one batch process per pass; ms per file;"
+else
+    echo "(median of $runs passes over $files copies of $small; one process per file; ms per file;"
+fi
 echo " cold ratios against the standard-font stamp, which looks up no font; bytes added to a file)"

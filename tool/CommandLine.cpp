@@ -300,6 +300,8 @@ Request requestOf(const std::vector<std::string>& args) {
         }
         if (arg == "-version" || arg == "--version") {
             request = Request::Version;
+        } else if (arg == "-batch") {
+            return Request::Batch;
         } else if (takesValue(arg)) {
             ++i;
         }
@@ -553,6 +555,7 @@ std::string helpText() {
             [-bates-digits D] [-as-annotation] [-drop-pdfa] [-rewrite] [-id-from-input]
             [-password-file FILE] INPUT -o OUTPUT
        cpdf -remove-stamps [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
+       cpdf -batch
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
@@ -742,6 +745,20 @@ these, each a stable name a program may match:
 an existing file of that name is unchanged. A request to terminate (SIGINT, SIGTERM,
 SIGHUP) ends the tool at once, by that signal, with its temporary output removed: once
 asked, it never puts an output in place.
+
+Batch mode: "cpdf -batch" (no other argument) stamps many files in one process. It reads
+jobs from standard input, one JSON object a line in UTF-8 (blank lines are skipped):
+  {"v":1,"id":"ANY STRING","args":["-add-text","Paid","in.pdf","-o","out.pdf"]}
+"v" is the protocol version (1); "args" is exactly the argument list of a one-file call,
+input and -o included; members of other names are ignored. For each job it writes one line
+to standard output as the job ends, in the order of the jobs:
+  {"v":1,"id":"SAME","exit":CODE,"stdout":["LINE",...],"stderr":["LINE",...]}
+with the exit code and the lines the one-file call with those arguments would give. A line
+that is not such a job (not JSON, another version, no "args", an argument holding NUL, longer
+than 1 MB) gets exit code 2 and its reason as a "cpdf: -batch: REASON" line; "id" is echoed
+where it can be read, else null. Fonts found and loaded are kept from job to job. At the end
+of the input the batch exits with 0; a request to terminate ends the job under way as it ends
+a one-file call.
 
 Exit codes:
   0  success (also when a damaged file was repaired)

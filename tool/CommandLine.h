@@ -9,7 +9,8 @@
 
 namespace cpdf {
 
-enum class Request { Stamp, RemoveStamps, Help, Version };
+// Batch: "-batch", which the tool runs only as its sole argument (BatchMode.h).
+enum class Request { Stamp, RemoveStamps, Help, Version, Batch };
 
 struct CommandLine {
     Request request = Request::Stamp;

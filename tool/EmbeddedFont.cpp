@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -303,8 +304,47 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
     return data;
 }
 
+namespace {
+
+// The size and modification time of a font file, to notice a file replaced between two files
+// stamped by one process; empty when it cannot be read.
+std::string fileStampOf(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path file = pathFromUtf8(path);
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        return {};
+    }
+    const auto time = std::filesystem::last_write_time(file, ec);
+    if (ec) {
+        return {};
+    }
+    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+}
+
+} // namespace
+
+LoadedFaces::~LoadedFaces() {
+    for (auto& [face, entry] : entries_) {
+        hb_face_destroy(entry.face);
+        hb_blob_destroy(entry.blob);
+    }
+}
+
 std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
-                                                 std::shared_ptr<const std::string> data) {
+                                                 std::shared_ptr<const std::string> data,
+                                                 LoadedFaces* loaded) {
+    std::string fileStamp;
+    if (loaded && !data) {
+        fileStamp = fileStampOf(face.path);
+        auto kept = loaded->entries_.find(face);
+        if (kept != loaded->entries_.end() && !fileStamp.empty() &&
+            kept->second.fileStamp == fileStamp) {
+            std::unique_ptr<EmbeddedFont> font(new EmbeddedFont(face, kept->second));
+            font->kept_ = &kept->second;
+            return font;
+        }
+    }
     hb_blob_t* blob = nullptr;
     if (data) {
         blob = hb_blob_create(data->data(), static_cast<unsigned>(data->size()),
@@ -327,13 +367,32 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
         hb_blob_destroy(blob);
         return nullptr;
     }
-    return std::unique_ptr<EmbeddedFont>(new EmbeddedFont(face, blob, hbFace));
+    std::unique_ptr<EmbeddedFont> font(new EmbeddedFont(face, blob, hbFace));
+    if (loaded && !data && !fileStamp.empty()) {
+        LoadedFaces::Entry& entry = loaded->entries_[face];
+        hb_face_destroy(entry.face);
+        hb_blob_destroy(entry.blob);
+        entry = {fileStamp,  hb_blob_reference(blob), hb_face_reference(hbFace),
+                 font->cff_, font->cidOfGlyph_,       {}};
+        font->kept_ = &entry;
+    }
+    return font;
 }
 
 EmbeddedFont::EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace)
     : face_(std::move(face)), blob_(blob), hbFace_(hbFace), font_(hb_font_create(hbFace)),
       unitsPerEm_(hb_face_get_upem(hbFace)) {
+    readCffTables();
+}
+
+EmbeddedFont::EmbeddedFont(FontFace face, const LoadedFaces::Entry& loaded)
+    : face_(std::move(face)), blob_(hb_blob_reference(loaded.blob)),
+      hbFace_(hb_face_reference(loaded.face)), font_(hb_font_create(hbFace_)),
+      unitsPerEm_(hb_face_get_upem(hbFace_)), cff_(loaded.cff), cidOfGlyph_(loaded.cidOfGlyph) {}
+
+void EmbeddedFont::readCffTables() {
     // Read in place: the CFF table of a large CJK font is many megabytes.
+    const hb_face_t* hbFace = hbFace_;
     hb_blob_t* cff = hb_face_reference_table(hbFace, HB_TAG('C', 'F', 'F', ' '));
     unsigned length = 0;
     const char* data = hb_blob_get_data(cff, &length);
@@ -550,8 +609,41 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     return program;
 }
 
+// The subsets kept for a face: enough for the stamps of one batch, bounded for a long-lived one.
+constexpr std::size_t kSubsetsKeptPerFace = 64;
+
+const SubsetProgram& EmbeddedFont::subset() {
+    std::string key;
+    key.reserve(glyphOfCode_.size() * 8);
+    for (const auto& [code, glyph] : glyphOfCode_) {
+        for (unsigned value : {code, glyph}) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                key += static_cast<char>((value >> shift) & 0xFF);
+            }
+        }
+    }
+    if (kept_) {
+        auto found = kept_->subsets.find(key);
+        if (found != kept_->subsets.end()) {
+            return found->second;
+        }
+    }
+    SubsetProgram made;
+    const std::string program = subsetProgram(made.glyphOfCode);
+    made.length = program.size();
+    made.deflated = deflateSized(program, 1);
+    if (!kept_) {
+        ownSubset_ = std::move(made);
+        return ownSubset_;
+    }
+    if (kept_->subsets.size() >= kSubsetsKeptPerFace) {
+        kept_->subsets.clear();
+    }
+    return kept_->subsets.emplace(std::move(key), std::move(made)).first->second;
+}
+
 QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
-                                          const std::string& program) {
+                                          const SubsetProgram& program) {
     const std::string head = tableOf(hbFace_, HB_TAG('h', 'e', 'a', 'd'));
     const auto* h = head.data();
     const auto n = static_cast<unsigned>(head.size());
@@ -589,7 +681,9 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     if (listCids_) {
         d.replaceKey("/CIDSet", compressedStream(pdf, cidSet()));
     }
-    QPDFObjectHandle file = compressedStream(pdf, program);
+    QPDFObjectHandle file = pdf.newStream();
+    file.replaceStreamData(program.deflated, QPDFObjectHandle::newName("/FlateDecode"),
+                           QPDFObjectHandle::newNull());
     if (cff_) {
         file.getDict().replaceKey(
             "/Subtype",
@@ -597,7 +691,7 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
         d.replaceKey("/FontFile3", file);
     } else {
         file.getDict().replaceKey(
-            "/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(program.size())));
+            "/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(program.length)));
         d.replaceKey("/FontFile2", file);
     }
     return pdf.makeIndirectObject(d);
@@ -675,12 +769,12 @@ void EmbeddedFont::write(QPDF& pdf) {
                        QPDFObjectHandle::newName(cff_ ? "/CIDFontType0" : "/CIDFontType2"));
     cidFont.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + name));
     cidFont.replaceKey("/CIDSystemInfo", systemInfo);
-    std::vector<unsigned> glyphOfCode;
-    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, subsetProgram(glyphOfCode)));
+    const SubsetProgram& program = subset();
+    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, program));
     cidFont.replaceKey("/W", widths());
     if (!cff_) {
         std::string map;
-        for (unsigned glyph : glyphOfCode) {
+        for (unsigned glyph : program.glyphOfCode) {
             map += static_cast<char>((glyph >> 8) & 0xFF);
             map += static_cast<char>(glyph & 0xFF);
         }

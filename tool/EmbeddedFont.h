@@ -54,13 +54,48 @@ constexpr unsigned long long kLargestFontFile = 256ULL << 20;
 // Failure(BadCommandLine) naming the path.
 std::shared_ptr<const std::string> readFontFile(const std::string& path);
 
+// A font program reduced to the glyphs one stamp uses, compressed as it is embedded.
+struct SubsetProgram {
+    std::string deflated;
+    std::size_t length = 0;            // before compression (/Length1)
+    std::vector<unsigned> glyphOfCode; // TrueType: the subset's glyph of each code
+};
+
+// Font faces kept loaded between the files one process stamps: the file's mapping, HarfBuzz's
+// face with the tables and shaping plans it has prepared, the CFF glyph-to-CID table, and the
+// subset programs made from it (the same text in the same font gives the same subset, so a
+// batch of files with one stamp subsets each font once). An entry counts while its font file
+// keeps its size and time.
+class LoadedFaces {
+public:
+    LoadedFaces() = default;
+    ~LoadedFaces();
+    LoadedFaces(const LoadedFaces&) = delete;
+    LoadedFaces& operator=(const LoadedFaces&) = delete;
+
+private:
+    friend class EmbeddedFont;
+    struct Entry {
+        std::string fileStamp;
+        hb_blob_t* blob = nullptr;
+        hb_face_t* face = nullptr;
+        bool cff = false;
+        std::vector<unsigned> cidOfGlyph;
+        std::map<std::string, SubsetProgram> subsets; // by the glyph of each code
+    };
+    std::map<FontFace, Entry> entries_;
+};
+
 class EmbeddedFont {
 public:
     // nullptr when the file is not a TrueType or OpenType font with outlines (a font of
     // colour bitmaps only, such as most emoji fonts, draws nothing in a PDF). `data`, where
     // given, holds the file's bytes, read already.
+    // With `loaded`, a face of an installed font file is taken from there, or kept there once
+    // opened.
     static std::unique_ptr<EmbeddedFont> open(const FontFace& face,
-                                              std::shared_ptr<const std::string> data = nullptr);
+                                              std::shared_ptr<const std::string> data = nullptr,
+                                              LoadedFaces* loaded = nullptr);
     ~EmbeddedFont();
     EmbeddedFont(const EmbeddedFont&) = delete;
     EmbeddedFont& operator=(const EmbeddedFont&) = delete;
@@ -104,10 +139,15 @@ public:
     void write(QPDF& pdf);
 
 private:
+    // Takes over one reference to blob and face each.
     EmbeddedFont(FontFace face, hb_blob_t* blob, hb_face_t* hbFace);
+    EmbeddedFont(FontFace face, const LoadedFaces::Entry& loaded);
+    void readCffTables();
 
     std::string baseFontName() const;
-    QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const std::string& program);
+    QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const SubsetProgram& program);
+    // The subset program of the glyphs used, kept in or taken from the loaded faces.
+    const SubsetProgram& subset();
     QPDFObjectHandle widths() const;
     std::string toUnicodeCMap() const;
     std::string cidSet() const;
@@ -130,6 +170,8 @@ private:
     std::map<unsigned, char32_t> characterOfGlyph_; // filled when first asked
     bool listCids_ = false;
     QPDFObjectHandle dictionary_;
+    LoadedFaces::Entry* kept_ = nullptr; // where subsets are kept; none for a one-off face
+    SubsetProgram ownSubset_;
 };
 
 } // namespace cpdf

@@ -190,6 +190,10 @@ FontFinder::~FontFinder() {
     delete platform_;
 }
 
+void FontFinder::saveLookups() {
+    platform_->lookups.save();
+}
+
 std::optional<FontFace> FontFinder::preferredFace(const FontStyle& style, bool trueTypeOnly) {
     return faceCovering({U"A", style, "", trueTypeOnly});
 }
@@ -356,6 +360,8 @@ FontFinder::FontFinder() : platform_(new Platform) {
 FontFinder::~FontFinder() {
     delete platform_;
 }
+
+void FontFinder::saveLookups() {}
 
 std::optional<FontFace> FontFinder::preferredFace(const FontStyle& style, bool trueTypeOnly) {
     return faceCovering({U"A", style, "", trueTypeOnly});

@@ -64,6 +64,9 @@ public:
     // outlines), or with trueTypeOnly the Liberation face (TrueType; none for Symbol and
     // ZapfDingbats).
     std::optional<FontFace> standardFace(const StandardFont& font, bool trueTypeOnly);
+    // Writes the look-ups found so far to the file kept between runs (also done on
+    // destruction); a process that stamps many files calls it after each.
+    void saveLookups();
 
 private:
     struct Platform;

@@ -134,7 +134,9 @@ void FontLookupCache::save() {
     fs::rename(temporary, file_, ec);
     if (ec) {
         fs::remove(temporary, ec);
+        return;
     }
+    changed_ = false;
 }
 
 } // namespace cpdf

@@ -1,6 +1,7 @@
 #include "StampFonts.h"
 
 #include "Layout.h"
+#include "SharedFonts.h"
 
 #include <fribidi.h>
 #include <hb.h>
@@ -548,9 +549,11 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
 
 } // namespace
 
-StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
+StampFonts::StampFonts(const StampOptions& options, int pdfaPart, SharedFonts* shared)
     : options_(options), embedStandardFont_(pdfaPart > 0), trueTypeOnly_(pdfaPart == 1),
-      style_(styleOf(*options.font)) {
+      style_(styleOf(*options.font)), ownFinder_(shared ? nullptr : std::make_unique<FontFinder>()),
+      finder_(shared ? shared->finder() : *ownFinder_),
+      loadedFaces_(shared ? &shared->faces() : nullptr) {
     if (!options_.fontFile.empty()) {
         const FontFace face{options_.fontFile, 0};
         std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(
@@ -626,7 +629,7 @@ int StampFonts::indexOf(const FontFace& face) {
     if (known != indexByFace_.end()) {
         return known->second;
     }
-    std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face);
+    std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(face, nullptr, loadedFaces_);
     int index = -1;
     if (font && font->mayEmbed() && !(trueTypeOnly_ && font->hasCffOutlines())) {
         if (trueTypeOnly_) {

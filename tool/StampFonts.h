@@ -18,6 +18,8 @@
 
 namespace cpdf {
 
+class SharedFonts;
+
 // The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
 // document shows, the stamp included, must use embedded fonts.
 int declaredPdfaPart(QPDF& pdf);
@@ -29,7 +31,9 @@ public:
     // For a PDF/A document (pdfaPart > 0) text is never written in a plain standard font; part
     // 1 gets TrueType fonts only, each with its /CIDSet. Throws
     // Failure(BadCommandLine) for a font file that cannot be used.
-    StampFonts(const StampOptions& options, int pdfaPart);
+    // `shared`, where given, supplies the font look-ups and loaded faces of earlier files of
+    // the same process, and keeps this file's for later ones.
+    StampFonts(const StampOptions& options, int pdfaPart, SharedFonts* shared = nullptr);
     ~StampFonts();
     StampFonts(const StampFonts&) = delete;
     StampFonts& operator=(const StampFonts&) = delete;
@@ -64,7 +68,9 @@ private:
     bool embedStandardFont_;
     bool trueTypeOnly_;
     FontStyle style_;
-    FontFinder finder_;
+    std::unique_ptr<FontFinder> ownFinder_; // where no shared one is given
+    FontFinder& finder_;
+    LoadedFaces* loadedFaces_;
     std::vector<std::unique_ptr<EmbeddedFont>> fonts_;
     std::map<FontFace, int> indexByFace_; // -1: cannot be used
     int mainFont_ = -1;

@@ -71,9 +71,9 @@ std::string fileNameOf(const std::string& path) {
 
 } // namespace
 
-Stamper::Stamper(StampOptions options, std::ostream& messages)
-    : options_(std::move(options)), warnings_(messages, options_.input),
-      readerWarnings_(warnings_) {
+Stamper::Stamper(StampOptions options, std::ostream& messages, SharedFonts* fonts)
+    : options_(std::move(options)), warnings_(messages, options_.input), readerWarnings_(warnings_),
+      sharedFonts_(fonts) {
     if (!options_.font) {
         options_.font = findStandardFont("Times-Roman");
     }
@@ -478,7 +478,7 @@ void Stamper::prepareFont() {
         removePdfaClaim(*pdf_);
         transparencyInPdfa_ = true;
     }
-    fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
+    fonts_ = std::make_unique<StampFonts>(options_, pdfaPart, sharedFonts_);
     const StandardFont& font = *options_.font;
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));

@@ -33,7 +33,9 @@ class Stamper {
 public:
     // Warnings (such as a rebuilt page tree) go to the given stream, one line each, in the
     // form Messages.h describes.
-    Stamper(StampOptions options, std::ostream& messages);
+    // `fonts`, where given, holds the fonts found and loaded for earlier files of the same
+    // process (not owned).
+    Stamper(StampOptions options, std::ostream& messages, SharedFonts* fonts = nullptr);
     ~Stamper();
 
     // Reads the input, stamps every page and writes the output; throws Failure. On any failure
@@ -117,6 +119,7 @@ private:
     std::optional<LastSection> lastSection_; // set while an update is to be appended
     std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     std::vector<QPDFPageObjectHelper> pages_;
+    SharedFonts* sharedFonts_;
     std::unique_ptr<StampFonts> fonts_;
     QPDFObjectHandle standardFont_;
     PageTextContext textContext_;

@@ -1400,6 +1400,10 @@ Bates-Nummern:</translation>
             <source>the result cannot be named %1: %2</source>
             <translation>das Ergebnis kann nicht %1 genannt werden: %2</translation>
         </message>
+        <message>
+            <source>no page matches</source>
+            <translation>keine Seite passt zur Auswahl</translation>
+        </message>
     </context>
     <context>
         <name>StampText</name>

@@ -728,12 +728,14 @@ void TestCommandLine::twoBatchesIntoOneFolder_data() {
 
 void TestCommandLine::twoBatchesIntoOneFolder() {
     QFETCH(QString, policy);
-    // Enough files that the first batch is still at work when the second one plans.
-    constexpr int kFiles = 48;
+    // Enough files that the first batch is still at work when the second one plans: its tool
+    // worker stamps a small file in a few milliseconds, and the second program takes a good
+    // part of a second to start and plan on a loaded machine.
+    constexpr int kFiles = 160;
     for (const char* batch : {"A", "B"})
         for (int i = 1; i <= kFiles; ++i)
             input("pdflatex-4-pages.pdf",
-                  QStringLiteral("%1/f%2.pdf").arg(batch).arg(i, 2, 10, QLatin1Char('0')));
+                  QStringLiteral("%1/f%2.pdf").arg(batch).arg(i, 3, 10, QLatin1Char('0')));
     QProcess first, second;
     for (QProcess* p : {&first, &second}) {
         p->setProcessEnvironment(environment());

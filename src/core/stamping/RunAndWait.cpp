@@ -74,8 +74,9 @@ void stopProgram(QProcess& process) {
     process.waitForFinished(-1);
 }
 
-void prepareToolProcess(QProcess& process) {
-    process.setStandardInputFile(QProcess::nullDevice());
+void prepareToolProcess(QProcess& process, ToolInput input) {
+    if (input == ToolInput::None)
+        process.setStandardInputFile(QProcess::nullDevice());
 #ifdef Q_OS_UNIX
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.

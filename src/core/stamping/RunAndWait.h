@@ -37,12 +37,18 @@ struct RunAndWaitResult {
     QString standardError;  // everything the program wrote on its error channel
     QString standardOutput; // everything it wrote on its output channel
     QString startError;     // why it could not be started
+    // Why a long-lived tool worker gave no result for the call (it stopped answering, or its
+    // answer could not be read); empty otherwise.
+    QString workerFault;
 };
 
 struct RunAndWaitOptions {
     // Pause between two polls; tests shorten it so that the waiting text and the bar steps
     // come within milliseconds rather than seconds.
     int pollIntervalMs = 100;
+    // How long a tool worker may take over one file before it is taken for hung, stopped and
+    // the file failed; tests shorten it. Far beyond what the largest real document takes.
+    int workerAnswerTimeoutMs = 10 * 60 * 1000;
 };
 
 // Lets the owner of a run end the program that is running right now, for instance when the
@@ -81,7 +87,9 @@ void collectProgramResult(QProcess& process, RunAndWaitResult& result);
 // terminal's Ctrl+C reaches the program, which decides what becomes of the calls under way) and
 // the request to end when the program dies, however it dies (the tool then removes its
 // half-written output, and no result appears after the program is gone).
-void prepareToolProcess(QProcess& process);
+// With ToolInput::Pipe the process reads its standard input from the caller (a batch worker).
+enum class ToolInput { None, Pipe };
+void prepareToolProcess(QProcess& process, ToolInput input = ToolInput::None);
 
 // Window style as passed by callers: 0 hidden, 1 normal, 2 minimised, 3 maximised, 4 normal
 // without focus, 5 shown, 6 minimised without focus; missing or out of range means 6. It

@@ -224,30 +224,8 @@ void StampJob::stampFiles() {
     const int count = static_cast<int>(m_fileRuns.size());
     const int jobs = effectiveJobs(m_plan.settings, count);
     m_parallel = jobs > 1;
-    if (m_parallel)
-        stampInParallel(jobs);
-    else
-        stampInSequence();
+    stampWithWorkers(jobs);
     finishNotReached();
-}
-
-// One tool process at a time: the bar shows each file's share while its tool runs, with the
-// waiting display of runToolAndWait.
-void StampJob::stampInSequence() {
-    const int count = static_cast<int>(m_fileRuns.size());
-    for (int i = 1; i <= count; ++i) {
-        if (m_control.ended() || m_stopRequested)
-            return;
-        if (!prepare(i))
-            continue;
-        fileStarted(i);
-        RunAndWaitResult result;
-        const std::optional<QString> password =
-            m_passwords ? m_passwords->passwordFor(m_fileRuns[i - 1].planned.source) : std::nullopt;
-        if (!callTool(i, password, result))
-            continue;
-        judge(i, retriedWithPasswords(i, result));
-    }
 }
 
 // The file's arguments, with the password handed over through a private file when there is
@@ -324,21 +302,29 @@ void StampJob::stampAwaitingPasswords() {
     }
 }
 
-// Several tool processes at once, started in list order. The bar counts finished files and
-// names the first file in list order that is still under way.
-void StampJob::stampInParallel(int jobs) {
+// The files go to up to `jobs` tool workers in list order. With one, the bar shows each file's
+// share while it is stamped, and a file that takes long gets the waiting display that
+// runToolAndWait shows; with several, the bar counts finished files and names the first file
+// in list order that is still under way.
+void StampJob::stampWithWorkers(int jobs) {
     ToolPoolCalls calls;
     calls.prepare = [this](int index) -> std::optional<QStringList> {
-        if (!prepare(index))
+        if (m_control.ended() || m_stopRequested || !prepare(index))
             return std::nullopt;
         fileStarted(index);
-        showParallelProgress();
+        m_textBeforeWaiting = m_progress.progressText();
+        m_valueBeforeWaiting = roundHalfEven(m_progress.progressValue());
+        if (m_parallel)
+            showParallelProgress();
         const std::optional<QString> password =
             m_passwords ? m_passwords->passwordFor(m_fileRuns[index - 1].planned.source)
                         : std::nullopt;
         return argumentsWithPassword(index, password);
     };
     calls.finished = [this](int index, const RunAndWaitResult& result) {
+        // A window that is closing shows nothing more.
+        if (!m_control.ended() || m_stoppedNow)
+            endWaitingDisplay();
         FileRun& file = m_fileRuns[index - 1];
         file.password.reset();
         if (m_passwords && passwordRefusal(result, file.planned.source)) {
@@ -346,11 +332,38 @@ void StampJob::stampInParallel(int jobs) {
             return;
         }
         judge(index, result);
-        showParallelProgress();
+        if (m_parallel)
+            showParallelProgress();
     };
     calls.mayStartMore = [this] { return !m_stopRequested; };
-    ToolPool::run(m_toolCommand, static_cast<int>(m_fileRuns.size()), jobs, calls, &m_control);
+    calls.poll = [this](int, int polls) { showWaiting(polls); };
+    ToolPool::run(m_toolCommand, static_cast<int>(m_fileRuns.size()), jobs, calls, &m_control,
+                  m_options.runAndWait);
     stampAwaitingPasswords();
+}
+
+void StampJob::showWaiting(int polls) {
+    if (polls < kWaitingTextPoll)
+        return;
+    guarded(runstep::BarText,
+            [&] { m_progress.setProgressText(waitingText(m_textBeforeWaiting, polls)); });
+    if ((polls - kWaitingTextPoll) % kBarStepPolls == 0)
+        guarded(runstep::BarValue, [&] {
+            m_progress.setProgressValue(
+                waitingBarValue(polls, m_valueBeforeWaiting, static_cast<int>(m_fileRuns.size())));
+        });
+}
+
+// With one worker the bar's text is put back at the end of each file, whether or not the
+// waiting display came, as for a file stamped by a process of its own.
+void StampJob::endWaitingDisplay() {
+    if (m_parallel)
+        return;
+    guarded(runstep::BarText, [&] {
+        m_progress.setProgressText(m_textBeforeWaiting.isEmpty()
+                                       ? QCoreApplication::translate("StampJob", "Progress Bar")
+                                       : m_textBeforeWaiting);
+    });
 }
 
 void StampJob::showParallelProgress() {

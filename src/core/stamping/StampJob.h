@@ -27,7 +27,8 @@
 // planned files, removes the tool again and reports every file's outcome as data
 // (FileOutcome), which the closing message, the details and the batch's lines render.
 //
-// Up to `jobs` tool processes run at once (0: one per processor core), started in list order;
+// Up to `jobs` tool workers run at once (0: one per processor core), each a long-lived process
+// of the tool's batch mode that stamps one file after another, handed files in list order;
 // outcomes stay in list order, so the results are the same as one process at a time gives. A
 // stamp with %Bates runs one file after the other: a file's first number is the number after
 // the previous file's last, which the tool reports when it ends.
@@ -138,8 +139,9 @@ private:
     bool makePlan(const StampSettings& settings);
     bool provideTool();
     void stampFiles();
-    void stampInSequence();
-    void stampInParallel(int jobs);
+    void stampWithWorkers(int jobs);
+    void showWaiting(int polls);
+    void endWaitingDisplay();
     bool prepare(int index);
     std::optional<QStringList> argumentsWithPassword(int index,
                                                      const std::optional<QString>& password);
@@ -175,6 +177,9 @@ private:
     QList<FileRun> m_fileRuns; // index 0 is plan entry 1
     int m_finishedFiles = 0;
     bool m_parallel = false;
+    // With one worker: what the bar showed as the file under way was handed out.
+    QString m_textBeforeWaiting;
+    int m_valueBeforeWaiting = 0;
     qint64 m_nextBates = 1;
     bool m_stopRequested = false;
     bool m_stoppedNow = false;

@@ -1,113 +1,129 @@
 #include "core/stamping/ToolPool.h"
 
+#include "core/stamping/ToolWorker.h"
+
 #include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-namespace {
-
-struct Running {
-    int index = 0;
-    std::unique_ptr<QProcess> process;
-};
-
-} // namespace
-
 void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCalls& calls,
-                   ToolProcessControl* control) {
+                   ToolProcessControl* control, const RunAndWaitOptions& options) {
     jobs = std::max(jobs, 1);
     QEventLoop loop;
-    std::vector<Running> running;
-    // Processes whose end is being handled cannot be deleted inside their own signal; they go
-    // here and are deleted at the next end.
-    std::vector<std::unique_ptr<QProcess>> ended;
+    std::vector<std::unique_ptr<ToolWorker>> workers;
     int next = 1;
+    int underWay = 0;
     bool looping = false;
+    QTimer poll;
+    int polls = 0;
 
     const auto isEnded = [control] { return control && control->ended(); };
     const auto register_ = [&] {
         if (!control)
             return;
         control->m_processes.clear();
-        for (const Running& r : running)
-            control->m_processes.append(r.process.get());
+        for (const auto& worker : workers) {
+            if (worker->process())
+                control->m_processes.append(worker->process());
+        }
     };
 
     std::function<void()> startMore;
-    const auto onFinished = [&](QProcess* process) {
-        ended.clear();
-        const auto it = std::find_if(running.begin(), running.end(), [process](const Running& r) {
-            return r.process.get() == process;
-        });
-        if (it == running.end())
-            return;
-        const int index = it->index;
-        ended.push_back(std::move(it->process));
-        running.erase(it);
-        register_();
-        RunAndWaitResult result;
-        result.started = true;
-        collectProgramResult(*process, result);
+    const auto done = [&](int index, const RunAndWaitResult& result) {
+        --underWay;
+        polls = 0;
         calls.finished(index, result);
+        register_();
         startMore();
     };
 
+    // The first idle worker, made when fewer than `jobs` exist.
+    const auto idleWorker = [&]() -> ToolWorker* {
+        for (const auto& worker : workers) {
+            if (!worker->current())
+                return worker.get();
+        }
+        if (static_cast<int>(workers.size()) < jobs) {
+            workers.push_back(
+                std::make_unique<ToolWorker>(program, options.workerAnswerTimeoutMs, done));
+            return workers.back().get();
+        }
+        return nullptr;
+    };
+
     startMore = [&] {
-        while (static_cast<int>(running.size()) < jobs && next <= count && !isEnded() &&
+        while (underWay < jobs && next <= count && !isEnded() &&
                (!calls.mayStartMore || calls.mayStartMore())) {
             const int index = next++;
             const std::optional<QStringList> arguments = calls.prepare(index);
             if (!arguments)
                 continue;
-            auto process = std::make_unique<QProcess>();
-            process->setProgram(program);
-            process->setArguments(*arguments);
-            prepareToolProcess(*process);
-            process->start();
-            if (!process->waitForStarted(-1)) {
+            if (isEnded()) {
+                // Ended while the entry was prepared (the window closed from an event the
+                // preparation let through): the entry is never handed out.
+                RunAndWaitResult result;
+                result.abandoned = true;
+                result.exitCode = kStartFailureBase + kStartErrorOther;
+                result.startError = QStringLiteral("the program is closing");
+                calls.finished(index, result);
+                break;
+            }
+            ToolWorker* worker = idleWorker();
+            QString startError;
+            if (!worker || !worker->submit(index, *arguments, startError)) {
                 RunAndWaitResult result;
                 result.exitCode = kStartFailureBase + kStartErrorOther;
-                result.startError = process->errorString();
+                result.startError = startError;
                 calls.finished(index, result);
                 continue;
             }
-            QProcess* raw = process.get();
-            QObject::connect(raw, &QProcess::finished, &loop,
-                             [&onFinished, raw] { onFinished(raw); });
-            running.push_back({index, std::move(process)});
+            ++underWay;
+            polls = 0;
             register_();
         }
-        if (running.empty() && looping)
+        if (underWay == 0 && looping)
             loop.quit();
     };
+
+    if (calls.poll && jobs == 1) {
+        poll.setInterval(std::max(options.pollIntervalMs, 0));
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            for (const auto& worker : workers) {
+                if (const std::optional<int> index = worker->current())
+                    calls.poll(*index, ++polls);
+            }
+        });
+        poll.start();
+    }
 
     if (control)
         control->m_loop = &loop;
     startMore();
-    if (!running.empty()) {
+    if (underWay > 0) {
         looping = true;
         loop.exec();
         looping = false;
     }
+    poll.stop();
     if (control) {
         control->m_loop = nullptr;
         control->m_processes.clear();
     }
 
-    // The loop was left while processes still ran: the application is quitting (which ends
+    // The loop was left while calls were under way: the application is quitting (which ends
     // every event loop) or the owner ended the run. Nothing may outlive the window.
-    if (!running.empty() && control)
+    if (underWay > 0 && control)
         control->m_ended = true;
-    for (Running& r : running) {
-        QObject::disconnect(r.process.get(), nullptr, &loop, nullptr);
-        stopProgram(*r.process);
-        RunAndWaitResult result;
-        result.started = true;
-        collectProgramResult(*r.process, result);
-        result.abandoned = true;
-        calls.finished(r.index, result);
+    for (const auto& worker : workers) {
+        if (!worker->current()) {
+            worker->finish();
+        } else if (auto abandoned = worker->stop(); abandoned) {
+            abandoned->second.abandoned = true;
+            calls.finished(abandoned->first, abandoned->second);
+        }
     }
 }

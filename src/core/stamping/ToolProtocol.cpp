@@ -1,6 +1,9 @@
 #include "core/stamping/ToolProtocol.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -96,6 +99,8 @@ ToolMessages readToolMessages(const RunAndWaitResult& result, const QString& inp
 }
 
 QString toolFailureReason(const RunAndWaitResult& result, const QString& inputPath) {
+    if (!result.workerFault.isEmpty())
+        return result.workerFault;
     if (!result.started)
         return QCoreApplication::translate("ToolProtocol", "the PDF tool could not be started (%1)")
             .arg(result.startError);
@@ -133,4 +138,37 @@ QString passwordRefusalReason(PasswordRefusal refusal) {
         break;
     }
     return QCoreApplication::translate("ToolProtocol", "needs a password: the file is protected");
+}
+
+QByteArray batchJobLine(const QString& id, const QStringList& arguments) {
+    const QJsonObject job{{QStringLiteral("v"), kBatchProtocolVersion},
+                          {QStringLiteral("id"), id},
+                          {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}};
+    return QJsonDocument(job).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<BatchAnswer> readBatchAnswer(const QByteArray& line) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject answer = document.object();
+    const QJsonValue exit = answer.value(QStringLiteral("exit"));
+    if (answer.value(QStringLiteral("v")).toInt(-1) != kBatchProtocolVersion || !exit.isDouble())
+        return std::nullopt;
+    const auto joined = [&answer](const QString& channel) {
+        QStringList lines;
+        for (const QJsonValue& line : answer.value(channel).toArray())
+            lines.append(line.toString());
+        return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    };
+    BatchAnswer result;
+    result.id = answer.value(QStringLiteral("id")).toString();
+    result.result.started = true;
+    result.result.exitCode = exit.toInt();
+    result.result.standardOutput = joined(QStringLiteral("stdout"));
+    result.result.standardError = joined(QStringLiteral("stderr"));
+    const qsizetype end = result.result.standardError.indexOf(QLatin1Char('\n'));
+    result.result.firstStderrLine = result.result.standardError.left(end);
+    return result;
 }

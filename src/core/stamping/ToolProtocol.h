@@ -56,3 +56,21 @@ std::optional<PasswordRefusal> passwordRefusal(const RunAndWaitResult& result,
 
 // The reason a file's outcome gives for a refusal: "needs a password", "wrong password".
 QString passwordRefusalReason(PasswordRefusal refusal);
+
+// The tool's batch mode (`cpdf -batch`, protocol version 1) carries the same calls as lines of
+// JSON: a job line names an id and the call's arguments, and the result line for it brings back
+// the id with the exit code and the lines the call printed, so the readers above work on a
+// batch result exactly as on a finished process.
+inline constexpr int kBatchProtocolVersion = 1;
+
+// The job line for one call, with its line break.
+QByteArray batchJobLine(const QString& id, const QStringList& arguments);
+
+struct BatchAnswer {
+    QString id;
+    RunAndWaitResult result; // started, with the exit code and both channels' lines
+};
+
+// Reads one result line (without its line break); nothing when it is not a result of this
+// protocol version.
+std::optional<BatchAnswer> readBatchAnswer(const QByteArray& line);

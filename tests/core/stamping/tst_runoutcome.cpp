@@ -14,6 +14,8 @@ private slots:
     void checkToolFailureReason();
     void toolMessages_data();
     void toolMessages();
+    void batchAnswers_data();
+    void batchAnswers();
     void summary_data();
     void summary();
     void fontSize_data();
@@ -71,6 +73,61 @@ void TestRunOutcome::checkToolFailureReason() {
     result.firstStderrLine = standardError.section(QLatin1Char('\n'), 0, 0).trimmed();
     result.startError = started ? QString() : QStringLiteral("no such program");
     QCOMPARE(toolFailureReason(result, QStringLiteral("/in/a.pdf")), reason);
+}
+
+// A worker's result line is read into the same result a one-file process gives, so the run
+// judges it alike; a line of another shape is no answer at all (the worker is then replaced).
+void TestRunOutcome::batchAnswers_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<QString>("summary"); // the warnings' codes and next-bates, or the reason
+
+    QTest::newRow("stamped, with a warning and the next Bates number")
+        << QByteArray(R"({"v":1,"id":"3","exit":0,"stdout":["next-bates 5"],)"
+                      R"("stderr":["cpdf: /in/a.pdf: warning: damaged: file is damaged"]})")
+        << true << "3" << true << "damaged|5";
+    QTest::newRow("failed, reason after a warning")
+        << QByteArray(R"({"v":1,"id":"4","exit":3,"stdout":[],"stderr":["cpdf: /in/a.pdf: )"
+                      R"(warning: damaged: x","cpdf: /in/a.pdf: a password is needed"]})")
+        << true << "4" << false << "a password is needed";
+    QTest::newRow("a line of the batch itself")
+        << QByteArray(R"({"v":1,"id":null,"exit":2,"stdout":[],"stderr":["cpdf: -batch: )"
+                      R"(the job line is not a JSON object"]})")
+        << true << "" << false << "-batch: the job line is not a JSON object";
+    QTest::newRow("another protocol version")
+        << QByteArray(R"({"v":2,"id":"1","exit":0,"stdout":[],"stderr":[]})") << false << ""
+        << false << "";
+    QTest::newRow("no exit code") << QByteArray(R"({"v":1,"id":"1","stdout":[],"stderr":[]})")
+                                  << false << "" << false << "";
+    QTest::newRow("not JSON") << QByteArray("Segmentation fault") << false << "" << false << "";
+}
+
+void TestRunOutcome::batchAnswers() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, readable);
+    QFETCH(QString, id);
+    QFETCH(bool, succeeded);
+    QFETCH(QString, summary);
+
+    const std::optional<BatchAnswer> answer = readBatchAnswer(line);
+    QCOMPARE(answer.has_value(), readable);
+    if (!answer)
+        return;
+    QCOMPARE(answer->id, id);
+    QCOMPARE(toolSucceeded(answer->result), succeeded);
+    const QString input = QStringLiteral("/in/a.pdf");
+    if (succeeded) {
+        const ToolMessages messages = readToolMessages(answer->result, input);
+        QStringList parts;
+        for (const ToolWarning& warning : messages.warnings)
+            parts.append(warning.code);
+        parts.append(messages.nextBates ? QString::number(*messages.nextBates) : QString());
+        QCOMPARE(parts.join('|'), summary);
+    } else {
+        QCOMPARE(toolFailureReason(answer->result, input), summary);
+    }
 }
 
 // The tool's lines as the run reads them: each warning with its code and text, the final

@@ -51,6 +51,8 @@ private slots:
     void filesThatCannotBeStampedAreListed();
     void failuresWithOneReasonAreMerged();
     void crashedToolLeavesNothingBehind();
+    void workerLostMidFileFailsOnlyThatFile_data();
+    void workerLostMidFileFailsOnlyThatFile();
     void failedStampTextSkipsTheFile();
     void olderReadOnlyResultIsReplaced();
     void tempFolderIsLeftCleanAndPlantedToolNeverRuns();
@@ -530,6 +532,60 @@ void TestStampRun::crashedToolLeavesNothingBehind() {
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
+}
+
+// A tool worker that dies or stops answering in the middle of a file (made to, through the
+// tool's trigger for tests) fails that file with the reason, leaves nothing of it behind, and
+// is replaced: the files before and after it are stamped, and the run is not reported clean.
+void TestStampRun::workerLostMidFileFailsOnlyThatFile_data() {
+    QTest::addColumn<QByteArray>("trigger");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("crash, one worker")
+        << QByteArray("VELATRIX_TEST_WORKER_CRASH") << 1 << "the PDF tool stopped unexpectedly";
+    QTest::newRow("crash, two workers")
+        << QByteArray("VELATRIX_TEST_WORKER_CRASH") << 2 << "the PDF tool stopped unexpectedly";
+    QTest::newRow("hang, one worker") << QByteArray("VELATRIX_TEST_WORKER_HANG") << 1
+                                      << "the PDF tool gave no result in time and was stopped";
+    QTest::newRow("hang, two workers") << QByteArray("VELATRIX_TEST_WORKER_HANG") << 2
+                                       << "the PDF tool gave no result in time and was stopped";
+}
+
+void TestStampRun::workerLostMidFileFailsOnlyThatFile() {
+    QFETCH(QByteArray, trigger);
+    QFETCH(int, jobs);
+    QFETCH(QString, reason);
+    m_files.entries = {input("minimal-document.pdf", "a.pdf"),
+                       input("pdflatex-4-pages.pdf", "worker-lost-here.pdf"),
+                       input("minimal-document.pdf", "c.pdf"),
+                       input("pdflatex-4-pages.pdf", "d.pdf")};
+    const QString older = QDir(m_out).filePath("worker-lost-here_Stamped.pdf");
+    QVERIFY(writeFile(older, "an older result"));
+    m_settings.record.jobs = jobs;
+    qputenv(trigger.constData(), "worker-lost-here.pdf");
+    StampRunOptions options;
+    options.runAndWait.workerAnswerTimeoutMs = 1500;
+    auto run = makeRun(options);
+    run->start();
+    qunsetenv(trigger.constData());
+
+    const QList<FileOutcome> outcomes = run->outcomes();
+    QCOMPARE(outcomes.size(), 4);
+    for (int i : {0, 2, 3})
+        QCOMPARE(outcomes[i].kind, FileOutcome::Kind::Stamped);
+    QCOMPARE(outcomes[1].kind, FileOutcome::Kind::Failed);
+    QCOMPARE(outcomes[1].reason, reason);
+    QVERIFY(!allStampedCleanly(outcomes));
+    QCOMPARE(m_dialogs->messageTexts(),
+             QStringList{"3 of 4 files stamped; 1 could not be stamped.\n1 of 4 files could not "
+                         "be stamped:\nworker-lost-here.pdf: " +
+                         reason});
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "c_Stamped.pdf", "d_Stamped.pdf",
+                                            "worker-lost-here_Stamped.pdf"}));
+    QFile kept(older);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
 // A file whose stamp text cannot be made (its date is gone with it) is failed and named; it is
