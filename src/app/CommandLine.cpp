@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -207,10 +208,16 @@ public:
             m_line.mode = CommandLine::Mode::ManualPage;
         else if (!m_line.shell.isEmpty())
             m_line.mode = CommandLine::Mode::Completion;
+        else if (m_stamp && m_watch)
+            bad(QStringLiteral("--stamp and --watch cannot go together"));
         else if (m_stamp)
             finishStamp();
+        else if (m_watch)
+            finishWatch();
         else if (m_stampOptionSeen)
-            bad(QStringLiteral("%1 goes with --stamp").arg(m_stampOptionSeen.value()));
+            bad(QStringLiteral("%1 goes with --stamp or --watch").arg(m_stampOptionSeen.value()));
+        else if (m_watchOptionSeen)
+            bad(QStringLiteral("%1 goes with --watch").arg(m_watchOptionSeen.value()));
         return m_line;
     }
 
@@ -302,6 +309,9 @@ private:
                 m_line.shell = *shell;
         } else if (name == QLatin1String("--stamp")) {
             m_stamp = true;
+        } else if (watchOption(name)) {
+            if (!m_watchOptionSeen && name != QLatin1String("--watch"))
+                m_watchOptionSeen = name;
         } else if (!stampOption(name)) {
             if (m_line.mode != CommandLine::Mode::Bad)
                 bad(QStringLiteral("unknown option %1").arg(name));
@@ -311,6 +321,36 @@ private:
         }
         if (m_inlineValue && m_line.mode != CommandLine::Mode::Bad)
             bad(QStringLiteral("%1 takes no value").arg(name));
+    }
+
+    // The options of the watched folder. False for another option.
+    bool watchOption(const QString& name) {
+        if (name == QLatin1String("--watch")) {
+            const auto folder = value(name);
+            if (folder && folder->isEmpty())
+                return badValue(name, *folder, QStringLiteral("a folder"));
+            if (folder)
+                m_line.watchFolder = *folder;
+            m_watch = true;
+        } else if (name == QLatin1String("--done-folder")) {
+            const auto folder = value(name);
+            if (folder && folder->isEmpty())
+                return badValue(name, *folder, QStringLiteral("a folder"));
+            if (folder)
+                m_line.doneFolder = *folder;
+        } else if (name == QLatin1String("--settle")) {
+            const auto seconds = value(name);
+            if (!seconds)
+                return true;
+            bool ok = false;
+            const double s = QLocale::c().toDouble(*seconds, &ok);
+            if (!ok || !std::isfinite(s) || s < 0 || s > 3600)
+                return badValue(name, *seconds, QStringLiteral("seconds from 0 to 3600"));
+            m_line.settleSeconds = s;
+        } else {
+            return false;
+        }
+        return true;
     }
 
     // The options of --stamp. False for an unknown option.
@@ -474,13 +514,31 @@ private:
             bad(QStringLiteral("--null goes with --files-from"));
             return;
         }
+        finishStampChoices(CommandLine::Mode::Stamp);
+    }
+
+    // The watched folder takes its files from the folder alone.
+    void finishWatch() {
+        if (!m_line.paths.isEmpty() || m_line.filesFrom) {
+            bad(QStringLiteral("--watch takes no further files: it stamps what appears in %1")
+                    .arg(m_line.watchFolder));
+            return;
+        }
+        if (m_line.dryRun) {
+            bad(QStringLiteral("--dry-run goes with --stamp, not --watch"));
+            return;
+        }
+        finishStampChoices(CommandLine::Mode::Watch);
+    }
+
+    void finishStampChoices(CommandLine::Mode mode) {
         const bool bates = m_bates || m_batesPrefix;
         if (bates && !m_kinds.isEmpty() && m_kinds != QStringList{QStringLiteral("--text")}) {
             bad(QStringLiteral("Bates numbers go with --text or stand alone, not with %1")
                     .arg(m_kinds.join(QLatin1Char(' '))));
             return;
         }
-        m_line.mode = CommandLine::Mode::Stamp;
+        m_line.mode = mode;
         const QDate date = m_date.value_or(QDate::currentDate());
         const QString time = m_time.value_or(nowText());
         // The dates and times apply to both date kinds, so "--date X --time Y" is one stamp.
@@ -532,7 +590,9 @@ private:
     bool m_version = false;
     bool m_manualPage = false;
     bool m_stamp = false;
+    bool m_watch = false;
     std::optional<QString> m_stampOptionSeen;
+    std::optional<QString> m_watchOptionSeen;
     QStringList m_kinds; // the stamp kind options given, each once, in the order given
     std::optional<QDate> m_date;
     std::optional<QString> m_time;

@@ -13,10 +13,11 @@
 //   velatrix                      the window
 //   velatrix PATH...              the window with those files (and folders' files) in its list
 //   velatrix --stamp [OPTIONS] PATH...   stamps without a window
+//   velatrix --watch IN --output-folder OUT [OPTIONS]   stamps every PDF that appears in IN
 //   velatrix --help | --version
 // An option given twice counts once, with its last value.
 struct CommandLine {
-    enum class Mode { Window, Help, Version, ManualPage, Completion, Stamp, Bad };
+    enum class Mode { Window, Help, Version, ManualPage, Completion, Stamp, Watch, Bad };
     // How much a batch tells on the error channel.
     enum class Detail { Quiet, Normal, Verbose };
     Mode mode = Mode::Window;
@@ -30,6 +31,11 @@ struct CommandLine {
     bool json = false;         // --json: events as JSON lines on standard output
     Detail detail = Detail::Normal;
     QString shell; // Completion: the shell the script is for
+    // Watch: the folder watched, where each source goes once its result is written (empty:
+    // it stays), and how long a new file's size and time must stay unchanged.
+    QString watchFolder;
+    QString doneFolder;
+    double settleSeconds = 2;
     // --stamp: each option given, as a change of the stored settings, in the order given.
     QList<std::function<void(StampSettings&)>> changes;
     // Bad: what is wrong, in one line.
