@@ -707,22 +707,27 @@ int runWatchedFolder(const CommandLine& given) {
         current = nullptr;
     };
 
+    // The signals are looked at by a timer of their own: a timer does not fire again while its
+    // own handler runs, and the passes below run the stamping inside their handler.
     int acted = 0;
+    QTimer stopWatch;
+    stopWatch.setInterval(50);
+    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+        const int seen = interruptions;
+        if (seen == acted)
+            return;
+        acted = seen;
+        if (current && seen == 1)
+            current->requestStop();
+        else if (current)
+            current->stopNow();
+        if (!busy)
+            loop.quit();
+    });
     QTimer tick;
     tick.setInterval(std::clamp(static_cast<int>(commandLine.settleSeconds * 250), 50, 1000));
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        const int seen = interruptions;
-        if (seen != acted) {
-            acted = seen;
-            if (current && seen == 1)
-                current->requestStop();
-            else if (current)
-                current->stopNow();
-            if (!busy)
-                loop.quit();
-            return;
-        }
-        if (busy || seen > 0)
+        if (busy || interruptions > 0)
             return;
         busy = true;
         stampReady();
@@ -732,11 +737,13 @@ int runWatchedFolder(const CommandLine& given) {
     });
     QObject::connect(&folder, &WatchedFolder::changed, &folder, &WatchedFolder::rescan);
     folder.rescan();
+    stopWatch.start();
     tick.start();
     if (messages && !commandLine.json)
         QTextStream(stderr) << "velatrix: watching " << oneLine(watched) << Qt::endl;
     loop.exec();
     tick.stop();
+    stopWatch.stop();
     ui::setDialogs(nullptr);
     if (commandLine.json)
         writeJson(jsonevents::finished(outcomes, code));
