@@ -318,6 +318,20 @@ QList<HelpSection> optionHelp() {
                            QStringLiteral("the list's paths end with NUL, as find -print0 writes"),
                            QStringLiteral("--null"))}});
     sections.append(
+        {QStringLiteral("Watched folder"),
+         {text(QStringLiteral("--watch DIR"),
+               QStringLiteral("instead of --stamp: stamp every PDF file that appears in\n"
+                              "DIR (and those already there), once each, until stopped;\n"
+                              "needs --output-folder"),
+               QStringLiteral("--watch"), Value::Folder),
+          text(QStringLiteral("--done-folder DIR"),
+               QStringLiteral("move each source there once its result is written"),
+               QStringLiteral("--done-folder"), Value::Folder),
+          text(QStringLiteral("--settle SECONDS"),
+               QStringLiteral("a new file counts as complete when its size and time\n"
+                              "stay the same this long (default 2)"),
+               QStringLiteral("--settle"), Value::Text)}});
+    sections.append(
         {QStringLiteral("Run and report"),
          {text(QStringLiteral("--no-settings"),
                QStringLiteral("ignore the stored settings: the defaults alone"),
@@ -355,6 +369,8 @@ QString usageText() {
   velatrix --stamp [OPTIONS] [--] PATH...
                                     stamp without a window or display; a folder stands for
                                     every PDF file of its tree
+  velatrix --watch DIR --output-folder OUT [OPTIONS]
+                                    stamp every PDF file that appears in DIR
   velatrix --help | --version
 )");
     for (const HelpSection& section : optionHelp()) {
@@ -378,11 +394,17 @@ QString manualPage(const QString& version) {
                                   ".br\n"
                                   ".B velatrix \\-\\-stamp\n"
                                   "[\\fIOPTIONS\\fR] [\\-\\-] \\fIPATH\\fR...\n"
+                                  ".br\n"
+                                  ".B velatrix \\-\\-watch\n"
+                                  "\\fIDIR\\fR \\-\\-output\\-folder \\fIOUT\\fR "
+                                  "[\\fIOPTIONS\\fR]\n"
                                   ".SH DESCRIPTION\n"
                                   "Without \\fB\\-\\-stamp\\fR, velatrix opens its window with "
                                   "the given files in its list. With \\fB\\-\\-stamp\\fR it "
                                   "stamps every given PDF file, and every PDF file in the tree "
-                                  "of a given folder, without a window or display.\n"
+                                  "of a given folder, without a window or display. With "
+                                  "\\fB\\-\\-watch\\fR it stamps every PDF file that "
+                                  "appears in a folder, until it is stopped.\n"
                                   ".SH OPTIONS\n")
                        .arg(roff(version));
     for (const HelpSection& section : optionHelp()) {
