@@ -184,6 +184,33 @@ class Parser {
 public:
     explicit Parser(const QStringList& arguments) : m_args(arguments) {}
 
+    // Only the options that change a stamp setting: what a preset file's lines may hold.
+    CommandLine parseStampOptionsOnly() {
+        static const QStringList notStampChoices = {
+            QStringLiteral("--help"),        QStringLiteral("--version"),
+            QStringLiteral("--manual-page"), QStringLiteral("--completion"),
+            QStringLiteral("--stamp"),       QStringLiteral("--watch"),
+            QStringLiteral("--done-folder"), QStringLiteral("--settle"),
+            QStringLiteral("--files-from"),  QStringLiteral("--null"),
+            QStringLiteral("--no-settings"), QStringLiteral("--json"),
+            QStringLiteral("--quiet"),       QStringLiteral("--verbose"),
+            QStringLiteral("--dry-run"),     QStringLiteral("--strict"),
+            QStringLiteral("--preset"),      QStringLiteral("--preset-file")};
+        while (m_at < m_args.size() && m_line.mode != CommandLine::Mode::Bad) {
+            const QString argument = m_args[m_at++];
+            const QString name = argument.section(QLatin1Char('='), 0, 0);
+            if (!argument.startsWith(QLatin1String("--")) || argument == QLatin1String("--"))
+                bad(QStringLiteral("\"%1\" is no option: only options go here").arg(argument));
+            else if (notStampChoices.contains(name))
+                bad(QStringLiteral("%1 is no stamp choice and cannot go here").arg(name));
+            else
+                option(argument);
+        }
+        if (m_line.mode != CommandLine::Mode::Bad)
+            finishStampChoices(CommandLine::Mode::Stamp);
+        return m_line;
+    }
+
     CommandLine parse() {
         while (m_at < m_args.size() && m_line.mode != CommandLine::Mode::Bad) {
             const QString argument = m_args[m_at++];
@@ -452,6 +479,16 @@ private:
             m_line.dryRun = true;
         } else if (name == QLatin1String("--strict")) {
             m_line.strict = true;
+        } else if (name == QLatin1String("--preset")) {
+            const auto preset = value(name);
+            if (preset)
+                m_line.preset = *preset;
+        } else if (name == QLatin1String("--preset-file")) {
+            const auto file = value(name);
+            if (file && file->isEmpty())
+                return badValue(name, *file, QStringLiteral("a preset file"));
+            if (file)
+                m_line.presetFile = *file;
         } else {
             return false;
         }
@@ -611,4 +648,8 @@ StampSettings CommandLine::applied(StampSettings settings) const {
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
+}
+
+CommandLine parseStampOptions(const QStringList& options) {
+    return Parser(options).parseStampOptionsOnly();
 }

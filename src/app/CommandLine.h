@@ -36,6 +36,10 @@ struct CommandLine {
     QString watchFolder;
     QString doneFolder;
     double settleSeconds = 2;
+    // --preset NAME, --preset-file FILE: a stored or exported preset under the options given,
+    // over the stored settings.
+    QString preset;
+    QString presetFile;
     // --stamp: each option given, as a change of the stored settings, in the order given.
     QList<std::function<void(StampSettings&)>> changes;
     // Bad: what is wrong, in one line.
@@ -47,6 +51,11 @@ struct CommandLine {
 
 // Reads the arguments that follow the program's name.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// The stamp options of a preset file's run-option lines, read as the command line reads them:
+// mode, report and file-list options are refused there (Bad, with the reason), and no file
+// may be named.
+CommandLine parseStampOptions(const QStringList& options);
 
 // A listed value as the command line compares it: without blanks and hyphens, lower case
 // ("Reverse-Diagonal" gives "reversediagonal").

@@ -2,6 +2,7 @@
 
 #include "app/DoneFolder.h"
 #include "app/JsonEvents.h"
+#include "app/PresetFile.h"
 #include "app/StoredSettings.h"
 #include "app/WatchJournal.h"
 #include "app/WatchedFolder.h"
@@ -291,6 +292,53 @@ QString unusableOptions(const StampSettings& s) {
     return problem->message + QStringLiteral(" (--time)");
 }
 
+// The preset the command line names (--preset, then --preset-file over it) as values to lay
+// over the store; nothing when it names none. `problem` says why a named one cannot be used.
+std::optional<presets::Values> chosenPreset(const CommandLine& line, QString* problem) {
+    if (line.preset.isEmpty() && line.presetFile.isEmpty())
+        return std::nullopt;
+    presets::Values values;
+    if (!line.preset.isEmpty()) {
+        const std::optional<presets::Values> stored = presets::presetValues(line.preset);
+        if (!stored) {
+            const QStringList names = presets::presetNames();
+            *problem =
+                QStringLiteral("there is no preset \"%1\" (%2)")
+                    .arg(line.preset, names.isEmpty() ? QStringLiteral("none is stored")
+                                                      : QStringLiteral("stored: ") +
+                                                            names.join(QStringLiteral(", ")));
+            return std::nullopt;
+        }
+        values = *stored;
+    }
+    if (!line.presetFile.isEmpty()) {
+        const PresetFileRead read = readPresetFile(line.presetFile);
+        if (!read.error.isEmpty()) {
+            *problem = read.error;
+            return std::nullopt;
+        }
+        values.insert(read.values);
+    }
+    return values;
+}
+
+// Lays the command line's preset over the store for as long as `overlay` lives, then stops
+// reading the store when --no-settings asks so. False when the preset cannot be used (the
+// problem is said).
+bool choosePreset(const CommandLine& line, std::optional<SettingsOverlay>& overlay) {
+    QString problem;
+    const std::optional<presets::Values> preset = chosenPreset(line, &problem);
+    if (!problem.isEmpty()) {
+        sayProblem(QString(), problem);
+        return false;
+    }
+    if (preset)
+        overlay.emplace(*preset, SettingsOverlay::Beneath::Store);
+    if (line.noSettings)
+        ignoreStoredSettings();
+    return true;
+}
+
 } // namespace
 
 FolderWalkResult batchFiles(const QStringList& paths) {
@@ -436,8 +484,9 @@ int runHeadlessBatch(const CommandLine& commandLine) {
 #ifdef Q_OS_UNIX
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (commandLine.noSettings)
-        ignoreStoredSettings();
+    std::optional<SettingsOverlay> preset;
+    if (!choosePreset(commandLine, preset))
+        return 2;
     BatchSettings settings(commandLine);
     const StampSettings chosen = settings.readStampSettings();
     const QString problem = unusableOptions(chosen);
@@ -609,8 +658,9 @@ int runWatchedFolder(const CommandLine& given) {
     // then sends this signal, which must not end the program.
     std::signal(SIGIO, SIG_IGN);
 #endif
-    if (commandLine.noSettings)
-        ignoreStoredSettings();
+    std::optional<SettingsOverlay> preset;
+    if (!choosePreset(commandLine, preset))
+        return 2;
     BatchSettings settings(commandLine);
     const StampSettings chosen = settings.readStampSettings();
     QString problem = unusableOptions(chosen);

@@ -317,6 +317,15 @@ QList<HelpSection> optionHelp() {
                       text(QStringLiteral("--null"),
                            QStringLiteral("the list's paths end with NUL, as find -print0 writes"),
                            QStringLiteral("--null"))}});
+    sections.append({QStringLiteral("Presets"),
+                     {text(QStringLiteral("--preset NAME"),
+                           QStringLiteral("start from the preset saved in the window under NAME;\n"
+                                          "the options given override it"),
+                           QStringLiteral("--preset"), Value::Text),
+                      text(QStringLiteral("--preset-file FILE"),
+                           QStringLiteral("start from a preset file the window exported (over\n"
+                                          "--preset when both are given)"),
+                           QStringLiteral("--preset-file"), Value::File)}});
     sections.append(
         {QStringLiteral("Watched folder"),
          {text(QStringLiteral("--watch DIR"),

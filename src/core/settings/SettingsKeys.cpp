@@ -84,6 +84,7 @@ const std::vector<KeyInfo>& keyTable() {
         {Key::KeepFolderStructure, QStringLiteral("Keep Folder Structure"), C::Flag, false},
         {Key::WindowGeometry, QStringLiteral("Window Geometry"), C::Text, QString()},
         {Key::PreviewDocked, QStringLiteral("Preview Docked"), C::Flag, true},
+        {Key::LastPreset, QStringLiteral("Last Preset"), C::Text, QString()},
     };
     return table;
 }
