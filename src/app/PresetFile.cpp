@@ -69,8 +69,11 @@ QStringList kindWords(const StampSettings& s) {
     case StampKind::DateAndTime:
         return {QStringLiteral("--date-time")};
     case StampKind::FileProperty:
+        // The command line's names of the file dates, in the order of the list.
         return {QStringLiteral("--file-date"),
-                bareName(StampChoices::fileDates().value(s.fileDateSource)),
+                QStringList{QStringLiteral("created"), QStringLiteral("modified"),
+                            QStringLiteral("accessed")}
+                    .value(s.fileDateSource),
                 QStringLiteral("--layout"), bareName(s.fileDateLayout)};
     case StampKind::CustomText:
         break;
@@ -296,8 +299,6 @@ QString presetFileText(const QString& name, const presets::Values& values) {
         lines.append(line(kind));
     lines.append(line({QStringLiteral("--color"), colorHex(s.colorValue)}));
     lines.append(line({optionName(Option::EdgeDistance), numberText(s.edgeDistance)}));
-    lines.append(line({optionName(Option::BatesStart), QString::number(s.batesStart),
-                       optionName(Option::BatesDigits), QString::number(s.batesDigits)}));
     if (s.outputMode == OutputMode::SourceFolder)
         lines.append(QStringLiteral("--beside-source"));
     else if (!s.outputFolder.isEmpty())
@@ -306,7 +307,8 @@ QString presetFileText(const QString& name, const presets::Values& values) {
         line({optionName(Option::ExistingResult), existingResultText(s.existingResult).toLower()}));
     lines.append(switchWord(Option::KeepFolderStructure, s.keepFolderStructure));
     lines.append(switchWord(Option::KeepModifiedTime, s.keepModifiedTime));
-    lines.append(line({optionName(Option::ParallelJobs), QString::number(s.jobs)}));
+    if (s.jobs > 0) // else one per processor core, the default
+        lines.append(line({optionName(Option::ParallelJobs), QString::number(s.jobs)}));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -15,7 +15,7 @@
 //     (with -pages, -opacity, -rotate, -underneath, -bates, -bates-digits where set);
 //   - lines beginning with "--" hold the batch's options (`velatrix --stamp`'s long options):
 //     the stamp kind when it is not the text (--date, --time, --date-time, --file-date ...
-//     --layout ...), the exact colour, the distance from the edge, the Bates numbers, and where
+//     --layout ...), the exact colour, the distance from the edge, and where
 //     the results go (--output-folder or --beside-source, --existing, --keep-structure, ...).
 // Words are quoted as a POSIX shell quotes them (single quotes, double quotes, backslash).
 // Reading starts from the defaults, so a file that names only some choices gives the defaults
