@@ -2,6 +2,8 @@
 
 #include "core/settings/SettingsStore.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace presets {
@@ -83,14 +85,18 @@ std::optional<Values> presetValues(const QString& name) {
 
 QString nameProblem(const QString& name) {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("A preset needs a name.");
+        return QCoreApplication::translate("Presets", "A preset needs a name.");
     if (name != name.trimmed())
-        return QStringLiteral("A preset's name cannot begin or end with a blank.");
+        return QCoreApplication::translate("Presets",
+                                           "A preset's name cannot begin or end with a blank.");
     if (name.size() > kLongestName)
-        return QStringLiteral("A preset's name can have at most %1 characters.").arg(kLongestName);
+        return QCoreApplication::translate("Presets",
+                                           "A preset's name can have at most %1 characters.")
+            .arg(kLongestName);
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            return QStringLiteral("A preset's name cannot hold control characters.");
+            return QCoreApplication::translate("Presets",
+                                               "A preset's name cannot hold control characters.");
     }
     return QString();
 }
@@ -102,7 +108,7 @@ void savePreset(const QString& name, const Values& values) {
 bool renamePreset(const QString& from, const QString& to, QString* error) {
     const std::optional<Values> values = presetValues(from);
     if (!values) {
-        *error = QStringLiteral("There is no preset \"%1\".").arg(from);
+        *error = QCoreApplication::translate("Presets", "There is no preset \"%1\".").arg(from);
         return false;
     }
     if (const QString problem = nameProblem(to); !problem.isEmpty()) {
@@ -110,7 +116,8 @@ bool renamePreset(const QString& from, const QString& to, QString* error) {
         return false;
     }
     if (to != from && presetNames().contains(to)) {
-        *error = QStringLiteral("A preset named \"%1\" exists already.").arg(to);
+        *error =
+            QCoreApplication::translate("Presets", "A preset named \"%1\" exists already.").arg(to);
         return false;
     }
     savePreset(to, *values);

@@ -83,7 +83,7 @@ MainWindowMenu create(QWidget* window) {
                      "StopCommand");
     m.stop->setEnabled(false);
 
-    QMenu* presets = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "Pr&esets"), "PresetsMenu");
+    QMenu* presets = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Presets"), "PresetsMenu");
     m.savePresetAs = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Save As…"), QKeySequence(),
                              "SavePresetAsCommand");
     m.renamePreset = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Rename…"), QKeySequence(),

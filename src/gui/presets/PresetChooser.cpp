@@ -14,12 +14,9 @@
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("PresetChooser", text);
-}
-
 QString fileFilter() {
-    return tr("Velatrix presets (*.velatrix-preset);;All files (*)");
+    return QCoreApplication::translate("PresetChooser",
+                                       "Velatrix presets (*.velatrix-preset);;All files (*)");
 }
 
 } // namespace
@@ -56,7 +53,7 @@ void PresetChooser::show(const QString& name) {
     QComboBox* box = m_menu.presetBox;
     const QSignalBlocker quiet(box);
     box->clear();
-    box->addItem(tr("(no preset)"), QString());
+    box->addItem(QCoreApplication::translate("PresetChooser", "(no preset)"), QString());
     for (const QString& preset : presets::presetNames())
         box->addItem(preset, preset);
     const int index = box->findData(name);
@@ -77,7 +74,9 @@ void PresetChooser::choose(int index) {
         const std::optional<presets::Values> values = presets::presetValues(name);
         if (!values) {
             // Removed meanwhile by another running copy of the program.
-            ui::showMessage(tr("The preset \"%1\" no longer exists.").arg(name));
+            ui::showMessage(
+                QCoreApplication::translate("PresetChooser", "The preset \"%1\" no longer exists.")
+                    .arg(name));
             show(QString());
             return;
         }
@@ -91,8 +90,8 @@ QString PresetChooser::askName(const QString& title, const QString& suggestion,
                                const QString& keeping) {
     QString proposal = suggestion;
     for (;;) {
-        const std::optional<QString> given =
-            ui::dialogs().inputBox(tr("Name of the preset:"), title, proposal);
+        const std::optional<QString> given = ui::dialogs().inputBox(
+            QCoreApplication::translate("PresetChooser", "Name of the preset:"), title, proposal);
         if (!given)
             return QString();
         const QString name = given->trimmed();
@@ -102,7 +101,9 @@ QString PresetChooser::askName(const QString& title, const QString& suggestion,
             continue;
         }
         if (name != keeping && presets::presetNames().contains(name) &&
-            !ui::askYesNo(tr("A preset named \"%1\" exists already. Replace it?").arg(name))) {
+            !ui::askYesNo(QCoreApplication::translate(
+                              "PresetChooser", "A preset named \"%1\" exists already. Replace it?")
+                              .arg(name))) {
             proposal = name;
             continue;
         }
@@ -111,7 +112,8 @@ QString PresetChooser::askName(const QString& title, const QString& suggestion,
 }
 
 void PresetChooser::saveAs() {
-    const QString name = askName(tr("Save Preset"), currentPreset(), QString());
+    const QString name = askName(QCoreApplication::translate("PresetChooser", "Save Preset"),
+                                 currentPreset(), QString());
     if (name.isEmpty())
         return;
     presets::savePreset(name, presets::currentValues());
@@ -123,7 +125,8 @@ void PresetChooser::rename() {
     const QString from = currentPreset();
     if (from.isEmpty())
         return;
-    const QString to = askName(tr("Rename Preset"), from, from);
+    const QString to =
+        askName(QCoreApplication::translate("PresetChooser", "Rename Preset"), from, from);
     if (to.isEmpty() || to == from)
         return;
     QString error;
@@ -138,7 +141,9 @@ void PresetChooser::rename() {
 
 void PresetChooser::remove() {
     const QString name = currentPreset();
-    if (name.isEmpty() || !ui::askYesNo(tr("Delete the preset \"%1\"?").arg(name)))
+    if (name.isEmpty() ||
+        !ui::askYesNo(
+            QCoreApplication::translate("PresetChooser", "Delete the preset \"%1\"?").arg(name)))
         return;
     presets::deletePreset(name);
     show(QString());
@@ -150,31 +155,35 @@ void PresetChooser::exportPreset() {
     if (!values)
         return;
     const QString path = ui::dialogs().saveFileName(
-        tr("Export Preset"), QDir::home().filePath(name + QStringLiteral(".velatrix-preset")),
-        fileFilter());
+        QCoreApplication::translate("PresetChooser", "Export Preset"),
+        QDir::home().filePath(name + QStringLiteral(".velatrix-preset")), fileFilter());
     if (path.isEmpty())
         return;
     // Written whole or not at all: a failed export leaves an earlier file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(presetFileText(name, *values).toUtf8()) < 0 || !file.commit()) {
-        ui::showMessage(tr("The preset could not be written to %1: %2")
+        ui::showMessage(QCoreApplication::translate("PresetChooser",
+                                                    "The preset could not be written to %1: %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
 }
 
 void PresetChooser::importPreset() {
     const QStringList paths =
-        ui::dialogs().openFileNames(tr("Import Preset"), QDir::homePath(), fileFilter());
+        ui::dialogs().openFileNames(QCoreApplication::translate("PresetChooser", "Import Preset"),
+                                    QDir::homePath(), fileFilter());
     if (paths.isEmpty())
         return;
     const PresetFileRead read = readPresetFile(paths.first());
     if (!read.error.isEmpty()) {
-        ui::showMessage(tr("The preset file cannot be used: %1").arg(read.error));
+        ui::showMessage(
+            QCoreApplication::translate("PresetChooser", "The preset file cannot be used: %1")
+                .arg(read.error));
         return;
     }
-    const QString name =
-        askName(tr("Import Preset"), QFileInfo(paths.first()).completeBaseName(), QString());
+    const QString name = askName(QCoreApplication::translate("PresetChooser", "Import Preset"),
+                                 QFileInfo(paths.first()).completeBaseName(), QString());
     if (name.isEmpty())
         return;
     presets::savePreset(name, read.values);
