@@ -23,7 +23,6 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QWidget>
