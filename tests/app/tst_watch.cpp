@@ -296,21 +296,39 @@ void TestWatch::aRestartNeitherRepeatsNorMisses() {
         QCOMPARE(watch.finish(), exitCode);
         first = watch.reported();
     }
-    QVERIFY2(first.size() < kFiles, "the first run was not stopped midway");
+    // What the first run recorded as done: every file it reported, and perhaps one more that
+    // a kill caught between its record and its report.
+    QStringList recorded;
+    for (const QByteArray& line :
+         contentOf(QDir(m_out).filePath(".velatrix-watch-journal")).split('\n')) {
+        const QString source = QJsonDocument::fromJson(line).object().value("source").toString();
+        if (!source.isEmpty())
+            recorded.append(source);
+    }
+    for (const QString& name : first)
+        QVERIFY2(recorded.contains(name), qPrintable(name + " was reported but not recorded"));
+    if (exitCode == 0) { // a clean stop reports every file it recorded
+        QStringList reported = first;
+        reported.sort();
+        QStringList kept = recorded;
+        kept.sort();
+        QCOMPARE(reported, kept);
+    }
+    QVERIFY2(recorded.size() < kFiles, "the first run was not stopped midway");
     names.append("late.pdf");
     QVERIFY(!place("late.pdf").isEmpty());
 
     Watch again(environment(), arguments({"--jobs", "2"}));
     QVERIFY(again.started());
-    const qsizetype rest = names.size() - first.size();
+    const qsizetype rest = names.size() - recorded.size();
     QVERIFY2(again.waitForReported(rest), qPrintable(again.errors()));
     QTest::qWait(1500);
     again.signal(SIGTERM);
     QCOMPARE(again.finish(), 0);
     const QStringList second = again.reported();
-    for (const QString& name : first)
+    for (const QString& name : recorded)
         QVERIFY2(!second.contains(name), qPrintable(name + " was stamped again"));
-    QStringList all = first + second;
+    QStringList all = recorded + second;
     all.sort();
     names.sort();
     QCOMPARE(all, names);
