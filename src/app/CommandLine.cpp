@@ -16,6 +16,10 @@
 #include <cmath>
 #include <optional>
 
+QStringList fileDateNames() {
+    return {QStringLiteral("created"), QStringLiteral("modified"), QStringLiteral("accessed")};
+}
+
 QString bareName(QString name) {
     name.remove(QRegularExpression(QStringLiteral("[\\s-]")));
     return name.toLower();
@@ -405,10 +409,8 @@ private:
             m_text = *text;
         } else if (name == QLatin1String("--file-date")) {
             what(name);
-            return listValue(
-                name,
-                {QStringLiteral("created"), QStringLiteral("modified"), QStringLiteral("accessed")},
-                [](StampSettings& s, int index) { s.fileDateSource = index; });
+            return listValue(name, fileDateNames(),
+                             [](StampSettings& s, int index) { s.fileDateSource = index; });
         } else if (name == QLatin1String("--layout")) {
             const QStringList layouts = StampChoices::fileDateLayouts();
             return listValue(name, layouts, [layouts](StampSettings& s, int index) {

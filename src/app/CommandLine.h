@@ -57,6 +57,9 @@ CommandLine parseCommandLine(const QStringList& arguments);
 // may be named.
 CommandLine parseStampOptions(const QStringList& options);
 
+// The values of --file-date, in the order of the file dates' list.
+QStringList fileDateNames();
+
 // A listed value as the command line compares it: without blanks and hyphens, lower case
 // ("Reverse-Diagonal" gives "reversediagonal").
 QString bareName(QString name);

@@ -69,11 +69,7 @@ QStringList kindWords(const StampSettings& s) {
     case StampKind::DateAndTime:
         return {QStringLiteral("--date-time")};
     case StampKind::FileProperty:
-        // The command line's names of the file dates, in the order of the list.
-        return {QStringLiteral("--file-date"),
-                QStringList{QStringLiteral("created"), QStringLiteral("modified"),
-                            QStringLiteral("accessed")}
-                    .value(s.fileDateSource),
+        return {QStringLiteral("--file-date"), fileDateNames().value(s.fileDateSource),
                 QStringLiteral("--layout"), bareName(s.fileDateLayout)};
     case StampKind::CustomText:
         break;
