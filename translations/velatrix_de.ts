@@ -469,6 +469,38 @@ FriBidi: LGPL-2.1
 fontconfig: MIT-artig (fontconfig-Lizenz)
 Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert wurden</translation>
         </message>
+        <message>
+            <source>&amp;Presets</source>
+            <translation>&amp;Vorlagen</translation>
+        </message>
+        <message>
+            <source>&amp;Save As…</source>
+            <translation>&amp;Speichern unter…</translation>
+        </message>
+        <message>
+            <source>&amp;Rename…</source>
+            <translation>&amp;Umbenennen…</translation>
+        </message>
+        <message>
+            <source>&amp;Delete</source>
+            <translation>&amp;Löschen</translation>
+        </message>
+        <message>
+            <source>&amp;Export…</source>
+            <translation>&amp;Exportieren…</translation>
+        </message>
+        <message>
+            <source>&amp;Import…</source>
+            <translation>&amp;Importieren…</translation>
+        </message>
+        <message>
+            <source>Preset</source>
+            <translation>Vorlage</translation>
+        </message>
+        <message>
+            <source>Presets: choosing one sets every stamp choice as it was saved</source>
+            <translation>Vorlagen: Die gewählte Vorlage stellt jede Stempelauswahl so ein, wie sie gespeichert wurde</translation>
+        </message>
     </context>
     <context>
         <name>MoreOptionsDialog</name>
@@ -1528,6 +1560,84 @@ Geben Sie ihr Passwort ein.</translation>
         <message>
             <source>&amp;Use this password for the remaining files</source>
             <translation>Dieses Passwort für die übrigen Dateien &amp;verwenden</translation>
+        </message>
+    </context>
+    <context>
+        <name>PresetChooser</name>
+        <message>
+            <source>(no preset)</source>
+            <translation>(keine Vorlage)</translation>
+        </message>
+        <message>
+            <source>The preset "%1" no longer exists.</source>
+            <translation>Die Vorlage „%1“ gibt es nicht mehr.</translation>
+        </message>
+        <message>
+            <source>Name of the preset:</source>
+            <translation>Name der Vorlage:</translation>
+        </message>
+        <message>
+            <source>A preset named "%1" exists already. Replace it?</source>
+            <translation>Eine Vorlage namens „%1“ gibt es schon. Ersetzen?</translation>
+        </message>
+        <message>
+            <source>Save Preset</source>
+            <translation>Vorlage speichern</translation>
+        </message>
+        <message>
+            <source>Rename Preset</source>
+            <translation>Vorlage umbenennen</translation>
+        </message>
+        <message>
+            <source>Delete the preset "%1"?</source>
+            <translation>Die Vorlage „%1“ löschen?</translation>
+        </message>
+        <message>
+            <source>Export Preset</source>
+            <translation>Vorlage exportieren</translation>
+        </message>
+        <message>
+            <source>The preset could not be written to %1: %2</source>
+            <translation>Die Vorlage konnte nicht nach %1 geschrieben werden: %2</translation>
+        </message>
+        <message>
+            <source>Import Preset</source>
+            <translation>Vorlage importieren</translation>
+        </message>
+        <message>
+            <source>The preset file cannot be used: %1</source>
+            <translation>Die Vorlagendatei ist nicht verwendbar: %1</translation>
+        </message>
+        <message>
+            <source>Velatrix presets (*.velatrix-preset);;All files (*)</source>
+            <translation>Velatrix-Vorlagen (*.velatrix-preset);;Alle Dateien (*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>Presets</name>
+        <message>
+            <source>A preset needs a name.</source>
+            <translation>Eine Vorlage braucht einen Namen.</translation>
+        </message>
+        <message>
+            <source>A preset's name cannot begin or end with a blank.</source>
+            <translation>Der Name einer Vorlage darf nicht mit einem Leerzeichen beginnen oder enden.</translation>
+        </message>
+        <message>
+            <source>A preset's name can have at most %1 characters.</source>
+            <translation>Der Name einer Vorlage darf höchstens %1 Zeichen haben.</translation>
+        </message>
+        <message>
+            <source>A preset's name cannot hold control characters.</source>
+            <translation>Der Name einer Vorlage darf keine Steuerzeichen enthalten.</translation>
+        </message>
+        <message>
+            <source>There is no preset "%1".</source>
+            <translation>Es gibt keine Vorlage „%1“.</translation>
+        </message>
+        <message>
+            <source>A preset named "%1" exists already.</source>
+            <translation>Eine Vorlage namens „%1“ gibt es schon.</translation>
         </message>
     </context>
 </TS>

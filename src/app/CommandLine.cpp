@@ -10,11 +10,16 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
 #include <optional>
+
+QStringList fileDateNames() {
+    return {QStringLiteral("created"), QStringLiteral("modified"), QStringLiteral("accessed")};
+}
 
 QString bareName(QString name) {
     name.remove(QRegularExpression(QStringLiteral("[\\s-]")));
@@ -189,6 +194,33 @@ class Parser {
 public:
     explicit Parser(const QStringList& arguments) : m_args(arguments) {}
 
+    // Only the options that change a stamp setting: what a preset file's lines may hold.
+    CommandLine parseStampOptionsOnly() {
+        static const QStringList notStampChoices = {
+            QStringLiteral("--help"),        QStringLiteral("--version"),
+            QStringLiteral("--manual-page"), QStringLiteral("--completion"),
+            QStringLiteral("--stamp"),       QStringLiteral("--watch"),
+            QStringLiteral("--done-folder"), QStringLiteral("--settle"),
+            QStringLiteral("--files-from"),  QStringLiteral("--null"),
+            QStringLiteral("--no-settings"), QStringLiteral("--json"),
+            QStringLiteral("--quiet"),       QStringLiteral("--verbose"),
+            QStringLiteral("--dry-run"),     QStringLiteral("--strict"),
+            QStringLiteral("--preset"),      QStringLiteral("--preset-file")};
+        while (m_at < m_args.size() && m_line.mode != CommandLine::Mode::Bad) {
+            const QString argument = m_args[m_at++];
+            const QString name = argument.section(QLatin1Char('='), 0, 0);
+            if (!argument.startsWith(QLatin1String("--")) || argument == QLatin1String("--"))
+                bad(QStringLiteral("\"%1\" is no option: only options go here").arg(argument));
+            else if (notStampChoices.contains(name))
+                bad(QStringLiteral("%1 is no stamp choice and cannot go here").arg(name));
+            else
+                option(argument);
+        }
+        if (m_line.mode != CommandLine::Mode::Bad)
+            finishStampChoices(CommandLine::Mode::Stamp);
+        return m_line;
+    }
+
     CommandLine parse() {
         while (m_at < m_args.size() && m_line.mode != CommandLine::Mode::Bad) {
             const QString argument = m_args[m_at++];
@@ -213,10 +245,17 @@ public:
             m_line.mode = CommandLine::Mode::ManualPage;
         else if (!m_line.shell.isEmpty())
             m_line.mode = CommandLine::Mode::Completion;
+        else if ((m_stamp || m_unstamp) && m_watch)
+            bad(QStringLiteral("%1 and --watch cannot go together")
+                    .arg(m_stamp ? QStringLiteral("--stamp") : QStringLiteral("--unstamp")));
         else if (m_stamp || m_unstamp)
             finishStamp();
+        else if (m_watch)
+            finishWatch();
         else if (m_stampOptionSeen)
-            bad(QStringLiteral("%1 goes with --stamp").arg(m_stampOptionSeen.value()));
+            bad(QStringLiteral("%1 goes with --stamp or --watch").arg(m_stampOptionSeen.value()));
+        else if (m_watchOptionSeen)
+            bad(QStringLiteral("%1 goes with --watch").arg(m_watchOptionSeen.value()));
         return m_line;
     }
 
@@ -310,6 +349,9 @@ private:
             m_stamp = true;
         } else if (name == QLatin1String("--unstamp")) {
             m_unstamp = true;
+        } else if (watchOption(name)) {
+            if (!m_watchOptionSeen && name != QLatin1String("--watch"))
+                m_watchOptionSeen = name;
         } else if (!stampOption(name)) {
             if (m_line.mode != CommandLine::Mode::Bad)
                 bad(QStringLiteral("unknown option %1").arg(name));
@@ -319,6 +361,36 @@ private:
         }
         if (m_inlineValue && m_line.mode != CommandLine::Mode::Bad)
             bad(QStringLiteral("%1 takes no value").arg(name));
+    }
+
+    // The options of the watched folder. False for another option.
+    bool watchOption(const QString& name) {
+        if (name == QLatin1String("--watch")) {
+            const auto folder = value(name);
+            if (folder && folder->isEmpty())
+                return badValue(name, *folder, QStringLiteral("a folder"));
+            if (folder)
+                m_line.watchFolder = *folder;
+            m_watch = true;
+        } else if (name == QLatin1String("--done-folder")) {
+            const auto folder = value(name);
+            if (folder && folder->isEmpty())
+                return badValue(name, *folder, QStringLiteral("a folder"));
+            if (folder)
+                m_line.doneFolder = *folder;
+        } else if (name == QLatin1String("--settle")) {
+            const auto seconds = value(name);
+            if (!seconds)
+                return true;
+            bool ok = false;
+            const double s = QLocale::c().toDouble(*seconds, &ok);
+            if (!ok || !std::isfinite(s) || s < 0 || s > 3600)
+                return badValue(name, *seconds, QStringLiteral("seconds from 0 to 3600"));
+            m_line.settleSeconds = s;
+        } else {
+            return false;
+        }
+        return true;
     }
 
     // The options of --stamp. False for an unknown option.
@@ -346,10 +418,8 @@ private:
             m_text = *text;
         } else if (name == QLatin1String("--file-date")) {
             what(name);
-            return listValue(
-                name,
-                {QStringLiteral("created"), QStringLiteral("modified"), QStringLiteral("accessed")},
-                [](StampSettings& s, int index) { s.fileDateSource = index; });
+            return listValue(name, fileDateNames(),
+                             [](StampSettings& s, int index) { s.fileDateSource = index; });
         } else if (name == QLatin1String("--layout")) {
             const QStringList layouts = StampChoices::fileDateLayouts();
             return listValue(name, layouts, [layouts](StampSettings& s, int index) {
@@ -426,6 +496,16 @@ private:
             m_line.dryRun = true;
         } else if (name == QLatin1String("--strict")) {
             m_line.strict = true;
+        } else if (name == QLatin1String("--preset")) {
+            const auto preset = value(name);
+            if (preset)
+                m_line.preset = *preset;
+        } else if (name == QLatin1String("--preset-file")) {
+            const auto file = value(name);
+            if (file && file->isEmpty())
+                return badValue(name, *file, QStringLiteral("a preset file"));
+            if (file)
+                m_line.presetFile = *file;
         } else {
             return false;
         }
@@ -504,6 +584,24 @@ private:
             bad(QStringLiteral("--null goes with --files-from"));
             return;
         }
+        finishStampChoices(CommandLine::Mode::Stamp);
+    }
+
+    // The watched folder takes its files from the folder alone.
+    void finishWatch() {
+        if (!m_line.paths.isEmpty() || m_line.filesFrom) {
+            bad(QStringLiteral("--watch takes no further files: it stamps what appears in %1")
+                    .arg(m_line.watchFolder));
+            return;
+        }
+        if (m_line.dryRun) {
+            bad(QStringLiteral("--dry-run goes with --stamp, not --watch"));
+            return;
+        }
+        finishStampChoices(CommandLine::Mode::Watch);
+    }
+
+    void finishStampChoices(CommandLine::Mode mode) {
         const bool bates = m_bates || m_batesPrefix;
         if (m_unstamp) {
             finishUnstamp(bates);
@@ -514,7 +612,7 @@ private:
                     .arg(m_kinds.join(QLatin1Char(' '))));
             return;
         }
-        m_line.mode = CommandLine::Mode::Stamp;
+        m_line.mode = mode;
         const QDate date = m_date.value_or(QDate::currentDate());
         const QString time = m_time.value_or(nowText());
         // The dates and times apply to both date kinds, so "--date X --time Y" is one stamp.
@@ -582,7 +680,9 @@ private:
     bool m_manualPage = false;
     bool m_stamp = false;
     bool m_unstamp = false;
+    bool m_watch = false;
     std::optional<QString> m_stampOptionSeen;
+    std::optional<QString> m_watchOptionSeen;
     QStringList m_kinds; // the stamp kind options given, each once, in the order given
     std::optional<QDate> m_date;
     std::optional<QString> m_time;
@@ -601,4 +701,8 @@ StampSettings CommandLine::applied(StampSettings settings) const {
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     return Parser(arguments).parse();
+}
+
+CommandLine parseStampOptions(const QStringList& options) {
+    return Parser(options).parseStampOptionsOnly();
 }

@@ -14,10 +14,11 @@
 //   velatrix PATH...              the window with those files (and folders' files) in its list
 //   velatrix --stamp [OPTIONS] PATH...   stamps without a window
 //   velatrix --unstamp [OPTIONS] PATH... takes this program's stamps off, without a window
+//   velatrix --watch IN --output-folder OUT [OPTIONS]   stamps every PDF that appears in IN
 //   velatrix --help | --version
 // An option given twice counts once, with its last value.
 struct CommandLine {
-    enum class Mode { Window, Help, Version, ManualPage, Completion, Stamp, Bad };
+    enum class Mode { Window, Help, Version, ManualPage, Completion, Stamp, Watch, Bad };
     // How much a batch tells on the error channel.
     enum class Detail { Quiet, Normal, Verbose };
     Mode mode = Mode::Window;
@@ -33,6 +34,15 @@ struct CommandLine {
     bool json = false;         // --json: events as JSON lines on standard output
     Detail detail = Detail::Normal;
     QString shell; // Completion: the shell the script is for
+    // Watch: the folder watched, where each source goes once its result is written (empty:
+    // it stays), and how long a new file's size and time must stay unchanged.
+    QString watchFolder;
+    QString doneFolder;
+    double settleSeconds = 2;
+    // --preset NAME, --preset-file FILE: a stored or exported preset under the options given,
+    // over the stored settings.
+    QString preset;
+    QString presetFile;
     // --stamp: each option given, as a change of the stored settings, in the order given.
     QList<std::function<void(StampSettings&)>> changes;
     // Bad: what is wrong, in one line.
@@ -44,6 +54,14 @@ struct CommandLine {
 
 // Reads the arguments that follow the program's name.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// The stamp options of a preset file's run-option lines, read as the command line reads them:
+// mode, report and file-list options are refused there (Bad, with the reason), and no file
+// may be named.
+CommandLine parseStampOptions(const QStringList& options);
+
+// The values of --file-date, in the order of the file dates' list.
+QStringList fileDateNames();
 
 // A listed value as the command line compares it: without blanks and hyphens, lower case
 // ("Reverse-Diagonal" gives "reversediagonal").

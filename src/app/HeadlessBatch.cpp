@@ -1,7 +1,11 @@
 #include "app/HeadlessBatch.h"
 
+#include "app/DoneFolder.h"
 #include "app/JsonEvents.h"
+#include "app/PresetFile.h"
 #include "app/StoredSettings.h"
+#include "app/WatchJournal.h"
+#include "app/WatchedFolder.h"
 #include "core/files/FileSource.h"
 #include "core/files/FolderWalk.h"
 #include "core/files/PathUtils.h"
@@ -16,11 +20,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -295,6 +301,53 @@ QString unusableOptions(const StampSettings& s) {
     return problem->message + QStringLiteral(" (--time)");
 }
 
+// The preset the command line names (--preset, then --preset-file over it) as values to lay
+// over the store; nothing when it names none. `problem` says why a named one cannot be used.
+std::optional<presets::Values> chosenPreset(const CommandLine& line, QString* problem) {
+    if (line.preset.isEmpty() && line.presetFile.isEmpty())
+        return std::nullopt;
+    presets::Values values;
+    if (!line.preset.isEmpty()) {
+        const std::optional<presets::Values> stored = presets::presetValues(line.preset);
+        if (!stored) {
+            const QStringList names = presets::presetNames();
+            *problem =
+                QStringLiteral("there is no preset \"%1\" (%2)")
+                    .arg(line.preset, names.isEmpty() ? QStringLiteral("none is stored")
+                                                      : QStringLiteral("stored: ") +
+                                                            names.join(QStringLiteral(", ")));
+            return std::nullopt;
+        }
+        values = *stored;
+    }
+    if (!line.presetFile.isEmpty()) {
+        const PresetFileRead read = readPresetFile(line.presetFile);
+        if (!read.error.isEmpty()) {
+            *problem = read.error;
+            return std::nullopt;
+        }
+        values.insert(read.values);
+    }
+    return values;
+}
+
+// Lays the command line's preset over the store for as long as `overlay` lives, then stops
+// reading the store when --no-settings asks so. False when the preset cannot be used (the
+// problem is said).
+bool choosePreset(const CommandLine& line, std::optional<SettingsOverlay>& overlay) {
+    QString problem;
+    const std::optional<presets::Values> preset = chosenPreset(line, &problem);
+    if (!problem.isEmpty()) {
+        sayProblem(QString(), problem);
+        return false;
+    }
+    if (preset)
+        overlay.emplace(*preset, SettingsOverlay::Beneath::Store);
+    if (line.noSettings)
+        ignoreStoredSettings();
+    return true;
+}
+
 } // namespace
 
 FolderWalkResult batchFiles(const QStringList& paths) {
@@ -442,8 +495,9 @@ int runHeadlessBatch(const CommandLine& commandLine) {
 #ifdef Q_OS_UNIX
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    if (commandLine.noSettings)
-        ignoreStoredSettings();
+    std::optional<SettingsOverlay> preset;
+    if (!choosePreset(commandLine, preset))
+        return 2;
     BatchSettings settings(commandLine);
     const StampSettings chosen = settings.readStampSettings();
     const QString problem = unusableOptions(chosen);
@@ -563,6 +617,208 @@ int runHeadlessBatch(const CommandLine& commandLine) {
         code = kTerminateExit;
     else if (lastStopSignal == SIGINT)
         code = kInterruptExit;
+    if (commandLine.json)
+        writeJson(jsonevents::finished(outcomes, code));
+    return code;
+}
+
+namespace {
+
+// The folders of a watch, checked before it starts: a reason it cannot run, or nothing.
+QString unusableWatchFolders(const CommandLine& line, const StampSettings& chosen) {
+    const auto same = [](const QString& a, const QString& b) {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    };
+    if (!QFileInfo(line.watchFolder).isDir())
+        return QStringLiteral("%1: the watched folder does not exist").arg(line.watchFolder);
+    if (chosen.outputMode != OutputMode::ChosenFolder)
+        return QStringLiteral("--watch puts its results into an output folder: give "
+                              "--output-folder DIR (results beside their sources would be "
+                              "watched themselves)");
+    if (same(chosen.outputFolder, line.watchFolder))
+        return QStringLiteral("%1: the output folder cannot be the watched folder")
+            .arg(chosen.outputFolder);
+    if (!line.doneFolder.isEmpty()) {
+        if (!QFileInfo(line.doneFolder).isDir())
+            return QStringLiteral("%1: the done folder does not exist").arg(line.doneFolder);
+        if (same(line.doneFolder, line.watchFolder) || same(line.doneFolder, chosen.outputFolder))
+            return QStringLiteral("%1: the done folder must differ from the watched and the "
+                                  "output folder")
+                .arg(line.doneFolder);
+    }
+    return QString();
+}
+
+// The journal's word for an outcome; empty for one that must be tried again next time.
+QString journalStatus(const FileOutcome& outcome) {
+    switch (outcome.kind) {
+    case FileOutcome::Kind::Stamped:
+    case FileOutcome::Kind::StampedWithWarnings:
+        return QStringLiteral("stamped");
+    case FileOutcome::Kind::Skipped:
+        return QStringLiteral("skipped");
+    case FileOutcome::Kind::Failed:
+        return QStringLiteral("failed");
+    case FileOutcome::Kind::NotReached:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+int runWatchedFolder(const CommandLine& given) {
+    // Every path of the reports absolute, as with --stamp's folders.
+    CommandLine commandLine = given;
+    commandLine.changes.append([](StampSettings& s) {
+        if (!s.outputFolder.isEmpty())
+            s.outputFolder = QDir::cleanPath(QFileInfo(s.outputFolder).absoluteFilePath());
+    });
+    if (!commandLine.doneFolder.isEmpty())
+        commandLine.doneFolder = QDir::cleanPath(QFileInfo(given.doneFolder).absoluteFilePath());
+#ifdef Q_OS_UNIX
+    std::signal(SIGPIPE, SIG_IGN);
+    // The check for writers takes a lease for an instant; a writer that opens the file just
+    // then sends this signal, which must not end the program.
+    std::signal(SIGIO, SIG_IGN);
+#endif
+    std::optional<SettingsOverlay> preset;
+    if (!choosePreset(commandLine, preset))
+        return 2;
+    BatchSettings settings(commandLine);
+    const StampSettings chosen = settings.readStampSettings();
+    QString problem = unusableOptions(chosen);
+    if (problem.isEmpty())
+        problem = unusableWatchFolders(commandLine, chosen);
+    WatchJournal journal;
+    if (problem.isEmpty())
+        journal.open(chosen.outputFolder, &problem);
+    if (!problem.isEmpty()) {
+        sayProblem(QString(), problem);
+        return 2;
+    }
+    const QString watched = QDir::cleanPath(QFileInfo(commandLine.watchFolder).absoluteFilePath());
+    WatchedFolder folder(watched, chosen.keepFolderStructure,
+                         {chosen.outputFolder, commandLine.doneFolder},
+                         static_cast<int>(commandLine.settleSeconds * 1000), journal);
+
+    FILE* messages = commandLine.detail == CommandLine::Detail::Quiet ? nullptr
+                     : commandLine.json                               ? stderr
+                                                                      : stdout;
+    TerminalDialogs dialogs(messages);
+    ui::setDialogs(&dialogs);
+    TerminalProgress progress(false, commandLine.detail);
+    NoPointer pointer;
+
+    interruptions = 0;
+    lastStopSignal = 0;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
+    QEventLoop loop;
+    StampJob* current = nullptr;
+    bool busy = false;
+    int reported = 0; // files reported so far: the next file's index is one more
+    int code = 0;
+    QList<FileOutcome> outcomes;
+
+    const auto moveToDone = [&](const QString& source, const QString& relativePath, int index) {
+        QString error;
+        const QString moved =
+            moveToDoneFolder(source, commandLine.doneFolder, relativePath, &error);
+        if (!error.isEmpty())
+            sayProblem(QString(), error);
+        if (!moved.isEmpty() && commandLine.json)
+            writeJson(jsonevents::moved(index, source, moved));
+    };
+
+    // One pass: the files that became ready are stamped as one run.
+    const auto stampReady = [&] {
+        const QList<WatchedFolder::ReadyFile> ready = folder.takeReady();
+        QList<RunEntry> entries;
+        QList<WatchedFolder::ReadyFile> toStamp;
+        for (const WatchedFolder::ReadyFile& file : ready) {
+            if (!file.alreadyStamped) {
+                entries.append({QDir::toNativeSeparators(file.path), watched, QString()});
+                toStamp.append(file);
+            } else if (!commandLine.doneFolder.isEmpty()) {
+                moveToDone(file.path, file.key.relativePath, 0); // a move the last run left
+            }
+        }
+        if (entries.isEmpty())
+            return;
+        ListedFiles list(entries);
+        StampJob run(list, settings, progress, pointer, nullptr);
+        current = &run;
+        const int first = reported;
+        run.setRunningListener([&](bool running) {
+            if (running)
+                progress.setFileCount(static_cast<int>(run.plan().files.size()));
+        });
+        run.setStartListener([&](int index) {
+            if (commandLine.json)
+                writeJson(
+                    jsonevents::started(first + index, run.plan().files.value(index - 1).source));
+        });
+        run.setOutcomeListener([&](int index, const FileOutcome& outcome) {
+            progress.report(outcome);
+            const WatchedFolder::ReadyFile& file = toStamp[index - 1];
+            const QString status = journalStatus(outcome);
+            QString error;
+            if (!status.isEmpty() && !journal.record(file.key, status, &error)) {
+                sayProblem(QString(), error);
+                code = 1;
+                interruptions = interruptions + 1; // nothing more without a journal
+            }
+            if (commandLine.json)
+                writeJson(jsonevents::fileDone(first + index, outcome));
+            outcomes.append(outcome);
+            if (outcome.stamped() && !commandLine.doneFolder.isEmpty())
+                moveToDone(file.path, file.key.relativePath, first + index);
+        });
+        reported += static_cast<int>(entries.size());
+        run.start();
+        current = nullptr;
+    };
+
+    // The signals are looked at by a timer of their own: a timer does not fire again while its
+    // own handler runs, and the passes below run the stamping inside their handler.
+    int acted = 0;
+    QTimer stopWatch;
+    stopWatch.setInterval(50);
+    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+        const int seen = interruptions;
+        if (seen == acted)
+            return;
+        acted = seen;
+        if (current && seen == 1)
+            current->requestStop();
+        else if (current)
+            current->stopNow();
+        if (!busy)
+            loop.quit();
+    });
+    QTimer tick;
+    tick.setInterval(std::clamp(static_cast<int>(commandLine.settleSeconds * 250), 50, 1000));
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (busy || interruptions > 0)
+            return;
+        busy = true;
+        stampReady();
+        busy = false;
+        if (interruptions > 0)
+            loop.quit();
+    });
+    QObject::connect(&folder, &WatchedFolder::changed, &folder, &WatchedFolder::rescan);
+    folder.rescan();
+    stopWatch.start();
+    tick.start();
+    if (messages && !commandLine.json)
+        QTextStream(stderr) << "velatrix: watching " << oneLine(watched) << Qt::endl;
+    loop.exec();
+    tick.stop();
+    stopWatch.stop();
+    ui::setDialogs(nullptr);
     if (commandLine.json)
         writeJson(jsonevents::finished(outcomes, code));
     return code;

@@ -35,3 +35,17 @@ FolderWalkResult batchFiles(const QStringList& paths);
 // The same as the run's entries: each file with the folder it was found in (for keeping the
 // folder structure), each path a walk left out as an entry skipped with its reason.
 QList<RunEntry> batchEntries(const QStringList& paths);
+
+// `velatrix --watch IN --output-folder OUT`: stamps every PDF file that appears in IN (and in
+// its sub-folders with --keep-structure), those already there at the start included, once
+// each, through the same run as --stamp (WatchedFolder.h says when a file counts as complete
+// and which are left out). Each file's outcome is appended to the journal in OUT (WatchJournal.h)
+// as soon as it is known, so a restart goes on where the last run stopped. With --done-folder
+// each source whose result is written moves there (DoneFolder.h). Reports as --stamp does, a
+// line per file (--json: the events of JsonEvents.h, a "moved" event for each move).
+//
+// SIGTERM or Ctrl+C lets the files under way finish and ends the watch with exit code 0 (a
+// second one ends the files under way; they are done again at the next start). Returns 2 when
+// the options leave nothing to run or a folder cannot be used, 1 when the journal cannot be
+// written while watching.
+int runWatchedFolder(const CommandLine& commandLine);

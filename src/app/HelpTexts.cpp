@@ -326,6 +326,29 @@ QList<HelpSection> optionHelp() {
                            QStringLiteral("the password of protected files: FILE's one line for\n"
                                           "every file, or a line FILE:PASSWORD for each file"),
                            QStringLiteral("--password-file"), Value::File)}});
+    sections.append({QStringLiteral("Presets"),
+                     {text(QStringLiteral("--preset NAME"),
+                           QStringLiteral("start from the preset saved in the window under NAME;\n"
+                                          "the options given override it"),
+                           QStringLiteral("--preset"), Value::Text),
+                      text(QStringLiteral("--preset-file FILE"),
+                           QStringLiteral("start from a preset file the window exported (over\n"
+                                          "--preset when both are given)"),
+                           QStringLiteral("--preset-file"), Value::File)}});
+    sections.append(
+        {QStringLiteral("Watched folder"),
+         {text(QStringLiteral("--watch DIR"),
+               QStringLiteral("instead of --stamp: stamp every PDF file that appears in\n"
+                              "DIR (and those already there), once each, until stopped;\n"
+                              "needs --output-folder"),
+               QStringLiteral("--watch"), Value::Folder),
+          text(QStringLiteral("--done-folder DIR"),
+               QStringLiteral("move each source there once its result is written"),
+               QStringLiteral("--done-folder"), Value::Folder),
+          text(QStringLiteral("--settle SECONDS"),
+               QStringLiteral("a new file counts as complete when its size and time\n"
+                              "stay the same this long (default 2)"),
+               QStringLiteral("--settle"), Value::Text)}});
     sections.append(
         {QStringLiteral("Run and report"),
          {text(QStringLiteral("--no-settings"),
@@ -366,6 +389,8 @@ QString usageText() {
                                     every PDF file of its tree
   velatrix --unstamp [OPTIONS] [--] PATH...
                                     take this program's stamps off, without a window
+  velatrix --watch DIR --output-folder OUT [OPTIONS]
+                                    stamp every PDF file that appears in DIR
   velatrix --help | --version
 )");
     for (const HelpSection& section : optionHelp()) {
@@ -389,11 +414,17 @@ QString manualPage(const QString& version) {
                                   ".br\n"
                                   ".B velatrix \\-\\-stamp\n"
                                   "[\\fIOPTIONS\\fR] [\\-\\-] \\fIPATH\\fR...\n"
+                                  ".br\n"
+                                  ".B velatrix \\-\\-watch\n"
+                                  "\\fIDIR\\fR \\-\\-output\\-folder \\fIOUT\\fR "
+                                  "[\\fIOPTIONS\\fR]\n"
                                   ".SH DESCRIPTION\n"
                                   "Without \\fB\\-\\-stamp\\fR, velatrix opens its window with "
                                   "the given files in its list. With \\fB\\-\\-stamp\\fR it "
                                   "stamps every given PDF file, and every PDF file in the tree "
-                                  "of a given folder, without a window or display.\n"
+                                  "of a given folder, without a window or display. With "
+                                  "\\fB\\-\\-watch\\fR it stamps every PDF file that "
+                                  "appears in a folder, until it is stopped.\n"
                                   ".SH OPTIONS\n")
                        .arg(roff(version));
     for (const HelpSection& section : optionHelp()) {

@@ -96,6 +96,13 @@ QByteArray fileDone(int index, const FileOutcome& outcome) {
                 QStringLiteral("file"));
 }
 
+QByteArray moved(int index, const QString& source, const QString& donePath) {
+    return line({{QStringLiteral("index"), index},
+                 {QStringLiteral("source"), shown(source)},
+                 {QStringLiteral("done"), shown(donePath)}},
+                QStringLiteral("moved"));
+}
+
 QByteArray finished(const QList<FileOutcome>& outcomes, int exitCode) {
     int counts[6] = {};
     for (const FileOutcome& o : outcomes)

@@ -16,6 +16,8 @@
 //   file      a file is done with: "index", "source", "status" (stamped,
 //             stamped-with-warnings, skipped, failed, not-reached), "output", "warnings"
 //             ([{"code", "text"}]), "reason", "bates", "renamed_because"
+//   moved     (--watch --done-folder) a source went into the done folder: "index", "source",
+//             "done" (its new path)
 //   finished  the run is over: "stamped", "stamped_with_warnings", "skipped", "failed",
 //             "not_reached", "exit_code"
 // Paths are absolute; a field without a value is an empty string.
@@ -27,6 +29,7 @@ QByteArray planned(const RunPlan& plan, bool dryRun);
 QByteArray plannedFile(const PlannedFile& file);
 QByteArray started(int index, const QString& source);
 QByteArray fileDone(int index, const FileOutcome& outcome);
+QByteArray moved(int index, const QString& source, const QString& donePath);
 QByteArray finished(const QList<FileOutcome>& outcomes, int exitCode);
 
 // The status word of an outcome: "stamped", "stamped-with-warnings", ...

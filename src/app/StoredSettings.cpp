@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -85,4 +86,32 @@ StampSettings StoredSettings::readStampSettings() const {
     s.outputFolder = settings::read(Key::OutputFolder);
     readStoredMoreOptions(s);
     return s;
+}
+
+void writeStampSettings(const StampSettings& s) {
+    const struct {
+        Key key;
+        StampKind kind;
+    } kinds[] = {{Key::StampDateChosen, StampKind::Date},
+                 {Key::StampTimeChosen, StampKind::Time},
+                 {Key::StampDateTimeChosen, StampKind::DateAndTime},
+                 {Key::StampCustomTextChosen, StampKind::CustomText},
+                 {Key::StampFilePropertyChosen, StampKind::FileProperty}};
+    for (const auto& k : kinds)
+        settings::writeFlag(k.key, s.stampKind == k.kind);
+    settings::write(Key::CustomText, s.customText);
+    settings::writeWholeNumber(Key::FileDateIndex, s.fileDateSource);
+    settings::write(Key::FileDateLayout, s.fileDateLayout);
+    settings::writeWholeNumber(Key::PositionIndex, s.positionIndex);
+    settings::writeWholeNumber(
+        Key::FontIndex,
+        std::max<int>(0, static_cast<int>(StampChoices::fonts().indexOf(s.fontName))));
+    settings::write(Key::FontSize, s.fontSize);
+    settings::write(Key::ColorValue, QString::number(s.colorValue));
+    const bool beside = s.outputMode == OutputMode::SourceFolder;
+    settings::write(Key::SaveMode, beside ? QStringLiteral("2") : QStringLiteral("1"));
+    settings::writeFlag(Key::SaveToFolderChosen, !beside);
+    settings::writeFlag(Key::SaveBesideOriginalChosen, beside);
+    settings::write(Key::OutputFolder, s.outputFolder);
+    writeStoredMoreOptions(s);
 }

@@ -10,3 +10,7 @@ class StoredSettings final : public StampSettingsProvider {
 public:
     StampSettings readStampSettings() const override;
 };
+
+// Stores every stamp option of `settings` the way the window stores its controls, so that
+// readStampSettings() reads them back (the dates and times excepted: those are the run's).
+void writeStampSettings(const StampSettings& settings);

@@ -40,7 +40,8 @@ int runBatch(int argc, char* argv[], const CommandLine& line) {
     int code = 0;
     // The run starts from the event loop, as a click in the window does.
     QTimer::singleShot(0, &app, [&] {
-        code = runHeadlessBatch(line);
+        code =
+            line.mode == CommandLine::Mode::Watch ? runWatchedFolder(line) : runHeadlessBatch(line);
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
                             << Qt::endl;
         return 2;
     case CommandLine::Mode::Stamp:
+    case CommandLine::Mode::Watch:
         return runBatch(argc, argv, line);
     case CommandLine::Mode::Window:
         break;

@@ -52,6 +52,18 @@ need_file share/doc/velatrix/copyright
 need_line share/doc/velatrix/copyright \
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 need_file share/doc/velatrix/changelog.Debian.gz
+unit=lib/systemd/user/velatrix-watch@.service
+need_file "$unit"
+grep -q '^ExecStart=/usr/bin/env velatrix --watch %f ' "$prefix/$unit" || fail "$unit does not start the watch"
+if command -v systemd-analyze >/dev/null; then
+    # The unit as an instance for a folder.
+    units=$(mktemp -d)
+    cp "$prefix/$unit" "$units/velatrix-watch@tmp-inbox.service"
+    systemd-analyze verify --man=no \
+        "$units/velatrix-watch@tmp-inbox.service" \
+        || { rm -rf "$units"; fail "systemd-analyze rejects $unit"; }
+    rm -rf "$units"
+fi
 grep -qF '<project_license>MIT</project_license>' "$prefix/share/metainfo/$id.metainfo.xml" \
     || fail "the metainfo does not state the project's licence"
 

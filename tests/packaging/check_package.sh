@@ -63,11 +63,12 @@ for path in ./usr/bin/velatrix \
             ./usr/share/fish/vendor_completions.d/velatrix.fish \
             ./usr/share/doc/velatrix/copyright \
             ./usr/share/doc/velatrix/changelog.Debian.gz \
-            ./usr/share/lintian/overrides/velatrix; do
+            ./usr/share/lintian/overrides/velatrix \
+            "./usr/lib/systemd/user/velatrix-watch@.service"; do
     grep -qxF "$path" "$out/contents" || fail "the package lacks $path"
 done
 # Nothing from the build tree or the tests goes into the package.
-if grep -vE '^\./usr/(bin/velatrix|share/(applications|metainfo|icons|velatrix|man|bash-completion|zsh|fish|doc|lintian)(/|$))|^\./usr/(bin|share)?/?$|^\./$' \
+if grep -vE '^\./usr/(bin/velatrix|share/(applications|metainfo|icons|velatrix|man|bash-completion|zsh|fish|doc|lintian)(/|$)|lib/(systemd/(user/(velatrix-watch@\.service)?)?)?/?$)|^\./usr/(bin|share)?/?$|^\./$' \
         "$out/contents" >"$out/extra"; then
     fail "the package holds unexpected files: $(cat "$out/extra")"
 fi

@@ -45,6 +45,13 @@ QStringList ScriptedDialogs::openFileNames(const QString& title, const QString& 
     return m_fileAnswers.isEmpty() ? QStringList() : m_fileAnswers.dequeue();
 }
 
+QString ScriptedDialogs::saveFileName(const QString& title, const QString& startPath,
+                                      const QString& filter) {
+    m_shown.append({QStringLiteral("saveFile"), startPath, title, MessageIcon::None,
+                    MessageButtons::Ok, filter});
+    return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.dequeue();
+}
+
 QString ScriptedDialogs::browseForFolder(const QString& title, const QString& startFolder) {
     m_shown.append({QStringLiteral("folder"), startFolder, title, MessageIcon::None,
                     MessageButtons::Ok, startFolder});

@@ -13,8 +13,8 @@
 class ScriptedDialogs final : public ui::Dialogs {
 public:
     struct Shown {
-        // "message", "openFiles", "folder", "input", "color", "openFolder", "password" (text:
-        // the file; extra: "wrong" after a wrong password)
+        // "message", "openFiles", "saveFile", "folder", "input", "color", "openFolder",
+        // "password" (text: the file; extra: "wrong" after a wrong password)
         QString kind;
         QString text; // message text, prompt, or folder
         QString title;
@@ -30,6 +30,7 @@ public:
     void nextMessageAnswer(ui::MessageAnswer answer) { m_messageAnswers.enqueue(answer); }
     void nextOpenFileNames(const QStringList& names) { m_fileAnswers.enqueue(names); }
     void nextFolder(const QString& folder) { m_folderAnswers.enqueue(folder); }
+    void nextSaveFileName(const QString& name) { m_saveAnswers.enqueue(name); }
     void nextInput(const std::optional<QString>& text) { m_inputAnswers.enqueue(text); }
     void nextColor(const std::optional<QColor>& color) { m_colorAnswers.enqueue(color); }
     void nextPassword(const std::optional<ui::PasswordAnswer>& answer) {
@@ -45,6 +46,8 @@ public:
                                  ui::MessageButtons buttons) override;
     QStringList openFileNames(const QString& title, const QString& startFolder,
                               const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& startPath,
+                         const QString& filter) override;
     QString browseForFolder(const QString& title, const QString& startFolder) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
@@ -57,6 +60,7 @@ private:
     QQueue<ui::MessageAnswer> m_messageAnswers;
     QQueue<QStringList> m_fileAnswers;
     QQueue<QString> m_folderAnswers;
+    QQueue<QString> m_saveAnswers;
     QQueue<std::optional<QString>> m_inputAnswers;
     QQueue<std::optional<QColor>> m_colorAnswers;
     QQueue<std::optional<ui::PasswordAnswer>> m_passwordAnswers;

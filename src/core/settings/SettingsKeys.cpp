@@ -95,6 +95,7 @@ const std::vector<KeyInfo>& keyTable() {
          QStringLiteral("{name}_Stamped")},
         {Key::WindowGeometry, QStringLiteral("Window Geometry"), C::Text, QString()},
         {Key::PreviewDocked, QStringLiteral("Preview Docked"), C::Flag, true},
+        {Key::LastPreset, QStringLiteral("Last Preset"), C::Text, QString()},
     };
     return table;
 }

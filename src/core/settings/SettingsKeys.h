@@ -55,6 +55,7 @@ enum class Key {
     ResultNamePattern, // the result's name without its extension, with fields in braces
     WindowGeometry,    // the main window's size, place and state, as Qt's saved geometry in base64
     PreviewDocked,     // the preview sits beside the controls (else in a window of its own)
+    LastPreset,        // the preset chosen last in the window (presets live in their own group)
 };
 
 // The form of a key's stored text.

@@ -1,6 +1,7 @@
 #include "core/settings/SettingsStore.h"
 
 #include <QSettings>
+#include <QUrl>
 
 #include <memory>
 
@@ -9,6 +10,7 @@ namespace {
 const QString kSection = QStringLiteral("Velatrix");
 
 bool storeIgnored = false;
+SettingsOverlay* overlay = nullptr;
 
 std::unique_ptr<QSettings> openStore() {
 #ifdef Q_OS_WIN
@@ -37,6 +39,13 @@ void ignoreStoredSettings() {
 }
 
 QString readSetting(const QString& key, const QVariant& defaultValue) {
+    if (overlay) {
+        const auto held = overlay->m_values.constFind(key);
+        if (held != overlay->m_values.constEnd())
+            return *held;
+        if (overlay->m_beneath == SettingsOverlay::Beneath::Defaults)
+            return defaultAsText(defaultValue);
+    }
     if (storeIgnored)
         return defaultAsText(defaultValue);
     const auto store = openStore();
@@ -48,6 +57,10 @@ QString readSetting(const QString& key, const QVariant& defaultValue) {
 }
 
 void writeSetting(const QString& key, const QString& text) {
+    if (overlay) {
+        overlay->m_values.insert(key, text);
+        return;
+    }
     const auto store = openStore();
     store->beginGroup(kSection);
     store->setValue(key, text);
@@ -57,4 +70,77 @@ void writeSetting(const QString& key, const QString& text) {
 
 QString settingsLocation() {
     return openStore()->fileName();
+}
+
+SettingsOverlay::SettingsOverlay(QMap<QString, QString> values, Beneath beneath)
+    : m_values(std::move(values)), m_beneath(beneath), m_hidden(overlay) {
+    overlay = this;
+}
+
+SettingsOverlay::~SettingsOverlay() {
+    overlay = m_hidden;
+}
+
+namespace {
+
+// A set's name as a group of the store: "/" and "\\" would nest groups, so they are
+// percent-encoded (and "%" with them).
+QString groupName(const QString& name) {
+    QString encoded = name;
+    encoded.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    encoded.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    encoded.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
+    return encoded;
+}
+
+QString nameOfGroup(const QString& encoded) {
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
+}
+
+} // namespace
+
+QStringList settingSubgroups(const QString& group) {
+    if (storeIgnored)
+        return {};
+    const auto store = openStore();
+    store->sync();
+    store->beginGroup(group);
+    QStringList names;
+    for (const QString& encoded : store->childGroups())
+        names.append(nameOfGroup(encoded));
+    return names;
+}
+
+QMap<QString, QString> readSettingSubgroup(const QString& group, const QString& name) {
+    QMap<QString, QString> values;
+    if (storeIgnored)
+        return values;
+    const auto store = openStore();
+    store->sync();
+    store->beginGroup(group);
+    store->beginGroup(groupName(name));
+    for (const QString& key : store->childKeys())
+        values.insert(key, store->value(key).toString());
+    return values;
+}
+
+void writeSettingSubgroup(const QString& group, const QString& name,
+                          const QMap<QString, QString>& values) {
+    const auto store = openStore();
+    store->beginGroup(group);
+    store->remove(groupName(name));
+    store->beginGroup(groupName(name));
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        store->setValue(it.key(), it.value());
+    store->endGroup();
+    store->endGroup();
+    store->sync();
+}
+
+void removeSettingSubgroup(const QString& group, const QString& name) {
+    const auto store = openStore();
+    store->beginGroup(group);
+    store->remove(groupName(name));
+    store->endGroup();
+    store->sync();
 }

@@ -4,6 +4,11 @@
 #include <QTextStream>
 
 namespace ui {
+
+QString Dialogs::saveFileName(const QString&, const QString&, const QString&) {
+    return QString();
+}
+
 namespace {
 
 // Without a user interface: messages become lines on the error channel, questions are

@@ -36,6 +36,10 @@ public:
                                       const QString& filter) = 0;
     // The folder-browse dialog; an empty text on cancel.
     virtual QString browseForFolder(const QString& title, const QString& startFolder) = 0;
+    // The save-file dialog, which asks before an existing file is replaced; an empty text on
+    // cancel. Without a person to answer: cancelled.
+    virtual QString saveFileName(const QString& title, const QString& startPath,
+                                 const QString& filter);
     // A one-line input box; nothing on cancel.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;

@@ -3,6 +3,7 @@
 #include "core/ui/ApplicationInfo.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -81,6 +82,27 @@ MainWindowMenu create(QWidget* window) {
     m.stop = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "S&top"), QKeySequence(Qt::Key_Escape),
                      "StopCommand");
     m.stop->setEnabled(false);
+
+    QMenu* presets = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Presets"), "PresetsMenu");
+    m.savePresetAs = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Save As…"), QKeySequence(),
+                             "SavePresetAsCommand");
+    m.renamePreset = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Rename…"), QKeySequence(),
+                             "RenamePresetCommand");
+    m.deletePreset = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Delete"), QKeySequence(),
+                             "DeletePresetCommand");
+    presets->addSeparator();
+    m.exportPreset = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Export…"), QKeySequence(),
+                             "ExportPresetCommand");
+    m.importPreset = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Import…"), QKeySequence(),
+                             "ImportPresetCommand");
+    m.presetBox = new QComboBox(m.bar);
+    m.presetBox->setObjectName(QStringLiteral("PresetBox"));
+    m.presetBox->setAccessibleName(QCoreApplication::translate("MenuBar", "Preset"));
+    m.presetBox->setToolTip(QCoreApplication::translate(
+        "MenuBar", "Presets: choosing one sets every stamp choice as it was saved"));
+    m.presetBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m.presetBox->setMinimumContentsLength(16);
+    m.bar->setCornerWidget(m.presetBox, Qt::TopRightCorner);
 
     QMenu* help = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Help"), "HelpMenu");
     m.help = command(help, QT_TRANSLATE_NOOP("MenuBar", "&Help"), QKeySequence::HelpContents,

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAction;
+class QComboBox;
 class QMenuBar;
 class QWidget;
 
@@ -30,6 +31,15 @@ struct MainWindowMenu {
     QAction* previewDocked = nullptr; // Stamp › Preview Beside the Controls, checkable
     QAction* start = nullptr;         // Stamp › Start Stamping
     QAction* stop = nullptr;          // Stamp › Stop, usable only during a run
+
+    // The presets: their list in the bar's right corner, above the stamp options, and the
+    // commands that keep them.
+    QComboBox* presetBox = nullptr;  // the stored presets; choosing one fills the controls
+    QAction* savePresetAs = nullptr; // Presets › Save As…
+    QAction* renamePreset = nullptr; // Presets › Rename…
+    QAction* deletePreset = nullptr; // Presets › Delete
+    QAction* exportPreset = nullptr; // Presets › Export…
+    QAction* importPreset = nullptr; // Presets › Import…
 
     QAction* help = nullptr;  // Help › Help
     QAction* about = nullptr; // Help › About Velatrix

@@ -108,6 +108,12 @@ public:
                                              filter, nullptr, openFileOptions());
     }
 
+    QString saveFileName(const QString& title, const QString& startPath,
+                         const QString& filter) override {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, filter,
+                                            nullptr, openFileOptions());
+    }
+
     QString browseForFolder(const QString& title, const QString& startFolder) override {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder,
                                                  QFileDialog::ShowDirsOnly);

@@ -14,6 +14,7 @@
 #include "gui/filelist/FileList.h"
 #include "gui/help/HelpWindow.h"
 #include "gui/options/MoreOptionsDialog.h"
+#include "gui/presets/PresetChooser.h"
 #include "gui/preview/PreviewWindow.h"
 #include "gui/qt/QtDialogs.h"
 #include "gui/results/RunDetailsDialog.h"
@@ -95,6 +96,9 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     };
     StartUp::prepareWindow(m_ui, context);
     connectPreviewTriggers();
+    m_presets = new PresetChooser(
+        m_menu, [this] { StartUp::restoreChoices(m_ui); }, this);
+    m_presets->fill();
 
     placeOnScreen();
 }

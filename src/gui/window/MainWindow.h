@@ -15,6 +15,7 @@
 class HelpWindow;
 class MoreOptionsDialog;
 class PointerRule;
+class PresetChooser;
 class PreviewWindow;
 class QSplitter;
 class RunDetailsDialog;
@@ -46,6 +47,8 @@ public:
     PreviewWindow* previewWindow() const { return m_preview; }
     RunDetailsDialog* runDetails() const { return m_details; }
     MoreOptionsDialog* moreOptionsDialog() const { return m_moreOptions; }
+    // The presets' list and commands.
+    PresetChooser* presetChooser() const { return m_presets; }
     // Help › Help's window once it was asked for (nullptr before).
     HelpWindow* helpWindow() const { return m_help; }
     QString programFolder() const { return m_programFolder; }
@@ -118,7 +121,8 @@ private:
     PreviewWindow* m_preview = nullptr;
     RunDetailsDialog* m_details = nullptr;
     MoreOptionsDialog* m_moreOptions = nullptr;
-    HelpWindow* m_help = nullptr;           // created when first asked for
+    HelpWindow* m_help = nullptr; // created when first asked for
+    PresetChooser* m_presets = nullptr;
     bool m_runSettingsLocked = false;       // a run is under way
     QSplitter* m_previewSplitter = nullptr; // the controls, and the preview while docked
 };

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -285,6 +286,17 @@ namespace LoadStep {
 constexpr int Skin = 100, Title = 102, FindHandPointer = 104, LoadHandPointer = 106,
               SampleFiles = 110, SampleFilesAgain = 130, ListHeader = 132, ListColumn = 134,
               ShowChoices = 256;
+}
+
+void restoreChoices(const MainWindowControls& ui) {
+    const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PresetBox_Click"));
+    for (const RestoreStep& step : restoreSteps(ui))
+        runStep(proc, ui, step);
+    proc.step(LoadStep::ShowChoices, [&] {
+        ui.customTextBox->setPlainText(settings::read(Key::CustomText));
+        if (const auto kind = OptionReactions::selectedStampKind(ui))
+            OptionReactions::applyStampKindEnabling(ui, *kind);
+    });
 }
 
 void prepareWindow(const MainWindowControls& ui, const Context& context) {

@@ -27,6 +27,10 @@ struct Context {
 
 void prepareWindow(const MainWindowControls& ui, const Context& context);
 
+// Shows the stored choices again in the controls (a preset was just written into the store):
+// the restore steps of the start, under their own procedure, and the custom text.
+void restoreChoices(const MainWindowControls& ui);
+
 // The program's icon.
 QIcon programIcon();
 

@@ -120,6 +120,8 @@ private slots:
         QTest::newRow("keep folder structure")
             << Key::KeepFolderStructure << "Keep Folder Structure"
             << "False";
+        QTest::newRow("last preset") << Key::LastPreset << "Last Preset"
+                                     << "";
     }
     void everyKeyKeepsItsStoredNameAndDefault() {
         QFETCH(Key, key);

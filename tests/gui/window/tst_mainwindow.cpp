@@ -307,14 +307,27 @@ private slots:
                                     command->shortcut().toString(QKeySequence::PortableText);
             }
         }
-        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Stamp", "&Help"}));
-        QCOMPARE(commands,
-                 (QStringList{
-                     "&Add PDF File(s)…|Ctrl+O", "Add All PDF In &Folder…|Ctrl+Shift+O",
-                     "&Clear List|Ctrl+Shift+Del", "&Quit|Ctrl+Q", "&Undo Remove|Ctrl+Z",
-                     "&Remove Entry|Del", "Move Entry &Up|Ctrl+Up", "Move Entry &Down|Ctrl+Down",
-                     "&More Options…|Ctrl+M", "&Preview|Ctrl+P", "Preview &Beside the Controls|",
-                     "Start &Stamping|Ctrl+Return", "S&top|Esc", "&Help|F1", "&About Velatrix|"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Stamp", "&Presets", "&Help"}));
+        QCOMPARE(commands, (QStringList{"&Add PDF File(s)…|Ctrl+O",
+                                        "Add All PDF In &Folder…|Ctrl+Shift+O",
+                                        "&Clear List|Ctrl+Shift+Del",
+                                        "&Quit|Ctrl+Q",
+                                        "&Undo Remove|Ctrl+Z",
+                                        "&Remove Entry|Del",
+                                        "Move Entry &Up|Ctrl+Up",
+                                        "Move Entry &Down|Ctrl+Down",
+                                        "&More Options…|Ctrl+M",
+                                        "&Preview|Ctrl+P",
+                                        "Preview &Beside the Controls|",
+                                        "Start &Stamping|Ctrl+Return",
+                                        "S&top|Esc",
+                                        "&Save As…|",
+                                        "&Rename…|",
+                                        "&Delete|",
+                                        "&Export…|",
+                                        "&Import…|",
+                                        "&Help|F1",
+                                        "&About Velatrix|"}));
         QVERIFY(!form->menu().stop->isEnabled()); // no run under way
     }
 

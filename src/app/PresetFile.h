@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/settings/Presets.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A preset as a file, to hand to someone or to keep beside a script: the stamp file format,
+// UTF-8 text where blank lines and lines beginning with "#" are ignored, the first other line
+// may be "velatrix-stamps 1", and
+//   - the stamp is one line of the PDF tool's own options, as the program passes them:
+//       -add-text 'Paid %Page' -topright 20 -font Helvetica -font-size 12 -color '1 0 0'
+//     (with -pages, -opacity, -rotate, -underneath, -bates, -bates-digits where set);
+//   - lines beginning with "--" hold the batch's options (`velatrix --stamp`'s long options):
+//     the stamp kind when it is not the text (--date, --time, --date-time, --file-date ...
+//     --layout ...), the exact colour, the distance from the edge, and where
+//     the results go (--output-folder or --beside-source, --existing, --keep-structure, ...).
+// Words are quoted as a POSIX shell quotes them (single quotes, double quotes, backslash).
+// Reading starts from the defaults, so a file that names only some choices gives the defaults
+// for the rest.
+
+// The file's text for a preset's values.
+QString presetFileText(const QString& name, const presets::Values& values);
+
+struct PresetFileRead {
+    presets::Values values; // every preset key, when error is empty
+    QString error;          // "line 3: reason"
+};
+
+// Reads a preset file's text.
+PresetFileRead readPresetText(const QString& text);
+
+// Reads the preset file at `path`; the error then names the file.
+PresetFileRead readPresetFile(const QString& path);
+
+// The words of one line as a POSIX shell splits them; nothing when a quote is left open.
+std::optional<QStringList> splitShellWords(const QString& line);
+
+// `word` quoted for such a line: as it is when it needs no quotes, else in single quotes.
+QString shellQuoted(const QString& word);
