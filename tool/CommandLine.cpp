@@ -2,6 +2,7 @@
 
 #include "EmbeddedFont.h"
 #include "Messages.h"
+#include "StampGraphic.h"
 #include "StampText.h"
 
 #include <qpdf/QPDF.hh>
@@ -245,6 +246,37 @@ double parseOpacity(const std::string& value) {
     return numbers->front();
 }
 
+// -scale: a factor of the picture's own size.
+double parseScale(const std::string& value) {
+    constexpr double kSmallestScale = 0.001, kLargestScale = 1000;
+    auto numbers = parseNumbers(value);
+    if (!numbers || numbers->size() != 1 || numbers->front() < kSmallestScale ||
+        numbers->front() > kLargestScale) {
+        usage("-scale", "needs a factor from 0.001 to 1000, not \"" + value + "\"");
+    }
+    return numbers->front();
+}
+
+// -width and -height: points, or millimetres with the suffix mm ("50mm", "50 mm").
+double parseLength(const std::string& option, const std::string& value) {
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    constexpr double kSmallestLength = 0.01;
+    std::string_view text = value;
+    double unit = 1;
+    if (text.ends_with("mm")) {
+        text.remove_suffix(2);
+        unit = kPointsPerMillimetre;
+    }
+    auto numbers = parseNumbers(text);
+    const double length = numbers && numbers->size() == 1 ? numbers->front() * unit : -1;
+    if (length < kSmallestLength || length > kLargestDistance) {
+        usage(option, "needs a length from 0.01 to 100000 points (a number, or millimetres "
+                      "such as 50mm), not \"" +
+                          value + "\"");
+    }
+    return length;
+}
+
 double parseTurn(const std::string& value) {
     auto numbers = parseNumbers(value);
     if (!numbers || numbers->size() != 1 || std::fabs(numbers->front()) > 3600) {
@@ -255,7 +287,8 @@ double parseTurn(const std::string& value) {
 
 // Options followed by a value: that value is never read as an option itself.
 bool takesValue(std::string_view arg) {
-    for (std::string_view option : {"-add-text", "-font", "-font-size", "-color", "-o", "-pages",
+    for (std::string_view option : {"-add-text", "-add-image", "-stamp-page", "-scale", "-width",
+                                    "-height", "-font", "-font-size", "-color", "-o", "-pages",
                                     "-opacity", "-rotate", "-bates", "-bates-digits"}) {
         if (arg == option) {
             return true;
@@ -300,7 +333,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
          haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
          havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
-         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false;
+         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false,
+         haveImage = false, havePictureSize = false;
+    std::optional<long long> stampPage;
+    std::string textOption;    // an option that only a text stamp takes, as given
+    std::string pictureOption; // and one that only a picture stamp takes
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -324,6 +361,46 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 usage(arg, "the text is not valid UTF-8");
             }
             continue;
+        }
+        if (arg == "-add-image") {
+            once(haveImage, arg);
+            options.imageFile = value();
+            if (options.imageFile.empty()) {
+                usage(arg, "the image file path is empty");
+            }
+            continue;
+        }
+        if (arg == "-stamp-page" || arg == "-scale" || arg == "-width" || arg == "-height") {
+            pictureOption = arg;
+        }
+        if (arg == "-stamp-page") {
+            if (stampPage) {
+                usage(arg, "is given more than once");
+            }
+            const std::string& number = value();
+            stampPage = parseCount(number, 1000000000);
+            if (!stampPage || *stampPage == 0) {
+                usage(arg, "needs a page number from 1, not \"" + number + "\"");
+            }
+            continue;
+        }
+        if (arg == "-scale" || arg == "-width" || arg == "-height") {
+            if (havePictureSize) {
+                usage(arg, "only one of -scale, -width and -height can be given");
+            }
+            havePictureSize = true;
+            if (arg == "-scale") {
+                options.pictureSize = {PictureSize::Kind::Scale, parseScale(value())};
+            } else {
+                options.pictureSize = {arg == "-width" ? PictureSize::Kind::Width
+                                                       : PictureSize::Kind::Height,
+                                       parseLength(arg, value())};
+            }
+            continue;
+        }
+        if (arg == "-font" || arg == "-font-file" || arg == "-font-size" || arg == "-color" ||
+            arg == "-bates" || arg == "-bates-digits") {
+            textOption = arg;
         }
         if (arg == "-font") {
             once(haveFont, arg);
@@ -447,8 +524,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         options.input = arg;
     }
 
-    if (!haveText) {
-        usage("-add-text", "is missing: give the text to stamp");
+    if (haveText && haveImage) {
+        usage("-add-image", "a run stamps either a text (-add-text) or a picture (-add-image)");
+    }
+    if (!haveText && !haveImage) {
+        usage("-add-text", "is missing: give the text to stamp (or -add-image FILE)");
+    }
+    if (haveImage && !textOption.empty()) {
+        usage(textOption, "applies to a text stamp, not to -add-image");
+    }
+    if (!haveImage && !pictureOption.empty()) {
+        usage(pictureOption, "applies to a picture stamp (-add-image), not to a text");
     }
     if (!haveInput) {
         usage("input", "is missing: give the PDF file to stamp");
@@ -458,6 +544,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     if (!options.font) {
         options.font = findStandardFont("Times-Roman");
+    }
+    if (haveImage) {
+        // Read last: a bad command line is said before a large picture is decoded.
+        options.graphic = loadStampGraphic(options.imageFile, stampPage);
     }
     return result;
 }

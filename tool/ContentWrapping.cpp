@@ -397,17 +397,8 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
     return result;
 }
 
-std::string stampContent(const std::map<int, std::string>& fontResources,
-                         const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings,
-                         const std::string& stateName) {
-    int font = fontResources.begin()->first;
-    for (const EncodedLine& line : lines) {
-        if (!line.runs.empty()) {
-            font = line.runs.front().font;
-            break;
-        }
-    }
+std::string stampContent(long long closings, const std::string& stateName,
+                         const std::string& drawing) {
     std::string s = "\n";
     for (long long i = 0; i < closings; ++i) {
         s += "Q\n";
@@ -416,7 +407,22 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
     if (!stateName.empty()) {
         s += stateName + " gs\n";
     }
-    s += "BT\n";
+    s += drawing;
+    s += "Q\nEMC\n";
+    return s;
+}
+
+std::string textDrawing(const std::map<int, std::string>& fontResources,
+                        const StampOptions& options, const std::vector<EncodedLine>& lines,
+                        const std::vector<Matrix>& matrices) {
+    int font = fontResources.begin()->first;
+    for (const EncodedLine& line : lines) {
+        if (!line.runs.empty()) {
+            font = line.runs.front().font;
+            break;
+        }
+    }
+    std::string s = "BT\n";
     s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
     s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
     s += colourOperator(options.colour) + "\n";
@@ -438,8 +444,14 @@ std::string stampContent(const std::map<int, std::string>& fontResources,
             s += run.operators;
         }
     }
-    s += "ET\nQ\nEMC\n";
+    s += "ET\n";
     return s;
+}
+
+std::string pictureDrawing(const std::string& resourceName, const Matrix& m) {
+    return formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
+           formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " cm\n" +
+           resourceName + " Do\n";
 }
 
 } // namespace cpdf

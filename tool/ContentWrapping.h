@@ -87,15 +87,22 @@ private:
 // changed CTM, clipping path, colour, text state) no longer applies. The content may even stop
 // inside a text object. No ET is written before the Q, because on the ordinary page (outside
 // any text object) a stray ET is an error of our own making, while viewers restore the state
-// and start a new text object correctly after such a page anyway. The text state is set
-// explicitly as well, for content whose saves could not be counted and that leaves more saved
-// states open than it restores. The stamp is marked as an artifact, so tagged documents keep a
-// clean structure. fontResources names the standard font under -1 and the embedded fonts
-// under their index. stateName, where not empty, names the graphics state (the opacity) the
-// stamp is drawn with.
-std::string stampContent(const std::map<int, std::string>& fontResources,
-                         const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings,
-                         const std::string& stateName);
+// and start a new text object correctly after such a page anyway. The stamp's drawing (what
+// textDrawing or pictureDrawing makes) follows in a state of its own, marked as an artifact,
+// so tagged documents keep a clean structure. stateName, where not empty, names the graphics
+// state (the opacity) the stamp is drawn with. A stamp underneath the content has no closings.
+std::string stampContent(long long closings, const std::string& stateName,
+                         const std::string& drawing);
+
+// A text's lines in a text object. The text state is set explicitly, for content whose saves
+// could not be counted and that leaves more saved states open than it restores.
+// fontResources names the standard font under -1 and the embedded fonts under their index.
+std::string textDrawing(const std::map<int, std::string>& fontResources,
+                        const StampOptions& options, const std::vector<EncodedLine>& lines,
+                        const std::vector<Matrix>& matrices);
+
+// A picture's XObject, named in the page's resources, drawn through the matrix that maps its
+// own space onto the page.
+std::string pictureDrawing(const std::string& resourceName, const Matrix& matrix);
 
 } // namespace cpdf

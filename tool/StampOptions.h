@@ -12,6 +12,8 @@
 
 namespace cpdf {
 
+class StampGraphic;
+
 // Process exit codes; -help lists them.
 enum class ExitCode : int {
     Success = 0,
@@ -76,8 +78,20 @@ struct PageSelection {
 // within what a long long counts.
 constexpr long long kLargestBates = 999999999999999;
 
+// The size of a picture stamp: its own size times a scale, or a width or a height in points
+// with the other side in proportion.
+struct PictureSize {
+    enum class Kind { Scale, Width, Height };
+    Kind kind = Kind::Scale;
+    double value = 1;
+};
+
 struct StampOptions {
     std::string text; // UTF-8, before the % codes are replaced
+    // -add-image: the picture stamped instead of a text, read with the command line.
+    std::string imageFile;
+    std::shared_ptr<StampGraphic> graphic;
+    PictureSize pictureSize;
     Position position = Position::Center;
     Offset offset;
     const StandardFont* font = nullptr;              // never null after parsing

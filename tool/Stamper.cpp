@@ -6,6 +6,7 @@
 #include "OutputFile.h"
 #include "PageFrame.h"
 #include "PageTree.h"
+#include "StampGraphic.h"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
@@ -131,11 +132,13 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
         }
     }
     try {
-        prepareFont();
+        prepareStamp();
         for (int number : selected) {
             stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
         }
-        fonts_->writeEmbedded(newObjects());
+        if (fonts_) {
+            fonts_->writeEmbedded(newObjects());
+        }
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -168,6 +171,7 @@ void Stamper::reset() {
     pages_.clear();
     fonts_.reset();
     standardFont_ = QPDFObjectHandle();
+    picture_ = QPDFObjectHandle();
     opacityState_ = QPDFObjectHandle();
     scanner_.reset();
     saveStreams_.clear();
@@ -390,7 +394,7 @@ bool Stamper::hasSignatures() const {
 }
 
 std::optional<long long> Stamper::nextBates() const {
-    if (!usesBatesCode(options_.text)) {
+    if (options_.graphic || !usesBatesCode(options_.text)) {
         return std::nullopt;
     }
     return options_.batesStart + stampedPages_;
@@ -411,30 +415,32 @@ void Stamper::checkBatesRange(std::size_t pages) const {
     }
 }
 
-// Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
-// text it shows.
-void Stamper::prepareFont() {
+// What every page's stamp uses: the fonts or the picture, and the opacity's graphics state.
+// Transparency (an opacity below 1, a picture's own) is refused in a PDF/A-1 document unless
+// its claim may be dropped.
+void Stamper::prepareStamp() {
     const int pdfaPart = declaredPdfaPart(*pdf_);
-    if (pdfaPart == 1 && options_.opacity < 1) {
+    const bool pictureTransparency = options_.graphic && options_.graphic->hasTransparency();
+    if (pdfaPart == 1 && (options_.opacity < 1 || pictureTransparency)) {
         if (!options_.dropPdfaClaim) {
             throw Failure(ExitCode::BadCommandLine, options_.input,
-                          "is a PDF/A-1 document, which allows no transparency: -opacity below 1 "
-                          "would break its conformance (give -drop-pdfa to stamp it and remove "
-                          "its PDF/A claim)");
+                          options_.opacity < 1
+                              ? "is a PDF/A-1 document, which allows no transparency: -opacity "
+                                "below 1 would break its conformance (give -drop-pdfa to stamp "
+                                "it and remove its PDF/A claim)"
+                              : "is a PDF/A-1 document, which allows no transparency: the "
+                                "image's transparent parts would break its conformance (give "
+                                "-drop-pdfa to stamp it and remove its PDF/A claim)");
         }
         removePdfaClaim(*pdf_);
         transparencyInPdfa_ = true;
     }
-    fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
-    const StandardFont& font = *options_.font;
-    QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
-    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
-    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
-    dictionary.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + std::string(font.name)));
-    if (!font.builtInEncoding) {
-        dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+    if (options_.graphic) {
+        picture_ = options_.graphic->embed(newObjects());
+    } else {
+        fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
+        prepareFont();
     }
-    standardFont_ = newObjects().makeIndirectObject(dictionary);
     if (options_.opacity < 1) {
         QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
         state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
@@ -444,12 +450,36 @@ void Stamper::prepareFont() {
     }
 }
 
+// Adds the standard font's dictionary, used by every page whose text it shows.
+void Stamper::prepareFont() {
+    const StandardFont& font = *options_.font;
+    QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+    dictionary.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + std::string(font.name)));
+    if (!font.builtInEncoding) {
+        dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+    }
+    standardFont_ = newObjects().makeIndirectObject(dictionary);
+}
+
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     // Never a stamp written onto something that is not a page: the copy would have none.
     if (!page.getObjectHandle().isDictionary()) {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "page " + std::to_string(number) + " is not a page dictionary");
     }
+    QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
+    std::string stateName;
+    const std::string drawing =
+        options_.graphic ? drawPicture(page, number, stateName) : drawText(page, number, stateName);
+    wrapContents(page, number, ownResources, drawing, stateName);
+    changedObjects_.push_back(page.getObjectHandle().getObjGen());
+    ++stampedPages_;
+}
+
+// The text's drawing on this page; its fonts and opacity are added to the page's resources.
+std::string Stamper::drawText(QPDFPageObjectHelper& page, int number, std::string& stateName) {
     std::vector<EncodedLine> lines = encodeLines(number);
     for (const EncodedLine& line : lines) {
         anyInk_ = anyInk_ || line.hasInk;
@@ -458,11 +488,65 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     if (!placement.fits) {
         pagesTooSmall_.push_back(number);
     }
-    QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
     ResourceNames names = addResources(page, lines);
-    wrapContents(page, number, ownResources, names, lines, placement.matrices);
-    changedObjects_.push_back(page.getObjectHandle().getObjGen());
-    ++stampedPages_;
+    stateName = names.state;
+    return textDrawing(names.fonts, options_, lines, placement.matrices);
+}
+
+// The picture's drawing on this page, sized and placed; its XObject and opacity are added to
+// the page's own copy of its resources.
+std::string Stamper::drawPicture(QPDFPageObjectHelper& page, int number, std::string& stateName) {
+    StampGraphic& graphic = *options_.graphic;
+    double width = graphic.width(), height = graphic.height();
+    const PictureSize& size = options_.pictureSize;
+    switch (size.kind) {
+    case PictureSize::Kind::Scale:
+        width *= size.value;
+        height *= size.value;
+        break;
+    case PictureSize::Kind::Width:
+        height *= size.value / width;
+        width = size.value;
+        break;
+    case PictureSize::Kind::Height:
+        width *= size.value / height;
+        height = size.value;
+        break;
+    }
+    anyInk_ = true;
+    Placement placement = placeBox(readPageFrame(page), width, height, options_.position,
+                                   options_.offset, options_.turnDegrees);
+    if (!placement.fits) {
+        pagesTooSmall_.push_back(number);
+    }
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    resources =
+        resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+    const std::string name = freeResourceName(xobjects, "/VxStampPicture");
+    xobjects.replaceKey(name, inDocument(picture_));
+    resources.replaceKey("/XObject", xobjects);
+    stateName = addOpacityState(resources);
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    const Matrix natural = graphic.toNaturalBox();
+    const Matrix scaled{width / graphic.width(), 0, 0, height / graphic.height(), 0, 0};
+    return pictureDrawing(name,
+                          concatenate(concatenate(natural, scaled), placement.matrices.front()));
+}
+
+// Names the opacity's graphics state in the page's own resources; empty where the stamp is
+// opaque.
+std::string Stamper::addOpacityState(QPDFObjectHandle resources) {
+    if (!opacityState_.isInitialized()) {
+        return {};
+    }
+    QPDFObjectHandle states = resources.getKey("/ExtGState");
+    states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
+    const std::string name = freeResourceName(states, "/VxStampGS");
+    states.replaceKey(name, inDocument(opacityState_));
+    resources.replaceKey("/ExtGState", states);
+    return name;
 }
 
 // The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
@@ -513,14 +597,7 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
         fonts.replaceKey(names[-1], inDocument(standardFont_));
     }
     resources.replaceKey("/Font", fonts);
-    std::string stateName;
-    if (opacityState_.isInitialized()) {
-        QPDFObjectHandle states = resources.getKey("/ExtGState");
-        states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
-        stateName = freeResourceName(states, "/VxStampGS");
-        states.replaceKey(stateName, inDocument(opacityState_));
-        resources.replaceKey("/ExtGState", states);
-    }
+    const std::string stateName = addOpacityState(resources);
     page.getObjectHandle().replaceKey("/Resources", resources);
     return {std::move(names), stateName};
 }
@@ -530,8 +607,7 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
 // comes first, drawn from the state every page starts with, so nothing needs counting.
 // Broken content (see Wrapping) is drawn apart instead, as a form, and the stamp after it.
 void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                           const ResourceNames& names, const std::vector<EncodedLine>& lines,
-                           const std::vector<Matrix>& matrices) {
+                           const std::string& drawing, const std::string& stateName) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
     Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
@@ -552,8 +628,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
             wrapping = Wrapping{}; // cannot be decoded: wrapped as content that cannot be counted
         }
     }
-    std::string content =
-        stampContent(names.fonts, options_, lines, matrices, wrapping.closings, names.state);
+    std::string content = stampContent(wrapping.closings, stateName, drawing);
     auto stamp = stampStreams_.find(content);
     if (stamp == stampStreams_.end()) {
         stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
@@ -610,10 +685,15 @@ QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObject
 
 // The PDF version the stamp needs: OpenType font files came with 1.6, transparency with 1.4.
 std::string Stamper::neededVersion() const {
-    if (fonts_->embedsOpenType()) {
+    if (fonts_ && fonts_->embedsOpenType()) {
         return "1.6";
     }
-    return options_.opacity < 1 ? "1.4" : "";
+    std::string version = options_.opacity < 1 ? "1.4" : "";
+    if (options_.graphic &&
+        versionNumber(options_.graphic->neededVersion()) > versionNumber(version)) {
+        version = options_.graphic->neededVersion();
+    }
+    return version;
 }
 
 // An update can be appended where the input opened without repair and, if it is encrypted,
@@ -724,7 +804,8 @@ void Stamper::warnTextLargerThanPages() {
     } else {
         where = listPages(pages);
     }
-    warnings_.add(Warning::TextLargerThanPage, "the text is larger than " + where +
+    const std::string stamp = options_.graphic ? "the picture" : "the text";
+    warnings_.add(Warning::TextLargerThanPage, stamp + " is larger than " + where +
                                                    "; part of it lies outside the visible page");
 }
 

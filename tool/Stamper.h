@@ -1,7 +1,8 @@
 #pragma once
 
-// Stamps a text onto every page of one PDF file and writes the result safely. A run reads as
-// open the input, prepare the font, stamp each page, write the output.
+// Stamps a text or a picture onto every page of one PDF file and writes the result safely. A
+// run reads as open the input, prepare the font or the picture, stamp each page, write the
+// output.
 
 #include "AppendedUpdate.h"
 #include "ContentWrapping.h"
@@ -59,8 +60,12 @@ private:
     void warnAfterStamping();
     std::vector<int> selectedPages() const;
     void checkBatesRange(std::size_t pages) const;
+    void prepareStamp();
     void prepareFont();
     void stampPage(QPDFPageObjectHelper& page, int number);
+    std::string drawText(QPDFPageObjectHelper& page, int number, std::string& stateName);
+    std::string drawPicture(QPDFPageObjectHelper& page, int number, std::string& stateName);
+    std::string addOpacityState(QPDFObjectHandle resources);
     void write();
 
     std::vector<EncodedLine> encodeLines(int number);
@@ -71,8 +76,7 @@ private:
     };
     ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                      const ResourceNames& names, const std::vector<EncodedLine>& lines,
-                      const std::vector<Matrix>& matrices);
+                      const std::string& drawing, const std::string& stateName);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);
     bool canAppendUpdate();
     std::string neededVersion() const;
@@ -94,6 +98,7 @@ private:
     std::vector<QPDFPageObjectHelper> pages_;
     std::unique_ptr<StampFonts> fonts_;
     QPDFObjectHandle standardFont_;
+    QPDFObjectHandle picture_; // the picture's XObject, made once for all pages
     PageTextContext textContext_;
     std::unique_ptr<SaveDepthScanner> scanner_;
     // Before each page's content a stream saves the graphics state (once, or more often for
