@@ -585,10 +585,13 @@ std::string helpText() {
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
             [-bates-digits D] [-drop-pdfa] [-rewrite] [-id-from-input] INPUT -o OUTPUT
+       cpdf -add-image FILE [-stamp-page N] [-scale F | -width W | -height H] [POSITION]
+            [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-drop-pdfa]
+            [-rewrite] [-id-from-input] INPUT -o OUTPUT
        cpdf -help | -version
 
-Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
-the existing content (or under it), to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
+Writes a copy of the PDF file INPUT with TEXT (or the picture FILE) on every page (or those
+-pages chooses), over the existing content (or under it), to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
 the page's own content leaves behind (a scale, a colour, saves left open or restored too
 often), the text keeps its place, size and colour.
 
@@ -608,6 +611,26 @@ often), the text keeps its place, size and colour.
                                         the current local date and time, as in strftime
                                         (names in English)
                     Any other % stays as typed.
+  -add-image FILE   stamp a picture instead of a text: a PNG image (grey, RGB or paletted,
+                    any bit depth; 16-bit images are embedded at 8 bits; transparency as a
+                    soft mask), a JPEG image (grey, RGB or CMYK, baseline or progressive,
+                    embedded as it is), an SVG drawing (drawn as vectors; it must be
+                    self-contained: a reference to another file or an address refuses it,
+                    pictures inside it as data: addresses are drawn), or a page of a PDF
+                    file (the first, or -stamp-page N), embedded with its fonts and
+                    resources as a form. An image is at most 30000 pixels a side and 50
+                    million pixels, a file at most 256 MB. The picture is embedded in
+                    OUTPUT once, whatever the number of pages that show it. A file that
+                    cannot be read as one of these is a bad command line (exit code 2,
+                    before any PDF is read).
+  -stamp-page N     the page of a PDF FILE to stamp (default 1)
+  -scale F          the picture at F times its own size (0.001 to 1000; default 1): an
+                    image's pixels at the resolution it states (72 pixels an inch, a pixel
+                    a point, where it states none), an SVG drawing's size (96 of its pixels
+                    an inch), a page's visible area
+  -width W          the picture W wide, its height in proportion; W in points, or in
+                    millimetres with the suffix mm (50mm); 0.01 to 100000 points
+  -height H         the picture H high, its width in proportion
   Position (one; default -center), measured on the page as a viewer shows it (crop box,
   rotation taken into account); D is a distance in points (-100000 to 100000), or "X Y".
   Where the text fits on the page, it is then moved inwards just enough to keep all of it
@@ -627,6 +650,9 @@ often), the text keeps its place, size and colour.
                     With "X Y", corners take X in from the side and Y in from the top or
                     bottom; -top and -bottom take Y inwards and shift right by X; -left and
                     -right take X inwards and shift up by Y.
+                    A picture's edges take the distances where a text's baselines do: for
+                    -topleft its top left corner lies D down and D in, for -top its top
+                    edge D below the top, centred; the diagonals turn it along the diagonal.
                     Lines are justified towards the anchored side; top positions grow
                     downwards, bottom positions upwards, the others stay centred.
   -font NAME        one of the 14 standard PDF fonts (default Times-Roman):
@@ -669,9 +695,9 @@ often), the text keeps its place, size and colour.
                     below 1 fails the file (exit code 2) unless -drop-pdfa is given
   -drop-pdfa        where the stamp needs what the document's PDF/A part forbids, stamp
                     it all the same and remove the document's PDF/A claim
-  -rotate DEG       turn the text counter-clockwise by DEG degrees (-3600 to 3600) about
-                    the point its position anchors it to (the centre for -center and
-                    the diagonals, whose angle it replaces). The page's own /Rotate is
+  -rotate DEG       turn the text (or picture) counter-clockwise by DEG degrees (-3600 to
+                    3600) about the point its position anchors it to (the centre for
+                    -center and the diagonals, whose angle it replaces). The page's own /Rotate is
                     compensated first, so 0 is upright for the reader; the turned text is
                     still kept inside the visible page.
   -underneath       draw the stamp before the page's content, which then covers it where
