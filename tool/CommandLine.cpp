@@ -2,15 +2,23 @@
 
 #include "EmbeddedFont.h"
 #include "Messages.h"
+#include "OptionFile.h"
+#include "OutputFile.h"
 #include "StampGraphic.h"
 #include "StampText.h"
 
 #include <qpdf/QPDF.hh>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string_view>
+#include <variant>
 
 #ifndef CPDF_VERSION
 #define CPDF_VERSION "unknown"
@@ -320,6 +328,315 @@ Request requestOf(const std::vector<std::string>& args) {
     return request;
 }
 
+// One stamp as its options are read: what it has been given so far, so that an option given
+// twice for it, or one that does not fit its kind, is refused.
+struct StampParse {
+    Stamp stamp;
+    std::set<std::string> given; // the options given (a position as "position", a size as "size")
+    std::optional<long long> stampPage;
+    std::string textOption;    // an option that only a text stamp takes, as given
+    std::string pictureOption; // and one that only a picture stamp takes
+    std::string firstOption;   // the first option given, for messages
+
+    bool hasContent() const { return given.contains("-add-text") || given.contains("-add-image"); }
+};
+
+bool isStampOption(std::string_view arg) {
+    for (std::string_view option :
+         {"-add-text", "-add-image", "-stamp-page", "-scale", "-width", "-height", "-font",
+          "-font-file", "-font-size", "-color", "-pages", "-opacity", "-rotate", "-underneath",
+          "-bates", "-bates-digits"}) {
+        if (arg == option) {
+            return true;
+        }
+    }
+    return std::any_of(std::begin(kPositions), std::end(kPositions),
+                       [&](const PositionOption& p) { return arg == p.name; });
+}
+
+// Reads the stamp option at args[i], and its value (moving i past it), into the stamp.
+void parseStampOption(const std::vector<std::string>& args, std::size_t& i, StampParse& parse) {
+    const std::string& arg = args[i];
+    Stamp& stamp = parse.stamp;
+    auto value = [&]() -> const std::string& {
+        if (i + 1 >= args.size()) {
+            usage(arg, "needs a value");
+        }
+        return args[++i];
+    };
+    auto once = [&](const std::string& key) {
+        if (!parse.given.insert(key).second) {
+            if (key == "position") {
+                usage(arg, "only one position can be given");
+            }
+            if (key == "size") {
+                usage(arg, "only one of -scale, -width and -height can be given");
+            }
+            usage(arg, "is given more than once");
+        }
+    };
+    if (parse.firstOption.empty()) {
+        parse.firstOption = arg;
+    }
+    if (arg == "-font" || arg == "-font-file" || arg == "-font-size" || arg == "-color" ||
+        arg == "-bates" || arg == "-bates-digits") {
+        parse.textOption = arg;
+    }
+    if (arg == "-stamp-page" || arg == "-scale" || arg == "-width" || arg == "-height") {
+        parse.pictureOption = arg;
+    }
+
+    if (arg == "-add-text") {
+        once(arg);
+        stamp.text = value(); // may be empty: the copy then has no visible stamp
+        if (!isValidUtf8(stamp.text)) {
+            usage(arg, "the text is not valid UTF-8");
+        }
+    } else if (arg == "-add-image") {
+        once(arg);
+        stamp.imageFile = value();
+        if (stamp.imageFile.empty()) {
+            usage(arg, "the image file path is empty");
+        }
+    } else if (arg == "-stamp-page") {
+        once(arg);
+        const std::string& number = value();
+        parse.stampPage = parseCount(number, 1000000000);
+        if (!parse.stampPage || *parse.stampPage == 0) {
+            usage(arg, "needs a page number from 1, not \"" + number + "\"");
+        }
+    } else if (arg == "-scale") {
+        once("size");
+        stamp.pictureSize = {PictureSize::Kind::Scale, parseScale(value())};
+    } else if (arg == "-width" || arg == "-height") {
+        once("size");
+        stamp.pictureSize = {arg == "-width" ? PictureSize::Kind::Width : PictureSize::Kind::Height,
+                             parseLength(arg, value())};
+    } else if (arg == "-font") {
+        once(arg);
+        const std::string& name = value();
+        stamp.font = findStandardFont(name);
+        if (!stamp.font) {
+            usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+        }
+    } else if (arg == "-font-file") {
+        once(arg);
+        stamp.fontFile = value();
+        if (stamp.fontFile.empty()) {
+            usage(arg, "the font file path is empty");
+        }
+        stamp.fontFileData = readFontFile(stamp.fontFile);
+    } else if (arg == "-font-size") {
+        once(arg);
+        stamp.fontSize = parseFontSize(value());
+    } else if (arg == "-color") {
+        once(arg);
+        stamp.colour = parseColour(value());
+    } else if (arg == "-pages") {
+        once(arg);
+        stamp.pages = parsePages(value());
+    } else if (arg == "-opacity") {
+        once(arg);
+        stamp.opacity = parseOpacity(value());
+    } else if (arg == "-rotate") {
+        once(arg);
+        stamp.turnDegrees = parseTurn(value());
+    } else if (arg == "-underneath") {
+        once(arg);
+        stamp.underneath = true;
+    } else if (arg == "-bates") {
+        once(arg);
+        const std::string& number = value();
+        auto start = parseCount(number, kLargestBates);
+        if (!start) {
+            usage(arg, "needs a whole number from 0 to 999999999999999, not \"" + number + "\"");
+        }
+        stamp.batesStart = *start;
+    } else if (arg == "-bates-digits") {
+        once(arg);
+        const std::string& number = value();
+        auto digits = parseCount(number, 20);
+        if (!digits) {
+            usage(arg, "needs a whole number from 0 to 20, not \"" + number + "\"");
+        }
+        stamp.batesDigits = static_cast<int>(*digits);
+    } else {
+        for (const PositionOption& p : kPositions) {
+            if (arg == p.name) {
+                once("position");
+                stamp.position = p.position;
+                if (p.takesDistance) {
+                    stamp.offset = parseOffset(arg, value(), p.position);
+                }
+            }
+        }
+    }
+}
+
+// Checks that the stamp's options fit its kind, and reads its picture.
+Stamp finishStamp(StampParse& parse) {
+    Stamp& stamp = parse.stamp;
+    const bool image = parse.given.contains("-add-image");
+    if (image && parse.given.contains("-add-text")) {
+        usage("-add-image", "a stamp shows either a text (-add-text) or a picture (-add-image)");
+    }
+    if (image && !parse.textOption.empty()) {
+        usage(parse.textOption, "applies to a text stamp, not to -add-image");
+    }
+    if (!image && !parse.pictureOption.empty()) {
+        usage(parse.pictureOption, "applies to a picture stamp (-add-image), not to a text");
+    }
+    if (!stamp.font) {
+        stamp.font = findStandardFont("Times-Roman");
+    }
+    if (image) {
+        // Read last: a bad command line is said before a large picture is decoded.
+        stamp.graphic = loadStampGraphic(stamp.imageFile, parse.stampPage);
+    }
+    return stamp;
+}
+
+// The words of one line of a stamp file, quoted as a POSIX shell quotes: '...' keeps every
+// character, "..." keeps all but \" \\ \$ \`, and a backslash outside quotes keeps the
+// character after it. Throws std::invalid_argument saying what is wrong.
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (isBlank(c)) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            const std::size_t end = line.find('\'', i + 1);
+            if (end == std::string_view::npos) {
+                throw std::invalid_argument("a single quote is not closed");
+            }
+            word += line.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i >= line.size()) {
+                    throw std::invalid_argument("a double quote is not closed");
+                }
+                if (line[i] == '"') {
+                    break;
+                }
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    std::string_view("\"\\$`").find(line[i + 1]) != std::string_view::npos) {
+                    ++i;
+                }
+                word += line[i];
+            }
+        } else if (c == '\\') {
+            if (i + 1 >= line.size()) {
+                throw std::invalid_argument("the line ends with a backslash");
+            }
+            word += line[++i];
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+constexpr unsigned long long kLargestStampFile = 16ULL << 20;
+
+// A path written in a stamp file, relative to the file's folder.
+std::string besideStampFile(const std::string& stampFile, const std::string& path) {
+    const std::filesystem::path written = pathFromUtf8(path);
+    if (path.empty() || written.is_absolute()) {
+        return path;
+    }
+    const std::u8string joined = (pathFromUtf8(stampFile).parent_path() / written).u8string();
+    return std::string(joined.begin(), joined.end());
+}
+
+// The stamps of a stamp file (see -help): one a line, each its own options.
+std::vector<Stamp> readStampFile(const std::string& path) {
+    std::shared_ptr<const std::string> bytes =
+        readOptionFile(path, kLargestStampFile, {"-stamps", "stamp file", "stamp list"});
+    std::string_view text = *bytes;
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.remove_prefix(3);
+    }
+    if (!isValidUtf8(text)) {
+        throw Failure(ExitCode::BadCommandLine, path,
+                      "the stamp file is not valid UTF-8 (-stamps)");
+    }
+    std::vector<Stamp> stamps;
+    bool first = true;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        while (!line.empty() && isBlank(line.front())) {
+            line.remove_prefix(1);
+        }
+        // Lines of -- options carry a batch's run options (a preset); they are left to it.
+        if (line.empty() || line.front() == '#' || line.starts_with("--")) {
+            continue;
+        }
+        const std::string where = "line " + std::to_string(number) + ": ";
+        try {
+            std::vector<std::string> words = splitWords(line);
+            if (first && !words.empty() && words.front() == "velatrix-stamps") {
+                first = false;
+                if (words.size() != 2 || words[1] != "1") {
+                    throw Failure(ExitCode::BadCommandLine, path,
+                                  where + "version \"" + std::string(line.substr(16)) +
+                                      "\" is not one this tool reads (1)");
+                }
+                continue;
+            }
+            first = false;
+            if (words.empty() || (words.front() != "-add-text" && words.front() != "-add-image")) {
+                throw Failure(ExitCode::BadCommandLine, path,
+                              where + "a stamp starts with -add-text or -add-image");
+            }
+            for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+                if (words[i] == "-add-image" || words[i] == "-font-file") {
+                    words[i + 1] = besideStampFile(path, words[i + 1]);
+                }
+            }
+            StampParse parse;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (!isStampOption(words[i])) {
+                    usage(words[i], "is not an option of a stamp");
+                }
+                parseStampOption(words, i, parse);
+            }
+            stamps.push_back(finishStamp(parse));
+        } catch (const std::invalid_argument& e) {
+            throw Failure(ExitCode::BadCommandLine, path, where + e.what());
+        } catch (const Failure& f) {
+            if (f.subject() == path) {
+                throw;
+            }
+            throw Failure(ExitCode::BadCommandLine, path, where + f.subject() + ": " + f.what());
+        }
+    }
+    if (stamps.empty()) {
+        throw Failure(ExitCode::BadCommandLine, path, "the stamp file holds no stamp (-stamps)");
+    }
+    return stamps;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -330,20 +647,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
 
     StampOptions& options = result.options;
-    bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
-         haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
-         havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
-         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false,
-         haveImage = false, havePictureSize = false;
-    std::optional<long long> stampPage;
-    std::string textOption;    // an option that only a text stamp takes, as given
-    std::string pictureOption; // and one that only a picture stamp takes
+    bool haveInput = false, haveOutput = false, haveRewrite = false, haveDropPdfa = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
         }
         seen = true;
     };
+    // The stamps in the order they are drawn: each -add-text or -add-image on the command line
+    // starts one, which takes the stamp options after it (those before the first go to the
+    // first); a stamp file adds its stamps where it is named.
+    std::vector<std::variant<StampParse, Stamp>> stamps;
+    StampParse leading;
+    std::optional<std::size_t> current;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -354,121 +670,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             return args[++i];
         };
 
-        if (arg == "-add-text") {
-            once(haveText, arg);
-            options.text = value(); // may be empty: the copy then has no visible stamp
-            if (!isValidUtf8(options.text)) {
-                usage(arg, "the text is not valid UTF-8");
-            }
-            continue;
-        }
-        if (arg == "-add-image") {
-            once(haveImage, arg);
-            options.imageFile = value();
-            if (options.imageFile.empty()) {
-                usage(arg, "the image file path is empty");
-            }
-            continue;
-        }
-        if (arg == "-stamp-page" || arg == "-scale" || arg == "-width" || arg == "-height") {
-            pictureOption = arg;
-        }
-        if (arg == "-stamp-page") {
-            if (stampPage) {
-                usage(arg, "is given more than once");
-            }
-            const std::string& number = value();
-            stampPage = parseCount(number, 1000000000);
-            if (!stampPage || *stampPage == 0) {
-                usage(arg, "needs a page number from 1, not \"" + number + "\"");
-            }
-            continue;
-        }
-        if (arg == "-scale" || arg == "-width" || arg == "-height") {
-            if (havePictureSize) {
-                usage(arg, "only one of -scale, -width and -height can be given");
-            }
-            havePictureSize = true;
-            if (arg == "-scale") {
-                options.pictureSize = {PictureSize::Kind::Scale, parseScale(value())};
+        if (arg == "-add-text" || arg == "-add-image") {
+            if (!current) {
+                stamps.emplace_back(std::move(leading));
             } else {
-                options.pictureSize = {arg == "-width" ? PictureSize::Kind::Width
-                                                       : PictureSize::Kind::Height,
-                                       parseLength(arg, value())};
+                stamps.emplace_back(StampParse{});
             }
+            current = stamps.size() - 1;
+        }
+        if (isStampOption(arg)) {
+            parseStampOption(args, i, current ? std::get<StampParse>(stamps[*current]) : leading);
             continue;
         }
-        if (arg == "-font" || arg == "-font-file" || arg == "-font-size" || arg == "-color" ||
-            arg == "-bates" || arg == "-bates-digits") {
-            textOption = arg;
-        }
-        if (arg == "-font") {
-            once(haveFont, arg);
-            const std::string& name = value();
-            options.font = findStandardFont(name);
-            if (!options.font) {
-                usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+        if (arg == "-stamps") {
+            const std::string& file = value();
+            if (file.empty()) {
+                usage(arg, "the stamp file path is empty");
             }
-            continue;
-        }
-        if (arg == "-font-file") {
-            once(haveFontFile, arg);
-            options.fontFile = value();
-            if (options.fontFile.empty()) {
-                usage(arg, "the font file path is empty");
+            for (Stamp& stamp : readStampFile(file)) {
+                stamps.emplace_back(std::move(stamp));
             }
-            options.fontFileData = readFontFile(options.fontFile);
-            continue;
-        }
-        if (arg == "-font-size") {
-            once(haveSize, arg);
-            options.fontSize = parseFontSize(value());
-            continue;
-        }
-        if (arg == "-color") {
-            once(haveColour, arg);
-            options.colour = parseColour(value());
-            continue;
-        }
-        if (arg == "-pages") {
-            once(havePages, arg);
-            options.pages = parsePages(value());
-            continue;
-        }
-        if (arg == "-opacity") {
-            once(haveOpacity, arg);
-            options.opacity = parseOpacity(value());
-            continue;
-        }
-        if (arg == "-rotate") {
-            once(haveTurn, arg);
-            options.turnDegrees = parseTurn(value());
-            continue;
-        }
-        if (arg == "-underneath") {
-            once(haveUnderneath, arg);
-            options.underneath = true;
-            continue;
-        }
-        if (arg == "-bates") {
-            once(haveBates, arg);
-            const std::string& number = value();
-            auto start = parseCount(number, kLargestBates);
-            if (!start) {
-                usage(arg,
-                      "needs a whole number from 0 to 999999999999999, not \"" + number + "\"");
-            }
-            options.batesStart = *start;
-            continue;
-        }
-        if (arg == "-bates-digits") {
-            once(haveBatesDigits, arg);
-            const std::string& number = value();
-            auto digits = parseCount(number, 20);
-            if (!digits) {
-                usage(arg, "needs a whole number from 0 to 20, not \"" + number + "\"");
-            }
-            options.batesDigits = static_cast<int>(*digits);
             continue;
         }
         if (arg == "-drop-pdfa") {
@@ -493,24 +714,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
             continue;
         }
-        bool isPosition = false;
-        for (const PositionOption& p : kPositions) {
-            if (arg == p.name) {
-                if (havePosition) {
-                    usage(arg, "only one position can be given");
-                }
-                havePosition = true;
-                options.position = p.position;
-                if (p.takesDistance) {
-                    options.offset = parseOffset(arg, value(), p.position);
-                }
-                isPosition = true;
-                break;
-            }
-        }
-        if (isPosition) {
-            continue;
-        }
         if (arg.size() > 1 && arg.front() == '-') {
             usage(arg, "unknown option");
         }
@@ -524,17 +727,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         options.input = arg;
     }
 
-    if (haveText && haveImage) {
-        usage("-add-image", "a run stamps either a text (-add-text) or a picture (-add-image)");
+    if (stamps.empty()) {
+        usage("-add-text", "is missing: give the text to stamp (or -add-image FILE, or -stamps "
+                           "FILE)");
     }
-    if (!haveText && !haveImage) {
-        usage("-add-text", "is missing: give the text to stamp (or -add-image FILE)");
-    }
-    if (haveImage && !textOption.empty()) {
-        usage(textOption, "applies to a text stamp, not to -add-image");
-    }
-    if (!haveImage && !pictureOption.empty()) {
-        usage(pictureOption, "applies to a picture stamp (-add-image), not to a text");
+    if (!current && !leading.given.empty()) {
+        usage(leading.firstOption, "belongs to no stamp: give it after -add-text or -add-image");
     }
     if (!haveInput) {
         usage("input", "is missing: give the PDF file to stamp");
@@ -542,13 +740,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!haveOutput) {
         usage("-o", "is missing: give the output file");
     }
-    if (!options.font) {
-        options.font = findStandardFont("Times-Roman");
+    std::vector<Stamp> list;
+    for (auto& stamp : stamps) {
+        if (StampParse* parse = std::get_if<StampParse>(&stamp)) {
+            if (!parse->hasContent()) {
+                usage("-add-text", "is missing: give the text to stamp (or -add-image FILE)");
+            }
+            list.push_back(finishStamp(*parse));
+        } else {
+            list.push_back(std::move(std::get<Stamp>(stamp)));
+        }
     }
-    if (haveImage) {
-        // Read last: a bad command line is said before a large picture is decoded.
-        options.graphic = loadStampGraphic(options.imageFile, stampPage);
-    }
+    static_cast<Stamp&>(options) = std::move(list.front());
+    options.moreStamps.assign(std::make_move_iterator(list.begin() + 1),
+                              std::make_move_iterator(list.end()));
     return result;
 }
 

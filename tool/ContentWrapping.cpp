@@ -397,23 +397,24 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
     return result;
 }
 
-std::string stampContent(long long closings, const std::string& stateName,
-                         const std::string& drawing) {
+std::string stampContent(long long closings, const std::vector<StampDrawing>& drawings) {
     std::string s = "\n";
     for (long long i = 0; i < closings; ++i) {
         s += "Q\n";
     }
-    s += "/Artifact BMC\nq\n";
-    if (!stateName.empty()) {
-        s += stateName + " gs\n";
+    for (const StampDrawing& drawing : drawings) {
+        s += "/Artifact BMC\nq\n";
+        if (!drawing.stateName.empty()) {
+            s += drawing.stateName + " gs\n";
+        }
+        s += drawing.operators;
+        s += "Q\nEMC\n";
     }
-    s += drawing;
-    s += "Q\nEMC\n";
     return s;
 }
 
-std::string textDrawing(const std::map<int, std::string>& fontResources,
-                        const StampOptions& options, const std::vector<EncodedLine>& lines,
+std::string textDrawing(const std::map<int, std::string>& fontResources, const Stamp& options,
+                        const std::vector<EncodedLine>& lines,
                         const std::vector<Matrix>& matrices) {
     int font = fontResources.begin()->first;
     for (const EncodedLine& line : lines) {

@@ -87,19 +87,20 @@ private:
 // changed CTM, clipping path, colour, text state) no longer applies. The content may even stop
 // inside a text object. No ET is written before the Q, because on the ordinary page (outside
 // any text object) a stray ET is an error of our own making, while viewers restore the state
-// and start a new text object correctly after such a page anyway. The stamp's drawing (what
+// and start a new text object correctly after such a page anyway. Each stamp's drawing (what
 // textDrawing or pictureDrawing makes) follows in a state of its own, marked as an artifact,
-// so tagged documents keep a clean structure. stateName, where not empty, names the graphics
-// state (the opacity) the stamp is drawn with. A stamp underneath the content has no closings.
-std::string stampContent(long long closings, const std::string& stateName,
-                         const std::string& drawing);
+// so tagged documents keep a clean structure. Stamps underneath the content have no closings.
+struct StampDrawing {
+    std::string stateName; // the graphics state (the opacity) it is drawn with; empty for none
+    std::string operators;
+};
+std::string stampContent(long long closings, const std::vector<StampDrawing>& drawings);
 
 // A text's lines in a text object. The text state is set explicitly, for content whose saves
 // could not be counted and that leaves more saved states open than it restores.
 // fontResources names the standard font under -1 and the embedded fonts under their index.
-std::string textDrawing(const std::map<int, std::string>& fontResources,
-                        const StampOptions& options, const std::vector<EncodedLine>& lines,
-                        const std::vector<Matrix>& matrices);
+std::string textDrawing(const std::map<int, std::string>& fontResources, const Stamp& stamp,
+                        const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices);
 
 // A picture's XObject, named in the page's resources, drawn through the matrix that maps its
 // own space onto the page.

@@ -86,7 +86,8 @@ struct PictureSize {
     double value = 1;
 };
 
-struct StampOptions {
+// One stamp: what it shows (a text, or a picture), where, and how.
+struct Stamp {
     std::string text; // UTF-8, before the % codes are replaced
     // -add-image: the picture stamped instead of a text, read with the command line.
     std::string imageFile;
@@ -105,9 +106,15 @@ struct StampOptions {
     bool underneath = false;           // drawn before the page's content
     long long batesStart = 1;          // %Bates on the first stamped page
     int batesDigits = 0;               // zero-padded to this many digits
-    bool rewrite = false;              // a full rewrite even where an update could be appended
-    bool dropPdfaClaim = false;        // -drop-pdfa: a stamp PDF/A forbids removes the claim
-    bool idFromInput = false; // the document ID derived from the input and the stamp, not random
+};
+
+// What one run of the tool is asked to do: its first stamp, the stamps drawn after it in the
+// same pass (a stamp list), and the files.
+struct StampOptions : Stamp {
+    std::vector<Stamp> moreStamps;
+    bool rewrite = false;       // a full rewrite even where an update could be appended
+    bool dropPdfaClaim = false; // -drop-pdfa: a stamp PDF/A forbids removes the claim
+    bool idFromInput = false;   // the document ID derived from the input and the stamp, not random
     std::string input;
     std::string output;
 };

@@ -76,6 +76,11 @@ Stamper::Stamper(StampOptions options, std::ostream& messages)
     if (!options_.font) {
         options_.font = findStandardFont("Times-Roman");
     }
+    for (Stamp& stamp : options_.moreStamps) {
+        if (!stamp.font) {
+            stamp.font = findStandardFont("Times-Roman");
+        }
+    }
 }
 
 Stamper::~Stamper() = default;
@@ -117,14 +122,9 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
     }
     const std::vector<int> selected = selectedPages();
     if (selected.empty()) {
-        warnings_.setMuted(false);
-        warnings_.add(Warning::NoPageChosen,
-                      "-pages " + options_.pages.text + " chooses none of the document's " +
-                          std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages"));
-        throw Failure(ExitCode::UnreadableInput, options_.input,
-                      "no page matches -pages " + options_.pages.text);
+        failNoPageChosen();
     }
-    checkBatesRange(selected.size());
+    checkBatesRange();
     if (pass == Pass::MayAppend && canAppendUpdate()) {
         lastSection_ = findLastSection(options_.input);
         if (lastSection_) {
@@ -132,12 +132,14 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
         }
     }
     try {
-        prepareStamp();
+        prepareStamps();
         for (int number : selected) {
             stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
         }
-        if (fonts_) {
-            fonts_->writeEmbedded(newObjects());
+        for (PreparedStamp& prepared : stamps_) {
+            if (prepared.fonts) {
+                prepared.fonts->writeEmbedded(newObjects());
+            }
         }
     } catch (const Failure&) {
         throw;
@@ -169,22 +171,16 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
 
 void Stamper::reset() {
     pages_.clear();
-    fonts_.reset();
-    standardFont_ = QPDFObjectHandle();
-    picture_ = QPDFObjectHandle();
-    opacityState_ = QPDFObjectHandle();
+    stamps_.clear();
     scanner_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
     isolatingStreams_.clear();
-    pagesTooSmall_.clear();
     isolatedPages_.clear();
     isolationBudget_ = SaveDepthScanner::kDocumentBudget;
-    anyInk_ = false;
     transparencyInPdfa_ = false;
     damageWhileStamping_ = 0;
     isolationNeedsFullCopy_ = false;
-    stampedPages_ = 0;
     changedObjects_.clear();
     lastSection_.reset();
     encryption_.reset();
@@ -318,14 +314,42 @@ void Stamper::renumber() {
     pdf_ = std::move(renumbered);
 }
 
+// The run's stamps in the order they are drawn.
+std::vector<const Stamp*> Stamper::stampList() const {
+    std::vector<const Stamp*> list{&options_};
+    for (const Stamp& stamp : options_.moreStamps) {
+        list.push_back(&stamp);
+    }
+    return list;
+}
+
+// The pages any stamp chooses.
 std::vector<int> Stamper::selectedPages() const {
+    const std::vector<const Stamp*> list = stampList();
     std::vector<int> selected;
     for (int number = 1; number <= pageCount(); ++number) {
-        if (options_.pages.selects(number, pageCount())) {
+        if (std::any_of(list.begin(), list.end(), [&](const Stamp* stamp) {
+                return stamp->pages.selects(number, pageCount());
+            })) {
             selected.push_back(number);
         }
     }
     return selected;
+}
+
+void Stamper::failNoPageChosen() {
+    warnings_.setMuted(false);
+    const std::string pages = std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages");
+    if (options_.moreStamps.empty()) {
+        warnings_.add(Warning::NoPageChosen,
+                      "-pages " + options_.pages.text + " chooses none of the document's " + pages);
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "no page matches -pages " + options_.pages.text);
+    }
+    warnings_.add(Warning::NoPageChosen,
+                  "the -pages of every stamp choose none of the document's " + pages);
+    throw Failure(ExitCode::UnreadableInput, options_.input,
+                  "no page matches the -pages of any stamp");
 }
 
 // A document certified with "no changes allowed" (DocMDP permission 1) is stamped all the
@@ -393,38 +417,58 @@ bool Stamper::hasSignatures() const {
     return false;
 }
 
+// The next number of the first stamp that shows %Bates.
 std::optional<long long> Stamper::nextBates() const {
-    if (options_.graphic || !usesBatesCode(options_.text)) {
-        return std::nullopt;
+    for (const Stamp* stamp : stampList()) {
+        if (!stamp->graphic && usesBatesCode(stamp->text)) {
+            long long stamped = 0;
+            for (const PreparedStamp& prepared : stamps_) {
+                if (prepared.stamp == stamp) {
+                    stamped = prepared.stampedPages;
+                }
+            }
+            return stamp->batesStart + stamped;
+        }
     }
-    return options_.batesStart + stampedPages_;
+    return std::nullopt;
 }
 
 // A run that uses %Bates must leave a next number that -bates accepts: the numbers run out at
 // the end of that range, and the run that would pass it fails before it stamps anything.
-void Stamper::checkBatesRange(std::size_t pages) const {
-    if (!usesBatesCode(options_.text)) {
-        return;
-    }
-    if (options_.batesStart > kLargestBates - static_cast<long long>(pages)) {
-        throw Failure(ExitCode::BadCommandLine, options_.input,
-                      "the Bates numbers run out: from -bates " +
-                          std::to_string(options_.batesStart) + ", the " + std::to_string(pages) +
-                          " pages to stamp would leave a next number beyond " +
-                          std::to_string(kLargestBates) + ", the largest -bates accepts");
+void Stamper::checkBatesRange() const {
+    for (const Stamp* stamp : stampList()) {
+        if (stamp->graphic || !usesBatesCode(stamp->text)) {
+            continue;
+        }
+        long long pages = 0;
+        for (int number = 1; number <= pageCount(); ++number) {
+            pages += stamp->pages.selects(number, pageCount()) ? 1 : 0;
+        }
+        if (stamp->batesStart > kLargestBates - pages) {
+            throw Failure(ExitCode::BadCommandLine, options_.input,
+                          "the Bates numbers run out: from -bates " +
+                              std::to_string(stamp->batesStart) + ", the " + std::to_string(pages) +
+                              " pages to stamp would leave a next number beyond " +
+                              std::to_string(kLargestBates) + ", the largest -bates accepts");
+        }
     }
 }
 
-// What every page's stamp uses: the fonts or the picture, and the opacity's graphics state.
-// Transparency (an opacity below 1, a picture's own) is refused in a PDF/A-1 document unless
-// its claim may be dropped.
-void Stamper::prepareStamp() {
+// What each stamp uses on every page: its fonts or its picture, and its opacity's graphics
+// state. Transparency (an opacity below 1, a picture's own) is refused in a PDF/A-1 document
+// unless its claim may be dropped.
+void Stamper::prepareStamps() {
     const int pdfaPart = declaredPdfaPart(*pdf_);
-    const bool pictureTransparency = options_.graphic && options_.graphic->hasTransparency();
-    if (pdfaPart == 1 && (options_.opacity < 1 || pictureTransparency)) {
+    const std::vector<const Stamp*> list = stampList();
+    const bool anyOpacity = std::any_of(list.begin(), list.end(),
+                                        [](const Stamp* stamp) { return stamp->opacity < 1; });
+    const bool pictureTransparency = std::any_of(list.begin(), list.end(), [](const Stamp* s) {
+        return s->graphic && s->graphic->hasTransparency();
+    });
+    if (pdfaPart == 1 && (anyOpacity || pictureTransparency)) {
         if (!options_.dropPdfaClaim) {
             throw Failure(ExitCode::BadCommandLine, options_.input,
-                          options_.opacity < 1
+                          anyOpacity
                               ? "is a PDF/A-1 document, which allows no transparency: -opacity "
                                 "below 1 would break its conformance (give -drop-pdfa to stamp "
                                 "it and remove its PDF/A claim)"
@@ -435,24 +479,30 @@ void Stamper::prepareStamp() {
         removePdfaClaim(*pdf_);
         transparencyInPdfa_ = true;
     }
-    if (options_.graphic) {
-        picture_ = options_.graphic->embed(newObjects());
-    } else {
-        fonts_ = std::make_unique<StampFonts>(options_, pdfaPart);
-        prepareFont();
-    }
-    if (options_.opacity < 1) {
-        QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
-        state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
-        state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, 4));
-        state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, 4));
-        opacityState_ = newObjects().makeIndirectObject(state);
+    // Every stamp keeps its place: the stamps refer into stamps_ by index while it grows.
+    stamps_.reserve(list.size());
+    for (const Stamp* stamp : list) {
+        PreparedStamp& prepared = stamps_.emplace_back();
+        prepared.stamp = stamp;
+        if (stamp->graphic) {
+            prepared.picture = stamp->graphic->embed(newObjects());
+        } else {
+            prepared.fonts = std::make_unique<StampFonts>(*stamp, pdfaPart);
+            prepareFont(prepared);
+        }
+        if (stamp->opacity < 1) {
+            QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
+            state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+            state.replaceKey("/ca", QPDFObjectHandle::newReal(stamp->opacity, 4));
+            state.replaceKey("/CA", QPDFObjectHandle::newReal(stamp->opacity, 4));
+            prepared.opacityState = newObjects().makeIndirectObject(state);
+        }
     }
 }
 
 // Adds the standard font's dictionary, used by every page whose text it shows.
-void Stamper::prepareFont() {
-    const StandardFont& font = *options_.font;
+void Stamper::prepareFont(PreparedStamp& prepared) {
+    const StandardFont& font = *prepared.stamp->font;
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
     dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
@@ -460,9 +510,11 @@ void Stamper::prepareFont() {
     if (!font.builtInEncoding) {
         dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
     }
-    standardFont_ = newObjects().makeIndirectObject(dictionary);
+    prepared.standardFont = newObjects().makeIndirectObject(dictionary);
 }
 
+// Draws every stamp that chooses this page, in the list's order: those underneath before the
+// page's content, the others after it.
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     // Never a stamp written onto something that is not a page: the copy would have none.
     if (!page.getObjectHandle().isDictionary()) {
@@ -470,35 +522,46 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
                       "page " + std::to_string(number) + " is not a page dictionary");
     }
     QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
-    std::string stateName;
-    const std::string drawing =
-        options_.graphic ? drawPicture(page, number, stateName) : drawText(page, number, stateName);
-    wrapContents(page, number, ownResources, drawing, stateName);
+    std::vector<StampDrawing> under, over;
+    for (PreparedStamp& prepared : stamps_) {
+        const Stamp& stamp = *prepared.stamp;
+        if (!stamp.pages.selects(number, pageCount())) {
+            continue;
+        }
+        StampDrawing drawing;
+        drawing.operators = stamp.graphic ? drawPicture(prepared, page, number, drawing.stateName)
+                                          : drawText(prepared, page, number, drawing.stateName);
+        (stamp.underneath ? under : over).push_back(std::move(drawing));
+        ++prepared.stampedPages;
+    }
+    wrapContents(page, number, ownResources, under, over);
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
-    ++stampedPages_;
 }
 
 // The text's drawing on this page; its fonts and opacity are added to the page's resources.
-std::string Stamper::drawText(QPDFPageObjectHelper& page, int number, std::string& stateName) {
-    std::vector<EncodedLine> lines = encodeLines(number);
+std::string Stamper::drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                              std::string& stateName) {
+    std::vector<EncodedLine> lines = encodeLines(prepared, number);
     for (const EncodedLine& line : lines) {
-        anyInk_ = anyInk_ || line.hasInk;
+        prepared.anyInk = prepared.anyInk || line.hasInk;
     }
-    Placement placement = place(page, lines);
+    Placement placement = place(prepared, page, lines);
     if (!placement.fits) {
-        pagesTooSmall_.push_back(number);
+        prepared.pagesTooSmall.push_back(number);
     }
-    ResourceNames names = addResources(page, lines);
+    ResourceNames names = addResources(prepared, page, lines);
     stateName = names.state;
-    return textDrawing(names.fonts, options_, lines, placement.matrices);
+    return textDrawing(names.fonts, *prepared.stamp, lines, placement.matrices);
 }
 
 // The picture's drawing on this page, sized and placed; its XObject and opacity are added to
 // the page's own copy of its resources.
-std::string Stamper::drawPicture(QPDFPageObjectHelper& page, int number, std::string& stateName) {
-    StampGraphic& graphic = *options_.graphic;
+std::string Stamper::drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                                 std::string& stateName) {
+    const Stamp& stamp = *prepared.stamp;
+    StampGraphic& graphic = *stamp.graphic;
     double width = graphic.width(), height = graphic.height();
-    const PictureSize& size = options_.pictureSize;
+    const PictureSize& size = stamp.pictureSize;
     switch (size.kind) {
     case PictureSize::Kind::Scale:
         width *= size.value;
@@ -513,11 +576,11 @@ std::string Stamper::drawPicture(QPDFPageObjectHelper& page, int number, std::st
         height = size.value;
         break;
     }
-    anyInk_ = true;
-    Placement placement = placeBox(readPageFrame(page), width, height, options_.position,
-                                   options_.offset, options_.turnDegrees);
+    prepared.anyInk = true;
+    Placement placement = placeBox(readPageFrame(page), width, height, stamp.position, stamp.offset,
+                                   stamp.turnDegrees);
     if (!placement.fits) {
-        pagesTooSmall_.push_back(number);
+        prepared.pagesTooSmall.push_back(number);
     }
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     resources =
@@ -525,9 +588,9 @@ std::string Stamper::drawPicture(QPDFPageObjectHelper& page, int number, std::st
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
     xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
     const std::string name = freeResourceName(xobjects, "/VxStampPicture");
-    xobjects.replaceKey(name, inDocument(picture_));
+    xobjects.replaceKey(name, inDocument(prepared.picture));
     resources.replaceKey("/XObject", xobjects);
-    stateName = addOpacityState(resources);
+    stateName = addOpacityState(prepared, resources);
     page.getObjectHandle().replaceKey("/Resources", resources);
     const Matrix natural = graphic.toNaturalBox();
     const Matrix scaled{width / graphic.width(), 0, 0, height / graphic.height(), 0, 0};
@@ -535,47 +598,50 @@ std::string Stamper::drawPicture(QPDFPageObjectHelper& page, int number, std::st
                           concatenate(concatenate(natural, scaled), placement.matrices.front()));
 }
 
-// Names the opacity's graphics state in the page's own resources; empty where the stamp is
-// opaque.
-std::string Stamper::addOpacityState(QPDFObjectHandle resources) {
-    if (!opacityState_.isInitialized()) {
+// Names the stamp's opacity state in the page's own resources; empty where it is opaque.
+std::string Stamper::addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resources) {
+    if (!prepared.opacityState.isInitialized()) {
         return {};
     }
     QPDFObjectHandle states = resources.getKey("/ExtGState");
     states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
     const std::string name = freeResourceName(states, "/VxStampGS");
-    states.replaceKey(name, inDocument(opacityState_));
+    states.replaceKey(name, inDocument(prepared.opacityState));
     resources.replaceKey("/ExtGState", states);
     return name;
 }
 
 // The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
-std::vector<EncodedLine> Stamper::encodeLines(int number) {
+std::vector<EncodedLine> Stamper::encodeLines(PreparedStamp& prepared, int number) {
+    const Stamp& stamp = *prepared.stamp;
     textContext_.page = number;
-    textContext_.bates = options_.batesStart + stampedPages_;
-    textContext_.batesDigits = options_.batesDigits;
+    textContext_.bates = stamp.batesStart + prepared.stampedPages;
+    textContext_.batesDigits = stamp.batesDigits;
     try {
-        return fonts_->encode(splitLines(expandCodes(options_.text, textContext_)));
+        return prepared.fonts->encode(splitLines(expandCodes(stamp.text, textContext_)));
     } catch (const Failure& f) {
         throw Failure(f.code(), options_.input, f.what());
     }
 }
 
-Placement Stamper::place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines) {
-    const double size = options_.fontSize;
+Placement Stamper::place(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+                         const std::vector<EncodedLine>& lines) {
+    const Stamp& stamp = *prepared.stamp;
+    const double size = stamp.fontSize;
     std::vector<LineExtent> extents;
     for (const EncodedLine& line : lines) {
         extents.push_back({line.width * size / 1000, line.hasInk, line.inkBottom * size / 1000,
                            line.inkTop * size / 1000, line.inkLeft * size / 1000,
                            line.inkRight * size / 1000});
     }
-    return placeLines(readPageFrame(page), extents, size, fonts_->capHeight() * size / 1000,
-                      options_.position, options_.offset, options_.turnDegrees);
+    return placeLines(readPageFrame(page), extents, size, prepared.fonts->capHeight() * size / 1000,
+                      stamp.position, stamp.offset, stamp.turnDegrees);
 }
 
 // The page gets its own copy of its resources (which may be inherited or shared with other
 // pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
-Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
+Stamper::ResourceNames Stamper::addResources(const PreparedStamp& prepared,
+                                             QPDFPageObjectHelper& page,
                                              const std::vector<EncodedLine>& lines) {
     QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     resources =
@@ -587,30 +653,42 @@ Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page,
         for (const FontRun& run : line.runs) {
             if (!names.contains(run.font)) {
                 names[run.font] = freeFontName(fonts);
-                fonts.replaceKey(names[run.font],
-                                 inDocument(fonts_->embeddedDictionary(newObjects(), run.font)));
+                fonts.replaceKey(names[run.font], inDocument(prepared.fonts->embeddedDictionary(
+                                                      newObjects(), run.font)));
             }
         }
     }
     if (names.empty()) {
         names[-1] = freeFontName(fonts);
-        fonts.replaceKey(names[-1], inDocument(standardFont_));
+        fonts.replaceKey(names[-1], inDocument(prepared.standardFont));
     }
     resources.replaceKey("/Font", fonts);
-    const std::string stateName = addOpacityState(resources);
+    const std::string stateName = addOpacityState(prepared, resources);
     page.getObjectHandle().replaceKey("/Resources", resources);
     return {std::move(names), stateName};
 }
 
 // New streams around the existing ones: the page's content is only read to count its saves
-// and restores, and is copied to the output as it is, never rewritten. A stamp underneath
-// comes first, drawn from the state every page starts with, so nothing needs counting.
-// Broken content (see Wrapping) is drawn apart instead, as a form, and the stamp after it.
+// and restores, and is copied to the output as it is, never rewritten. Stamps underneath come
+// first, drawn from the state every page starts with, so nothing needs counting. Broken
+// content (see Wrapping) is drawn apart instead, as a form, and the stamps after it.
 void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                           const std::string& drawing, const std::string& stateName) {
+                           const std::vector<StampDrawing>& under,
+                           const std::vector<StampDrawing>& over) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
-    Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
+    QPDFObjectHandle contents = QPDFObjectHandle::newArray();
+    if (!under.empty()) {
+        contents.appendItem(stampStream(stampContent(0, under)));
+    }
+    if (over.empty()) {
+        for (QPDFObjectHandle& stream : streams) {
+            contents.appendItem(stream);
+        }
+        page.getObjectHandle().replaceKey("/Contents", contents);
+        return;
+    }
+    Wrapping wrapping = scanner_->wrappingFor(streams);
     std::optional<QPDFObjectHandle> form;
     if (!wrapping.broken.empty() && scratch_) {
         // The form would refer to the page's resources from among the new objects, which an
@@ -628,23 +706,11 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
             wrapping = Wrapping{}; // cannot be decoded: wrapped as content that cannot be counted
         }
     }
-    std::string content = stampContent(wrapping.closings, stateName, drawing);
-    auto stamp = stampStreams_.find(content);
-    if (stamp == stampStreams_.end()) {
-        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
-                    .first;
-    }
-    if (options_.underneath) {
-        QPDFObjectHandle contents = QPDFObjectHandle::newArray({stamp->second});
-        for (QPDFObjectHandle& stream : streams) {
-            contents.appendItem(stream);
-        }
-        page.getObjectHandle().replaceKey("/Contents", contents);
-        return;
-    }
+    QPDFObjectHandle stamp = stampStream(stampContent(wrapping.closings, over));
     if (form) {
-        page.getObjectHandle().replaceKey(
-            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp->second}));
+        contents.appendItem(isolatingStream(page, *form));
+        contents.appendItem(stamp);
+        page.getObjectHandle().replaceKey("/Contents", contents);
         return;
     }
     auto saves = saveStreams_.find(wrapping.saves);
@@ -656,12 +722,22 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         saves = saveStreams_.emplace(wrapping.saves, inDocument(newContentStream(newObjects(), q)))
                     .first;
     }
-    QPDFObjectHandle contents = QPDFObjectHandle::newArray({saves->second});
+    contents.appendItem(saves->second);
     for (QPDFObjectHandle& stream : streams) {
         contents.appendItem(stream);
     }
-    contents.appendItem(stamp->second);
+    contents.appendItem(stamp);
     page.getObjectHandle().replaceKey("/Contents", contents);
+}
+
+// The stream of this content, shared by every page whose stamps draw the same.
+QPDFObjectHandle Stamper::stampStream(const std::string& content) {
+    auto stamp = stampStreams_.find(content);
+    if (stamp == stampStreams_.end()) {
+        stamp = stampStreams_.emplace(content, inDocument(newContentStream(newObjects(), content)))
+                    .first;
+    }
+    return stamp->second;
 }
 
 // The stream that draws the page's content, isolated in a form, in a state of its own; the
@@ -685,13 +761,22 @@ QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObject
 
 // The PDF version the stamp needs: OpenType font files came with 1.6, transparency with 1.4.
 std::string Stamper::neededVersion() const {
-    if (fonts_ && fonts_->embedsOpenType()) {
-        return "1.6";
-    }
-    std::string version = options_.opacity < 1 ? "1.4" : "";
-    if (options_.graphic &&
-        versionNumber(options_.graphic->neededVersion()) > versionNumber(version)) {
-        version = options_.graphic->neededVersion();
+    std::string version;
+    auto atLeast = [&version](const std::string& needed) {
+        if (versionNumber(needed) > versionNumber(version)) {
+            version = needed;
+        }
+    };
+    for (const PreparedStamp& prepared : stamps_) {
+        if (prepared.fonts && prepared.fonts->embedsOpenType()) {
+            atLeast("1.6");
+        }
+        if (prepared.stamp->opacity < 1) {
+            atLeast("1.4");
+        }
+        if (prepared.stamp->graphic) {
+            atLeast(prepared.stamp->graphic->neededVersion());
+        }
     }
     return version;
 }
@@ -751,9 +836,11 @@ std::string listPages(const std::vector<int>& pages) {
 
 // What the stamping found, said once the copy is about to be written.
 void Stamper::warnAfterStamping() {
-    if (!anyInk_) {
+    const bool anyInk = std::any_of(stamps_.begin(), stamps_.end(),
+                                    [](const PreparedStamp& prepared) { return prepared.anyInk; });
+    if (!anyInk) {
         warnings_.add(Warning::NoVisibleStamp,
-                      options_.text.empty()
+                      options_.text.empty() && options_.moreStamps.empty()
                           ? "the text is empty: the copy has no visible stamp"
                           : "the text shows nothing but blanks: the copy has no visible stamp");
     }
@@ -793,20 +880,27 @@ void Stamper::warnAboutFullCopy() {
     }
 }
 
+// Each stamp that does not fit is named: in a list, by its place in it.
 void Stamper::warnTextLargerThanPages() {
-    const std::vector<int>& pages = pagesTooSmall_;
-    if (pages.empty()) {
-        return;
+    for (std::size_t i = 0; i < stamps_.size(); ++i) {
+        const std::vector<int>& pages = stamps_[i].pagesTooSmall;
+        if (pages.empty()) {
+            continue;
+        }
+        std::string where;
+        if (pages.size() == pages_.size()) {
+            where = pages.size() == 1 ? "the page" : "every page";
+        } else {
+            where = listPages(pages);
+        }
+        std::string stamp = stamps_[i].stamp->graphic ? "the picture" : "the text";
+        if (stamps_.size() > 1) {
+            stamp += " of stamp " + std::to_string(i + 1);
+        }
+        warnings_.add(Warning::TextLargerThanPage,
+                      stamp + " is larger than " + where +
+                          "; part of it lies outside the visible page");
     }
-    std::string where;
-    if (pages.size() == pages_.size()) {
-        where = pages.size() == 1 ? "the page" : "every page";
-    } else {
-        where = listPages(pages);
-    }
-    const std::string stamp = options_.graphic ? "the picture" : "the text";
-    warnings_.add(Warning::TextLargerThanPage, stamp + " is larger than " + where +
-                                                   "; part of it lies outside the visible page");
 }
 
 } // namespace cpdf

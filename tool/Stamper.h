@@ -58,25 +58,46 @@ private:
     QPDFObjectHandle inDocument(QPDFObjectHandle made);
     void warnCertification();
     void warnAfterStamping();
+    // One stamp of the list as this pass draws it: what it made in the document once (fonts,
+    // picture, graphics state) and what it found on the pages.
+    struct PreparedStamp {
+        const Stamp* stamp = nullptr;
+        std::unique_ptr<StampFonts> fonts; // for a text
+        QPDFObjectHandle standardFont;
+        QPDFObjectHandle picture; // for a picture: its XObject, made once for all pages
+        QPDFObjectHandle opacityState;
+        long long stampedPages = 0; // so far, for %Bates
+        std::vector<int> pagesTooSmall;
+        bool anyInk = false;
+    };
+
+    std::vector<const Stamp*> stampList() const;
     std::vector<int> selectedPages() const;
-    void checkBatesRange(std::size_t pages) const;
-    void prepareStamp();
-    void prepareFont();
+    void failNoPageChosen();
+    void checkBatesRange() const;
+    void prepareStamps();
+    void prepareFont(PreparedStamp& prepared);
     void stampPage(QPDFPageObjectHelper& page, int number);
-    std::string drawText(QPDFPageObjectHelper& page, int number, std::string& stateName);
-    std::string drawPicture(QPDFPageObjectHelper& page, int number, std::string& stateName);
-    std::string addOpacityState(QPDFObjectHandle resources);
+    std::string drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                         std::string& stateName);
+    std::string drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                            std::string& stateName);
+    std::string addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resources);
     void write();
 
-    std::vector<EncodedLine> encodeLines(int number);
-    Placement place(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    std::vector<EncodedLine> encodeLines(PreparedStamp& prepared, int number);
+    Placement place(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+                    const std::vector<EncodedLine>& lines);
     struct ResourceNames {
         std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
         std::string state;                // the opacity's graphics state; empty for none
     };
-    ResourceNames addResources(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines);
+    ResourceNames addResources(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+                               const std::vector<EncodedLine>& lines);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                      const std::string& drawing, const std::string& stateName);
+                      const std::vector<StampDrawing>& under,
+                      const std::vector<StampDrawing>& over);
+    QPDFObjectHandle stampStream(const std::string& content);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);
     bool canAppendUpdate();
     std::string neededVersion() const;
@@ -96,9 +117,7 @@ private:
     std::optional<LastSection> lastSection_;     // set while an update is to be appended
     std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     std::vector<QPDFPageObjectHelper> pages_;
-    std::unique_ptr<StampFonts> fonts_;
-    QPDFObjectHandle standardFont_;
-    QPDFObjectHandle picture_; // the picture's XObject, made once for all pages
+    std::vector<PreparedStamp> stamps_; // in the order they are drawn
     PageTextContext textContext_;
     std::unique_ptr<SaveDepthScanner> scanner_;
     // Before each page's content a stream saves the graphics state (once, or more often for
@@ -107,13 +126,9 @@ private:
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
     std::map<std::string, QPDFObjectHandle> isolatingStreams_;
-    std::vector<int> pagesTooSmall_;
     std::map<std::string, std::vector<int>> isolatedPages_; // by why their content is broken
     unsigned long long isolationBudget_ = 0;
-    bool anyInk_ = false;
     bool transparencyInPdfa_ = false;
-    QPDFObjectHandle opacityState_;
-    long long stampedPages_ = 0;
     // What an appended update must hold: the page objects the stamp changed. New objects are
     // found from them.
     std::vector<QPDFObjGen> changedObjects_;
