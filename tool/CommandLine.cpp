@@ -793,12 +793,16 @@ std::string helpText() {
        cpdf -add-image FILE [-stamp-page N] [-scale F | -width W | -height H] [POSITION]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-drop-pdfa]
             [-rewrite] [-id-from-input] INPUT -o OUTPUT
+       cpdf STAMP [STAMP...] [-stamps FILE] [-drop-pdfa] [-rewrite] [-id-from-input]
+            INPUT -o OUTPUT      (a stamp list: each STAMP an -add-text or -add-image
+                                  with its own options, as above)
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT (or the picture FILE) on every page (or those
--pages chooses), over the existing content (or under it), to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
-the page's own content leaves behind (a scale, a colour, saves left open or restored too
-often), the text keeps its place, size and colour.
+-pages chooses), over the existing content (or under it), to OUTPUT. Options may come in
+any order. INPUT is never changed. Whatever graphics state the page's own content leaves
+behind (a scale, a colour, saves left open or restored too often), the text keeps its
+place, size and colour.
 
   -add-text TEXT    the text to stamp, in UTF-8 (anything else is a bad command line); it
                     may be empty (a warning says the copy has no visible stamp), and may
@@ -836,6 +840,8 @@ often), the text keeps its place, size and colour.
   -width W          the picture W wide, its height in proportion; W in points, or in
                     millimetres with the suffix mm (50mm); 0.01 to 100000 points
   -height H         the picture H high, its width in proportion
+  -stamps FILE      stamp the stamps of a stamp list file too, where this option stands
+                    in the list (see "Several stamps" below)
   Position (one; default -center), measured on the page as a viewer shows it (crop box,
   rotation taken into account); D is a distance in points (-100000 to 100000), or "X Y".
   Where the text fits on the page, it is then moved inwards just enough to keep all of it
@@ -902,9 +908,9 @@ often), the text keeps its place, size and colour.
                     it all the same and remove the document's PDF/A claim
   -rotate DEG       turn the text (or picture) counter-clockwise by DEG degrees (-3600 to
                     3600) about the point its position anchors it to (the centre for
-                    -center and the diagonals, whose angle it replaces). The page's own /Rotate is
-                    compensated first, so 0 is upright for the reader; the turned text is
-                    still kept inside the visible page.
+                    -center and the diagonals, whose angle it replaces). The page's own
+                    /Rotate is compensated first, so 0 is upright for the reader; the
+                    turned text is still kept inside the visible page.
   -underneath       draw the stamp before the page's content, which then covers it where
                     it paints
   -bates N          the first number %Bates shows (0 to 999999999999999, default 1).
@@ -922,6 +928,21 @@ often), the text keeps its place, size and colour.
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
                     place only when complete; a file it replaces keeps its permissions.
+
+Several stamps in one run: each -add-text or -add-image starts a stamp, and the stamp
+options after it (a position, -font, -font-file, -font-size, -color, -pages, -opacity,
+-rotate, -underneath, -bates, -bates-digits, -stamp-page, -scale, -width, -height) are its
+own; those before the first -add-text or -add-image belong to the first. All stamps are drawn
+in one pass, in their order (those with -underneath before the page's content, the others
+after it), and written in one update; %Bates counts each stamp's own pages. A stamp file
+(-stamps FILE) is UTF-8 text with one stamp a line, written as those options with the
+quoting of a POSIX shell ('...', "...", backslash), e.g.
+    -add-text 'Paid %Date' -font Helvetica -font-size 12 -topright 20 -color "1 0 0"
+    -add-image logo.png -scale 0.5 -bottomleft 36
+Blank lines and lines starting with # are skipped, and so are lines starting with -- (run
+options of a batch preset, which the batch reads); the first other line may be
+"velatrix-stamps 1". Paths in it are relative to the file's folder. A line that is not a
+stamp fails the command line (exit code 2), naming the file and the line.
 
 OUTPUT is INPUT's bytes, unchanged, followed by an appended (incremental) update holding
 the changed pages, the stamp's streams, fonts and resources, with a cross-reference section

@@ -713,8 +713,6 @@ private slots:
     void pictureOptionsOnTheCommandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("named");
-        QTest::newRow("text and picture")
-            << QStringList{"-add-text", "x", "-add-image", "PNG"} << "-add-image";
         QTest::newRow("-scale zero") << QStringList{"-add-image", "PNG", "-scale", "0"} << "-scale";
         QTest::newRow("-scale beyond reason")
             << QStringList{"-add-image", "PNG", "-scale", "5000"} << "-scale";
@@ -739,6 +737,7 @@ private slots:
         QFETCH(QString, named);
         args.replaceInStrings(QRegularExpression("^PNG$"), pictures["png-alpha.png"]);
         const QString out = path("bad options.pdf");
+        QFile::remove(out);
         Result r = runCpdf(args + QStringList{threePages, "-o", out});
         QCOMPARE(r.exitCode, 2);
         const QString err = QString::fromUtf8(r.err);
