@@ -199,7 +199,14 @@ private slots:
                                    "%Bates",
                                    "-rewrite",
                                    "next-bates",
-                                   "appended"}) {
+                                   "appended",
+                                   "-add-image",
+                                   "-stamp-page",
+                                   "-scale",
+                                   "-width",
+                                   "-height",
+                                   "-stamps",
+                                   "velatrix-stamps 1"}) {
             QVERIFY2(help.contains(option), option);
         }
         for (int code = 0; code <= 5; ++code) {
