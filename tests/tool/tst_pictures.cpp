@@ -48,7 +48,7 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
     return bigEndian(static_cast<quint32>(data.size())) + typed + bigEndian(crc);
 }
 
-struct PngSpec {
+struct PngFixture {
     quint32 width = 0;
     quint32 height = 0;
     int depth = 8;
@@ -59,34 +59,34 @@ struct PngSpec {
     double pixelsPerInch = 0; // pHYs, when above 0
 };
 
-PngSpec pngSpec(quint32 width, quint32 height, int depth, int colourType, QByteArray rows) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.depth = depth;
-    spec.colourType = colourType;
-    spec.rows = std::move(rows);
-    return spec;
+PngFixture pngFixture(quint32 width, quint32 height, int depth, int colourType, QByteArray rows) {
+    PngFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.depth = depth;
+    fixture.colourType = colourType;
+    fixture.rows = std::move(rows);
+    return fixture;
 }
 
-QByteArray png(const PngSpec& spec) {
-    QByteArray header = bigEndian(spec.width) + bigEndian(spec.height);
-    header += static_cast<char>(spec.depth);
-    header += static_cast<char>(spec.colourType);
+QByteArray png(const PngFixture& fixture) {
+    QByteArray header = bigEndian(fixture.width) + bigEndian(fixture.height);
+    header += static_cast<char>(fixture.depth);
+    header += static_cast<char>(fixture.colourType);
     header += QByteArray(3, '\0');
     QByteArray file("\x89PNG\r\n\x1a\n", 8);
     file += pngChunk("IHDR", header);
-    if (spec.pixelsPerInch > 0) {
-        const quint32 perMetre = static_cast<quint32>(std::lround(spec.pixelsPerInch / 0.0254));
+    if (fixture.pixelsPerInch > 0) {
+        const quint32 perMetre = static_cast<quint32>(std::lround(fixture.pixelsPerInch / 0.0254));
         file += pngChunk("pHYs", bigEndian(perMetre) + bigEndian(perMetre) + QByteArray(1, '\1'));
     }
-    if (!spec.palette.isEmpty()) {
-        file += pngChunk("PLTE", spec.palette);
+    if (!fixture.palette.isEmpty()) {
+        file += pngChunk("PLTE", fixture.palette);
     }
-    if (!spec.transparency.isEmpty()) {
-        file += pngChunk("tRNS", spec.transparency);
+    if (!fixture.transparency.isEmpty()) {
+        file += pngChunk("tRNS", fixture.transparency);
     }
-    file += pngChunk("IDAT", qCompress(spec.rows).mid(4)); // qCompress puts the size first
+    file += pngChunk("IDAT", qCompress(fixture.rows).mid(4)); // qCompress puts the size first
     file += pngChunk("IEND", {});
     return file;
 }
@@ -108,40 +108,40 @@ QByteArray rows(int w, int h, int margin, const std::function<QByteArray(bool)>&
 // A red 60 x 30 middle inside a margin of 10 pixels that is red too, but fully transparent:
 // where transparency is lost, the margin shows.
 QByteArray pngWithAlpha() {
-    return png(pngSpec(80, 50, 8, 6, rows(80, 50, 10, [](bool opaque) {
-                           return QByteArray("\xff\x00\x00", 3) + (opaque ? '\xff' : '\x00');
-                       })));
+    return png(pngFixture(80, 50, 8, 6, rows(80, 50, 10, [](bool opaque) {
+                              return QByteArray("\xff\x00\x00", 3) + (opaque ? '\xff' : '\x00');
+                          })));
 }
 
 QByteArray pngPaletted() {
-    PngSpec spec =
-        pngSpec(80, 50, 8, 3,
-                rows(80, 50, 10, [](bool opaque) { return QByteArray(1, opaque ? '\0' : '\1'); }));
-    spec.palette = QByteArray("\xff\x00\x00\xff\x00\x00", 6);
-    spec.transparency = QByteArray("\xff\x00", 2);
-    return png(spec);
+    PngFixture fixture = pngFixture(80, 50, 8, 3, rows(80, 50, 10, [](bool opaque) {
+                                        return QByteArray(1, opaque ? '\0' : '\1');
+                                    }));
+    fixture.palette = QByteArray("\xff\x00\x00\xff\x00\x00", 6);
+    fixture.transparency = QByteArray("\xff\x00", 2);
+    return png(fixture);
 }
 
 QByteArray png16Bit() {
-    return png(pngSpec(80, 50, 16, 6, rows(80, 50, 10, [](bool opaque) {
-                           return QByteArray("\xff\xff\x00\x00\x00\x00", 6) +
-                                  (opaque ? QByteArray("\xff\xff", 2) : QByteArray(2, '\0'));
-                       })));
+    return png(pngFixture(80, 50, 16, 6, rows(80, 50, 10, [](bool opaque) {
+                              return QByteArray("\xff\xff\x00\x00\x00\x00", 6) +
+                                     (opaque ? QByteArray("\xff\xff", 2) : QByteArray(2, '\0'));
+                          })));
 }
 
 // Grey cannot be red: a grey picture is dark grey, found by a test of its own.
 QByteArray pngGrey() {
-    PngSpec spec =
-        pngSpec(60, 30, 8, 0, rows(60, 30, 0, [](bool) { return QByteArray(1, '\x40'); }));
-    return png(spec);
+    PngFixture fixture =
+        pngFixture(60, 30, 8, 0, rows(60, 30, 0, [](bool) { return QByteArray(1, '\x40'); }));
+    return png(fixture);
 }
 
 // At 144 pixels an inch, 120 x 60 pixels are 60 x 30 points.
 QByteArray pngAt144Dpi() {
-    PngSpec spec = pngSpec(120, 60, 8, 2,
-                           rows(120, 60, 0, [](bool) { return QByteArray("\xff\x00\x00", 3); }));
-    spec.pixelsPerInch = 144;
-    return png(spec);
+    PngFixture fixture = pngFixture(
+        120, 60, 8, 2, rows(120, 60, 0, [](bool) { return QByteArray("\xff\x00\x00", 3); }));
+    fixture.pixelsPerInch = 144;
+    return png(fixture);
 }
 
 enum class JpegKind { Rgb, Progressive, AdobeCmyk, Grey };
@@ -619,10 +619,10 @@ private slots:
         QTest::newRow("PNG with damaged data")
             << badCrc << "crc.png" << QStringList{} << "cannot be read as a PNG image";
         // A header claiming 100000 x 100000 pixels, a few bytes of data.
-        PngSpec huge = pngSpec(100000, 100000, 8, 2, QByteArray(100, '\0'));
+        PngFixture huge = pngFixture(100000, 100000, 8, 2, QByteArray(100, '\0'));
         QTest::newRow("PNG of huge dimensions")
             << png(huge) << "huge.png" << QStringList{} << "100000 x 100000 pixels";
-        PngSpec many = pngSpec(20000, 20000, 8, 0, QByteArray(100, '\0'));
+        PngFixture many = pngFixture(20000, 20000, 8, 0, QByteArray(100, '\0'));
         QTest::newRow("PNG of too many pixels")
             << png(many) << "many.png" << QStringList{} << "20000 x 20000 pixels";
         QTest::newRow("JPEG cut short") << goodJpeg.left(goodJpeg.size() * 2 / 3) << "cut.jpg"
