@@ -548,7 +548,7 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
 
 } // namespace
 
-StampFonts::StampFonts(const StampOptions& options, int pdfaPart)
+StampFonts::StampFonts(const Stamp& options, int pdfaPart)
     : options_(options), embedStandardFont_(pdfaPart > 0), trueTypeOnly_(pdfaPart == 1),
       style_(styleOf(*options.font)) {
     if (!options_.fontFile.empty()) {

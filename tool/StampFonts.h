@@ -29,7 +29,7 @@ public:
     // For a PDF/A document (pdfaPart > 0) text is never written in a plain standard font; part
     // 1 gets TrueType fonts only, each with its /CIDSet. Throws
     // Failure(BadCommandLine) for a font file that cannot be used.
-    StampFonts(const StampOptions& options, int pdfaPart);
+    StampFonts(const Stamp& options, int pdfaPart);
     ~StampFonts();
     StampFonts(const StampFonts&) = delete;
     StampFonts& operator=(const StampFonts&) = delete;
@@ -60,7 +60,7 @@ private:
                             std::size_t to);
     int indexOf(const FontFace& face);
 
-    const StampOptions& options_;
+    const Stamp& options_;
     bool embedStandardFont_;
     bool trueTypeOnly_;
     FontStyle style_;
