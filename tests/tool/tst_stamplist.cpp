@@ -249,6 +249,71 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    // -as-annotation turns every text stamp of the list into an annotation of its own, each
+    // with its own text, and leaves the pages' content as it was.
+    void everyTextStampAnAnnotation() {
+        const QString out = path("annotated list.pdf");
+        Result r = runCpdf({"-as-annotation", "-add-text", "Head", "-top", "20", "-add-text",
+                            "Page %Page", "-bottom", "20", "-pages", "2-", threePages, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QByteArray text =
+            runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"}).out;
+        QCOMPARE(text.count("/Subtype /Stamp"), 5); // a header on 3 pages, a number on 2
+        QCOMPARE(text.count("/Contents (Head)"), 3);
+        for (const char* number : {"/Contents (Page 2)", "/Contents (Page 3)"}) {
+            QCOMPARE(text.count(number), 1);
+        }
+        QVERIFY(!text.contains("/Contents (Page 1)"));
+        QVERIFY(text.contains("/Subtype /Header /VxStamp true>> BDC"));
+        QVERIFY(text.contains("/Subtype /Footer /VxStamp true>> BDC"));
+        const QStringList texts = pageTexts(out);
+        QCOMPARE(texts.size(), 3);
+        QVERIFY2(texts[0].contains("Head") && !texts[0].contains("Page"), qPrintable(texts[0]));
+        QVERIFY2(texts[2].contains("Head") && texts[2].contains("Page 3"), qPrintable(texts[2]));
+    }
+
+    // The run has nothing to do only where no stamp of the list chooses any page: then no
+    // output is written.
+    void pagesChosenByAnyStamp_data() {
+        QTest::addColumn<QStringList>("stamps");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("texts"); // each page's stamp text, where stamped
+        QTest::newRow("no stamp chooses a page")
+            << QStringList{"-add-text", "A", "-pages", "5", "-add-text", "B", "-pages", "7-"} << 6
+            << QStringList{};
+        QTest::newRow("the second stamp chooses a page")
+            << QStringList{"-add-text", "A", "-pages", "5", "-add-text", "B", "-pages", "2"} << 0
+            << QStringList{"", "B", ""};
+        QTest::newRow("a picture chooses no page, the text one")
+            << QStringList{"-add-image", threePages,  "-scale", "0.1",    "-pages",
+                           "9",          "-add-text", "C",      "-pages", "last"}
+            << 0 << QStringList{"", "", "C"};
+    }
+    void pagesChosenByAnyStamp() {
+        QFETCH(QStringList, stamps);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, texts);
+        const QString out = path("chosen pages.pdf");
+        QFile::remove(out);
+        Result r = runCpdf(stamps + QStringList{threePages, "-o", out});
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains("no page matches the -pages of any stamp"), r.err.constData());
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        const QStringList pages = pageTexts(out);
+        QCOMPARE(pages.size(), texts.size());
+        for (int i = 0; i < pages.size(); ++i) {
+            for (const char* stamp : {"A", "B", "C"}) {
+                const bool expected = texts[i] == stamp;
+                QVERIFY2(pages[i].contains(QRegularExpression(QString("\\b%1\\b").arg(stamp))) ==
+                             expected,
+                         qPrintable(QString("page %1: %2").arg(i + 1).arg(pages[i])));
+            }
+        }
+    }
+
     void listCommandLineFaults_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("named");
@@ -261,6 +326,12 @@ private slots:
         QTest::newRow("a position twice for the second stamp")
             << QStringList{"-add-text", "a", "-add-text", "b", "-top", "5", "-bottom", "5"}
             << "-bottom";
+        QTest::newRow("annotations with a picture")
+            << QStringList{"-add-text", "a", "-add-image", threePages, "-as-annotation"}
+            << "-as-annotation: applies to text stamps, not to -add-image";
+        QTest::newRow("annotations with a later stamp underneath")
+            << QStringList{"-as-annotation", "-add-text", "a", "-add-text", "b", "-underneath"}
+            << "-as-annotation: cannot be combined with -underneath";
     }
     void listCommandLineFaults() {
         QFETCH(QStringList, args);
