@@ -2,15 +2,24 @@
 
 #include "EmbeddedFont.h"
 #include "Messages.h"
+#include "OptionFile.h"
+#include "OutputFile.h"
 #include "Password.h"
+#include "StampGraphic.h"
 #include "StampText.h"
 
 #include <qpdf/QPDF.hh>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string_view>
+#include <variant>
 
 #ifndef CPDF_VERSION
 #define CPDF_VERSION "unknown"
@@ -264,6 +273,37 @@ double parseOpacity(const std::string& value) {
     return std::round(numbers->front() * kOpacityScale) / kOpacityScale;
 }
 
+// -scale: a factor of the picture's own size.
+double parseScale(const std::string& value) {
+    constexpr double kSmallestScale = 0.001, kLargestScale = 1000;
+    auto numbers = parseNumbers(value);
+    if (!numbers || numbers->size() != 1 || numbers->front() < kSmallestScale ||
+        numbers->front() > kLargestScale) {
+        usage("-scale", "needs a factor from 0.001 to 1000, not \"" + value + "\"");
+    }
+    return numbers->front();
+}
+
+// -width and -height: points, or millimetres with the suffix mm ("50mm", "50 mm").
+double parseLength(const std::string& option, const std::string& value) {
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    constexpr double kSmallestLength = 0.01;
+    std::string_view text = value;
+    double unit = 1;
+    if (text.ends_with("mm")) {
+        text.remove_suffix(2);
+        unit = kPointsPerMillimetre;
+    }
+    auto numbers = parseNumbers(text);
+    const double length = numbers && numbers->size() == 1 ? numbers->front() * unit : -1;
+    if (length < kSmallestLength || length > kLargestDistance) {
+        usage(option, "needs a length from 0.01 to 100000 points (a number, or millimetres "
+                      "such as 50mm), not \"" +
+                          value + "\"");
+    }
+    return length;
+}
+
 double parseTurn(const std::string& value) {
     auto numbers = parseNumbers(value);
     if (!numbers || numbers->size() != 1 || std::fabs(numbers->front()) > 3600) {
@@ -275,8 +315,9 @@ double parseTurn(const std::string& value) {
 // Options followed by a value: that value is never read as an option itself.
 bool takesValue(std::string_view arg) {
     for (std::string_view option :
-         {"-add-text", "-font", "-font-file", "-font-size", "-color", "-o", "-pages", "-opacity",
-          "-rotate", "-bates", "-bates-digits", "-password-file"}) {
+         {"-add-text", "-add-image", "-stamp-page", "-scale", "-width", "-height", "-font",
+          "-font-file", "-font-size", "-color", "-o", "-pages", "-opacity", "-rotate", "-bates",
+          "-bates-digits", "-stamps", "-password-file"}) {
         if (arg == option) {
             return true;
         }
@@ -309,6 +350,315 @@ Request requestOf(const std::vector<std::string>& args) {
     return request;
 }
 
+// One stamp as its options are read: what it has been given so far, so that an option given
+// twice for it, or one that does not fit its kind, is refused.
+struct StampParse {
+    Stamp stamp;
+    std::set<std::string> given; // the options given (a position as "position", a size as "size")
+    std::optional<long long> stampPage;
+    std::string textOption;    // an option that only a text stamp takes, as given
+    std::string pictureOption; // and one that only a picture stamp takes
+    std::string firstOption;   // the first option given, for messages
+
+    bool hasContent() const { return given.contains("-add-text") || given.contains("-add-image"); }
+};
+
+bool isStampOption(std::string_view arg) {
+    for (std::string_view option :
+         {"-add-text", "-add-image", "-stamp-page", "-scale", "-width", "-height", "-font",
+          "-font-file", "-font-size", "-color", "-pages", "-opacity", "-rotate", "-underneath",
+          "-bates", "-bates-digits"}) {
+        if (arg == option) {
+            return true;
+        }
+    }
+    return std::any_of(std::begin(kPositions), std::end(kPositions),
+                       [&](const PositionOption& p) { return arg == p.name; });
+}
+
+// Reads the stamp option at args[i], and its value (moving i past it), into the stamp.
+void parseStampOption(const std::vector<std::string>& args, std::size_t& i, StampParse& parse) {
+    const std::string& arg = args[i];
+    Stamp& stamp = parse.stamp;
+    auto value = [&]() -> const std::string& {
+        if (i + 1 >= args.size()) {
+            usage(arg, "needs a value");
+        }
+        return args[++i];
+    };
+    auto once = [&](const std::string& key) {
+        if (!parse.given.insert(key).second) {
+            if (key == "position") {
+                usage(arg, "only one position can be given");
+            }
+            if (key == "size") {
+                usage(arg, "only one of -scale, -width and -height can be given");
+            }
+            usage(arg, "is given more than once");
+        }
+    };
+    if (parse.firstOption.empty()) {
+        parse.firstOption = arg;
+    }
+    if (arg == "-font" || arg == "-font-file" || arg == "-font-size" || arg == "-color" ||
+        arg == "-bates" || arg == "-bates-digits") {
+        parse.textOption = arg;
+    }
+    if (arg == "-stamp-page" || arg == "-scale" || arg == "-width" || arg == "-height") {
+        parse.pictureOption = arg;
+    }
+
+    if (arg == "-add-text") {
+        once(arg);
+        stamp.text = value(); // may be empty: the copy then has no visible stamp
+        if (!isValidUtf8(stamp.text)) {
+            usage(arg, "the text is not valid UTF-8");
+        }
+    } else if (arg == "-add-image") {
+        once(arg);
+        stamp.imageFile = value();
+        if (stamp.imageFile.empty()) {
+            usage(arg, "the image file path is empty");
+        }
+    } else if (arg == "-stamp-page") {
+        once(arg);
+        const std::string& number = value();
+        parse.stampPage = parseCount(number, 1000000000);
+        if (!parse.stampPage || *parse.stampPage == 0) {
+            usage(arg, "needs a page number from 1, not \"" + number + "\"");
+        }
+    } else if (arg == "-scale") {
+        once("size");
+        stamp.pictureSize = {PictureSize::Kind::Scale, parseScale(value())};
+    } else if (arg == "-width" || arg == "-height") {
+        once("size");
+        stamp.pictureSize = {arg == "-width" ? PictureSize::Kind::Width : PictureSize::Kind::Height,
+                             parseLength(arg, value())};
+    } else if (arg == "-font") {
+        once(arg);
+        const std::string& name = value();
+        stamp.font = findStandardFont(name);
+        if (!stamp.font) {
+            usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+        }
+    } else if (arg == "-font-file") {
+        once(arg);
+        stamp.fontFile = value();
+        if (stamp.fontFile.empty()) {
+            usage(arg, "the font file path is empty");
+        }
+        stamp.fontFileData = readFontFile(stamp.fontFile);
+    } else if (arg == "-font-size") {
+        once(arg);
+        stamp.fontSize = parseFontSize(value());
+    } else if (arg == "-color") {
+        once(arg);
+        stamp.colour = parseColour(value());
+    } else if (arg == "-pages") {
+        once(arg);
+        stamp.pages = parsePages(value());
+    } else if (arg == "-opacity") {
+        once(arg);
+        stamp.opacity = parseOpacity(value());
+    } else if (arg == "-rotate") {
+        once(arg);
+        stamp.turnDegrees = parseTurn(value());
+    } else if (arg == "-underneath") {
+        once(arg);
+        stamp.underneath = true;
+    } else if (arg == "-bates") {
+        once(arg);
+        const std::string& number = value();
+        auto start = parseCount(number, kLargestBates);
+        if (!start) {
+            usage(arg, "needs a whole number from 0 to 999999999999999, not \"" + number + "\"");
+        }
+        stamp.batesStart = *start;
+    } else if (arg == "-bates-digits") {
+        once(arg);
+        const std::string& number = value();
+        auto digits = parseCount(number, 20);
+        if (!digits) {
+            usage(arg, "needs a whole number from 0 to 20, not \"" + number + "\"");
+        }
+        stamp.batesDigits = static_cast<int>(*digits);
+    } else {
+        for (const PositionOption& p : kPositions) {
+            if (arg == p.name) {
+                once("position");
+                stamp.position = p.position;
+                if (p.takesDistance) {
+                    stamp.offset = parseOffset(arg, value(), p.position);
+                }
+            }
+        }
+    }
+}
+
+// Checks that the stamp's options fit its kind, and reads its picture.
+Stamp finishStamp(StampParse& parse) {
+    Stamp& stamp = parse.stamp;
+    const bool image = parse.given.contains("-add-image");
+    if (image && parse.given.contains("-add-text")) {
+        usage("-add-image", "a stamp shows either a text (-add-text) or a picture (-add-image)");
+    }
+    if (image && !parse.textOption.empty()) {
+        usage(parse.textOption, "applies to a text stamp, not to -add-image");
+    }
+    if (!image && !parse.pictureOption.empty()) {
+        usage(parse.pictureOption, "applies to a picture stamp (-add-image), not to a text");
+    }
+    if (!stamp.font) {
+        stamp.font = findStandardFont("Times-Roman");
+    }
+    if (image) {
+        // Read last: a bad command line is said before a large picture is decoded.
+        stamp.graphic = loadStampGraphic(stamp.imageFile, parse.stampPage);
+    }
+    return stamp;
+}
+
+// The words of one line of a stamp file, quoted as a POSIX shell quotes: '...' keeps every
+// character, "..." keeps all but \" \\ \$ \`, and a backslash outside quotes keeps the
+// character after it. Throws std::invalid_argument saying what is wrong.
+std::vector<std::string> splitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (isBlank(c)) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            const std::size_t end = line.find('\'', i + 1);
+            if (end == std::string_view::npos) {
+                throw std::invalid_argument("a single quote is not closed");
+            }
+            word += line.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i >= line.size()) {
+                    throw std::invalid_argument("a double quote is not closed");
+                }
+                if (line[i] == '"') {
+                    break;
+                }
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    std::string_view("\"\\$`").find(line[i + 1]) != std::string_view::npos) {
+                    ++i;
+                }
+                word += line[i];
+            }
+        } else if (c == '\\') {
+            if (i + 1 >= line.size()) {
+                throw std::invalid_argument("the line ends with a backslash");
+            }
+            word += line[++i];
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+constexpr unsigned long long kLargestStampFile = 16ULL << 20;
+
+// A path written in a stamp file, relative to the file's folder.
+std::string besideStampFile(const std::string& stampFile, const std::string& path) {
+    const std::filesystem::path written = pathFromUtf8(path);
+    if (path.empty() || written.is_absolute()) {
+        return path;
+    }
+    const std::u8string joined = (pathFromUtf8(stampFile).parent_path() / written).u8string();
+    return std::string(joined.begin(), joined.end());
+}
+
+// The stamps of a stamp file (see -help): one a line, each its own options.
+std::vector<Stamp> readStampFile(const std::string& path) {
+    std::shared_ptr<const std::string> bytes =
+        readOptionFile(path, kLargestStampFile, {"-stamps", "stamp file", "stamp list"});
+    std::string_view text = *bytes;
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.remove_prefix(3);
+    }
+    if (!isValidUtf8(text)) {
+        throw Failure(ExitCode::BadCommandLine, path,
+                      "the stamp file is not valid UTF-8 (-stamps)");
+    }
+    std::vector<Stamp> stamps;
+    bool first = true;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        while (!line.empty() && isBlank(line.front())) {
+            line.remove_prefix(1);
+        }
+        // Lines of -- options carry a batch's run options (a preset); they are left to it.
+        if (line.empty() || line.front() == '#' || line.starts_with("--")) {
+            continue;
+        }
+        const std::string where = "line " + std::to_string(number) + ": ";
+        try {
+            std::vector<std::string> words = splitWords(line);
+            if (first && !words.empty() && words.front() == "velatrix-stamps") {
+                first = false;
+                if (words.size() != 2 || words[1] != "1") {
+                    throw Failure(ExitCode::BadCommandLine, path,
+                                  where + "version \"" + std::string(line.substr(16)) +
+                                      "\" is not one this tool reads (1)");
+                }
+                continue;
+            }
+            first = false;
+            if (words.empty() || (words.front() != "-add-text" && words.front() != "-add-image")) {
+                throw Failure(ExitCode::BadCommandLine, path,
+                              where + "a stamp starts with -add-text or -add-image");
+            }
+            for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+                if (words[i] == "-add-image" || words[i] == "-font-file") {
+                    words[i + 1] = besideStampFile(path, words[i + 1]);
+                }
+            }
+            StampParse parse;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (!isStampOption(words[i])) {
+                    usage(words[i], "is not an option of a stamp");
+                }
+                parseStampOption(words, i, parse);
+            }
+            stamps.push_back(finishStamp(parse));
+        } catch (const std::invalid_argument& e) {
+            throw Failure(ExitCode::BadCommandLine, path, where + e.what());
+        } catch (const Failure& f) {
+            if (f.subject() == path) {
+                throw;
+            }
+            throw Failure(ExitCode::BadCommandLine, path, where + f.subject() + ": " + f.what());
+        }
+    }
+    if (stamps.empty()) {
+        throw Failure(ExitCode::BadCommandLine, path, "the stamp file holds no stamp (-stamps)");
+    }
+    return stamps;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -319,10 +669,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
 
     StampOptions& options = result.options;
-    bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
-         haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
-         havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
-         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false,
+    bool haveInput = false, haveOutput = false, haveRewrite = false, haveDropPdfa = false,
          haveAsAnnotation = false, haveRemoveStamps = false, havePasswordFile = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
@@ -330,6 +677,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         seen = true;
     };
+    // The stamps in the order they are drawn: each -add-text or -add-image on the command line
+    // starts one, which takes the stamp options after it (those before the first go to the
+    // first); a stamp file adds its stamps where it is named.
+    std::vector<std::variant<StampParse, Stamp>> stamps;
+    StampParse leading;
+    std::optional<std::size_t> current;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -340,81 +693,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             return args[++i];
         };
 
-        if (arg == "-add-text") {
-            once(haveText, arg);
-            options.text = value(); // may be empty: the copy then has no visible stamp
-            if (!isValidUtf8(options.text)) {
-                usage(arg, "the text is not valid UTF-8");
+        if (arg == "-add-text" || arg == "-add-image") {
+            if (!current) {
+                stamps.emplace_back(std::move(leading));
+            } else {
+                stamps.emplace_back(StampParse{});
             }
+            current = stamps.size() - 1;
+        }
+        if (isStampOption(arg)) {
+            parseStampOption(args, i, current ? std::get<StampParse>(stamps[*current]) : leading);
             continue;
         }
-        if (arg == "-font") {
-            once(haveFont, arg);
-            const std::string& name = value();
-            options.font = findStandardFont(name);
-            if (!options.font) {
-                usage(arg, "\"" + name + "\" is not one of the 14 standard PDF fonts");
+        if (arg == "-stamps") {
+            const std::string& file = value();
+            if (file.empty()) {
+                usage(arg, "the stamp file path is empty");
             }
-            continue;
-        }
-        if (arg == "-font-file") {
-            once(haveFontFile, arg);
-            options.fontFile = value();
-            if (options.fontFile.empty()) {
-                usage(arg, "the font file path is empty");
+            for (Stamp& stamp : readStampFile(file)) {
+                stamps.emplace_back(std::move(stamp));
             }
-            options.fontFileData = readFontFile(options.fontFile);
-            continue;
-        }
-        if (arg == "-font-size") {
-            once(haveSize, arg);
-            options.fontSize = parseFontSize(value());
-            continue;
-        }
-        if (arg == "-color") {
-            once(haveColour, arg);
-            options.colour = parseColour(value());
-            continue;
-        }
-        if (arg == "-pages") {
-            once(havePages, arg);
-            options.pages = parsePages(value());
-            continue;
-        }
-        if (arg == "-opacity") {
-            once(haveOpacity, arg);
-            options.opacity = parseOpacity(value());
-            continue;
-        }
-        if (arg == "-rotate") {
-            once(haveTurn, arg);
-            options.turnDegrees = parseTurn(value());
-            continue;
-        }
-        if (arg == "-underneath") {
-            once(haveUnderneath, arg);
-            options.underneath = true;
-            continue;
-        }
-        if (arg == "-bates") {
-            once(haveBates, arg);
-            const std::string& number = value();
-            auto start = parseCount(number, kLargestBates);
-            if (!start) {
-                usage(arg,
-                      "needs a whole number from 0 to 999999999999999, not \"" + number + "\"");
-            }
-            options.batesStart = *start;
-            continue;
-        }
-        if (arg == "-bates-digits") {
-            once(haveBatesDigits, arg);
-            const std::string& number = value();
-            auto digits = parseCount(number, 20);
-            if (!digits) {
-                usage(arg, "needs a whole number from 0 to 20, not \"" + number + "\"");
-            }
-            options.batesDigits = static_cast<int>(*digits);
             continue;
         }
         if (arg == "-as-annotation") {
@@ -460,24 +758,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
             continue;
         }
-        bool isPosition = false;
-        for (const PositionOption& p : kPositions) {
-            if (arg == p.name) {
-                if (havePosition) {
-                    usage(arg, "only one position can be given");
-                }
-                havePosition = true;
-                options.position = p.position;
-                if (p.takesDistance) {
-                    options.offset = parseOffset(arg, value(), p.position);
-                }
-                isPosition = true;
-                break;
-            }
-        }
-        if (isPosition) {
-            continue;
-        }
         if (arg.size() > 1 && arg.front() == '-') {
             usage(arg, "unknown option");
         }
@@ -491,19 +771,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         options.input = arg;
     }
 
-    const bool anyStampOption = haveText || havePosition || haveFont || haveFontFile || haveSize ||
-                                haveColour || havePages || haveOpacity || haveTurn ||
-                                haveUnderneath || haveBates || haveBatesDigits || haveRewrite ||
+    const bool anyStampOption = !stamps.empty() || !leading.given.empty() || haveRewrite ||
                                 haveDropPdfa || haveAsAnnotation;
     if (haveRemoveStamps && anyStampOption) {
         usage("-remove-stamps", "takes no stamp options, only INPUT -o OUTPUT");
     }
-    if (!haveText && !haveRemoveStamps) {
-        usage("-add-text", "is missing: give the text to stamp");
+    if (stamps.empty() && !haveRemoveStamps) {
+        usage("-add-text", "is missing: give the text to stamp (or -add-image FILE, or -stamps "
+                           "FILE)");
     }
-    if (haveAsAnnotation && haveUnderneath) {
-        usage("-as-annotation",
-              "cannot be combined with -underneath: an annotation is drawn over the page");
+    if (!current && !leading.given.empty()) {
+        usage(leading.firstOption, "belongs to no stamp: give it after -add-text or -add-image");
     }
     if (!haveInput) {
         usage("input", "is missing: give the PDF file to stamp");
@@ -511,12 +789,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!haveOutput) {
         usage("-o", "is missing: give the output file");
     }
-    if (!options.font) {
-        options.font = findStandardFont("Times-Roman");
-    }
     if (!havePasswordFile) {
         options.password = passwordFromEnvironment();
     }
+    if (haveRemoveStamps) {
+        return result;
+    }
+    std::vector<Stamp> list;
+    for (auto& stamp : stamps) {
+        if (StampParse* parse = std::get_if<StampParse>(&stamp)) {
+            if (!parse->hasContent()) {
+                usage("-add-text", "is missing: give the text to stamp (or -add-image FILE)");
+            }
+            list.push_back(finishStamp(*parse));
+        } else {
+            list.push_back(std::move(std::get<Stamp>(stamp)));
+        }
+    }
+    for (const Stamp& stamp : list) {
+        if (haveAsAnnotation && stamp.underneath) {
+            usage("-as-annotation",
+                  "cannot be combined with -underneath: an annotation is drawn over the page");
+        }
+        if (haveAsAnnotation && stamp.graphic) {
+            usage("-as-annotation",
+                  "applies to text stamps, not to -add-image: a picture is drawn into the page");
+        }
+    }
+    static_cast<Stamp&>(options) = std::move(list.front());
+    options.moreStamps.assign(std::make_move_iterator(list.begin() + 1),
+                              std::make_move_iterator(list.end()));
     return result;
 }
 
@@ -554,14 +856,22 @@ std::string helpText() {
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
             [-bates-digits D] [-as-annotation] [-drop-pdfa] [-rewrite] [-id-from-input]
             [-password-file FILE] INPUT -o OUTPUT
+       cpdf -add-image FILE [-stamp-page N] [-scale F | -width W | -height H] [POSITION]
+            [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-drop-pdfa]
+            [-rewrite] [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
+       cpdf STAMP [STAMP...] [-stamps FILE] [-as-annotation] [-drop-pdfa] [-rewrite]
+            [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
+                                 (a stamp list: each STAMP an -add-text or -add-image
+                                  with its own options, as above)
        cpdf -remove-stamps [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
        cpdf -batch
        cpdf -help | -version
 
-Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
-the existing content (or under it), to OUTPUT. Options may come in any order. INPUT is never changed. Whatever graphics state
-the page's own content leaves behind (a scale, a colour, saves left open or restored too
-often), the text keeps its place, size and colour.
+Writes a copy of the PDF file INPUT with TEXT (or the picture FILE) on every page (or those
+-pages chooses), over the existing content (or under it), to OUTPUT. Options may come in
+any order. INPUT is never changed. Whatever graphics state the page's own content leaves
+behind (a scale, a colour, saves left open or restored too often), the text keeps its
+place, size and colour.
 
   -add-text TEXT    the text to stamp, in UTF-8 (anything else is a bad command line); it
                     may be empty (a warning says the copy has no visible stamp), and may
@@ -579,6 +889,28 @@ often), the text keeps its place, size and colour.
                                         the current local date and time, as in strftime
                                         (names in English)
                     Any other % stays as typed.
+  -add-image FILE   stamp a picture instead of a text: a PNG image (grey, RGB or paletted,
+                    any bit depth; 16-bit images are embedded at 8 bits; transparency as a
+                    soft mask), a JPEG image (grey, RGB or CMYK, baseline or progressive,
+                    embedded as it is), an SVG drawing (drawn as vectors; it must be
+                    self-contained: a reference to another file or an address refuses it,
+                    pictures inside it as data: addresses are drawn), or a page of a PDF
+                    file (the first, or -stamp-page N), embedded with its fonts and
+                    resources as a form. An image is at most 30000 pixels a side and 50
+                    million pixels, a file at most 256 MB. The picture is embedded in
+                    OUTPUT once, whatever the number of pages that show it. A file that
+                    cannot be read as one of these is a bad command line (exit code 2,
+                    before any PDF is read).
+  -stamp-page N     the page of a PDF FILE to stamp (default 1)
+  -scale F          the picture at F times its own size (0.001 to 1000; default 1): an
+                    image's pixels at the resolution it states (72 pixels an inch, a pixel
+                    a point, where it states none), an SVG drawing's size (96 of its pixels
+                    an inch), a page's visible area
+  -width W          the picture W wide, its height in proportion; W in points, or in
+                    millimetres with the suffix mm (50mm); 0.01 to 100000 points
+  -height H         the picture H high, its width in proportion
+  -stamps FILE      stamp the stamps of a stamp list file too, where this option stands
+                    in the list (see "Several stamps" below)
   Position (one; default -center), measured on the page as a viewer shows it (crop box,
   rotation taken into account); D is a distance in points (-100000 to 100000), or "X Y".
   Where the text fits on the page, it is then moved inwards just enough to keep all of it
@@ -598,6 +930,9 @@ often), the text keeps its place, size and colour.
                     With "X Y", corners take X in from the side and Y in from the top or
                     bottom; -top and -bottom take Y inwards and shift right by X; -left and
                     -right take X inwards and shift up by Y.
+                    A picture's edges take the distances where a text's baselines do: for
+                    -topleft its top left corner lies D down and D in, for -top its top
+                    edge D below the top, centred; the diagonals turn it along the diagonal.
                     Lines are justified towards the anchored side; top positions grow
                     downwards, bottom positions upwards, the others stay centred.
   -font NAME        one of the 14 standard PDF fonts (default Times-Roman):
@@ -641,18 +976,19 @@ often), the text keeps its place, size and colour.
                     below 1 fails the file (exit code 2) unless -drop-pdfa is given
   -drop-pdfa        where the stamp needs what the document's PDF/A part forbids, stamp
                     it all the same and remove the document's PDF/A claim
-  -rotate DEG       turn the text counter-clockwise by DEG degrees (-3600 to 3600) about
-                    the point its position anchors it to (the centre for -center and
-                    the diagonals, whose angle it replaces). The page's own /Rotate is
-                    compensated first, so 0 is upright for the reader; the turned text is
-                    still kept inside the visible page.
+  -rotate DEG       turn the text (or picture) counter-clockwise by DEG degrees (-3600 to
+                    3600) about the point its position anchors it to (the centre for
+                    -center and the diagonals, whose angle it replaces). The page's own
+                    /Rotate is compensated first, so 0 is upright for the reader; the
+                    turned text is still kept inside the visible page.
   -underneath       draw the stamp before the page's content, which then covers it where
                     it paints
   -as-annotation    add the stamp as a Stamp annotation (printed, locked against editing,
                     with its own appearance) instead of drawing it into the page's content.
                     A document certified allowing annotations (DocMDP 3) keeps a valid
                     certification this way; under any other certification a warning says
-                    the change breaks it. Not with -underneath.
+                    the change breaks it. For the whole run: every text stamp of it
+                    becomes an annotation. Not with -underneath, nor with -add-image.
   -remove-stamps    take off every stamp this tool made (and nothing else) instead of
                     stamping: a stamp that is the last appended update of INPUT, with
                     nothing after it, is cut away, giving back INPUT's bytes from before it
@@ -685,6 +1021,21 @@ often), the text keeps its place, size and colour.
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
                     place only when complete; a file it replaces keeps its permissions.
+
+Several stamps in one run: each -add-text or -add-image starts a stamp, and the stamp
+options after it (a position, -font, -font-file, -font-size, -color, -pages, -opacity,
+-rotate, -underneath, -bates, -bates-digits, -stamp-page, -scale, -width, -height) are its
+own; those before the first -add-text or -add-image belong to the first. All stamps are drawn
+in one pass, in their order (those with -underneath before the page's content, the others
+after it), and written in one update; %Bates counts each stamp's own pages. A stamp file
+(-stamps FILE) is UTF-8 text with one stamp a line, written as those options with the
+quoting of a POSIX shell ('...', "...", backslash), e.g.
+    -add-text 'Paid %Date' -font Helvetica -font-size 12 -topright 20 -color "1 0 0"
+    -add-image logo.png -scale 0.5 -bottomleft 36
+Blank lines and lines starting with # are skipped, and so are lines starting with -- (run
+options of a batch preset, which the batch reads); the first other line may be
+"velatrix-stamps 1". Paths in it are relative to the file's folder. A line that is not a
+stamp fails the command line (exit code 2), naming the file and the line.
 
 OUTPUT is INPUT's bytes, unchanged, followed by an appended (incremental) update holding
 the changed pages, the stamp's streams, fonts and resources, with a cross-reference section

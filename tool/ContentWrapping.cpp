@@ -399,9 +399,28 @@ std::optional<SaveDepth> SaveDepthScanner::scan(QPDFObjectHandle& stream,
     return result;
 }
 
-std::string stampDrawing(const std::map<int, std::string>& fontResources,
-                         const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, const std::string& stateName) {
+std::string stampContent(long long closings, const std::vector<StampDrawing>& drawings) {
+    std::string s = "\n";
+    for (long long i = 0; i < closings; ++i) {
+        s += "Q\n";
+    }
+    for (const StampDrawing& drawing : drawings) {
+        s += markedStampDrawing(drawing);
+    }
+    return s;
+}
+
+std::string markedStampDrawing(const StampDrawing& drawing) {
+    std::string s = "q\n";
+    if (!drawing.stateName.empty()) {
+        s += drawing.stateName + " gs\n";
+    }
+    return markedDrawing(s + drawing.operators + "Q\n", drawing.position);
+}
+
+std::string textDrawing(const std::map<int, std::string>& fontResources, const Stamp& options,
+                        const std::vector<EncodedLine>& lines,
+                        const std::vector<Matrix>& matrices) {
     int font = fontResources.begin()->first;
     for (const EncodedLine& line : lines) {
         if (!line.runs.empty()) {
@@ -409,11 +428,7 @@ std::string stampDrawing(const std::map<int, std::string>& fontResources,
             break;
         }
     }
-    std::string s = "q\n";
-    if (!stateName.empty()) {
-        s += stateName + " gs\n";
-    }
-    s += "BT\n";
+    std::string s = "BT\n";
     s += fontResources.at(font) + " " + formatNumber(options.fontSize) + " Tf\n";
     s += "0 Tc 0 Tw 100 Tz 0 Ts 0 Tr\n";
     s += colourOperator(options.colour) + "\n";
@@ -435,20 +450,14 @@ std::string stampDrawing(const std::map<int, std::string>& fontResources,
             s += run.operators;
         }
     }
-    s += "ET\nQ\n";
+    s += "ET\n";
     return s;
 }
 
-std::string stampContent(const std::map<int, std::string>& fontResources,
-                         const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings,
-                         const std::string& stateName) {
-    std::string s = "\n";
-    for (long long i = 0; i < closings; ++i) {
-        s += "Q\n";
-    }
-    return s + markedDrawing(stampDrawing(fontResources, options, lines, matrices, stateName),
-                             options.position);
+std::string pictureDrawing(const std::string& resourceName, const Matrix& m) {
+    return formatNumber(m.a) + " " + formatNumber(m.b) + " " + formatNumber(m.c) + " " +
+           formatNumber(m.d) + " " + formatNumber(m.e) + " " + formatNumber(m.f) + " cm\n" +
+           resourceName + " Do\n";
 }
 
 } // namespace cpdf

@@ -87,14 +87,30 @@ private:
 // changed CTM, clipping path, colour, text state) no longer applies. The content may even stop
 // inside a text object. No ET is written before the Q, because on the ordinary page (outside
 // any text object) a stray ET is an error of our own making, while viewers restore the state
-// and start a new text object correctly after such a page anyway. The text state is set
-// explicitly as well, for content whose saves could not be counted and that leaves more saved
-// states open than it restores. The stamp is marked as an artifact (see StampMarking.h), so
-// tagged documents keep a clean structure and the stamp can be found again.
-std::string stampContent(const std::map<int, std::string>& fontResources,
-                         const StampOptions& options, const std::vector<EncodedLine>& lines,
-                         const std::vector<Matrix>& matrices, long long closings,
-                         const std::string& stateName);
+// and start a new text object correctly after such a page anyway. Each stamp's drawing (what
+// textDrawing or pictureDrawing makes) follows in a state of its own, marked as an artifact by
+// that stamp's own position (see StampMarking.h), so tagged documents keep a clean structure
+// and the stamp can be found again. Stamps underneath the content have no closings.
+struct StampDrawing {
+    std::string stateName; // the graphics state (the opacity) it is drawn with; empty for none
+    std::string operators;
+    Position position = Position::TopLeft; // where the stamp stands: its artifact's subtype
+};
+std::string stampContent(long long closings, const std::vector<StampDrawing>& drawings);
+
+// One stamp's drawing in a state of its own, marked as an artifact: what stampContent writes
+// for it, and an annotation's appearance.
+std::string markedStampDrawing(const StampDrawing& drawing);
+
+// A text's lines in a text object. The text state is set explicitly, for content whose saves
+// could not be counted and that leaves more saved states open than it restores.
+// fontResources names the standard font under -1 and the embedded fonts under their index.
+std::string textDrawing(const std::map<int, std::string>& fontResources, const Stamp& stamp,
+                        const std::vector<EncodedLine>& lines, const std::vector<Matrix>& matrices);
+
+// A picture's XObject, named in the page's resources, drawn through the matrix that maps its
+// own space onto the page.
+std::string pictureDrawing(const std::string& resourceName, const Matrix& matrix);
 
 // What the text stamp draws, in a saved state of its own (q ... Q), from the initial text
 // state. fontResources names the standard font under -1 and the embedded fonts under their

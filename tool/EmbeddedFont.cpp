@@ -2,6 +2,7 @@
 
 #include "ContentWrapping.h"
 #include "Layout.h"
+#include "OptionFile.h"
 #include "OutputFile.h"
 #include "StampOptions.h"
 
@@ -9,19 +10,12 @@
 #include <hb-subset.h>
 #include <hb.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace cpdf {
 namespace {
@@ -212,10 +206,6 @@ private:
     throw Failure(ExitCode::BadCommandLine, path, reason + " (-font-file)");
 }
 
-std::string sizeLimitText() {
-    return std::to_string(kLargestFontFile >> 20) + " MB";
-}
-
 void destroyHeldData(void* held) {
     delete static_cast<std::shared_ptr<const std::string>*>(held);
 }
@@ -236,64 +226,8 @@ bool hasOutlines(hb_face_t* face) {
 } // namespace
 
 std::shared_ptr<const std::string> readFontFile(const std::string& path) {
-    auto data = std::make_shared<std::string>();
-#ifdef _WIN32
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(pathFromUtf8(path), ec);
-    if (!std::filesystem::exists(status)) {
-        refuseFontFile(path, "the font file does not exist");
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        refuseFontFile(path, "is not a regular file (a folder, a device or a pipe), not a font");
-    }
-    std::ifstream file(pathFromUtf8(path), std::ios::binary);
-    if (!file) {
-        refuseFontFile(path, "cannot be read");
-    }
-    char chunk[1 << 16];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        data->append(chunk, static_cast<std::size_t>(file.gcount()));
-        if (data->size() > kLargestFontFile) {
-            refuseFontFile(path, "is larger than " + sizeLimitText() + ", more than any font");
-        }
-    }
-#else
-    // Without waiting: opening a pipe that no one writes would block.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        refuseFontFile(path, error == ENOENT
-                                 ? std::string("the font file does not exist")
-                                 : "cannot be read: " + std::string(std::strerror(error)));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        refuseFontFile(path, "is not a regular file (a folder, a device or a pipe), not a font");
-    }
-    if (static_cast<unsigned long long>(status.st_size) > kLargestFontFile) {
-        refuseFontFile(path, "is larger than " + sizeLimitText() + ", more than any font");
-    }
-    data->resize(static_cast<std::size_t>(status.st_size));
-    std::size_t got = 0;
-    while (got < data->size()) {
-        const ssize_t n = ::read(fd, data->data() + got, data->size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n < 0) {
-                refuseFontFile(path, "cannot be read: " + std::string(std::strerror(errno)));
-            }
-            break; // the file became shorter: what was there is read
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    data->resize(got);
-#endif
+    std::shared_ptr<const std::string> data =
+        readOptionFile(path, kLargestFontFile, {"-font-file", "font file", "font"});
     std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(FontFace{path, 0}, data);
     if (!font) {
         refuseFontFile(path, "cannot be read as a TrueType or OpenType font with outlines");

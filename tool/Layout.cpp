@@ -252,6 +252,78 @@ Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& line
     return result;
 }
 
+Placement placeBox(const PageFrame& frame, double width, double height, Position position,
+                   Offset offset, std::optional<double> turnDegrees) {
+    const double w = frame.visibleWidth(), h = frame.visibleHeight();
+    Matrix view;
+    if (position == Position::Diagonal || position == Position::ReverseDiagonal) {
+        double angle = std::atan2(h, w);
+        if (position == Position::ReverseDiagonal) {
+            angle = -angle;
+        }
+        if (turnDegrees) {
+            angle = *turnDegrees * kPi / 180;
+        }
+        const double cs = std::cos(angle), sn = std::sin(angle);
+        const double x = -width / 2, y = -height / 2;
+        view = {cs, sn, -sn, cs, w / 2 + cs * x - sn * y, h / 2 + sn * x + cs * y};
+    } else {
+        double u = 0, v = 0;
+        switch (position) {
+        case Position::TopLeft:
+        case Position::Left:
+        case Position::BottomLeft:
+            u = offset.x;
+            break;
+        case Position::TopRight:
+        case Position::Right:
+        case Position::BottomRight:
+            u = w - offset.x - width;
+            break;
+        case Position::Top:
+        case Position::Bottom:
+            u = w / 2 + offset.x - width / 2;
+            break;
+        default:
+            u = w / 2 - width / 2;
+            break;
+        }
+        switch (position) {
+        case Position::Top:
+        case Position::TopLeft:
+        case Position::TopRight:
+            v = h - offset.y - height;
+            break;
+        case Position::Bottom:
+        case Position::BottomLeft:
+        case Position::BottomRight:
+            v = offset.y;
+            break;
+        case Position::Left:
+        case Position::Right:
+            v = h / 2 + offset.y - height / 2;
+            break;
+        default:
+            v = h / 2 - height / 2;
+            break;
+        }
+        view = {1, 0, 0, 1, u, v};
+        if (turnDegrees && *turnDegrees != 0) {
+            double ax = 0, ay = 0;
+            anchorOf(position, offset, w, h, ax, ay);
+            const double angle = *turnDegrees * kPi / 180;
+            const double cs = std::cos(angle), sn = std::sin(angle);
+            view = concatenate(
+                view, Matrix{cs, sn, -sn, cs, ax - cs * ax + sn * ay, ay - sn * ax - cs * ay});
+        }
+    }
+    Placement result;
+    std::vector<Matrix> placed{view};
+    keepInside(placed, {LineExtent{width, true, 0, height, 0, width}}, w, h, result.fits);
+    result.matrices.push_back(concatenate(placed.front(), frame.viewToUser()));
+    return result;
+}
+
 std::string formatNumber(double value) {
     if (!std::isfinite(value) || std::fabs(value) < 1e-12) {
         return "0";

@@ -71,6 +71,13 @@ Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& line
                      double capHeight, Position position, Offset offset,
                      std::optional<double> turnDegrees = std::nullopt);
 
+// The matrix that places a box of the given size in points (a picture), with its lower left
+// corner at the origin, in default user space. The box's edges take the position's distances
+// (for -top its top edge, for -topleft its top left corner; -center, -left, -right, -top and
+// -bottom centre it across), it is turned like a text, and moved inwards like one.
+Placement placeBox(const PageFrame& frame, double width, double height, Position position,
+                   Offset offset, std::optional<double> turnDegrees = std::nullopt);
+
 double lineSpacing(double fontSize);
 
 // A number for a content stream: C locale, no exponent, five decimals (more for numbers below

@@ -549,7 +549,7 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
 
 } // namespace
 
-StampFonts::StampFonts(const StampOptions& options, int pdfaPart, SharedFonts* shared)
+StampFonts::StampFonts(const Stamp& options, int pdfaPart, SharedFonts* shared)
     : options_(options), embedStandardFont_(pdfaPart > 0), trueTypeOnly_(pdfaPart == 1),
       style_(styleOf(*options.font)), ownFinder_(shared ? nullptr : std::make_unique<FontFinder>()),
       finder_(shared ? shared->finder() : *ownFinder_),

@@ -33,7 +33,7 @@ public:
     // Failure(BadCommandLine) for a font file that cannot be used.
     // `shared`, where given, supplies the font look-ups and loaded faces of earlier files of
     // the same process, and keeps this file's for later ones.
-    StampFonts(const StampOptions& options, int pdfaPart, SharedFonts* shared = nullptr);
+    StampFonts(const Stamp& options, int pdfaPart, SharedFonts* shared = nullptr);
     ~StampFonts();
     StampFonts(const StampFonts&) = delete;
     StampFonts& operator=(const StampFonts&) = delete;
@@ -64,7 +64,7 @@ private:
                             std::size_t to);
     int indexOf(const FontFace& face);
 
-    const StampOptions& options_;
+    const Stamp& options_;
     bool embedStandardFont_;
     bool trueTypeOnly_;
     FontStyle style_;

@@ -12,6 +12,8 @@
 
 namespace cpdf {
 
+class StampGraphic;
+
 // Process exit codes; -help lists them.
 enum class ExitCode : int {
     Success = 0,
@@ -82,8 +84,21 @@ constexpr long long kLargestBates = 999999999999999;
 constexpr int kOpacityDecimals = 4;
 constexpr double kOpacityScale = 10000;
 
-struct StampOptions {
+// The size of a picture stamp: its own size times a scale, or a width or a height in points
+// with the other side in proportion.
+struct PictureSize {
+    enum class Kind { Scale, Width, Height };
+    Kind kind = Kind::Scale;
+    double value = 1;
+};
+
+// One stamp: what it shows (a text, or a picture), where, and how.
+struct Stamp {
     std::string text; // UTF-8, before the % codes are replaced
+    // -add-image: the picture stamped instead of a text, read with the command line.
+    std::string imageFile;
+    std::shared_ptr<StampGraphic> graphic;
+    PictureSize pictureSize;
     Position position = Position::Center;
     Offset offset;
     const StandardFont* font = nullptr;              // never null after parsing
@@ -95,12 +110,18 @@ struct StampOptions {
     double opacity = 1;                // 0 < opacity <= 1; 1 needs no graphics state
     std::optional<double> turnDegrees; // -rotate: counter-clockwise about the anchor
     bool underneath = false;           // drawn before the page's content
-    bool asAnnotation = false;         // a Stamp annotation instead of page content
     long long batesStart = 1;          // %Bates on the first stamped page
     int batesDigits = 0;               // zero-padded to this many digits
-    bool rewrite = false;              // a full rewrite even where an update could be appended
-    bool dropPdfaClaim = false;        // -drop-pdfa: a stamp PDF/A forbids removes the claim
-    bool idFromInput = false; // the document ID derived from the input and the stamp, not random
+};
+
+// What one run of the tool is asked to do: its first stamp, the stamps drawn after it in the
+// same pass (a stamp list), and the files.
+struct StampOptions : Stamp {
+    std::vector<Stamp> moreStamps;
+    bool asAnnotation = false;  // the stamps as Stamp annotations instead of page content
+    bool rewrite = false;       // a full rewrite even where an update could be appended
+    bool dropPdfaClaim = false; // -drop-pdfa: a stamp PDF/A forbids removes the claim
+    bool idFromInput = false;   // the document ID derived from the input and the stamp, not random
     std::optional<std::string> password; // for a protected input; none: open without one
     std::string input;
     std::string output;

@@ -7,6 +7,7 @@
 #include "PageFrame.h"
 #include "PageTree.h"
 #include "SignedRevision.h"
+#include "StampGraphic.h"
 #include "StampMarking.h"
 
 #include <qpdf/QPDFExc.hh>
@@ -77,6 +78,11 @@ Stamper::Stamper(StampOptions options, std::ostream& messages, SharedFonts* font
     if (!options_.font) {
         options_.font = findStandardFont("Times-Roman");
     }
+    for (Stamp& stamp : options_.moreStamps) {
+        if (!stamp.font) {
+            stamp.font = findStandardFont("Times-Roman");
+        }
+    }
 }
 
 Stamper::~Stamper() = default;
@@ -118,14 +124,9 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
     }
     const std::vector<int> selected = selectedPages();
     if (selected.empty()) {
-        warnings_.setMuted(false);
-        warnings_.add(Warning::NoPageChosen,
-                      "-pages " + options_.pages.text + " chooses none of the document's " +
-                          std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages"));
-        throw Failure(ExitCode::NothingToDo, options_.input,
-                      "no page matches -pages " + options_.pages.text);
+        failNoPageChosen();
     }
-    checkBatesRange(selected.size());
+    checkBatesRange();
     if ((pass == Pass::MayAppend || pass == Pass::AppendAfterRepair) && canAppendUpdate(pass)) {
         lastSection_ = findLastSection(options_.input);
         if (lastSection_) {
@@ -133,11 +134,15 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
         }
     }
     try {
-        prepareFont();
+        prepareStamps();
         for (int number : selected) {
             stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
         }
-        fonts_->writeEmbedded(newObjects());
+        for (PreparedStamp& prepared : stamps_) {
+            if (prepared.fonts) {
+                prepared.fonts->writeEmbedded(newObjects());
+            }
+        }
     } catch (const Failure&) {
         throw;
     } catch (const QPDFExc& e) {
@@ -174,24 +179,17 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
 
 void Stamper::reset() {
     pages_.clear();
-    fonts_.reset();
-    standardFont_ = QPDFObjectHandle();
-    opacityState_ = QPDFObjectHandle();
+    stamps_.clear();
     scanner_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
-    layouts_.clear();
-    stampsByLayout_.clear();
     isolatingStreams_.clear();
     sharedResources_.clear();
-    pagesTooSmall_.clear();
     isolatedPages_.clear();
     isolationBudget_ = SaveDepthScanner::kDocumentBudget;
-    anyInk_ = false;
     transparencyInPdfa_ = false;
     damageWhileStamping_ = 0;
     isolationNeedsFullCopy_ = false;
-    stampedPages_ = 0;
     changedObjects_.clear();
     repairedObjects_.clear();
     lastSection_.reset();
@@ -372,14 +370,41 @@ void Stamper::renumber() {
     pdf_ = std::move(renumbered);
 }
 
+// The run's stamps in the order they are drawn.
+std::vector<const Stamp*> Stamper::stampList() const {
+    std::vector<const Stamp*> list{&options_};
+    for (const Stamp& stamp : options_.moreStamps) {
+        list.push_back(&stamp);
+    }
+    return list;
+}
+
+// The pages any stamp chooses.
 std::vector<int> Stamper::selectedPages() const {
+    const std::vector<const Stamp*> list = stampList();
     std::vector<int> selected;
     for (int number = 1; number <= pageCount(); ++number) {
-        if (options_.pages.selects(number, pageCount())) {
+        if (std::any_of(list.begin(), list.end(), [&](const Stamp* stamp) {
+                return stamp->pages.selects(number, pageCount());
+            })) {
             selected.push_back(number);
         }
     }
     return selected;
+}
+
+void Stamper::failNoPageChosen() {
+    warnings_.setMuted(false);
+    const std::string pages = std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages");
+    if (options_.moreStamps.empty()) {
+        warnings_.add(Warning::NoPageChosen,
+                      "-pages " + options_.pages.text + " chooses none of the document's " + pages);
+        throw Failure(ExitCode::NothingToDo, options_.input,
+                      "no page matches -pages " + options_.pages.text);
+    }
+    warnings_.add(Warning::NoPageChosen,
+                  "the -pages of every stamp choose none of the document's " + pages);
+    throw Failure(ExitCode::NothingToDo, options_.input, "no page matches the -pages of any stamp");
 }
 
 // A certified document is stamped all the same, but its certification names the changes it
@@ -442,44 +467,92 @@ std::optional<int> Stamper::certificationPermission() const {
     return 2; // a certification signature without a readable permission: the default
 }
 
+// The next number of the first stamp that shows %Bates.
 std::optional<long long> Stamper::nextBates() const {
-    if (!usesBatesCode(options_.text)) {
-        return std::nullopt;
+    for (const Stamp* stamp : stampList()) {
+        if (!stamp->graphic && usesBatesCode(stamp->text)) {
+            long long stamped = 0;
+            for (const PreparedStamp& prepared : stamps_) {
+                if (prepared.stamp == stamp) {
+                    stamped = prepared.stampedPages;
+                }
+            }
+            return stamp->batesStart + stamped;
+        }
     }
-    return options_.batesStart + stampedPages_;
+    return std::nullopt;
 }
 
 // A run that uses %Bates must leave a next number that -bates accepts: the numbers run out at
 // the end of that range, and the run that would pass it fails before it stamps anything.
-void Stamper::checkBatesRange(std::size_t pages) const {
-    if (!usesBatesCode(options_.text)) {
-        return;
-    }
-    if (options_.batesStart > kLargestBates - static_cast<long long>(pages)) {
-        throw Failure(ExitCode::BadCommandLine, options_.input,
-                      "the Bates numbers run out: from -bates " +
-                          std::to_string(options_.batesStart) + ", the " + std::to_string(pages) +
-                          " pages to stamp would leave a next number beyond " +
-                          std::to_string(kLargestBates) + ", the largest -bates accepts");
+void Stamper::checkBatesRange() const {
+    for (const Stamp* stamp : stampList()) {
+        if (stamp->graphic || !usesBatesCode(stamp->text)) {
+            continue;
+        }
+        long long pages = 0;
+        for (int number = 1; number <= pageCount(); ++number) {
+            pages += stamp->pages.selects(number, pageCount()) ? 1 : 0;
+        }
+        if (stamp->batesStart > kLargestBates - pages) {
+            throw Failure(ExitCode::BadCommandLine, options_.input,
+                          "the Bates numbers run out: from -bates " +
+                              std::to_string(stamp->batesStart) + ", the " + std::to_string(pages) +
+                              " pages to stamp would leave a next number beyond " +
+                              std::to_string(kLargestBates) + ", the largest -bates accepts");
+        }
     }
 }
 
-// Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
-// text it shows.
-void Stamper::prepareFont() {
+// What each stamp uses on every page: its fonts or its picture, and its opacity's graphics
+// state. Transparency (an opacity below 1, a picture's own) is refused in a PDF/A-1 document
+// unless its claim may be dropped.
+void Stamper::prepareStamps() {
     const int pdfaPart = declaredPdfaPart(*pdf_);
-    if (pdfaPart == 1 && options_.opacity < 1) {
+    const std::vector<const Stamp*> list = stampList();
+    const bool anyOpacity = std::any_of(list.begin(), list.end(),
+                                        [](const Stamp* stamp) { return stamp->opacity < 1; });
+    const bool pictureTransparency = std::any_of(list.begin(), list.end(), [](const Stamp* s) {
+        return s->graphic && s->graphic->hasTransparency();
+    });
+    if (pdfaPart == 1 && (anyOpacity || pictureTransparency)) {
         if (!options_.dropPdfaClaim) {
             throw Failure(ExitCode::BadCommandLine, options_.input,
-                          "is a PDF/A-1 document, which allows no transparency: -opacity below 1 "
-                          "would break its conformance (give -drop-pdfa to stamp it and remove "
-                          "its PDF/A claim)");
+                          anyOpacity
+                              ? "is a PDF/A-1 document, which allows no transparency: -opacity "
+                                "below 1 would break its conformance (give -drop-pdfa to stamp "
+                                "it and remove its PDF/A claim)"
+                              : "is a PDF/A-1 document, which allows no transparency: the "
+                                "image's transparent parts would break its conformance (give "
+                                "-drop-pdfa to stamp it and remove its PDF/A claim)");
         }
         removePdfaClaim(*pdf_);
         transparencyInPdfa_ = true;
     }
-    fonts_ = std::make_unique<StampFonts>(options_, pdfaPart, sharedFonts_);
-    const StandardFont& font = *options_.font;
+    // Every stamp keeps its place: the stamps refer into stamps_ by index while it grows.
+    stamps_.reserve(list.size());
+    for (const Stamp* stamp : list) {
+        PreparedStamp& prepared = stamps_.emplace_back();
+        prepared.stamp = stamp;
+        if (stamp->graphic) {
+            prepared.picture = stamp->graphic->embed(newObjects());
+        } else {
+            prepared.fonts = std::make_unique<StampFonts>(*stamp, pdfaPart, sharedFonts_);
+            prepareFont(prepared);
+        }
+        if (stamp->opacity < 1) {
+            QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
+            state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+            state.replaceKey("/ca", QPDFObjectHandle::newReal(stamp->opacity, kOpacityDecimals));
+            state.replaceKey("/CA", QPDFObjectHandle::newReal(stamp->opacity, kOpacityDecimals));
+            prepared.opacityState = newObjects().makeIndirectObject(state);
+        }
+    }
+}
+
+// Adds the standard font's dictionary, used by every page whose text it shows.
+void Stamper::prepareFont(PreparedStamp& prepared) {
+    const StandardFont& font = *prepared.stamp->font;
     QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
     dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
     dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
@@ -487,177 +560,211 @@ void Stamper::prepareFont() {
     if (!font.builtInEncoding) {
         dictionary.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
     }
-    standardFont_ = newObjects().makeIndirectObject(dictionary);
-    if (options_.opacity < 1) {
-        QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
-        state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
-        state.replaceKey("/ca", QPDFObjectHandle::newReal(options_.opacity, kOpacityDecimals));
-        state.replaceKey("/CA", QPDFObjectHandle::newReal(options_.opacity, kOpacityDecimals));
-        opacityState_ = newObjects().makeIndirectObject(state);
-    }
+    prepared.standardFont = newObjects().makeIndirectObject(dictionary);
 }
 
+// Draws every stamp that chooses this page, in the list's order: those underneath before the
+// page's content, the others after it. With -as-annotation each stamp is an annotation of the
+// page instead, and the page's content stays as it is.
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     // Never a stamp written onto something that is not a page: the copy would have none.
     if (!page.getObjectHandle().isDictionary()) {
         throw Failure(ExitCode::UnreadableInput, options_.input,
                       "page " + std::to_string(number) + " is not a page dictionary");
     }
-    const StampLayout& layout = layoutFor(number, readPageFrame(page));
-    for (const EncodedLine& line : layout.lines) {
-        anyInk_ = anyInk_ || line.hasInk;
+    QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
+    std::vector<StampDrawing> under, over;
+    for (PreparedStamp& prepared : stamps_) {
+        const Stamp& stamp = *prepared.stamp;
+        if (!stamp.pages.selects(number, pageCount())) {
+            continue;
+        }
+        if (options_.asAnnotation) {
+            annotate(prepared, page, number);
+            ++prepared.stampedPages;
+            continue;
+        }
+        StampDrawing drawing;
+        drawing.position = stamp.position;
+        drawing.operators = stamp.graphic ? drawPicture(prepared, page, number, drawing.stateName)
+                                          : drawText(prepared, page, number, drawing.stateName);
+        (stamp.underneath ? under : over).push_back(std::move(drawing));
+        ++prepared.stampedPages;
     }
-    if (!layout.placement.fits) {
-        pagesTooSmall_.push_back(number);
-    }
-    if (options_.asAnnotation) {
-        annotate(page, layout.lines, layout.placement.matrices);
-    } else {
-        QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
-        ResourceNames names = addResources(page, ownResources, layout.lines);
-        wrapContents(page, number, ownResources, names, layout);
+    if (!options_.asAnnotation) {
+        shareResources(page, ownResources);
+        wrapContents(page, number, ownResources, under, over);
     }
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
-    ++stampedPages_;
 }
 
-namespace {
-
-// How many layouts and stamp streams a run remembers by their key: enough for the pages of
-// every size a document has, not one for each page of a long document numbered page by page.
-constexpr std::size_t kRememberedLayouts = 256;
-
-template <typename Value> void appendBytes(std::string& key, const Value& value) {
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+// The text's lines and where they go on this page, noting whether they show anything and fit.
+Stamper::TextOnPage Stamper::layText(PreparedStamp& prepared, QPDFPageObjectHelper& page,
+                                     int number) {
+    TextOnPage text;
+    text.lines = encodeLines(prepared, number);
+    for (const EncodedLine& line : text.lines) {
+        prepared.anyInk = prepared.anyInk || line.hasInk;
+    }
+    text.placement = place(prepared, page, text.lines);
+    if (!text.placement.fits) {
+        prepared.pagesTooSmall.push_back(number);
+    }
+    return text;
 }
 
-} // namespace
+// The text's drawing on this page; its fonts and opacity are added to the page's resources.
+std::string Stamper::drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                              std::string& stateName) {
+    const TextOnPage text = layText(prepared, page, number);
+    ResourceNames names = addResources(prepared, page, text.lines);
+    stateName = names.state;
+    return textDrawing(names.fonts, *prepared.stamp, text.lines, text.placement.matrices);
+}
 
-// The stamp's layout on this page, with its codes replaced: made once for every page with the
-// same text and frame.
-const Stamper::StampLayout& Stamper::layoutFor(int number, const PageFrame& frame) {
+// The picture's drawing on this page, sized and placed; its XObject and opacity are added to
+// the page's own copy of its resources.
+std::string Stamper::drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                                 std::string& stateName) {
+    const Stamp& stamp = *prepared.stamp;
+    StampGraphic& graphic = *stamp.graphic;
+    double width = graphic.width(), height = graphic.height();
+    const PictureSize& size = stamp.pictureSize;
+    switch (size.kind) {
+    case PictureSize::Kind::Scale:
+        width *= size.value;
+        height *= size.value;
+        break;
+    case PictureSize::Kind::Width:
+        height *= size.value / width;
+        width = size.value;
+        break;
+    case PictureSize::Kind::Height:
+        width *= size.value / height;
+        height = size.value;
+        break;
+    }
+    prepared.anyInk = true;
+    Placement placement = placeBox(readPageFrame(page), width, height, stamp.position, stamp.offset,
+                                   stamp.turnDegrees);
+    if (!placement.fits) {
+        prepared.pagesTooSmall.push_back(number);
+    }
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    resources =
+        resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+    const std::string name = freeResourceName(xobjects, "/VxStampPicture");
+    xobjects.replaceKey(name, inDocument(prepared.picture));
+    resources.replaceKey("/XObject", xobjects);
+    stateName = addOpacityState(prepared, resources,
+                                [this](QPDFObjectHandle made) { return inDocument(made); });
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    const Matrix natural = graphic.toNaturalBox();
+    const Matrix scaled{width / graphic.width(), 0, 0, height / graphic.height(), 0, 0};
+    return pictureDrawing(name,
+                          concatenate(concatenate(natural, scaled), placement.matrices.front()));
+}
+
+// Names the stamp's opacity state in the resources, referred to as `refer` gives it; empty
+// where it is opaque.
+std::string
+Stamper::addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resources,
+                         const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer) {
+    if (!prepared.opacityState.isInitialized()) {
+        return {};
+    }
+    QPDFObjectHandle states = resources.getKey("/ExtGState");
+    states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
+    const std::string name = freeResourceName(states, "/VxStampGS");
+    states.replaceKey(name, refer(prepared.opacityState));
+    resources.replaceKey("/ExtGState", states);
+    return name;
+}
+
+// The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
+std::vector<EncodedLine> Stamper::encodeLines(PreparedStamp& prepared, int number) {
+    const Stamp& stamp = *prepared.stamp;
     textContext_.page = number;
-    textContext_.bates = options_.batesStart + stampedPages_;
-    textContext_.batesDigits = options_.batesDigits;
-    std::string text = expandCodes(options_.text, textContext_);
-    std::string key = text;
-    key += '\0';
-    appendBytes(key, frame.box.llx);
-    appendBytes(key, frame.box.lly);
-    appendBytes(key, frame.box.urx);
-    appendBytes(key, frame.box.ury);
-    appendBytes(key, frame.rotate);
-    appendBytes(key, frame.userUnit);
-    auto known = layouts_.find(key);
-    if (known != layouts_.end()) {
-        return known->second;
-    }
-    if (layouts_.size() >= kRememberedLayouts) {
-        layouts_.clear();
-    }
-    std::vector<EncodedLine> lines = encodeLines(text);
-    Placement placement = place(frame, lines);
-    return layouts_.emplace(key, StampLayout{key, std::move(lines), std::move(placement)})
-        .first->second;
-}
-
-// The stamp's lines in the stamp's fonts.
-std::vector<EncodedLine> Stamper::encodeLines(const std::string& text) {
+    textContext_.bates = stamp.batesStart + prepared.stampedPages;
+    textContext_.batesDigits = stamp.batesDigits;
     try {
-        return fonts_->encode(splitLines(text));
+        return prepared.fonts->encode(splitLines(expandCodes(stamp.text, textContext_)));
     } catch (const Failure& f) {
         throw Failure(f.code(), options_.input, f.what());
     }
 }
 
-Placement Stamper::place(const PageFrame& frame, const std::vector<EncodedLine>& lines) {
-    const double size = options_.fontSize;
+Placement Stamper::place(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+                         const std::vector<EncodedLine>& lines) {
+    const Stamp& stamp = *prepared.stamp;
+    const double size = stamp.fontSize;
     std::vector<LineExtent> extents;
     for (const EncodedLine& line : lines) {
         extents.push_back({line.width * size / 1000, line.hasInk, line.inkBottom * size / 1000,
                            line.inkTop * size / 1000, line.inkLeft * size / 1000,
                            line.inkRight * size / 1000});
     }
-    return placeLines(frame, extents, size, fonts_->capHeight() * size / 1000, options_.position,
-                      options_.offset, options_.turnDegrees);
+    return placeLines(readPageFrame(page), extents, size, prepared.fonts->capHeight() * size / 1000,
+                      stamp.position, stamp.offset, stamp.turnDegrees);
 }
 
-namespace {
-
-// The stamp's fonts by index, in the order its lines first use them.
-std::vector<int> fontsUsed(const std::vector<EncodedLine>& lines) {
-    std::vector<int> fonts;
-    for (const EncodedLine& line : lines) {
-        for (const FontRun& run : line.runs) {
-            if (std::find(fonts.begin(), fonts.end(), run.font) == fonts.end()) {
-                fonts.push_back(run.font);
-            }
-        }
-    }
-    return fonts;
-}
-
-} // namespace
-
-// The page gets a copy of its resources (given: its own or inherited, and possibly shared
-// with other pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
-// Pages that share one resource dictionary share one copy of it: per page only the page dictionary
-// changes.
-Stamper::ResourceNames Stamper::addResources(QPDFPageObjectHelper& page, QPDFObjectHandle resources,
+// The page gets its own copy of its resources (which may be inherited or shared with other
+// pages) with the stamp's fonts, and its opacity, added under names nothing else uses.
+Stamper::ResourceNames Stamper::addResources(const PreparedStamp& prepared,
+                                             QPDFPageObjectHelper& page,
                                              const std::vector<EncodedLine>& lines) {
-    if (!resources.isIndirect() || !resources.isDictionary()) {
-        ResourceNames names = stampResources(resources, lines);
-        page.getObjectHandle().replaceKey("/Resources", resources);
-        return names;
-    }
-    const std::pair<QPDFObjGen, std::vector<int>> key(resources.getObjGen(), fontsUsed(lines));
-    auto shared = sharedResources_.find(key);
-    if (shared == sharedResources_.end()) {
-        ResourceNames names = stampResources(resources, lines);
-        shared = sharedResources_
-                     .emplace(key, SharedResources{newObjectOfInput(resources), std::move(names)})
-                     .first;
-    }
-    page.getObjectHandle().replaceKey("/Resources", shared->second.resources);
-    return shared->second.names;
-}
-
-// Makes `resources` a direct copy of the given resource dictionary (or a new one) with the
-// stamp's resources added; returns their names.
-Stamper::ResourceNames Stamper::stampResources(QPDFObjectHandle& resources,
-                                               const std::vector<EncodedLine>& lines) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
     resources =
         resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
-    return addStampResources(resources, lines,
-                             [this](QPDFObjectHandle made) { return inDocument(made); });
+    ResourceNames names = addStampResources(
+        prepared, resources, lines, [this](QPDFObjectHandle made) { return inDocument(made); });
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    return names;
 }
 
 // The stamp's fonts and opacity added to a resource dictionary, each referred to as `refer`
 // gives it.
 Stamper::ResourceNames
-Stamper::addStampResources(QPDFObjectHandle resources, const std::vector<EncodedLine>& lines,
+Stamper::addStampResources(const PreparedStamp& prepared, QPDFObjectHandle resources,
+                           const std::vector<EncodedLine>& lines,
                            const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer) {
     QPDFObjectHandle fonts = resources.getKey("/Font");
     fonts = fonts.isDictionary() ? fonts.shallowCopy() : QPDFObjectHandle::newDictionary();
     std::map<int, std::string> names;
-    for (int font : fontsUsed(lines)) {
-        names[font] = freeFontName(fonts);
-        fonts.replaceKey(names[font], refer(fonts_->embeddedDictionary(newObjects(), font)));
+    for (const EncodedLine& line : lines) {
+        for (const FontRun& run : line.runs) {
+            if (!names.contains(run.font)) {
+                names[run.font] = freeFontName(fonts);
+                fonts.replaceKey(names[run.font],
+                                 refer(prepared.fonts->embeddedDictionary(newObjects(), run.font)));
+            }
+        }
     }
     if (names.empty()) {
         names[-1] = freeFontName(fonts);
-        fonts.replaceKey(names[-1], refer(standardFont_));
+        fonts.replaceKey(names[-1], refer(prepared.standardFont));
     }
     resources.replaceKey("/Font", fonts);
-    std::string stateName;
-    if (opacityState_.isInitialized()) {
-        QPDFObjectHandle states = resources.getKey("/ExtGState");
-        states = states.isDictionary() ? states.shallowCopy() : QPDFObjectHandle::newDictionary();
-        stateName = freeResourceName(states, "/VxStampGS");
-        states.replaceKey(stateName, refer(opacityState_));
-        resources.replaceKey("/ExtGState", states);
-    }
+    const std::string stateName = addOpacityState(prepared, resources, refer);
     return {std::move(names), stateName};
+}
+
+// Pages that shared one resource dictionary (their own or inherited) and got the same stamp
+// resources added share one copy of the result: per page only the page dictionary changes.
+void Stamper::shareResources(QPDFPageObjectHelper& page, QPDFObjectHandle original) {
+    QPDFObjectHandle stamped = page.getObjectHandle().getKey("/Resources");
+    if (!original.isIndirect() || !original.isDictionary() || stamped.isIndirect() ||
+        !stamped.isDictionary()) {
+        return;
+    }
+    const std::string key = original.getObjGen().unparse(' ') + '\0' + stamped.unparse();
+    auto shared = sharedResources_.find(key);
+    if (shared == sharedResources_.end()) {
+        shared = sharedResources_.emplace(key, newObjectOfInput(stamped)).first;
+    }
+    page.getObjectHandle().replaceKey("/Resources", shared->second);
 }
 
 namespace {
@@ -699,18 +806,21 @@ QPDFObjectHandle inkRectangle(const std::vector<EncodedLine>& lines,
 
 } // namespace
 
-// The stamp as a Stamp annotation whose appearance draws it where it would stand in the
+// The text stamp as a Stamp annotation whose appearance draws it where it would stand in the
 // content: printed, locked, never hidden. The page's content stays as it is.
-void Stamper::annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines,
-                       const std::vector<Matrix>& matrices) {
+void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number) {
+    const Stamp& stamp = *prepared.stamp;
+    const TextOnPage text = layText(prepared, page, number);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-    const ResourceNames names =
-        addStampResources(resources, lines, [](QPDFObjectHandle made) { return made; });
-    const QPDFObjectHandle rectangle = inkRectangle(lines, matrices, options_.fontSize);
-    QPDFObjectHandle appearance = newContentStream(
-        newObjects(),
-        markedDrawing(stampDrawing(names.fonts, options_, lines, matrices, names.state),
-                      options_.position));
+    const ResourceNames names = addStampResources(prepared, resources, text.lines,
+                                                  [](QPDFObjectHandle made) { return made; });
+    const QPDFObjectHandle rectangle =
+        inkRectangle(text.lines, text.placement.matrices, stamp.fontSize);
+    StampDrawing drawing;
+    drawing.stateName = names.state;
+    drawing.operators = textDrawing(names.fonts, stamp, text.lines, text.placement.matrices);
+    drawing.position = stamp.position;
+    QPDFObjectHandle appearance = newContentStream(newObjects(), markedStampDrawing(drawing));
     QPDFObjectHandle form = appearance.getDict();
     form.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     form.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -724,7 +834,7 @@ void Stamper::annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine
     annotation.replaceKey("/Rect", rectangle);
     annotation.replaceKey("/F", QPDFObjectHandle::newInteger(kPrint | kLocked));
     annotation.replaceKey(
-        "/Contents", QPDFObjectHandle::newUnicodeString(expandCodes(options_.text, textContext_)));
+        "/Contents", QPDFObjectHandle::newUnicodeString(expandCodes(stamp.text, textContext_)));
     QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
     appearances.replaceKey("/N", appearance);
     annotation.replaceKey("/AP", appearances);
@@ -739,14 +849,26 @@ void Stamper::annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine
 }
 
 // New streams around the existing ones: the page's content is only read to count its saves
-// and restores, and is copied to the output as it is, never rewritten. A stamp underneath
-// comes first, drawn from the state every page starts with, so nothing needs counting.
-// Broken content (see Wrapping) is drawn apart instead, as a form, and the stamp after it.
+// and restores, and is copied to the output as it is, never rewritten. Stamps underneath come
+// first, drawn from the state every page starts with, so nothing needs counting. Broken
+// content (see Wrapping) is drawn apart instead, as a form, and the stamps after it.
 void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                           const ResourceNames& names, const StampLayout& layout) {
+                           const std::vector<StampDrawing>& under,
+                           const std::vector<StampDrawing>& over) {
     std::vector<QPDFObjectHandle> streams = contentStreams(page);
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
-    Wrapping wrapping = options_.underneath ? Wrapping{0, 0, {}} : scanner_->wrappingFor(streams);
+    QPDFObjectHandle contents = QPDFObjectHandle::newArray();
+    if (!under.empty()) {
+        contents.appendItem(stampStream(stampContent(0, under)));
+    }
+    if (over.empty()) {
+        for (QPDFObjectHandle& stream : streams) {
+            contents.appendItem(stream);
+        }
+        page.getObjectHandle().replaceKey("/Contents", contents);
+        return;
+    }
+    Wrapping wrapping = scanner_->wrappingFor(streams);
     std::optional<QPDFObjectHandle> form;
     if (!wrapping.broken.empty() && scratch_) {
         // The form would refer to the page's resources from among the new objects, which an
@@ -764,15 +886,11 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
             wrapping = Wrapping{}; // cannot be decoded: wrapped as content that cannot be counted
         }
     }
-    QPDFObjectHandle stamp = stampStream(names, layout, wrapping.closings);
-    if (options_.underneath) {
-        streams.insert(streams.begin(), stamp);
-        page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
-        return;
-    }
+    QPDFObjectHandle stamp = stampStream(stampContent(wrapping.closings, over));
     if (form) {
-        page.getObjectHandle().replaceKey(
-            "/Contents", QPDFObjectHandle::newArray({isolatingStream(page, *form), stamp}));
+        contents.appendItem(isolatingStream(page, *form));
+        contents.appendItem(stamp);
+        page.getObjectHandle().replaceKey("/Contents", contents);
         return;
     }
     auto saves = saveStreams_.find(wrapping.saves);
@@ -783,33 +901,21 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         }
         saves = saveStreams_.emplace(wrapping.saves, newStampStream(q, StampPart::Saves)).first;
     }
-    streams.insert(streams.begin(), saves->second);
-    streams.push_back(stamp);
-    page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
+    contents.appendItem(saves->second);
+    for (QPDFObjectHandle& stream : streams) {
+        contents.appendItem(stream);
+    }
+    contents.appendItem(stamp);
+    page.getObjectHandle().replaceKey("/Contents", contents);
 }
 
-// The stream that draws the stamp: one for every page whose stamp is the same.
-QPDFObjectHandle Stamper::stampStream(const ResourceNames& names, const StampLayout& layout,
-                                      long long closings) {
-    std::string key = layout.key;
-    key += '\0' + std::to_string(closings) + '\0' + names.state;
-    for (const auto& [font, name] : names.fonts) {
-        key += '\0' + std::to_string(font) + name;
-    }
-    auto known = stampsByLayout_.find(key);
-    if (known != stampsByLayout_.end()) {
-        return known->second;
-    }
-    if (stampsByLayout_.size() >= kRememberedLayouts) {
-        stampsByLayout_.clear();
-    }
-    const std::string content = stampContent(names.fonts, options_, layout.lines,
-                                             layout.placement.matrices, closings, names.state);
+// The stream of this content, shared by every page whose stamps draw the same.
+QPDFObjectHandle Stamper::stampStream(const std::string& content) {
     auto stamp = stampStreams_.find(content);
     if (stamp == stampStreams_.end()) {
         stamp = stampStreams_.emplace(content, newStampStream(content, StampPart::Drawing)).first;
     }
-    return stampsByLayout_.emplace(key, stamp->second).first->second;
+    return stamp->second;
 }
 
 // A new content stream marked as the stamp's part, as the input refers to it.
@@ -824,7 +930,7 @@ QPDFObjectHandle Stamper::newStampStream(const std::string& content, StampPart p
 QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form) {
     QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources");
     if (resources.isIndirect()) {
-        // Shared with other pages (see addResources): this page's form is its own.
+        // Shared with other pages (see shareResources): this page's form is its own.
         resources = resources.shallowCopy();
         page.getObjectHandle().replaceKey("/Resources", resources);
     }
@@ -845,10 +951,24 @@ QPDFObjectHandle Stamper::isolatingStream(QPDFPageObjectHelper& page, QPDFObject
 
 // The PDF version the stamp needs: OpenType font files came with 1.6, transparency with 1.4.
 std::string Stamper::neededVersion() const {
-    if (fonts_->embedsOpenType()) {
-        return "1.6";
+    std::string version;
+    auto atLeast = [&version](const std::string& needed) {
+        if (versionNumber(needed) > versionNumber(version)) {
+            version = needed;
+        }
+    };
+    for (const PreparedStamp& prepared : stamps_) {
+        if (prepared.fonts && prepared.fonts->embedsOpenType()) {
+            atLeast("1.6");
+        }
+        if (prepared.stamp->opacity < 1) {
+            atLeast("1.4");
+        }
+        if (prepared.stamp->graphic) {
+            atLeast(prepared.stamp->graphic->neededVersion());
+        }
     }
-    return options_.opacity < 1 ? "1.4" : "";
+    return version;
 }
 
 // An update can be appended where the input opened without repair (or, signed, reads through
@@ -935,9 +1055,11 @@ std::string listPages(const std::vector<int>& pages) {
 
 // What the stamping found, said once the copy is about to be written.
 void Stamper::warnAfterStamping() {
-    if (!anyInk_) {
+    const bool anyInk = std::any_of(stamps_.begin(), stamps_.end(),
+                                    [](const PreparedStamp& prepared) { return prepared.anyInk; });
+    if (!anyInk) {
         warnings_.add(Warning::NoVisibleStamp,
-                      options_.text.empty()
+                      options_.text.empty() && options_.moreStamps.empty()
                           ? "the text is empty: the copy has no visible stamp"
                           : "the text shows nothing but blanks: the copy has no visible stamp");
     }
@@ -977,19 +1099,27 @@ void Stamper::warnAboutFullCopy() {
     }
 }
 
+// Each stamp that does not fit is named: in a list, by its place in it.
 void Stamper::warnTextLargerThanPages() {
-    const std::vector<int>& pages = pagesTooSmall_;
-    if (pages.empty()) {
-        return;
+    for (std::size_t i = 0; i < stamps_.size(); ++i) {
+        const std::vector<int>& pages = stamps_[i].pagesTooSmall;
+        if (pages.empty()) {
+            continue;
+        }
+        std::string where;
+        if (pages.size() == pages_.size()) {
+            where = pages.size() == 1 ? "the page" : "every page";
+        } else {
+            where = listPages(pages);
+        }
+        std::string stamp = stamps_[i].stamp->graphic ? "the picture" : "the text";
+        if (stamps_.size() > 1) {
+            stamp += " of stamp " + std::to_string(i + 1);
+        }
+        warnings_.add(Warning::TextLargerThanPage,
+                      stamp + " is larger than " + where +
+                          "; part of it lies outside the visible page");
     }
-    std::string where;
-    if (pages.size() == pages_.size()) {
-        where = pages.size() == 1 ? "the page" : "every page";
-    } else {
-        where = listPages(pages);
-    }
-    warnings_.add(Warning::TextLargerThanPage, "the text is larger than " + where +
-                                                   "; part of it lies outside the visible page");
 }
 
 } // namespace cpdf

@@ -1,7 +1,8 @@
 #pragma once
 
-// Stamps a text onto every page of one PDF file and writes the result safely. A run reads as
-// open the input, prepare the font, stamp each page, write the output.
+// Stamps a text or a picture onto every page of one PDF file and writes the result safely. A
+// run reads as open the input, prepare the font or the picture, stamp each page, write the
+// output.
 
 #include "AppendedUpdate.h"
 #include "ContentWrapping.h"
@@ -66,38 +67,58 @@ private:
     void warnCertification();
     std::optional<int> certificationPermission() const;
     void warnAfterStamping();
+    // One stamp of the list as this pass draws it: what it made in the document once (fonts,
+    // picture, graphics state) and what it found on the pages.
+    struct PreparedStamp {
+        const Stamp* stamp = nullptr;
+        std::unique_ptr<StampFonts> fonts; // for a text
+        QPDFObjectHandle standardFont;
+        QPDFObjectHandle picture; // for a picture: its XObject, made once for all pages
+        QPDFObjectHandle opacityState;
+        long long stampedPages = 0; // so far, for %Bates
+        std::vector<int> pagesTooSmall;
+        bool anyInk = false;
+    };
+
+    std::vector<const Stamp*> stampList() const;
     std::vector<int> selectedPages() const;
-    void checkBatesRange(std::size_t pages) const;
-    void prepareFont();
+    void failNoPageChosen();
+    void checkBatesRange() const;
+    void prepareStamps();
+    void prepareFont(PreparedStamp& prepared);
     void stampPage(QPDFPageObjectHelper& page, int number);
+    std::string drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                         std::string& stateName);
+    std::string drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                            std::string& stateName);
+    std::string addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resources,
+                                const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
     void write();
 
-    // The stamp as laid out on a page: its lines in the stamp's fonts and where they go.
-    struct StampLayout {
-        std::string key; // the text and the frame it was laid out for
+    // A text stamp as laid out on a page: its lines in the stamp's fonts and where they go.
+    struct TextOnPage {
         std::vector<EncodedLine> lines;
         Placement placement;
     };
-    const StampLayout& layoutFor(int number, const PageFrame& frame);
-    std::vector<EncodedLine> encodeLines(const std::string& text);
-    Placement place(const PageFrame& frame, const std::vector<EncodedLine>& lines);
+    TextOnPage layText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number);
+    std::vector<EncodedLine> encodeLines(PreparedStamp& prepared, int number);
+    Placement place(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+                    const std::vector<EncodedLine>& lines);
     struct ResourceNames {
         std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
         std::string state;                // the opacity's graphics state; empty for none
     };
-    ResourceNames addResources(QPDFPageObjectHelper& page, QPDFObjectHandle resources,
+    ResourceNames addResources(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
                                const std::vector<EncodedLine>& lines);
-    ResourceNames stampResources(QPDFObjectHandle& resources,
-                                 const std::vector<EncodedLine>& lines);
-    ResourceNames addStampResources(QPDFObjectHandle resources,
+    ResourceNames addStampResources(const PreparedStamp& prepared, QPDFObjectHandle resources,
                                     const std::vector<EncodedLine>& lines,
                                     const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
-    void annotate(QPDFPageObjectHelper& page, const std::vector<EncodedLine>& lines,
-                  const std::vector<Matrix>& matrices);
+    void shareResources(QPDFPageObjectHelper& page, QPDFObjectHandle original);
+    void annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                      const ResourceNames& names, const StampLayout& layout);
-    QPDFObjectHandle stampStream(const ResourceNames& names, const StampLayout& layout,
-                                 long long closings);
+                      const std::vector<StampDrawing>& under,
+                      const std::vector<StampDrawing>& over);
+    QPDFObjectHandle stampStream(const std::string& content);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);
     QPDFObjectHandle newStampStream(const std::string& content, StampPart part);
     bool canAppendUpdate(Pass pass);
@@ -120,8 +141,7 @@ private:
     std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     std::vector<QPDFPageObjectHelper> pages_;
     SharedFonts* sharedFonts_;
-    std::unique_ptr<StampFonts> fonts_;
-    QPDFObjectHandle standardFont_;
+    std::vector<PreparedStamp> stamps_; // in the order they are drawn
     PageTextContext textContext_;
     std::unique_ptr<SaveDepthScanner> scanner_;
     // Before each page's content a stream saves the graphics state (once, or more often for
@@ -129,25 +149,13 @@ private:
     // the same number. Stamp streams are shared between pages whose stamp is identical.
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
-    // Pages with the same text and frame share one layout, and with the same resource names
-    // and closing restores one stamp stream, each made once (a bounded number remembered).
-    std::map<std::string, StampLayout> layouts_;
-    std::map<std::string, QPDFObjectHandle> stampsByLayout_;
     std::map<std::string, QPDFObjectHandle> isolatingStreams_;
-    // Pages that share a resource dictionary share its copy with the stamp's resources, for
-    // the same fonts (by index, in the order the stamp uses them).
-    struct SharedResources {
-        QPDFObjectHandle resources;
-        ResourceNames names;
-    };
-    std::map<std::pair<QPDFObjGen, std::vector<int>>, SharedResources> sharedResources_;
-    std::vector<int> pagesTooSmall_;
+    // Pages that shared a resource dictionary share its copy with the stamps' resources, where
+    // the stamps added the same (by the original's number and the copy as written).
+    std::map<std::string, QPDFObjectHandle> sharedResources_;
     std::map<std::string, std::vector<int>> isolatedPages_; // by why their content is broken
     unsigned long long isolationBudget_ = 0;
-    bool anyInk_ = false;
     bool transparencyInPdfa_ = false;
-    QPDFObjectHandle opacityState_;
-    long long stampedPages_ = 0;
     // What an appended update must hold: the page objects the stamp changed. New objects are
     // found from them.
     std::vector<QPDFObjGen> changedObjects_;

@@ -152,6 +152,29 @@ void applyOption(settings::Option option, StampSettings& s, const QString& value
     }
 }
 
+// The value of --image-scale (a factor from 0.001 to 1000), or of --image-width or
+// --image-height (0.01 to 100000 points, or millimetres with "mm"); nothing for another text.
+std::optional<double> imageSizeFrom(const QString& option, const QString& given) {
+    QString text = given.trimmed();
+    const bool length = option != QLatin1String("--image-scale");
+    double unit = 1;
+    if (length && text.endsWith(QLatin1String("mm"))) {
+        unit = 72.0 / 25.4;
+        text.chop(2);
+    } else if (length && text.endsWith(QLatin1String("pt"))) {
+        text.chop(2);
+    }
+    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression plain(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    const double value = QLocale::c().toDouble(text) * unit;
+    const double low = length ? 0.01 : 0.001, high = length ? 100000 : 1000;
+    if (!(value >= low && value <= high))
+        return std::nullopt;
+    return value;
+}
+
 // The stamp kinds; "--date" with "--time" is one stamp, a date and a time.
 const QStringList kStampKinds = {QStringLiteral("--date"), QStringLiteral("--time"),
                                  QStringLiteral("--date-time"), QStringLiteral("--text"),
@@ -453,6 +476,34 @@ private:
             const auto prefix = value(name);
             if (prefix)
                 m_batesPrefix = *prefix;
+        } else if (name == QLatin1String("--image") || name == QLatin1String("--stamps")) {
+            m_pictureOrList = name;
+            const bool image = name == QLatin1String("--image");
+            return checked(
+                name,
+                image ? QStringLiteral("a PNG, JPEG, SVG or PDF file")
+                      : QStringLiteral("a stamp file (one stamp a line)"),
+                [](const QString& v) { return QFileInfo(v).isFile(); },
+                [image](StampSettings& s, const QString& v) {
+                    (image ? s.imageFile : s.stampsFile) = QFileInfo(v).absoluteFilePath();
+                });
+        } else if (name == QLatin1String("--image-scale") ||
+                   name == QLatin1String("--image-width") ||
+                   name == QLatin1String("--image-height")) {
+            const ImageSizing sizing = name == QLatin1String("--image-scale") ? ImageSizing::Scale
+                                       : name == QLatin1String("--image-width")
+                                           ? ImageSizing::Width
+                                           : ImageSizing::Height;
+            return checked(
+                name,
+                sizing == ImageSizing::Scale
+                    ? QStringLiteral("a factor from 0.001 to 1000")
+                    : QStringLiteral("0.01 to 100000 points (or millimetres: 50mm)"),
+                [name](const QString& v) { return imageSizeFrom(name, v).has_value(); },
+                [name, sizing](StampSettings& s, const QString& v) {
+                    s.imageSizing = sizing;
+                    s.imageSize = *imageSizeFrom(name, v);
+                });
         } else if (name == QLatin1String("--output-folder")) {
             const auto folder = value(name);
             if (folder)
@@ -647,9 +698,11 @@ private:
             bad(QStringLiteral("--stamp and --unstamp cannot go together"));
             return;
         }
-        if (!m_kinds.isEmpty() || bates) {
+        if (!m_kinds.isEmpty() || bates || !m_pictureOrList.isEmpty()) {
             bad(QStringLiteral("--unstamp takes stamps off and makes none: it goes without %1")
-                    .arg(m_kinds.isEmpty() ? QStringLiteral("Bates numbers") : m_kinds.first()));
+                    .arg(!m_kinds.isEmpty()           ? m_kinds.first()
+                         : !m_pictureOrList.isEmpty() ? m_pictureOrList
+                                                      : QStringLiteral("Bates numbers")));
             return;
         }
         m_line.mode = CommandLine::Mode::Stamp;
@@ -683,7 +736,8 @@ private:
     bool m_watch = false;
     std::optional<QString> m_stampOptionSeen;
     std::optional<QString> m_watchOptionSeen;
-    QStringList m_kinds; // the stamp kind options given, each once, in the order given
+    QStringList m_kinds;     // the stamp kind options given, each once, in the order given
+    QString m_pictureOrList; // --image or --stamps, the last given; empty: neither
     std::optional<QDate> m_date;
     std::optional<QString> m_time;
     std::optional<QString> m_text;

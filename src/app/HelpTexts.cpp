@@ -273,7 +273,23 @@ QList<HelpSection> optionHelp() {
          choiceEntry(QStringLiteral("--layout"), QStringLiteral("--layout NAME"),
                      QStringLiteral("for --file-date: ") +
                          bareNames(StampChoices::fileDateLayouts()).join(QStringLiteral(", ")),
-                     bareNames(StampChoices::fileDateLayouts()))}};
+                     bareNames(StampChoices::fileDateLayouts())),
+         text(QStringLiteral("--image FILE"),
+              QStringLiteral("a picture in place of the text: PNG, JPEG, SVG or the first\n"
+                             "page of a PDF file"),
+              QStringLiteral("--image"), Value::File),
+         OptionHelp{QStringLiteral("--image-scale F, --image-width W[pt|mm], "
+                                   "--image-height H[pt|mm]"),
+                    QStringLiteral("the picture at F times its own size (0.001 to 1000), or W\n"
+                                   "wide or H high (0.01 to 100000 points), in proportion"),
+                    {QStringLiteral("--image-scale"), QStringLiteral("--image-width"),
+                     QStringLiteral("--image-height")},
+                    Value::Text,
+                    {}},
+         text(QStringLiteral("--stamps FILE"),
+              QStringLiteral("the stamps of a stamp file too, one a line, each drawn\n"
+                             "after this stamp in the same pass"),
+              QStringLiteral("--stamps"), Value::File)}};
     sections.append(what);
 
     HelpSection how{QStringLiteral("How"), {}};

@@ -79,6 +79,8 @@ private slots:
     void optionsKeepToTheTableRanges();
     void helpNamesEveryTableOption();
     void edgeDistanceMovesTheStamp();
+    void picturesAndStampFilesReachTheTool_data();
+    void picturesAndStampFilesReachTheTool();
     void storedSettingsFillTheGapsAndStayUnchanged();
     void batesNumbersRunOnAcrossFiles();
     void foldersStandForTheirPdfFiles();
@@ -441,6 +443,54 @@ void TestCommandLine::edgeDistanceMovesTheStamp() {
     // The text's own left bearing adds the same small amount to both.
     QVERIFY2(qAbs((lefts[1] - lefts[0]) - 130) < 1,
              qPrintable(QStringLiteral("%1 %2").arg(lefts[0]).arg(lefts[1])));
+}
+
+// --image stamps a picture in place of the text, sized by --image-scale/-width/-height;
+// --stamps adds a stamp file's stamps after the stamp, in the same run.
+void TestCommandLine::picturesAndStampFilesReachTheTool_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("shows");
+    QTest::addColumn<QStringList>("showsNot");
+    QTest::newRow("--image in place of the text")
+        << QStringList{"--text", "TextMark", "--image", "IN/mark.svg"} << QStringList{"SvgMark"}
+        << QStringList{"TextMark"};
+    QTest::newRow("--image-width in millimetres")
+        << QStringList{"--text", "TextMark", "--image", "IN/mark.svg", "--image-width", "40mm"}
+        << QStringList{"SvgMark"} << QStringList{"TextMark"};
+    QTest::newRow("--image-scale")
+        << QStringList{"--image", "IN/mark.svg", "--image-scale", "0,5", "--position", "center"}
+        << QStringList{"SvgMark"} << QStringList{};
+    QTest::newRow("--stamps after the stamp")
+        << QStringList{"--text", "TextMark", "--stamps", "IN/two.stamps"}
+        << QStringList{"TextMark", "ListOne", "ListTwo"} << QStringList{};
+    QTest::newRow("--image and --stamps")
+        << QStringList{"--image", "IN/mark.svg", "--stamps", "IN/two.stamps"}
+        << QStringList{"SvgMark", "ListOne", "ListTwo"} << QStringList{};
+}
+void TestCommandLine::picturesAndStampFilesReachTheTool() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, shows);
+    QFETCH(QStringList, showsNot);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // cairo writes an SVG's text as text, so the picture is found by its words.
+    QVERIFY(write(QDir(m_in).filePath("mark.svg"),
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"40\">"
+                  "<text x=\"4\" y=\"30\" font-family=\"DejaVu Sans\" font-size=\"24\">"
+                  "SvgMark</text></svg>"));
+    QVERIFY(write(QDir(m_in).filePath("two.stamps"),
+                  "velatrix-stamps 1\n-add-text ListOne -bottomleft 20\n"
+                  "-add-text 'ListTwo' -bottomright 20\n"));
+    const Result result =
+        run(QStringList{"--stamp", "--output-folder", "OUT"} + options + QStringList{"IN/a.pdf"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    const QString text = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    for (const QString& word : shows)
+        QVERIFY2(text.contains(word), qPrintable(word + " missing from: " + text));
+    for (const QString& word : showsNot)
+        QVERIFY2(!text.contains(word), qPrintable(word + " found in: " + text));
 }
 
 void TestCommandLine::commandLine() {
@@ -916,6 +966,21 @@ void TestCommandLine::malformedArgumentsAreRefused_data() {
     QTest::newRow("--distance 1e1mm")
         << stamp + QStringList{"--text", "x", "--distance", "1e1mm", "IN/a.pdf"}
         << "--distance \"1e1mm\"";
+    QTest::newRow("--image missing") << stamp + QStringList{"--image", "IN/missing.png", "IN/a.pdf"}
+                                     << "/missing.png\": expected a PNG, JPEG, SVG or PDF file";
+    QTest::newRow("--image a folder") << stamp + QStringList{"--image", "IN", "IN/a.pdf"}
+                                      << "expected a PNG, JPEG, SVG or PDF file";
+    QTest::newRow("--stamps missing")
+        << stamp + QStringList{"--stamps", "IN/missing.stamps", "IN/a.pdf"}
+        << "expected a stamp file";
+    for (const char* scale : {"0", "5000", "1e1", "-2"})
+        QTest::addRow("--image-scale %s", scale)
+            << stamp + QStringList{"--image-scale", scale, "IN/a.pdf"}
+            << QStringLiteral("--image-scale \"%1\": expected a factor").arg(scale);
+    for (const char* width : {"10cm", "0", "200000", "mm"})
+        QTest::addRow("--image-width %s", width)
+            << stamp + QStringList{"--image-width", width, "IN/a.pdf"}
+            << QStringLiteral("--image-width \"%1\": expected 0.01 to 100000").arg(width);
     QTest::newRow("-h") << QStringList{"-h"} << "unknown option -h: did you mean --help?";
     QTest::newRow("-v") << QStringList{"-v"} << "did you mean --version?";
     QTest::newRow("-q in a batch") << stamp + QStringList{"--text", "x", "-q", "IN/a.pdf"}
@@ -933,6 +998,9 @@ void TestCommandLine::malformedArgumentsAreRefused_data() {
     QTest::newRow("--unstamp with Bates numbers")
         << QStringList{"--unstamp", "--bates-start", "5", "--output-folder", "OUT", "IN/a.pdf"}
         << "it goes without Bates numbers";
+    QTest::newRow("--unstamp with a picture")
+        << QStringList{"--unstamp", "--image", "IN/a.pdf", "--output-folder", "OUT", "IN/a.pdf"}
+        << "it goes without --image";
     QTest::newRow("--stamp and --unstamp")
         << stamp + QStringList{"--unstamp", "--text", "x", "IN/a.pdf"}
         << "--stamp and --unstamp cannot go together";

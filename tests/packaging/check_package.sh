@@ -38,6 +38,7 @@ depends=$(field Depends)
 names=$(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g')
 for pkg in libqt6core6 libqt6gui6 libqt6widgets6 \
            libharfbuzz0b libharfbuzz-subset0 libfribidi0 libfontconfig1 \
+           libpng16-16 librsvg2-2 libcairo2 \
            fonts-liberation fonts-urw-base35 fonts-dejavu-core; do
     echo "$names" | grep -qxF "$pkg" || fail "Depends lacks $pkg: $depends"
 done

@@ -127,6 +127,29 @@ private slots:
         QVERIFY(text.indexOf(" Tj", at) < text.indexOf("EMC", at)); // the text inside it
     }
 
+    // In a stamp list each stamp is an artifact of its own, by its own position, the picture
+    // drawn inside its artifact.
+    void stampsOfAListAreArtifactsByTheirPositions() {
+        const QString out = path("list artifacts.pdf");
+        Result r = runCpdf({"-add-text", "Head", "-top", "20", "-add-image", plain, "-scale", "0.2",
+                            "-bottomleft", "20", "-add-text", "Mark", "-diagonal", "-underneath",
+                            plain, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QByteArray text = uncompressed(out);
+        auto marked = [](const char* subtype) {
+            return QByteArray("/Artifact <</Type /Pagination /Subtype ") + subtype +
+                   " /VxStamp true>> BDC\n";
+        };
+        for (const char* subtype : {"/Header", "/Footer", "/Watermark"}) {
+            QVERIFY2(text.contains(marked(subtype)), subtype);
+        }
+        const qsizetype footer = text.indexOf(marked("/Footer"));
+        QVERIFY(text.indexOf(" Do\n", footer) < text.indexOf("EMC", footer));
+        QVERIFY(text.indexOf(" Tj", text.indexOf(marked("/Header"))) <
+                text.indexOf("EMC", text.indexOf(marked("/Header"))));
+        QCOMPARE(text.count("/Artifact "), text.count("/VxStamp true>> BDC"));
+    }
+
     // -remove-stamps takes off what this program stamped and nothing else: the bytes from
     // before where the stamps are the file's last updates, else pages with their own content.
     void removeStamps_data() {
@@ -146,6 +169,12 @@ private slots:
             << QByteArray() << QList<QStringList>{{"-as-annotation"}} << false << true;
         QTest::newRow("a full copy")
             << QByteArray() << QList<QStringList>{{"-rewrite"}} << false << false;
+        // A list: a text over, a picture (a page of a PDF file) and a text underneath.
+        const QStringList list{"-top", "20",        "-add-image", plain,       "-scale",
+                               "0.2",  "-add-text", "StampUnder", "-diagonal", "-underneath"};
+        QTest::newRow("a stamp list") << QByteArray() << QList<QStringList>{list} << false << true;
+        QTest::newRow("a stamp list, in a full copy")
+            << QByteArray() << QList<QStringList>{list + QStringList{"-rewrite"}} << false << false;
         QTest::newRow("underneath, in a full copy")
             << QByteArray() << QList<QStringList>{{"-underneath", "-rewrite"}} << false << false;
         QTest::newRow("an update after a full copy")
@@ -251,6 +280,7 @@ private slots:
         QTest::newRow("a position") << QStringList{"-top", "20"};
         QTest::newRow("-pages") << QStringList{"-pages", "1"};
         QTest::newRow("-as-annotation") << QStringList{"-as-annotation"};
+        QTest::newRow("-add-image") << QStringList{"-add-image", plain};
     }
     void removeStampsTakesNoStampOptions() {
         QFETCH(QStringList, options);

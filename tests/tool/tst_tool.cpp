@@ -201,7 +201,14 @@ private slots:
                                    "-password-file",
                                    "CPDF_PASSWORD",
                                    "next-bates",
-                                   "appended"}) {
+                                   "appended",
+                                   "-add-image",
+                                   "-stamp-page",
+                                   "-scale",
+                                   "-width",
+                                   "-height",
+                                   "-stamps",
+                                   "velatrix-stamps 1"}) {
             QVERIFY2(help.contains(option), option);
         }
         for (int code = 0; code <= 7; ++code) {
@@ -240,8 +247,10 @@ private slots:
             << QStringList{"-add-text", "x", in, "-o", out, "-bottom"} << "-bottom";
         QTest::newRow("two positions")
             << QStringList{"-add-text", "x", "-top", "5", "-center", in, "-o", out} << "-center";
-        QTest::newRow("text twice")
-            << QStringList{"-add-text", "x", "-add-text", "y", in, "-o", out} << "-add-text";
+        // A second -add-text starts a second stamp; an option twice for one stamp is refused.
+        QTest::newRow("font twice for one stamp")
+            << QStringList{"-add-text", "x", "-font", "Courier", "-font", "Symbol", in, "-o", out}
+            << "-font";
         QTest::newRow("two inputs")
             << QStringList{"-add-text", "x", in, "second.pdf", "-o", out} << "second.pdf";
         QTest::newRow("no output") << QStringList{"-add-text", "x", in} << "-o";

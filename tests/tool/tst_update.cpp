@@ -411,6 +411,11 @@ private slots:
             << twoSizes << "Confidential" << topRight << 2 << 20 << 40;
         QTest::newRow("one text, cross-reference table")
             << table << "Confidential" << top << 1 << -1 << 0;
+        // A list of a text and a picture (a page of a PDF file): one stream draws both.
+        QTest::newRow("a text and a picture, object streams")
+            << oneSize << "Confidential"
+            << QStringList{"-top", "40", "-add-image", table, "-scale", "0.1", "-bottomleft", "20"}
+            << 1 << -1 << 40;
     }
     void stampSharedBetweenPages() {
         QFETCH(QString, input);

@@ -10,6 +10,9 @@
 
 enum class StampKind { Date, Time, DateAndTime, CustomText, FileProperty };
 enum class OutputMode { ChosenFolder, SourceFolder };
+// How a picture stamp is sized: at its own size, by a scale of it, or to a width or a height
+// in points (the other side in proportion).
+enum class ImageSizing { Own, Scale, Width, Height };
 // What a run does when a result file of that name exists from before.
 enum class ExistingResult { Replace, Skip, Number };
 
@@ -52,6 +55,14 @@ struct StampSettings {
     bool removeStamps = false;
     // The result's name without its extension; fields in braces (ResultName.h).
     QString resultNamePattern = QStringLiteral("{name}_Stamped");
+    // A picture stamped in place of the text (a PNG, JPEG or SVG file, or a PDF file's first
+    // page); empty: the text. Set by the command line only.
+    QString imageFile;
+    ImageSizing imageSizing = ImageSizing::Own;
+    double imageSize = 1; // the scale, or the width or height in points
+    // A stamp file (the tool's stamp list format) whose stamps are drawn after this stamp, in
+    // the same pass; empty: none. Set by the command line only.
+    QString stampsFile;
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

@@ -19,6 +19,7 @@ QString offsetText(const StampSettings& settings) {
 // The options beyond the window's original controls, each only when it differs from the
 // default, so that a default run passes the tool exactly the arguments it always did.
 QStringList moreOptionArguments(const QString& stampText, const StampSettings& settings) {
+    const bool picture = !settings.imageFile.isEmpty();
     QStringList arguments;
     if (settings.pages != QLatin1String("all"))
         arguments << QStringLiteral("-pages") << settings.pages;
@@ -33,12 +34,30 @@ QStringList moreOptionArguments(const QString& stampText, const StampSettings& s
     // give the same bytes, so the document ID must not be random.
     if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH"))
         arguments << QStringLiteral("-id-from-input");
-    if (stampText.contains(QLatin1String("%Bates"))) {
+    if (!picture && stampText.contains(QLatin1String("%Bates"))) {
         arguments << QStringLiteral("-bates") << QString::number(settings.batesStart);
         if (settings.batesDigits > 0)
             arguments << QStringLiteral("-bates-digits") << QString::number(settings.batesDigits);
     }
+    if (!settings.stampsFile.isEmpty())
+        arguments << QStringLiteral("-stamps") << settings.stampsFile;
     return arguments;
+}
+
+// The picture's size option, where it is not its own size.
+QStringList imageSizeArguments(const StampSettings& settings) {
+    const QString value = QLocale::c().toString(settings.imageSize, 'g', 10);
+    switch (settings.imageSizing) {
+    case ImageSizing::Own:
+        break;
+    case ImageSizing::Scale:
+        return {QStringLiteral("-scale"), value};
+    case ImageSizing::Width:
+        return {QStringLiteral("-width"), value};
+    case ImageSizing::Height:
+        return {QStringLiteral("-height"), value};
+    }
+    return {};
 }
 
 } // namespace
@@ -51,13 +70,20 @@ QString positionKeyword(const QString& positionName) {
 
 QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath) {
-    QStringList arguments{QStringLiteral("-add-text"), stampText,
-                          QLatin1Char('-') + positionKeyword(settings.positionName)};
+    const bool picture = !settings.imageFile.isEmpty();
+    QStringList arguments;
+    if (picture)
+        arguments << QStringLiteral("-add-image") << settings.imageFile
+                  << imageSizeArguments(settings);
+    else
+        arguments << QStringLiteral("-add-text") << stampText;
+    arguments << QLatin1Char('-') + positionKeyword(settings.positionName);
     if (takesOffset(settings))
         arguments << offsetText(settings);
-    arguments << QStringLiteral("-font") << settings.fontName << QStringLiteral("-font-size")
-              << settings.fontSize << QStringLiteral("-color")
-              << colorToToolText(settings.colorValue);
+    if (!picture)
+        arguments << QStringLiteral("-font") << settings.fontName << QStringLiteral("-font-size")
+                  << settings.fontSize << QStringLiteral("-color")
+                  << colorToToolText(settings.colorValue);
     arguments << moreOptionArguments(stampText, settings);
     arguments << inputPath << QStringLiteral("-o") << outputPath;
     return arguments;
@@ -75,16 +101,26 @@ QString toolArgumentText(const QString& stampText, const StampSettings& settings
                          const QString& inputPath, const QString& outputPath) {
     const QChar quote = QLatin1Char('"');
     const QChar blank = QLatin1Char(' ');
+    const bool picture = !settings.imageFile.isEmpty();
     QString text;
-    text += QStringLiteral(" -add-text ") + quote + stampText + quote + blank;
+    if (picture) {
+        text += QStringLiteral(" -add-image ") + quote + settings.imageFile + quote + blank;
+        const QStringList size = imageSizeArguments(settings);
+        if (!size.isEmpty())
+            text += blank + size.join(blank) + blank;
+    } else {
+        text += QStringLiteral(" -add-text ") + quote + stampText + quote + blank;
+    }
     text += QStringLiteral(" -") + positionKeyword(settings.positionName);
     if (takesOffset(settings))
         text += blank + offsetText(settings);
     text += blank;
-    text += QStringLiteral(" -font ") + quote + settings.fontName + quote + blank;
-    text += QStringLiteral(" -font-size ") + settings.fontSize + blank;
-    text +=
-        QStringLiteral(" -color ") + quote + colorToToolText(settings.colorValue) + quote + blank;
+    if (!picture) {
+        text += QStringLiteral(" -font ") + quote + settings.fontName + quote + blank;
+        text += QStringLiteral(" -font-size ") + settings.fontSize + blank;
+        text += QStringLiteral(" -color ") + quote + colorToToolText(settings.colorValue) + quote +
+                blank;
+    }
     for (const QString& argument : moreOptionArguments(stampText, settings))
         text += argument.startsWith(QLatin1Char('-')) ? QStringLiteral(" ") + argument + blank
                                                       : quote + argument + quote + blank;

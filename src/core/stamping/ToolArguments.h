@@ -21,7 +21,9 @@ QString positionKeyword(const QString& positionName);
 // positions), and the size is passed as shown, unchecked. MORE holds -pages, -opacity, -rotate,
 // -underneath, -id-from-input while SOURCE_DATE_EPOCH is set and, for a text with %Bates, -bates
 // and -bates-digits, each only when it differs
-// from the default; with the defaults the arguments are exactly the first form.
+// from the default, and -stamps FILE for a stamp file; with the defaults the arguments are
+// exactly the first form. With a picture, -add-image FILE [-scale F | -width W | -height H]
+// takes the place of -add-text TEXT, and the text's -font, -font-size and -color are left out.
 QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath);
 

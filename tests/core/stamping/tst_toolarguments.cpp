@@ -292,6 +292,76 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
+    // A picture takes the text's place, with its size where it is not its own and none of the
+    // text's font options; a stamp file follows the stamp's options.
+    void picturesAndStampFiles_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("stamp");
+        const QString logo = Native("/logo.png");
+        const QStringList position{"-topleft", "50"};
+        QTest::newRow("picture at its own size")
+            << "x"
+            << "own" << QStringList{"-add-image", logo} + position;
+        QTest::newRow("picture scaled")
+            << "x"
+            << "scale" << QStringList{"-add-image", logo, "-scale", "0.5"} + position;
+        QTest::newRow("picture by width")
+            << "x"
+            << "width" << QStringList{"-add-image", logo, "-width", "141.7322835"} + position;
+        QTest::newRow("picture by height")
+            << "x"
+            << "height" << QStringList{"-add-image", logo, "-height", "20"} + position;
+        QTest::newRow("picture with Bates settings")
+            << "A%Bates"
+            << "bates" << QStringList{"-add-image", logo} + position;
+        QTest::newRow("text and a stamp file")
+            << "x"
+            << "stamps"
+            << QStringList{"-add-text", "x"} + position +
+                   QStringList{"-font",  "Helvetica", "-font-size", "36",
+                               "-color", "1 0 0",     "-stamps",    Native("/list.stamps")};
+        QTest::newRow("picture and a stamp file")
+            << "x"
+            << "picture and stamps"
+            << QStringList{"-add-image", logo} + position +
+                   QStringList{"-stamps", Native("/list.stamps")};
+    }
+    void picturesAndStampFiles() {
+        QFETCH(QString, text);
+        QFETCH(QString, change);
+        QFETCH(QStringList, stamp);
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); // numbers keep a decimal point
+        StampSettings settings = Settings(1, QStringLiteral("Top Left"));
+        if (change != "stamps")
+            settings.imageFile = Native("/logo.png");
+        if (change == "scale") {
+            settings.imageSizing = ImageSizing::Scale;
+            settings.imageSize = 0.5;
+        } else if (change == "width") {
+            settings.imageSizing = ImageSizing::Width;
+            settings.imageSize = 50 * 72 / 25.4;
+        } else if (change == "height") {
+            settings.imageSizing = ImageSizing::Height;
+            settings.imageSize = 20;
+        } else if (change == "bates") {
+            settings.batesStart = 41;
+            settings.batesDigits = 6;
+        }
+        if (change.contains("stamps"))
+            settings.stampsFile = Native("/list.stamps");
+        const QStringList arguments =
+            toolArguments(text, settings, Native("/a.pdf"), Native("/b.pdf"));
+        const QStringList files{Native("/a.pdf"), QStringLiteral("-o"), Native("/b.pdf")};
+        QCOMPARE(arguments, stamp + files);
+        const QString line = toolArgumentText(text, settings, Native("/a.pdf"), Native("/b.pdf"));
+        for (const QString& argument : stamp)
+            QVERIFY2(line.contains(argument), qPrintable(line));
+        if (!settings.imageFile.isEmpty())
+            QVERIFY2(!line.contains("-font"), qPrintable(line));
+        QLocale::setDefault(QLocale::c());
+    }
+
     void edgeDistanceIsTheOffset_data() {
         QTest::addColumn<double>("distance");
         QTest::addColumn<QString>("offset");
