@@ -116,18 +116,20 @@ PlannedFile ResultNamer::plan(const RunEntry& entry, int position) {
     if (!entry.skipReason.isEmpty())
         return skippedFile(file, entry.skipReason);
     if (entry.path.isEmpty())
-        return failedFile(file, QStringLiteral("the list entry is empty"));
+        return failedFile(file, QCoreApplication::translate("RunPlan", "the list entry is empty"));
     const QFileInfo info(entry.path);
     if (!info.exists())
-        return failedFile(file, QStringLiteral("file not found"));
+        return failedFile(file, QCoreApplication::translate("RunPlan", "file not found"));
     if (!info.isFile())
-        return failedFile(file, QStringLiteral("not a file"));
+        return failedFile(file, QCoreApplication::translate("RunPlan", "not a file"));
     const QString name = fileNamePart(file.source);
     if (name.isEmpty())
-        return failedFile(file, QStringLiteral("no output path can be made"));
+        return failedFile(file,
+                          QCoreApplication::translate("RunPlan", "no output path can be made"));
     const QString folder = resultFolderOf(entry, entry.path, m_settings);
     if (!QDir().mkpath(folder))
-        return failedFile(file, QStringLiteral("the folder for its result cannot be made: %1")
+        return failedFile(file, QCoreApplication::translate(
+                                    "RunPlan", "the folder for its result cannot be made: %1")
                                     .arg(QDir::toNativeSeparators(folder)));
     ResultNameFields fields = fieldsOf(entry.path, position, m_runStart, m_locale);
     file.namedAfterStamping = patternUsesBates(namePatternOf(m_settings));
@@ -182,11 +184,14 @@ int ResultNamer::nameLimit(const QString& folder) {
 QString ResultNamer::takenBecause(const QString& path) const {
     const QString identity = identityOf(path);
     if (m_given.contains(identity))
-        return QStringLiteral("an earlier file of this run has the same result name");
+        return QCoreApplication::translate("RunPlan",
+                                           "an earlier file of this run has the same result name");
     if (m_sources.contains(identity))
-        return QStringLiteral("a file of that name is among the files to stamp");
+        return QCoreApplication::translate("RunPlan",
+                                           "a file of that name is among the files to stamp");
     if (m_claims.heldElsewhere(path))
-        return QStringLiteral("another run is writing a result of that name");
+        return QCoreApplication::translate("RunPlan",
+                                           "another run is writing a result of that name");
     return QString();
 }
 
@@ -211,8 +216,8 @@ void ResultNamer::decideResult(PlannedFile& file, const QString& folder, const R
                 // without the skip gave them.
                 m_given.insert(identityOf(path));
                 file.action = PlannedFile::Action::Skip;
-                file.reason =
-                    QStringLiteral("a result already exists: ") + QDir::toNativeSeparators(path);
+                file.reason = QCoreApplication::translate("RunPlan", "a result already exists: ") +
+                              QDir::toNativeSeparators(path);
                 return;
             case ExistingResult::Number:
                 numberedAsAsked = true;
@@ -222,7 +227,8 @@ void ResultNamer::decideResult(PlannedFile& file, const QString& folder, const R
         if (numberedAsAsked)
             continue; // numbered as the policy asks: not news for the summary
         if (why.isEmpty() && !claim(path))
-            why = QStringLiteral("another run is writing a result of that name");
+            why = QCoreApplication::translate("RunPlan",
+                                              "another run is writing a result of that name");
         if (!why.isEmpty()) {
             if (file.renamedBecause.isEmpty() && number == 1 && !provisional)
                 file.renamedBecause = why;
