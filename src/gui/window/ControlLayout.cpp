@@ -63,7 +63,9 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     b->setFont(buttonFont());
     b->setAutoDefault(false);
     b->setFixedHeight(kButtonHeight);
-    b->setMinimumWidth(pixels(600));
+    // Never narrower than its caption: where the screen leaves the window less room than the
+    // design (a high scale factor, a longer translation), the controls scroll instead.
+    b->setMinimumWidth(std::max(pixels(600), b->sizeHint().width()));
     return b;
 }
 

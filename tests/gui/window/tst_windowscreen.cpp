@@ -118,6 +118,23 @@ private slots:
         QCOMPARE(ui().startButton->height(), start.height()); // buttons keep their height
     }
 
+    // However little room the screen leaves the window, no button cuts its caption: the
+    // controls scroll instead.
+    void buttonCaptionsAreWhole() {
+        start();
+        QApplication::processEvents();
+        for (QPushButton* button : form->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            const int needed = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(button->contentsRect().width() >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(button->text())
+                                    .arg(button->contentsRect().width())
+                                    .arg(needed)));
+        }
+    }
+
     void maximiseFillsTheAvailableArea() {
         start();
         form->showMaximized();
