@@ -174,9 +174,11 @@ std::optional<long long> parseCount(std::string_view text, long long largest) {
     return value;
 }
 
+// The largest page number a command line may give.
+constexpr long long kLargestPage = 1000000000;
+
 // all, first, last, odd, even, or numbers and ranges separated by commas: "1,3-5,8-".
 PageSelection parsePages(const std::string& value) {
-    constexpr long long kLargestPage = 1000000000;
     PageSelection selection;
     selection.text = value;
     static constexpr std::pair<std::string_view, PageSelection::Kind> kWords[] = {
@@ -255,8 +257,9 @@ double parseTurn(const std::string& value) {
 
 // Options followed by a value: that value is never read as an option itself.
 bool takesValue(std::string_view arg) {
-    for (std::string_view option : {"-add-text", "-font", "-font-size", "-color", "-o", "-pages",
-                                    "-opacity", "-rotate", "-bates", "-bates-digits"}) {
+    for (std::string_view option :
+         {"-add-text", "-font", "-font-size", "-color", "-o", "-pages", "-opacity", "-rotate",
+          "-bates", "-bates-digits", "-only-page"}) {
         if (arg == option) {
             return true;
         }
@@ -300,7 +303,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool haveText = false, havePosition = false, haveFont = false, haveFontFile = false,
          haveSize = false, haveColour = false, haveInput = false, haveOutput = false,
          havePages = false, haveOpacity = false, haveTurn = false, haveUnderneath = false,
-         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false;
+         haveBates = false, haveBatesDigits = false, haveRewrite = false, haveDropPdfa = false,
+         haveOnlyPage = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -392,6 +396,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 usage(arg, "needs a whole number from 0 to 20, not \"" + number + "\"");
             }
             options.batesDigits = static_cast<int>(*digits);
+            continue;
+        }
+        if (arg == "-only-page") {
+            once(haveOnlyPage, arg);
+            const std::string& number = value();
+            auto page = parseCount(number, kLargestPage);
+            if (!page || *page < 1) {
+                usage(arg, "needs a page number from 1 to " + std::to_string(kLargestPage) +
+                               ", not \"" + number + "\"");
+            }
+            options.onlyPage = *page;
             continue;
         }
         if (arg == "-drop-pdfa") {
@@ -494,7 +509,8 @@ std::string helpText() {
     std::string text =
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
-            [-bates-digits D] [-drop-pdfa] [-rewrite] [-id-from-input] INPUT -o OUTPUT
+            [-bates-digits D] [-drop-pdfa] [-rewrite] [-id-from-input] [-only-page N]
+            INPUT -o OUTPUT
        cpdf -help | -version
 
 Writes a copy of the PDF file INPUT with TEXT on every page (or those -pages chooses), over
@@ -597,6 +613,14 @@ often), the text keeps its place, size and colour.
   -id-from-input    derive the new part of the document ID from the input and the stamp
                     instead of making it random, so the same input and stamp give the same
                     bytes (an encrypted result still differs in its AES vectors)
+  -only-page N      stamp page N alone (counted from 1) and write a document of just that
+                    page, as the full run would stamp it: %Page, %EndPage, %roman and
+                    %Roman take the values the page has in the whole document, and %Bates
+                    is -bates N plus the number of pages before N that -pages chooses (so
+                    -bates gives the number of the file's first stamped page). For showing
+                    one page quickly: only that page is read and written. Page N must be
+                    one -pages chooses and the document must have it, else the file fails
+                    (exit code 3). "next-bates" then gives the number after page N's.
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into

@@ -94,6 +94,9 @@ struct StampOptions {
     bool rewrite = false;              // a full rewrite even where an update could be appended
     bool dropPdfaClaim = false;        // -drop-pdfa: a stamp PDF/A forbids removes the claim
     bool idFromInput = false; // the document ID derived from the input and the stamp, not random
+    // -only-page: stamp this page alone (counted from 1) and write a document of just that
+    // page; 0 for a normal run. The codes keep the values the page has in the whole document.
+    long long onlyPage = 0;
     std::string input;
     std::string output;
 };

@@ -8,6 +8,7 @@
 #include "PageTree.h"
 
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -124,6 +125,10 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
                       "no page matches -pages " + options_.pages.text);
     }
     checkBatesRange(selected.size());
+    if (options_.onlyPage > 0) {
+        stampOnlyPage(selected);
+        return std::nullopt;
+    }
     if (pass == Pass::MayAppend && canAppendUpdate()) {
         lastSection_ = findLastSection(options_.input);
         if (lastSection_) {
@@ -170,6 +175,7 @@ void Stamper::reset() {
     standardFont_ = QPDFObjectHandle();
     opacityState_ = QPDFObjectHandle();
     scanner_.reset();
+    source_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
     isolatingStreams_.clear();
@@ -387,6 +393,70 @@ bool Stamper::hasSignatures() const {
         }
     }
     return false;
+}
+
+// A document of the one page -only-page names, stamped as the whole run stamps it: its codes
+// take the values the page has in the whole document, and %Bates counts the pages before it
+// that -pages chooses. Only that page's objects are read and written.
+void Stamper::stampOnlyPage(const std::vector<int>& selected) {
+    const long long number = options_.onlyPage;
+    if (number > pageCount()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "has no page " + std::to_string(number) + ": it has " +
+                          std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages"));
+    }
+    const auto chosen = std::lower_bound(selected.begin(), selected.end(), number);
+    if (chosen == selected.end() || *chosen != number) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "-pages " + options_.pages.text + " does not choose page " +
+                          std::to_string(number) + ", which -only-page names");
+    }
+    try {
+        isolatePage(static_cast<int>(number));
+        prepareFont();
+        stampedPages_ = chosen - selected.begin();
+        stampPage(pages_.front(), static_cast<int>(number));
+        fonts_->writeEmbedded(newObjects());
+    } catch (const Failure&) {
+        throw;
+    } catch (const QPDFExc& e) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "damaged beyond repair (" + e.getMessageDetail() + ")");
+    } catch (const std::runtime_error& e) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      std::string("cannot be stamped (") + e.what() + ")");
+    }
+    readerWarnings_.report(*source_);
+    warnings_.setMuted(false);
+    warnAfterStamping();
+    writeFullCopy(*pdf_, options_.input, options_.output, neededVersion(), options_.idFromInput);
+}
+
+// Makes a new document of page `number` alone the one stamped. The page keeps what it
+// inherits from the page tree; references from it to other pages become null.
+void Stamper::isolatePage(int number) {
+    QPDFPageObjectHelper& page = pages_[static_cast<std::size_t>(number - 1)];
+    QPDFObjectHandle dictionary = page.getObjectHandle();
+    if (!dictionary.isDictionary()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "page " + std::to_string(number) + " is not a page dictionary");
+    }
+    for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+        if (!dictionary.hasKey(key)) {
+            QPDFObjectHandle inherited = page.getAttribute(key, false);
+            if (!inherited.isNull()) {
+                dictionary.replaceKey(key, inherited);
+            }
+        }
+    }
+    auto single = std::make_unique<QPDF>();
+    ReaderWarnings::silence(*single);
+    single->emptyPDF();
+    QPDFPageDocumentHelper(*single).addPage(page, false);
+    source_ = std::move(pdf_);
+    pdf_ = std::move(single);
+    pages_ = QPDFPageDocumentHelper(*pdf_).getAllPages();
+    scanner_ = std::make_unique<SaveDepthScanner>(*pdf_);
 }
 
 std::optional<long long> Stamper::nextBates() const {

@@ -59,6 +59,8 @@ private:
     void warnAfterStamping();
     std::vector<int> selectedPages() const;
     void checkBatesRange(std::size_t pages) const;
+    void stampOnlyPage(const std::vector<int>& selected);
+    void isolatePage(int number);
     void prepareFont();
     void stampPage(QPDFPageObjectHelper& page, int number);
     void write();
@@ -85,6 +87,8 @@ private:
     ReaderWarnings readerWarnings_;
     std::shared_ptr<Buffer> renumbered_; // the renumbered document pdf_ reads; outlives it
     std::unique_ptr<QPDF> pdf_;
+    // With -only-page: the input, whose page pdf_ (a document of that page alone) copied.
+    std::unique_ptr<QPDF> source_;
     // Where new objects are made while an update is to be appended (see prepareNewObjects).
     std::unique_ptr<QPDF> scratch_;
     std::string scratchBytes_;
