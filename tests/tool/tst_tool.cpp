@@ -198,6 +198,7 @@ private slots:
                                    "-bates-digits",
                                    "%Bates",
                                    "-rewrite",
+                                   "-only-page",
                                    "next-bates",
                                    "appended"}) {
             QVERIFY2(help.contains(option), option);

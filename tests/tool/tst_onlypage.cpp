@@ -1,0 +1,151 @@
+// cpdf -only-page N: a document of page N alone, stamped exactly as the whole run stamps that
+// page (same pixels, same codes, Bates numbers counted over the pages -pages chooses), and the
+// command lines it refuses.
+
+#include "CpdfHarness.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace harness;
+
+class TestOnlyPage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString fivePages;     // each page with its own body text "Body N"
+    QString inheritedTree; // boxes, rotation and resources inherited from the page tree
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    static QStringList stampArgs(const QString& text, const QStringList& more, const QString& input,
+                                 const QString& output) {
+        return QStringList{"-add-text", text,         "-topright", "30",     "-font",
+                           "Helvetica", "-font-size", "20",        "-color", "1 0 0"} +
+               more + QStringList{input, "-o", output};
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        fivePages = path("five pages.pdf");
+        QList<FixturePage> pages;
+        for (int n = 1; n <= 5; ++n) {
+            FixturePage page;
+            page.content = "BT /F1 14 Tf 72 400 Td (Body " + QByteArray::number(n) + ") Tj ET";
+            // A page that leaves a save open and a scale behind: the stamp must not inherit it.
+            if (n == 4)
+                page.content = "q 2 0 0 2 0 0 cm " + page.content;
+            pages.append(page);
+        }
+        pages[2].mediaBox = {0, 0, 400, 300};
+        pages[3].rotate = 90;
+        writeFixture(fivePages, pages);
+
+        inheritedTree = path("inherited.pdf");
+        writeRawPdf(
+            inheritedTree,
+            {"<< /Type /Catalog /Pages 2 0 R >>",
+             "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /Rotate 90 "
+             "/MediaBox [0 0 300 400] /Resources << /Font << /F1 6 0 R >> >> >>",
+             "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+             rawStream("", "0 0 1 rg 10 10 40 40 re f BT /F1 12 Tf 20 200 Td (One) Tj ET"),
+             "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+             rawStream("", "0 1 0 rg 10 10 80 80 re f BT /F1 12 Tf 20 200 Td (Two) Tj ET")});
+    }
+
+    // The one page is the page the whole run makes, pixel for pixel, with the codes of that
+    // page in the whole document.
+    void onlyPageIsTheRunsPage_data() {
+        QTest::addColumn<QString>("input"); // "five" or "inherited"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("more");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("expected"); // in the page's text
+        QTest::newRow("page of pages") << "five"
+                                       << "%Page of %EndPage" << QStringList{} << 2 << "2 of 5";
+        QTest::newRow("roman numerals, another page size")
+            << "five"
+            << "%roman-%Roman" << QStringList{} << 3 << "iii-III";
+        QTest::newRow("rotated page with a save left open")
+            << "five"
+            << "p%Page" << QStringList{"-opacity", "0.5"} << 4 << "p4";
+        QTest::newRow("Bates counts the chosen pages before")
+            << "five"
+            << "B%Bates" << QStringList{"-pages", "odd", "-bates", "7", "-bates-digits", "4"} << 5
+            << "B0009";
+        QTest::newRow("Bates of a list of pages")
+            << "five"
+            << "B%Bates" << QStringList{"-pages", "4,2", "-bates", "100"} << 4 << "B101";
+        QTest::newRow("last page")
+            << "five"
+            << "%Page" << QStringList{"-pages", "last", "-underneath"} << 5 << "5";
+        QTest::newRow("inherited boxes, rotation and resources")
+            << "inherited"
+            << "%Page/%EndPage" << QStringList{"-rotate", "30"} << 2 << "2/2";
+    }
+    void onlyPageIsTheRunsPage() {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QStringList, more);
+        QFETCH(int, page);
+        QFETCH(QString, expected);
+        const QString in = input == "five" ? fivePages : inheritedTree;
+        const QString whole = path("whole.pdf"), one = path("one.pdf");
+        Result run = runCpdf(stampArgs(text, more, in, whole));
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        Result only = runCpdf(
+            stampArgs(text, more + QStringList{"-only-page", QString::number(page)}, in, one));
+        QVERIFY2(only.exitCode == 0, only.err.constData());
+        QCOMPARE(only.err, run.err);
+
+        QCOMPARE(pageCount(one), 1);
+        const QString shown = pageTexts(one).value(0);
+        QVERIFY2(shown.contains(expected), qPrintable(shown));
+        // Nothing of the other pages comes along.
+        for (int other = 1; other <= 5; ++other) {
+            if (other != page)
+                QVERIFY2(!shown.contains(QString("Body %1").arg(other)), qPrintable(shown));
+        }
+        const QImage expectedImage = renderPage(whole, page, dir.path());
+        QVERIFY(!expectedImage.isNull());
+        QCOMPARE(renderPage(one, 1, dir.path()), expectedImage);
+    }
+
+    // A page the document lacks, or one -pages does not choose, fails the file and leaves no
+    // output; a number that is not a page number is a bad command line.
+    void refusedPages_data() {
+        QTest::addColumn<QStringList>("more");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("beyond the document") << QStringList{"-only-page", "6"} << 3
+                                             << "five pages.pdf: has no page 6: it has 5 pages";
+        QTest::newRow("not chosen by -pages")
+            << QStringList{"-pages", "odd", "-only-page", "2"} << 3
+            << "five pages.pdf: -pages odd does not choose page 2";
+        QTest::newRow("zero") << QStringList{"-only-page", "0"} << 2 << "-only-page: needs a page";
+        QTest::newRow("not a number")
+            << QStringList{"-only-page", "two"} << 2 << "-only-page: needs a page";
+        QTest::newRow("beyond any page number")
+            << QStringList{"-only-page", "99999999999"} << 2 << "-only-page: needs a page";
+        QTest::newRow("given twice") << QStringList{"-only-page", "1", "-only-page", "2"} << 2
+                                     << "-only-page: is given more than once";
+        QTest::newRow("without its number") << QStringList{"-only-page"} << 2 << "";
+    }
+    void refusedPages() {
+        QFETCH(QStringList, more);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString out = path("refused.pdf");
+        Result r = runCpdf(stampArgs("x", more, fivePages, out));
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(QDir(dir.path()).entryList({"*.cpdf-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOnlyPage)
+#include "tst_onlypage.moc"
