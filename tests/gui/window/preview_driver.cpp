@@ -1,0 +1,99 @@
+// Drives the window's preview for bench/preview-latency.sh: the real window with one PDF in
+// its list and the preview beside the controls; then, ROUNDS times, a change of the custom
+// text, timed from the change to the moment the new picture is painted. Prints one line per
+// round ("round N: MS ms") and the median. With VELATRIX_PREVIEW_LOG set, the preview logs
+// its own steps as well.
+//
+//   preview_driver FILE.pdf [ROUNDS]
+
+#include "gui/filelist/FileList.h"
+#include "gui/preview/PreviewWindow.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/MainWindowControls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Notes when the preview's picture is painted with another pixmap than the one before.
+class PaintWatch : public QObject {
+public:
+    qint64 before = 0; // the cache key of the pixmap shown before the change
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QPixmap shown = static_cast<QLabel*>(watched)->pixmap();
+            if (!shown.isNull() && shown.cacheKey() != before)
+                painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: preview_driver FILE.pdf [ROUNDS]\n");
+        return 2;
+    }
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    QTemporaryDir program;
+    MainWindow window(program.path());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    const MainWindowControls& ui = window.controls();
+    ui.stampCustomTextOption->click();
+    ui.customTextBox->setPlainText(QStringLiteral("Page %Page of %EndPage"));
+    ui.fileList->Add(file);
+    PreviewWindow& preview = *window.previewWindow();
+    auto* picture = preview.findChild<QLabel*>(QStringLiteral("PreviewPicture"));
+    PaintWatch watch;
+    picture->installEventFilter(&watch);
+    window.menu().preview->trigger();
+    if (!QTest::qWaitFor([&] { return !preview.image().isNull() || !preview.message().isEmpty(); },
+                         30000) ||
+        preview.image().isNull()) {
+        std::fprintf(stderr, "no first picture: %s\n", qPrintable(preview.message()));
+        return 1;
+    }
+    QTest::qWait(200);
+
+    QList<double> times;
+    for (int round = 1; round <= rounds; ++round) {
+        watch.before = picture->pixmap().cacheKey();
+        watch.painted = false;
+        QElapsedTimer clock;
+        clock.start();
+        ui.customTextBox->setPlainText(
+            QStringLiteral("Round %1, page %Page of %EndPage").arg(round));
+        const bool shown = QTest::qWaitFor([&] { return watch.painted; }, 30000);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (!shown) {
+            std::fprintf(stderr, "round %d: no new picture\n", round);
+            return 1;
+        }
+        std::printf("round %d: %.1f ms\n", round, ms);
+        times.append(ms);
+        QTest::qWait(100); // a pause between changes, as between keystrokes of a slow typist
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("median %.1f ms (min %.1f, max %.1f) over %lld rounds\n", times[times.size() / 2],
+                times.first(), times.last(), static_cast<long long>(times.size()));
+    return 0;
+}
