@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -61,6 +62,40 @@ int versionNumber(const std::string& version) {
         }
     }
     return major * 100 + minor;
+}
+
+// A document read for -only-page, kept for the next such call on the same unchanged file in
+// a long-lived tool process: reading a long document's page tree is most of what showing one
+// of its pages costs. Only a document that opened cleanly is kept, so a call that reuses it
+// says and writes exactly what a call that reads the file would.
+struct KeptDocument {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    std::unique_ptr<QPDF> pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+};
+
+// Never destroyed: at the process's end qpdf's own state may be gone before it.
+std::optional<KeptDocument>& keptDocument() {
+    static auto* kept = new std::optional<KeptDocument>;
+    return *kept;
+}
+
+// The size and time of the file at `path`; nullopt when it cannot be read.
+std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+fileState(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = pathFromUtf8(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(file, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return std::make_pair(size, modified);
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -175,6 +210,7 @@ void Stamper::reset() {
     standardFont_ = QPDFObjectHandle();
     opacityState_ = QPDFObjectHandle();
     scanner_.reset();
+    sourcePages_.clear();
     source_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
@@ -261,6 +297,9 @@ QPDFObjectHandle Stamper::inDocument(QPDFObjectHandle made) {
 // where repairing the page tree needs objects and the object numbers leave no room for them.
 void Stamper::open(Pass pass) {
     const std::string& input = options_.input;
+    if (pass == Pass::MayAppend && reuseKeptDocument()) {
+        return;
+    }
     try {
         pdf_->processFile(input.c_str());
         std::size_t damage = readerWarnings_.report(*pdf_);
@@ -294,10 +333,45 @@ void Stamper::open(Pass pass) {
         throw Failure(ExitCode::UnreadableInput, input,
                       std::string("not a PDF file, or damaged beyond repair (") + e.what() + ")");
     }
+    prepareTextContext();
+}
+
+void Stamper::prepareTextContext() {
     textContext_.pageCount = pageCount();
-    textContext_.fileName = fileNameOf(input);
+    textContext_.fileName = fileNameOf(options_.input);
     textContext_.now = localNow();
     scanner_ = std::make_unique<SaveDepthScanner>(*pdf_);
+}
+
+// For -only-page: the document an earlier call of this process read, where the file is still
+// the same.
+bool Stamper::reuseKeptDocument() {
+    std::optional<KeptDocument>& kept = keptDocument();
+    if (options_.onlyPage <= 0 || !kept) {
+        return false;
+    }
+    const auto state = fileState(options_.input);
+    if (kept->path != options_.input || !state || state->first != kept->size ||
+        state->second != kept->modified) {
+        kept.reset();
+        return false;
+    }
+    pdf_ = std::move(kept->pdf);
+    pages_ = std::move(kept->pages);
+    kept.reset();
+    openedCleanly_ = true;
+    prepareTextContext();
+    return true;
+}
+
+// After a -only-page call: the input, read cleanly, is kept for the next call.
+void Stamper::keepDocument() {
+    const auto state = fileState(options_.input);
+    if (!source_ || !openedCleanly_ || renumbered_ || !state) {
+        return;
+    }
+    keptDocument() = KeptDocument{options_.input, state->first, state->second, std::move(source_),
+                                  std::move(sourcePages_)};
 }
 
 // Writes the document into memory and reads it back: its objects are numbered from 1 again,
@@ -338,7 +412,8 @@ void Stamper::warnCertification() {
     auto key = [](QPDFObjectHandle dictionary, const char* name) {
         return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
     };
-    QPDFObjectHandle references = key(key(key(pdf_->getRoot(), "/Perms"), "/DocMDP"), "/Reference");
+    QPDFObjectHandle references =
+        key(key(key(wholeDocument().getRoot(), "/Perms"), "/DocMDP"), "/Reference");
     if (!references.isArray()) {
         return;
     }
@@ -430,6 +505,7 @@ void Stamper::stampOnlyPage(const std::vector<int>& selected) {
     warnings_.setMuted(false);
     warnAfterStamping();
     writeFullCopy(*pdf_, options_.input, options_.output, neededVersion(), options_.idFromInput);
+    keepDocument();
 }
 
 // Makes a new document of page `number` alone the one stamped. The page keeps what it
@@ -454,6 +530,7 @@ void Stamper::isolatePage(int number) {
     single->emptyPDF();
     QPDFPageDocumentHelper(*single).addPage(page, false);
     source_ = std::move(pdf_);
+    sourcePages_ = std::move(pages_);
     pdf_ = std::move(single);
     pages_ = QPDFPageDocumentHelper(*pdf_).getAllPages();
     scanner_ = std::make_unique<SaveDepthScanner>(*pdf_);
@@ -484,7 +561,7 @@ void Stamper::checkBatesRange(std::size_t pages) const {
 // Chooses the stamp's fonts and adds the standard font's dictionary, used by every page whose
 // text it shows.
 void Stamper::prepareFont() {
-    const int pdfaPart = declaredPdfaPart(*pdf_);
+    const int pdfaPart = declaredPdfaPart(wholeDocument());
     if (pdfaPart == 1 && options_.opacity < 1) {
         if (!options_.dropPdfaClaim) {
             throw Failure(ExitCode::BadCommandLine, options_.input,

@@ -61,6 +61,11 @@ private:
     void checkBatesRange(std::size_t pages) const;
     void stampOnlyPage(const std::vector<int>& selected);
     void isolatePage(int number);
+    void prepareTextContext();
+    // The input's document: with -only-page the one the page came from, else the one stamped.
+    QPDF& wholeDocument() { return source_ ? *source_ : *pdf_; }
+    bool reuseKeptDocument();
+    void keepDocument();
     void prepareFont();
     void stampPage(QPDFPageObjectHelper& page, int number);
     void write();
@@ -89,6 +94,7 @@ private:
     std::unique_ptr<QPDF> pdf_;
     // With -only-page: the input, whose page pdf_ (a document of that page alone) copied.
     std::unique_ptr<QPDF> source_;
+    std::vector<QPDFPageObjectHelper> sourcePages_; // its pages, found when it was read
     // Where new objects are made while an update is to be appended (see prepareNewObjects).
     std::unique_ptr<QPDF> scratch_;
     std::string scratchBytes_;

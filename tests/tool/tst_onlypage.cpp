@@ -5,6 +5,7 @@
 #include "CpdfHarness.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,8 +17,15 @@ class TestOnlyPage : public QObject {
     QTemporaryDir dir;
     QString fivePages;     // each page with its own body text "Body N"
     QString inheritedTree; // boxes, rotation and resources inherited from the page tree
+    QString certified;     // certified with no changes allowed: the run warns
+    QString pdfa;          // claims PDF/A-2: the stamp's font is embedded
 
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    static QByteArray fileBytes(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     static QStringList stampArgs(const QString& text, const QStringList& more, const QString& input,
                                  const QString& output) {
@@ -54,12 +62,34 @@ private slots:
              "<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>",
              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
              rawStream("", "0 1 0 rg 10 10 80 80 re f BT /F1 12 Tf 20 200 Td (Two) Tj ET")});
+
+        const QByteArray tree = "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>";
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] "
+                                "/Contents 4 0 R >>";
+        const QByteArray content = rawStream("", "0 0 1 rg 10 10 40 40 re f");
+        certified = path("certified.pdf");
+        writeRawPdf(certified,
+                    {"<< /Type /Catalog /Pages 2 0 R /Perms << /DocMDP << /Type /Sig /Reference "
+                     "[<< /TransformMethod /DocMDP /TransformParams << /P 1 >> >>] >> >> >>",
+                     tree, page, content, page});
+        pdfa = path("pdfa.pdf");
+        writeRawPdf(pdfa,
+                    {"<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>", tree, page, content, page,
+                     rawStream("/Type /Metadata /Subtype /XML",
+                               "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                               "<rdf:Description rdf:about=\"\" "
+                               "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">"
+                               "<pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</"
+                               "pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>\n"
+                               "<?xpacket end=\"w\"?>")});
     }
 
     // The one page is the page the whole run makes, pixel for pixel, with the codes of that
     // page in the whole document.
     void onlyPageIsTheRunsPage_data() {
-        QTest::addColumn<QString>("input"); // "five" or "inherited"
+        QTest::addColumn<QString>("input"); // a fixture: "five", "inherited", "certified", "pdfa"
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("more");
         QTest::addColumn<int>("page");
@@ -85,6 +115,12 @@ private slots:
         QTest::newRow("inherited boxes, rotation and resources")
             << "inherited"
             << "%Page/%EndPage" << QStringList{"-rotate", "30"} << 2 << "2/2";
+        QTest::newRow("certified document: the same warning")
+            << "certified"
+            << "%Page" << QStringList{} << 2 << "2";
+        QTest::newRow("PDF/A document: the same embedded font")
+            << "pdfa"
+            << "PDF/A %Page" << QStringList{} << 2 << "PDF/A 2";
     }
     void onlyPageIsTheRunsPage() {
         QFETCH(QString, input);
@@ -92,7 +128,10 @@ private slots:
         QFETCH(QStringList, more);
         QFETCH(int, page);
         QFETCH(QString, expected);
-        const QString in = input == "five" ? fivePages : inheritedTree;
+        const QString in = input == "five"        ? fivePages
+                           : input == "inherited" ? inheritedTree
+                           : input == "certified" ? certified
+                                                  : pdfa;
         const QString whole = path("whole.pdf"), one = path("one.pdf");
         Result run = runCpdf(stampArgs(text, more, in, whole));
         QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -112,6 +151,8 @@ private slots:
         const QImage expectedImage = renderPage(whole, page, dir.path());
         QVERIFY(!expectedImage.isNull());
         QCOMPARE(renderPage(one, 1, dir.path()), expectedImage);
+        // The stamp's font is embedded in both or in neither.
+        QCOMPARE(fileBytes(one).contains("/FontFile"), fileBytes(whole).contains("/FontFile"));
     }
 
     // A page the document lacks, or one -pages does not choose, fails the file and leaves no
