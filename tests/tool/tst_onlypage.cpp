@@ -2,12 +2,18 @@
 // page (same pixels, same codes, Bates numbers counted over the pages -pages chooses), and the
 // command lines it refuses.
 
+#include "CommandLine.h"
 #include "CpdfHarness.h"
+#include "Stamper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace harness;
 
@@ -32,6 +38,21 @@ class TestOnlyPage : public QObject {
         return QStringList{"-add-text", text,         "-topright", "30",     "-font",
                            "Helvetica", "-font-size", "20",        "-color", "1 0 0"} +
                more + QStringList{input, "-o", output};
+    }
+
+    // One call as a long-lived tool process makes it: in this process, after earlier calls.
+    static QString stampHere(const QStringList& args) {
+        std::vector<std::string> arguments;
+        for (const QString& arg : args)
+            arguments.push_back(arg.toStdString());
+        std::ostringstream messages;
+        try {
+            cpdf::Stamper stamper(cpdf::parseCommandLine(arguments).options, messages);
+            stamper.run();
+        } catch (const cpdf::Failure& failure) {
+            return QString::fromStdString(failure.what());
+        }
+        return QString::fromStdString(messages.str());
     }
 
 private slots:
@@ -153,6 +174,35 @@ private slots:
         QCOMPARE(renderPage(one, 1, dir.path()), expectedImage);
         // The stamp's font is embedded in both or in neither.
         QCOMPARE(fileBytes(one).contains("/FontFile"), fileBytes(whole).contains("/FontFile"));
+    }
+
+    // Calls in one process on the same file make what separate processes make, also when the
+    // file changes between calls.
+    void laterCallsInOneProcessFollowTheFile() {
+        const QString in = path("changing.pdf");
+        QFile::remove(in);
+        QVERIFY(QFile::copy(fivePages, in));
+        const QStringList text{"%Page of %EndPage"};
+        const QStringList calls[] = {{"-only-page", "2"}, {"-only-page", "4"}};
+        for (const QStringList& call : calls) {
+            const QString here = path("here.pdf"), apart = path("apart.pdf");
+            QCOMPARE(stampHere(stampArgs(text.first(), call, in, here)), QString());
+            Result r = runCpdf(stampArgs(text.first(), call, in, apart));
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            QCOMPARE(pageTexts(here), pageTexts(apart));
+            QVERIFY(pageTexts(here).value(0).contains(call.last() + " of 5"));
+            QCOMPARE(renderPage(here, 1, dir.path()), renderPage(apart, 1, dir.path()));
+        }
+        // Another document under the same name: its own pages and count.
+        QFile::remove(in);
+        QVERIFY(QFile::copy(inheritedTree, in));
+        const QString after = path("after.pdf");
+        QCOMPARE(stampHere(stampArgs(text.first(), {"-only-page", "2"}, in, after)), QString());
+        QVERIFY2(pageTexts(after).value(0).contains("2 of 2"),
+                 qPrintable(pageTexts(after).value(0)));
+        QVERIFY(pageTexts(after).value(0).contains("Two"));
+        QCOMPARE(stampHere(stampArgs(text.first(), {"-only-page", "4"}, in, after)),
+                 QString("has no page 4: it has 2 pages"));
     }
 
     // A page the document lacks, or one -pages does not choose, fails the file and leaves no
