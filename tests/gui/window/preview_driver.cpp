@@ -15,28 +15,34 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Notes when the preview's picture is painted with another pixmap than the one before.
+// Ends `loop` when the preview's picture is painted with another pixmap than the one before.
 class PaintWatch : public QObject {
 public:
     qint64 before = 0; // the cache key of the pixmap shown before the change
     bool painted = false;
+    QEventLoop* loop = nullptr;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             const QPixmap shown = static_cast<QLabel*>(watched)->pixmap();
-            if (!shown.isNull() && shown.cacheKey() != before)
+            if (!shown.isNull() && shown.cacheKey() != before) {
                 painted = true;
+                if (loop)
+                    loop->quit();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -82,7 +88,14 @@ int main(int argc, char* argv[]) {
         clock.start();
         ui.customTextBox->setPlainText(
             QStringLiteral("Round %1, page %Page of %EndPage").arg(round));
-        const bool shown = QTest::qWaitFor([&] { return watch.painted; }, 30000);
+        // A plain event loop, as the program's own: it wakes the moment anything happens.
+        QEventLoop loop;
+        watch.loop = &loop;
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        if (!watch.painted)
+            loop.exec();
+        watch.loop = nullptr;
+        const bool shown = watch.painted;
         const double ms = clock.nsecsElapsed() / 1e6;
         if (!shown) {
             std::fprintf(stderr, "round %d: no new picture\n", round);
