@@ -113,6 +113,8 @@ void LiveToolWorker::call(const QStringList& arguments) {
     }
     if (!m_process)
         startBatchWorker();
+    if (!m_process || !m_busy)
+        return; // it could not be started, and the call has had its answer
     const QJsonObject job{{QStringLiteral("v"), 1},
                           {QStringLiteral("id"), QString::number(m_callNumber)},
                           {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}};
