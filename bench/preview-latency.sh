@@ -4,6 +4,10 @@
 # custom text each, one at a time. Prints the driver's own measure (from the change to the
 # paint of the new picture) and the steps the preview logs itself (VELATRIX_PREVIEW_LOG):
 # the pause after the change, the tool's call, opening and drawing the result, painting it.
+# Under Xvfb it then measures from outside the program as well: the window waits
+# (preview_driver FILE 0) while bench/preview-screen-probe.c, built here with cc against Xlib
+# and libXtst, types keys into the custom text box through the X test extension and grabs the
+# preview's rectangle of the screen until its pixels change.
 # Targets: <= 100 ms for the one-page file, <= 150 ms for the book.
 #
 #   bench/preview-latency.sh [LARGE.pdf]      (after a build into build/)
@@ -47,7 +51,7 @@ mkdir -p "$work/temp" "$work/runtime"
 chmod 700 "$work/runtime"
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     display=:$((90 + RANDOM % 100))
-    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 2560x1440x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     sleep 1
     export DISPLAY=$display QT_QPA_PLATFORM=xcb
@@ -78,12 +82,41 @@ steps() {
         }' "$1"
 }
 
+# From outside: keys typed through the X server, the screen watched for the new picture.
+probe=
+libxtst=$(ls /usr/lib/*/libXtst.so.6 /usr/lib/libXtst.so.6 2>/dev/null | head -1 || true)
+if [ "$platform" = Xvfb ] && command -v cc >/dev/null && [ -n "$libxtst" ] &&
+    cc -O2 -o "$work/probe" bench/preview-screen-probe.c -lX11 "$libxtst" 2>/dev/null; then
+    probe="$work/probe"
+fi
+
+from_outside() {
+    local file=$1 log=$2 out="$work/serve.out" pid
+    VELATRIX_PREVIEW_LOG="$log" "$driver" "$file" 0 >"$out" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 120); do grep -q '^picture' "$out" && break; sleep 0.5; done
+    read -r _ tx ty tw th < <(grep '^textbox' "$out")
+    read -r _ px py pw ph < <(grep '^picture' "$out")
+    # Only the part of the picture on the screen can be watched.
+    [ $((px + pw)) -le 2560 ] || pw=$((2560 - px))
+    [ $((py + ph)) -le 1440 ] || ph=$((1440 - py))
+    "$probe" $((tx + tw / 2)) $((ty + th / 2)) "$px" "$py" "$pw" "$ph" "$rounds" | tail -1 |
+        sed 's/^/  from outside (key to screen): /'
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
 measure() {
     local name=$1 file=$2 goal=$3 log="$work/$RANDOM.log"
     echo "$name (goal <= $goal ms):"
     VELATRIX_PREVIEW_LOG="$log" "$driver" "$file" "$rounds" | tail -1 | sed 's/^/  driver: /'
     # The first picture, before the rounds, is not a change.
     steps "$log"
+    if [ -n "$probe" ]; then
+        log="$work/$RANDOM.log"
+        from_outside "$file" "$log"
+        steps "$log" | sed 's/logged steps/logged steps, from outside/'
+    fi
 }
 
 echo "preview latency on $platform, $rounds rounds each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,12 @@
 // its own steps as well.
 //
 //   preview_driver FILE.pdf [ROUNDS]
+//
+// With ROUNDS 0 it changes nothing itself: once the first picture shows, it gives the custom
+// text box the keyboard focus, prints the screen rectangles of that box and of the picture
+// ("textbox X Y W H", "picture X Y W H") and runs until it is ended, for a measurement from
+// outside the program (bench/preview-screen-probe.c types into the box and watches the
+// picture on the screen).
 
 #include "gui/filelist/FileList.h"
 #include "gui/preview/PreviewWindow.h"
@@ -22,6 +28,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,7 +64,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const int rounds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20;
     QTemporaryDir program;
     MainWindow window(program.path());
     window.show();
@@ -79,6 +86,21 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QTest::qWait(200);
+
+    if (rounds == 0) {
+        window.activateWindow();
+        ui.customTextBox->setFocus();
+        ui.customTextBox->moveCursor(QTextCursor::End);
+        const auto print = [](const char* name, QWidget* widget) {
+            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+            std::printf("%s %d %d %d %d\n", name, at.x(), at.y(), widget->width(),
+                        widget->height());
+        };
+        print("textbox", ui.customTextBox);
+        print("picture", picture);
+        std::fflush(stdout);
+        return app.exec();
+    }
 
     QList<double> times;
     for (int round = 1; round <= rounds; ++round) {
