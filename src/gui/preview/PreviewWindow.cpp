@@ -334,7 +334,8 @@ void PreviewWindow::updateNow() {
     m_pages = settings.pages;
     m_output =
         QDir(m_tool.directory()).filePath(QStringLiteral("preview-%1.pdf").arg(++m_outputNumber));
-    QStringList arguments = toolArguments(text.text, settings, input, m_output);
+    m_wholeFileArguments = toolArguments(text.text, settings, input, m_output);
+    QStringList arguments = m_wholeFileArguments;
     if (m_onlyPage >= 0)
         arguments << QStringLiteral("-only-page") << QString::number(m_onlyPage + 1);
     logStep("call");
@@ -343,6 +344,16 @@ void PreviewWindow::updateNow() {
 
 void PreviewWindow::toolFinished(const RunAndWaitResult& result) {
     logStep("answer");
+    if (!toolSucceeded(result) && m_onlyPage >= 0) {
+        // The pages counted here may not be the tool's (a damaged file is repaired by each
+        // reader its own way): the whole file, stamped as a run stamps it, says what becomes
+        // of it.
+        m_onlyPage = -1;
+        QFile::remove(m_output);
+        logStep("call");
+        m_worker->call(m_wholeFileArguments);
+        return;
+    }
     const QString output = m_output;
     m_output.clear();
     if (toolSucceeded(result) && QFileInfo::exists(output)) {

@@ -106,7 +106,8 @@ private:
     QString m_input; // of the call under way
     QString m_output;
     QString m_pages;
-    int m_onlyPage = -1; // the page the call stamps alone, from 0; -1: the whole file
+    int m_onlyPage = -1;              // the page the call stamps alone, from 0; -1: the whole file
+    QStringList m_wholeFileArguments; // the call for the whole file, as a run makes it
     int m_outputNumber = 0;
     QPdfDocument* m_document = nullptr; // the stamped result drawn now, open while shown
     bool m_paintPending = false;        // a new picture is set and not yet painted

@@ -168,6 +168,45 @@ private slots:
         QCOMPARE(shown, run);
     }
 
+    // A page tree that claims more pages than it has: the tool repairs it, and the preview
+    // shows the last page the run stamps, however another reader counts the pages.
+    void previewOfAPageTreeThatMiscounts() {
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        const QList<QByteArray> objects{
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 5 /MediaBox [0 0 300 400] >>",
+            "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>",
+            "<< /Type /Page /Parent 2 0 R >>"};
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype table = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+               " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+        const QString path = QDir(m_folders->in()).filePath("miscounted.pdf");
+        QVERIFY(writeFile(path, pdf));
+        settings::write(settings::Key::Pages, "last");
+        ui().customTextBox->setPlainText("Page %Page of %EndPage");
+        ui().fileList->Add(path);
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull() || !preview().message().isEmpty(),
+                                 10000);
+        QVERIFY2(preview().message().isEmpty(), qPrintable(preview().message()));
+        QCOMPARE(preview().shownPage(), 2);
+        const QImage shown = preview().image();
+
+        QTest::mouseClick(ui().startButton, Qt::LeftButton);
+        const QImage run = renderPdfPage(QDir(m_folders->out()).filePath("miscounted_Stamped.pdf"),
+                                         2, shown.width());
+        QVERIFY(!run.isNull());
+        QCOMPARE(shown, run);
+    }
+
     // A change while the tool works on the picture before cancels that work: the picture that
     // follows is the one of the last change, and no picture of an earlier state comes after.
     void changeDuringWorkCancelsIt() {
