@@ -616,11 +616,12 @@ often), the text keeps its place, size and colour.
   -only-page N      stamp page N alone (counted from 1) and write a document of just that
                     page, as the full run would stamp it: %Page, %EndPage, %roman and
                     %Roman take the values the page has in the whole document, and %Bates
-                    is -bates N plus the number of pages before N that -pages chooses (so
-                    -bates gives the number of the file's first stamped page). For showing
-                    one page quickly: only that page is read and written. Page N must be
-                    one -pages chooses and the document must have it, else the file fails
-                    (exit code 3). "next-bates" then gives the number after page N's.
+                    is the -bates number plus the number of pages before page N that
+                    -pages chooses (-bates is the number of the file's first stamped page).
+                    For showing one page quickly: only that page and what it uses are
+                    written. Page N must be one -pages chooses and the document must have
+                    it, else the file fails (exit code 3). "next-bates" then gives the
+                    number after page N's.
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into
