@@ -283,6 +283,23 @@ private slots:
             // The same stamps again: the fonts' subsets are taken from the earlier jobs.
             {"cyrillic-repeated", {"-add-text", "Оплачено %Page", "-font", "Helvetica"}, sample},
             {"arabic-repeated", {"-add-text", "مدفوع %Page", "-topright", "20"}, damaged},
+            // One page alone: later calls on the same file use the document an earlier call
+            // read, and give what a call that reads the file gives.
+            {"one page", {"-add-text", "B%Bates %Page", "-bates", "5", "-only-page", "3"}, sample},
+            {"one page, kept document",
+             {"-add-text", "B%Bates %Page", "-pages", "even", "-bates", "5", "-only-page", "4"},
+             sample},
+            {"one page of a list",
+             {"-add-text", "A%Bates", "-pages", "odd", "-add-text", "C%Bates", "-pages", "2-",
+              "-bottom", "20", "-font", "Helvetica", "-only-page", "3"},
+             sample},
+            {"one page no stamp chooses",
+             {"-add-text", "x", "-pages", "odd", "-only-page", "2"},
+             sample},
+            {"one page of a repaired file", {"-add-text", "D", "-only-page", "2"}, damaged},
+            {"one page after the repaired file",
+             {"-add-text", "Оплачено %Page", "-font", "Helvetica", "-only-page", "1"},
+             sample},
             {"missing", {"-add-text", "x"}, path("missing.pdf")},
             {"no page chosen", {"-add-text", "x", "-pages", "9-"}, sample},
         };
