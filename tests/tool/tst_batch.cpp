@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace harness;
 
 namespace {
@@ -269,6 +271,12 @@ private slots:
             QStringList options;
             QString input;
         };
+        const QString rightPassword = path("right password"), wrongPassword = path("wrong");
+        for (const auto& [file, text] :
+             {std::pair{rightPassword, "openpassword\n"}, std::pair{wrongPassword, "nothing\n"}}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) > 0);
+        }
         const QList<Job> jobs = {
             {"standard", {"-add-text", "Paid %Page of %EndPage", "-font", "Helvetica"}, sample},
             {"cyrillic", {"-add-text", "Оплачено %Page", "-font", "Helvetica"}, sample},
@@ -300,6 +308,20 @@ private slots:
             {"one page after the repaired file",
              {"-add-text", "Оплачено %Page", "-font", "Helvetica", "-only-page", "1"},
              sample},
+            // The document kept from a call with a password is no answer to a call without it,
+            // nor to one with a wrong one.
+            {"one page of a protected file",
+             {"-add-text", "P %Page", "-password-file", rightPassword, "-only-page", "1"},
+             password},
+            {"one page of it without the password",
+             {"-add-text", "P %Page", "-only-page", "1"},
+             password},
+            {"one page of it again",
+             {"-add-text", "P %Page", "-password-file", rightPassword, "-only-page", "1"},
+             password},
+            {"one page of it with a wrong password",
+             {"-add-text", "P %Page", "-password-file", wrongPassword, "-only-page", "1"},
+             password},
             {"missing", {"-add-text", "x"}, path("missing.pdf")},
             {"no page chosen", {"-add-text", "x", "-pages", "9-"}, sample},
         };
