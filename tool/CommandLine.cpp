@@ -184,9 +184,11 @@ std::optional<long long> parseCount(std::string_view text, long long largest) {
     return value;
 }
 
+// The largest page number a command line may give.
+constexpr long long kLargestPage = 1000000000;
+
 // all, first, last, odd, even, or numbers and ranges separated by commas: "1,3-5,8-".
 PageSelection parsePages(const std::string& value) {
-    constexpr long long kLargestPage = 1000000000;
     PageSelection selection;
     selection.text = value;
     static constexpr std::pair<std::string_view, PageSelection::Kind> kWords[] = {
@@ -317,7 +319,7 @@ bool takesValue(std::string_view arg) {
     for (std::string_view option :
          {"-add-text", "-add-image", "-stamp-page", "-scale", "-width", "-height", "-font",
           "-font-file", "-font-size", "-color", "-o", "-pages", "-opacity", "-rotate", "-bates",
-          "-bates-digits", "-stamps", "-password-file"}) {
+          "-bates-digits", "-stamps", "-password-file", "-only-page"}) {
         if (arg == option) {
             return true;
         }
@@ -670,7 +672,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
     StampOptions& options = result.options;
     bool haveInput = false, haveOutput = false, haveRewrite = false, haveDropPdfa = false,
-         haveAsAnnotation = false, haveRemoveStamps = false, havePasswordFile = false;
+         haveAsAnnotation = false, haveRemoveStamps = false, havePasswordFile = false,
+         haveOnlyPage = false;
     auto once = [](bool& seen, const std::string& option) {
         if (seen) {
             usage(option, "is given more than once");
@@ -725,6 +728,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             result.request = Request::RemoveStamps;
             continue;
         }
+        if (arg == "-only-page") {
+            once(haveOnlyPage, arg);
+            const std::string& number = value();
+            auto page = parseCount(number, kLargestPage);
+            if (!page || *page < 1) {
+                usage(arg, "needs a page number from 1 to " + std::to_string(kLargestPage) +
+                               ", not \"" + number + "\"");
+            }
+            options.onlyPage = *page;
+            continue;
+        }
         if (arg == "-drop-pdfa") {
             once(haveDropPdfa, arg);
             options.dropPdfaClaim = true;
@@ -772,7 +786,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
 
     const bool anyStampOption = !stamps.empty() || !leading.given.empty() || haveRewrite ||
-                                haveDropPdfa || haveAsAnnotation;
+                                haveDropPdfa || haveAsAnnotation || haveOnlyPage;
     if (haveRemoveStamps && anyStampOption) {
         usage("-remove-stamps", "takes no stamp options, only INPUT -o OUTPUT");
     }
@@ -855,12 +869,12 @@ std::string helpText() {
         R"(Usage: cpdf -add-text TEXT [POSITION] [-font NAME | -font-file PATH] [-font-size N] [-color C]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-bates N]
             [-bates-digits D] [-as-annotation] [-drop-pdfa] [-rewrite] [-id-from-input]
-            [-password-file FILE] INPUT -o OUTPUT
+            [-password-file FILE] [-only-page N] INPUT -o OUTPUT
        cpdf -add-image FILE [-stamp-page N] [-scale F | -width W | -height H] [POSITION]
             [-pages SPEC] [-opacity F] [-rotate DEG] [-underneath] [-drop-pdfa]
-            [-rewrite] [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
+            [-rewrite] [-id-from-input] [-password-file FILE] [-only-page N] INPUT -o OUTPUT
        cpdf STAMP [STAMP...] [-stamps FILE] [-as-annotation] [-drop-pdfa] [-rewrite]
-            [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
+            [-id-from-input] [-password-file FILE] [-only-page N] INPUT -o OUTPUT
                                  (a stamp list: each STAMP an -add-text or -add-image
                                   with its own options, as above)
        cpdf -remove-stamps [-id-from-input] [-password-file FILE] INPUT -o OUTPUT
@@ -1015,8 +1029,17 @@ place, size and colour.
                     Either the user or the owner password opens the file; a file that
                     opens without a password is opened so whatever the password given.
                     A protected INPUT without a password, or with a wrong one, fails
-                    (exit code 6); OUTPUT keeps INPUT's encryption, passwords and
+                    (exit code 7); OUTPUT keeps INPUT's encryption, passwords and
                     permissions.
+  -only-page N      stamp page N alone (counted from 1) and write a document of just that
+                    page, as the full run would stamp it: %Page, %EndPage, %roman and
+                    %Roman take the values the page has in the whole document, and %Bates
+                    is each stamp's -bates number plus the number of pages before page N
+                    that its -pages chooses (-bates is the number of the file's first
+                    page that stamp stamps). For showing one page quickly: only that page
+                    and what it uses are written. Page N must be one that some stamp's
+                    -pages chooses and the document must have it, else the file fails
+                    (exit code 3). "next-bates" then gives the number after page N's.
   -o OUTPUT         the file to write; it must not be INPUT, nor a device or a pipe. It
                     is written to a temporary file in the same folder (without a name where
                     the system allows it, else ".OUTPUT.cpdf-XXXXXX") and renamed into

@@ -123,6 +123,9 @@ struct StampOptions : Stamp {
     bool dropPdfaClaim = false; // -drop-pdfa: a stamp PDF/A forbids removes the claim
     bool idFromInput = false;   // the document ID derived from the input and the stamp, not random
     std::optional<std::string> password; // for a protected input; none: open without one
+    // -only-page: stamp this page alone (counted from 1) and write a document of just that
+    // page; 0 for a normal run. The codes keep the values the page has in the whole document.
+    long long onlyPage = 0;
     std::string input;
     std::string output;
 };

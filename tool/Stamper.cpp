@@ -11,6 +11,7 @@
 #include "StampMarking.h"
 
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -63,6 +65,41 @@ int versionNumber(const std::string& version) {
         }
     }
     return major * 100 + minor;
+}
+
+// A document read for -only-page, kept for the next such call on the same unchanged file in
+// a long-lived tool process: reading a long document's page tree is most of what showing one
+// of its pages costs. Only a document that opened cleanly is kept, so a call that reuses it
+// says and writes exactly what a call that reads the file would.
+struct KeptDocument {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;
+    std::optional<std::string> password; // the one it was opened with
+    std::unique_ptr<QPDF> pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+};
+
+// Never destroyed: at the process's end qpdf's own state may be gone before it.
+std::optional<KeptDocument>& keptDocument() {
+    static auto* kept = new std::optional<KeptDocument>;
+    return *kept;
+}
+
+// The size and time of the file at `path`; nullopt when it cannot be read.
+std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+fileState(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file = pathFromUtf8(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(file, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return std::make_pair(size, modified);
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -127,6 +164,10 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
         failNoPageChosen();
     }
     checkBatesRange();
+    if (options_.onlyPage > 0) {
+        stampOnlyPage(selected);
+        return std::nullopt;
+    }
     if ((pass == Pass::MayAppend || pass == Pass::AppendAfterRepair) && canAppendUpdate(pass)) {
         lastSection_ = findLastSection(options_.input);
         if (lastSection_) {
@@ -181,6 +222,8 @@ void Stamper::reset() {
     pages_.clear();
     stamps_.clear();
     scanner_.reset();
+    sourcePages_.clear();
+    source_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
     isolatingStreams_.clear();
@@ -307,6 +350,9 @@ void Stamper::openProtected(const std::string& input) {
 // where repairing the page tree needs objects and the object numbers leave no room for them.
 void Stamper::open(Pass pass) {
     const std::string& input = options_.input;
+    if (pass == Pass::MayAppend && reuseKeptDocument()) {
+        return;
+    }
     try {
         openProtected(input);
         std::size_t damage = readerWarnings_.report(*pdf_);
@@ -344,10 +390,46 @@ void Stamper::open(Pass pass) {
         throw Failure(ExitCode::UnreadableInput, input,
                       std::string("not a PDF file, or damaged beyond repair (") + e.what() + ")");
     }
+    prepareTextContext();
+}
+
+void Stamper::prepareTextContext() {
     textContext_.pageCount = pageCount();
-    textContext_.fileName = fileNameOf(input);
+    textContext_.fileName = fileNameOf(options_.input);
     textContext_.now = localNow();
     scanner_ = std::make_unique<SaveDepthScanner>(*pdf_);
+}
+
+// For -only-page: the document an earlier call of this process read, where the file is still
+// the same.
+bool Stamper::reuseKeptDocument() {
+    std::optional<KeptDocument>& kept = keptDocument();
+    if (options_.onlyPage <= 0 || !kept) {
+        return false;
+    }
+    const auto state = fileState(options_.input);
+    if (kept->path != options_.input || !state || state->first != kept->size ||
+        state->second != kept->modified || kept->password != options_.password) {
+        kept.reset();
+        return false;
+    }
+    pdf_ = std::move(kept->pdf);
+    pages_ = std::move(kept->pages);
+    kept.reset();
+    openedCleanly_ = true;
+    pageTreeRebuilt_ = false;
+    prepareTextContext();
+    return true;
+}
+
+// After a -only-page call: the input, read cleanly, is kept for the next call.
+void Stamper::keepDocument() {
+    const auto state = fileState(options_.input);
+    if (!source_ || !openedCleanly_ || renumbered_ || !state) {
+        return;
+    }
+    keptDocument() = KeptDocument{options_.input,    state->first,       state->second,
+                                  options_.password, std::move(source_), std::move(sourcePages_)};
 }
 
 // Writes the document into memory and reads it back: its objects are numbered from 1 again,
@@ -446,7 +528,7 @@ std::optional<int> Stamper::certificationPermission() const {
     auto key = [](QPDFObjectHandle dictionary, const char* name) {
         return dictionary.isDictionary() ? dictionary.getKey(name) : QPDFObjectHandle::newNull();
     };
-    QPDFObjectHandle signature = key(key(pdf_->getRoot(), "/Perms"), "/DocMDP");
+    QPDFObjectHandle signature = key(key(wholeDocument().getRoot(), "/Perms"), "/DocMDP");
     if (!signature.isDictionary()) {
         return std::nullopt;
     }
@@ -465,6 +547,89 @@ std::optional<int> Stamper::certificationPermission() const {
         }
     }
     return 2; // a certification signature without a readable permission: the default
+}
+
+// A document of the one page -only-page names, stamped as the whole run stamps it: its codes
+// take the values the page has in the whole document, and each stamp's %Bates counts the pages
+// before it that the stamp's -pages chooses. Only that page's objects are read and written.
+void Stamper::stampOnlyPage(const std::vector<int>& selected) {
+    const long long number = options_.onlyPage;
+    if (number > pageCount()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "has no page " + std::to_string(number) + ": it has " +
+                          std::to_string(pageCount()) + (pageCount() == 1 ? " page" : " pages"));
+    }
+    if (!std::binary_search(selected.begin(), selected.end(), number)) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      (options_.moreStamps.empty() ? "-pages " + options_.pages.text
+                                                   : std::string("the -pages of no stamp")) +
+                          " does not choose page " + std::to_string(number) +
+                          ", which -only-page names");
+    }
+    const int page = static_cast<int>(number);
+    try {
+        isolatePage(page);
+        prepareStamps();
+        for (PreparedStamp& prepared : stamps_) {
+            prepared.stampedPages = pagesChosenBefore(*prepared.stamp, page);
+        }
+        stampPage(pages_.front(), page);
+        for (PreparedStamp& prepared : stamps_) {
+            if (prepared.fonts) {
+                prepared.fonts->writeEmbedded(newObjects());
+            }
+        }
+    } catch (const Failure&) {
+        throw;
+    } catch (const QPDFExc& e) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "damaged beyond repair (" + e.getMessageDetail() + ")");
+    } catch (const std::runtime_error& e) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      std::string("cannot be stamped (") + e.what() + ")");
+    }
+    readerWarnings_.report(*source_);
+    warnings_.setMuted(false);
+    warnAfterStamping();
+    writeFullCopy(*pdf_, options_.input, options_.output, neededVersion(), options_.idFromInput);
+    keepDocument();
+}
+
+// How many pages before page `number` the stamp chooses.
+long long Stamper::pagesChosenBefore(const Stamp& stamp, int number) const {
+    long long chosen = 0;
+    for (int before = 1; before < number; ++before) {
+        chosen += stamp.pages.selects(before, pageCount()) ? 1 : 0;
+    }
+    return chosen;
+}
+
+// Makes a new document of page `number` alone the one stamped. The page keeps what it
+// inherits from the page tree; references from it to other pages become null.
+void Stamper::isolatePage(int number) {
+    QPDFPageObjectHelper& page = pages_[static_cast<std::size_t>(number - 1)];
+    QPDFObjectHandle dictionary = page.getObjectHandle();
+    if (!dictionary.isDictionary()) {
+        throw Failure(ExitCode::UnreadableInput, options_.input,
+                      "page " + std::to_string(number) + " is not a page dictionary");
+    }
+    for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
+        if (!dictionary.hasKey(key)) {
+            QPDFObjectHandle inherited = page.getAttribute(key, false);
+            if (!inherited.isNull()) {
+                dictionary.replaceKey(key, inherited);
+            }
+        }
+    }
+    auto single = std::make_unique<QPDF>();
+    ReaderWarnings::silence(*single);
+    single->emptyPDF();
+    QPDFPageDocumentHelper(*single).addPage(page, false);
+    source_ = std::move(pdf_);
+    sourcePages_ = std::move(pages_);
+    pdf_ = std::move(single);
+    pages_ = QPDFPageDocumentHelper(*pdf_).getAllPages();
+    scanner_ = std::make_unique<SaveDepthScanner>(*pdf_);
 }
 
 // The next number of the first stamp that shows %Bates.
@@ -508,7 +673,7 @@ void Stamper::checkBatesRange() const {
 // state. Transparency (an opacity below 1, a picture's own) is refused in a PDF/A-1 document
 // unless its claim may be dropped.
 void Stamper::prepareStamps() {
-    const int pdfaPart = declaredPdfaPart(*pdf_);
+    const int pdfaPart = declaredPdfaPart(wholeDocument());
     const std::vector<const Stamp*> list = stampList();
     const bool anyOpacity = std::any_of(list.begin(), list.end(),
                                         [](const Stamp* stamp) { return stamp->opacity < 1; });

@@ -43,7 +43,8 @@ public:
     // no output file is left behind and an existing file of the output's name is unchanged.
     void run();
 
-    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The input's page count (with -only-page too, where the page stamped is alone).
+    int pageCount() const { return static_cast<int>((source_ ? sourcePages_ : pages_).size()); }
     // The first Bates number not used, where the text holds %Bates.
     std::optional<long long> nextBates() const;
 
@@ -84,6 +85,14 @@ private:
     std::vector<int> selectedPages() const;
     void failNoPageChosen();
     void checkBatesRange() const;
+    void stampOnlyPage(const std::vector<int>& selected);
+    long long pagesChosenBefore(const Stamp& stamp, int number) const;
+    void isolatePage(int number);
+    void prepareTextContext();
+    // The input's document: with -only-page the one the page came from, else the one stamped.
+    QPDF& wholeDocument() const { return source_ ? *source_ : *pdf_; }
+    bool reuseKeptDocument();
+    void keepDocument();
     void prepareStamps();
     void prepareFont(PreparedStamp& prepared);
     void stampPage(QPDFPageObjectHelper& page, int number);
@@ -132,6 +141,9 @@ private:
     ReaderWarnings readerWarnings_;
     std::shared_ptr<Buffer> renumbered_; // the renumbered document pdf_ reads; outlives it
     std::unique_ptr<QPDF> pdf_;
+    // With -only-page: the input, whose page pdf_ (a document of that page alone) copied.
+    std::unique_ptr<QPDF> source_;
+    std::vector<QPDFPageObjectHelper> sourcePages_; // its pages, found when it was read
     // Where new objects are made while an update is to be appended (see prepareNewObjects).
     std::unique_ptr<QPDF> scratch_;
     std::string scratchBytes_;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace harness;
 
 namespace {
@@ -269,6 +271,12 @@ private slots:
             QStringList options;
             QString input;
         };
+        const QString rightPassword = path("right password"), wrongPassword = path("wrong");
+        for (const auto& [file, text] :
+             {std::pair{rightPassword, "openpassword\n"}, std::pair{wrongPassword, "nothing\n"}}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) > 0);
+        }
         const QList<Job> jobs = {
             {"standard", {"-add-text", "Paid %Page of %EndPage", "-font", "Helvetica"}, sample},
             {"cyrillic", {"-add-text", "Оплачено %Page", "-font", "Helvetica"}, sample},
@@ -283,6 +291,37 @@ private slots:
             // The same stamps again: the fonts' subsets are taken from the earlier jobs.
             {"cyrillic-repeated", {"-add-text", "Оплачено %Page", "-font", "Helvetica"}, sample},
             {"arabic-repeated", {"-add-text", "مدفوع %Page", "-topright", "20"}, damaged},
+            // One page alone: later calls on the same file use the document an earlier call
+            // read, and give what a call that reads the file gives.
+            {"one page", {"-add-text", "B%Bates %Page", "-bates", "5", "-only-page", "3"}, sample},
+            {"one page, kept document",
+             {"-add-text", "B%Bates %Page", "-pages", "even", "-bates", "5", "-only-page", "4"},
+             sample},
+            {"one page of a list",
+             {"-add-text", "A%Bates", "-pages", "odd", "-add-text", "C%Bates", "-pages", "2-",
+              "-bottom", "20", "-font", "Helvetica", "-only-page", "3"},
+             sample},
+            {"one page no stamp chooses",
+             {"-add-text", "x", "-pages", "odd", "-only-page", "2"},
+             sample},
+            {"one page of a repaired file", {"-add-text", "D", "-only-page", "2"}, damaged},
+            {"one page after the repaired file",
+             {"-add-text", "Оплачено %Page", "-font", "Helvetica", "-only-page", "1"},
+             sample},
+            // The document kept from a call with a password is no answer to a call without it,
+            // nor to one with a wrong one.
+            {"one page of a protected file",
+             {"-add-text", "P %Page", "-password-file", rightPassword, "-only-page", "1"},
+             password},
+            {"one page of it without the password",
+             {"-add-text", "P %Page", "-only-page", "1"},
+             password},
+            {"one page of it again",
+             {"-add-text", "P %Page", "-password-file", rightPassword, "-only-page", "1"},
+             password},
+            {"one page of it with a wrong password",
+             {"-add-text", "P %Page", "-password-file", wrongPassword, "-only-page", "1"},
+             password},
             {"missing", {"-add-text", "x"}, path("missing.pdf")},
             {"no page chosen", {"-add-text", "x", "-pages", "9-"}, sample},
         };

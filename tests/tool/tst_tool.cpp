@@ -200,6 +200,7 @@ private slots:
                                    "-rewrite",
                                    "-password-file",
                                    "CPDF_PASSWORD",
+                                   "-only-page",
                                    "next-bates",
                                    "appended",
                                    "-add-image",

@@ -79,6 +79,7 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     // run.
     m_stampJob->setPasswords([] { return std::make_unique<AskedPasswords>(); });
     m_preview = new PreviewWindow([this] { return previewFile(); }, *this, this);
+    m_preview->setEarlierFiles([this] { return previewEarlierFiles(); });
     placePreview();
     connectButtons();
     connectMenu();
@@ -401,6 +402,16 @@ QString MainWindow::previewFile() const {
     QTreeWidgetItem* current = m_ui.fileList->currentItem();
     const int index = current ? m_ui.fileList->indexOfTopLevelItem(current) + 1 : 1;
     return index <= m_ui.fileList->Count() ? m_ui.fileList->ItemText(index) : QString();
+}
+
+// The entries a run stamps before the one the preview shows.
+QStringList MainWindow::previewEarlierFiles() const {
+    QTreeWidgetItem* current = m_ui.fileList->currentItem();
+    const int shown = current ? m_ui.fileList->indexOfTopLevelItem(current) + 1 : 1;
+    QStringList files;
+    for (int index = 1; index < shown && index <= m_ui.fileList->Count(); ++index)
+        files.append(m_ui.fileList->ItemText(index));
+    return files;
 }
 
 void MainWindow::useCustomText(const QString& text) {

@@ -103,6 +103,7 @@ private:
     // Locks (or frees) the controls whose values a run under way uses.
     void lockRunSettings(bool locked);
     QString previewFile() const;
+    QStringList previewEarlierFiles() const;
     void useCustomText(const QString& text);
     void connectButtons();
     void installPointerRule();

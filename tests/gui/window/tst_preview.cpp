@@ -120,6 +120,126 @@ private slots:
         QVERIFY(renderPdfPage(ui().fileList->ItemText(1), page, shown.width()) != shown);
     }
 
+    // With %Bates the preview of any entry shows the number the run gives that page: the
+    // numbers go on from the chosen pages of the entries above it.
+    void previewShowsTheRunsBatesNumber_data() {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("entry");       // the entry shown, from 1
+        QTest::addColumn<int>("page");        // its page shown, from 0
+        QTest::addColumn<QString>("summary"); // the run's Bates range of that entry
+        QTest::newRow("first file, all pages") << "all" << 1 << 0 << "a.pdf: 00041\u201300044";
+        QTest::newRow("second file, all pages") << "all" << 2 << 0 << "b.pdf: 00045";
+        // The one-page file has no page 2: it gets no numbers.
+        QTest::newRow("third file, from page 2") << "2-" << 3 << 1 << "c.pdf: 00044\u201300046";
+        QTest::newRow("third file, even pages") << "even" << 3 << 1 << "c.pdf: 00043\u201300044";
+    }
+    void previewShowsTheRunsBatesNumber() {
+        QFETCH(QString, pages);
+        QFETCH(int, entry);
+        QFETCH(int, page);
+        QFETCH(QString, summary);
+        settings::write(settings::Key::Pages, pages);
+        settings::write(settings::Key::BatesStart, "41");
+        settings::write(settings::Key::BatesDigits, "5");
+        ui().customTextBox->setPlainText("Bates %Bates");
+        ui().positionBox->setCurrentText("Top Left");
+        const QStringList names{"a.pdf", "b.pdf", "c.pdf"};
+        ui().fileList->Add(input("pdflatex-4-pages.pdf", names[0]));
+        ui().fileList->Add(input("minimal-document.pdf", names[1]));
+        ui().fileList->Add(input("pdflatex-4-pages.pdf", names[2]));
+        ui().fileList->setCurrentItem(ui().fileList->topLevelItem(entry - 1));
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(preview().windowTitle().contains(names[entry - 1]), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull() || !preview().message().isEmpty(),
+                                 10000);
+        QVERIFY2(preview().message().isEmpty(), qPrintable(preview().message()));
+        QCOMPARE(preview().shownPage(), page);
+        const QImage shown = preview().image();
+
+        QTest::mouseClick(ui().startButton, Qt::LeftButton);
+        QCOMPARE(m_dialogs->messageTexts().size(), 1);
+        QVERIFY2(m_dialogs->messageTexts().first().contains(summary),
+                 qPrintable(m_dialogs->messageTexts().first()));
+        const QString result =
+            QDir(m_folders->out())
+                .filePath(QFileInfo(names[entry - 1]).completeBaseName() + "_Stamped.pdf");
+        const QImage run = renderPdfPage(result, page, shown.width());
+        QVERIFY(!run.isNull());
+        QCOMPARE(shown, run);
+    }
+
+    // A page tree that claims more pages than it has: the tool repairs it, and the preview
+    // shows the last page the run stamps, however another reader counts the pages.
+    void previewOfAPageTreeThatMiscounts() {
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        const QList<QByteArray> objects{
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 5 /MediaBox [0 0 300 400] >>",
+            "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>",
+            "<< /Type /Page /Parent 2 0 R >>"};
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets.append(pdf.size());
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype table = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+               " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+        const QString path = QDir(m_folders->in()).filePath("miscounted.pdf");
+        QVERIFY(writeFile(path, pdf));
+        settings::write(settings::Key::Pages, "last");
+        ui().customTextBox->setPlainText("Page %Page of %EndPage");
+        ui().fileList->Add(path);
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull() || !preview().message().isEmpty(),
+                                 10000);
+        QVERIFY2(preview().message().isEmpty(), qPrintable(preview().message()));
+        QCOMPARE(preview().shownPage(), 2);
+        const QImage shown = preview().image();
+
+        QTest::mouseClick(ui().startButton, Qt::LeftButton);
+        const QImage run = renderPdfPage(QDir(m_folders->out()).filePath("miscounted_Stamped.pdf"),
+                                         2, shown.width());
+        QVERIFY(!run.isNull());
+        QCOMPARE(shown, run);
+    }
+
+    // A change while the tool works on the picture before cancels that work: the picture that
+    // follows is the one of the last change, and no picture of an earlier state comes after.
+    void changeDuringWorkCancelsIt() {
+        ui().fileList->Add(input("pdflatex-4-pages.pdf", "four.pdf"));
+        m_window->menu().preview->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview().image().isNull(), 10000);
+        ui().customTextBox->setPlainText("Earlier state");
+        preview().updateNow();
+        const QImage earlier = waitForPicture() ? preview().image() : QImage();
+        QVERIFY(!earlier.isNull());
+
+        QSignalSpy updated(&preview(), &PreviewWindow::updated);
+        ui().customTextBox->setPlainText("Stale state");
+        preview().updateNow(); // the tool starts on it
+        ui().customTextBox->setPlainText("Last state");
+        preview().updateNow(); // and is cancelled
+        QVERIFY(updated.wait(10000));
+        const QImage last = preview().image();
+        QVERIFY(!last.isNull());
+        QVERIFY(last != earlier);
+
+        // The same state again, with nothing cancelled, gives the same picture, and no other
+        // picture came in between.
+        preview().updateNow();
+        QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, 10000);
+        QCOMPARE(preview().image(), last);
+        ui().customTextBox->setPlainText("Stale state");
+        preview().updateNow();
+        QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 3, 10000);
+        QVERIFY(preview().image() != last);
+        QCOMPARE(updated.count(), 3);
+    }
+
     // A change of an option makes a new picture; the source file and the output folder stay
     // untouched throughout, and the tool's private folder goes when the preview closes.
     void previewFollowsChangesAndWritesNothingOutside() {
@@ -277,6 +397,31 @@ private slots:
         QFETCH(int, pageCount);
         QFETCH(int, first);
         QCOMPARE(firstChosenPage(pages, pageCount), first);
+    }
+
+    // As many pages as the tool stamps for each choice: the Bates numbers of the files after.
+    void chosenPageCountOfEachChoice_data() {
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("all") << "all" << 7 << 7;
+        QTest::newRow("first") << "first" << 7 << 1;
+        QTest::newRow("last") << "last" << 7 << 1;
+        QTest::newRow("odd of seven") << "odd" << 7 << 4;
+        QTest::newRow("even of seven") << "even" << 7 << 3;
+        QTest::newRow("even of one") << "even" << 1 << 0;
+        QTest::newRow("overlapping ranges") << "2-5,4-6,5" << 10 << 5;
+        QTest::newRow("open range") << "8-" << 10 << 3;
+        QTest::newRow("beyond the end") << "3,9-12" << 10 << 3;
+        QTest::newRow("out of order, blanks") << "9, 1-2 ,5" << 10 << 4;
+        QTest::newRow("none in the file") << "20-" << 10 << 0;
+        QTest::newRow("empty file") << "all" << 0 << 0;
+    }
+    void chosenPageCountOfEachChoice() {
+        QFETCH(QString, pages);
+        QFETCH(int, pageCount);
+        QFETCH(int, chosen);
+        QCOMPARE(chosenPageCount(pages, pageCount), chosen);
     }
 };
 
