@@ -659,6 +659,7 @@ QString journalStatus(const FileOutcome& outcome) {
         return QStringLiteral("skipped");
     case FileOutcome::Kind::Failed:
         return QStringLiteral("failed");
+    case FileOutcome::Kind::PasswordNeeded: // tried again at the next start, given a password
     case FileOutcome::Kind::NotReached:
         break;
     }
