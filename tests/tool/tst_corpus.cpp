@@ -85,10 +85,9 @@ private slots:
         QCOMPARE(fileSha256(input), before);
 
         if (runProgram("qpdf", {"--requires-password", input}).exitCode == 0) {
-            QCOMPARE(r.exitCode, 3);
-            QVERIFY2(
-                r.err.contains(QFileInfo(input).filePath().toUtf8() + ": a password is needed"),
-                r.err.constData());
+            QCOMPARE(r.exitCode, 7);
+            QVERIFY2(r.err.contains(QFileInfo(input).filePath().toUtf8() + ": needs a password"),
+                     r.err.constData());
             QVERIFY(!QFile::exists(output));
             return;
         }
