@@ -11,10 +11,10 @@
 #   ROUNDS=5 COUNT=500 bench/many-files.sh small
 #   SAMPLE=path/to/small.pdf BOOK=path/to/long.pdf bench/many-files.sh book
 #
-# SAMPLE defaults to ../shared/corpus/pdflatex-4-pages.pdf beside the checkout, else the copy
-# in tests/data/corpus. BOOK defaults to nine copies of GeoTopo-komprimiert.pdf joined with
-# qpdf (1,053 pages, each with its own content and images) where that corpus file is there,
-# else 250 copies of the small sample joined (1,000 pages). The sides alternate for ROUNDS
+# SAMPLE defaults to tests/data/corpus/pdflatex-4-pages.pdf. BOOK defaults to nine copies of
+# GeoTopo-komprimiert.pdf joined with qpdf (1,053 pages, each with its own content and images)
+# where VELATRIX_CORPUS names a folder of real-world PDFs holding it, else 250 copies of the
+# small sample joined (1,000 pages). The sides alternate for ROUNDS
 # rounds (3) so they see the same machine load; the medians and their ratios come last. Wall
 # time of whole processes, velatrix's start included.
 set -euo pipefail
@@ -25,10 +25,7 @@ build=${BUILD:-build}
 rounds=${ROUNDS:-3}
 count=${COUNT:-500}
 books=${BOOKS:-16}
-shared=../shared/corpus
-[ -d "$shared" ] || shared=/work/shared/corpus
-sample=${SAMPLE:-$shared/pdflatex-4-pages.pdf}
-[ -f "$sample" ] || sample=tests/data/corpus/pdflatex-4-pages.pdf
+sample=${SAMPLE:-tests/data/corpus/pdflatex-4-pages.pdf}
 
 [ -x "$build/velatrix" ] || { echo "missing $build/velatrix: build first" >&2; exit 1; }
 command -v qpdf >/dev/null || { echo "needs qpdf" >&2; exit 1; }
@@ -67,7 +64,7 @@ small)
     names=(cp jobs1 jobs2)
     ;;
 book)
-    geotopo=$shared/GeoTopo-komprimiert.pdf
+    geotopo=${VELATRIX_CORPUS:-/nonexistent}/GeoTopo-komprimiert.pdf
     book=${BOOK:-}
     if [ -z "$book" ]; then
         book=$work/book.pdf
