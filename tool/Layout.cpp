@@ -140,6 +140,27 @@ void anchorOf(Position position, Offset offset, double w, double h, double& x, d
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Where something `width` wide starts across a page `pageWidth` wide: the left positions `offset.x`
+// in from the left edge, the right ones as far in from the right, the top and bottom centres
+// moved right by `offset.x`, the rest centred.
+double horizontalStart(Position position, const Offset& offset, double pageWidth, double width) {
+    switch (position) {
+    case Position::TopLeft:
+    case Position::Left:
+    case Position::BottomLeft:
+        return offset.x;
+    case Position::TopRight:
+    case Position::Right:
+    case Position::BottomRight:
+        return pageWidth - offset.x - width;
+    case Position::Top:
+    case Position::Bottom:
+        return pageWidth / 2 + offset.x - width / 2;
+    default:
+        return pageWidth / 2 - width / 2;
+    }
+}
+
 } // namespace
 
 Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& lines, double fontSize,
@@ -190,26 +211,8 @@ Placement placeLines(const PageFrame& frame, const std::vector<LineExtent>& line
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             const double lineWidth = lines[i].width;
-            double u = 0, v = 0;
-            switch (position) {
-            case Position::TopLeft:
-            case Position::Left:
-            case Position::BottomLeft:
-                u = offset.x;
-                break;
-            case Position::TopRight:
-            case Position::Right:
-            case Position::BottomRight:
-                u = w - offset.x - lineWidth;
-                break;
-            case Position::Top:
-            case Position::Bottom:
-                u = w / 2 + offset.x - lineWidth / 2;
-                break;
-            default:
-                u = w / 2 - lineWidth / 2;
-                break;
-            }
+            const double u = horizontalStart(position, offset, w, lineWidth);
+            double v = 0;
             switch (position) {
             case Position::Top:
             case Position::TopLeft:
@@ -268,26 +271,8 @@ Placement placeBox(const PageFrame& frame, double width, double height, Position
         const double x = -width / 2, y = -height / 2;
         view = {cs, sn, -sn, cs, w / 2 + cs * x - sn * y, h / 2 + sn * x + cs * y};
     } else {
-        double u = 0, v = 0;
-        switch (position) {
-        case Position::TopLeft:
-        case Position::Left:
-        case Position::BottomLeft:
-            u = offset.x;
-            break;
-        case Position::TopRight:
-        case Position::Right:
-        case Position::BottomRight:
-            u = w - offset.x - width;
-            break;
-        case Position::Top:
-        case Position::Bottom:
-            u = w / 2 + offset.x - width / 2;
-            break;
-        default:
-            u = w / 2 - width / 2;
-            break;
-        }
+        const double u = horizontalStart(position, offset, w, width);
+        double v = 0;
         switch (position) {
         case Position::Top:
         case Position::TopLeft:
