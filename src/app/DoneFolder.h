@@ -11,3 +11,29 @@
 // set (the source then stays where it was).
 QString moveToDoneFolder(const QString& source, const QString& doneFolder,
                          const QString& relativePath, QString* error);
+
+// The platform's part of the move, in DoneFolder_unix.cpp and DoneFolder_windows.cpp. Each
+// failure comes with the system's reason.
+namespace donefolder {
+
+enum class Renamed {
+    Yes,
+    NameTaken,       // `to` exists: nothing was replaced
+    OtherFileSystem, // the two lie on different file systems (volumes)
+    Failed,
+};
+
+// Renames `from` to `to`, never replacing a file.
+Renamed renameNoReplace(const QString& from, const QString& to, QString* reason);
+
+// Copies `source` to the new file `copy` with its permissions and times and writes it through
+// to the disk. A half-written copy is removed.
+bool copyThrough(const QString& source, const QString& copy, QString* reason);
+
+// Writes the folder's entries (a rename into it) through to the disk.
+bool syncFolder(const QString& folder, QString* reason);
+
+// Removes a file.
+bool removeFile(const QString& path, QString* reason);
+
+} // namespace donefolder

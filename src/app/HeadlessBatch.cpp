@@ -3,6 +3,7 @@
 #include "app/DoneFolder.h"
 #include "app/JsonEvents.h"
 #include "app/PresetFile.h"
+#include "app/StopRequests.h"
 #include "app/StoredSettings.h"
 #include "app/WatchJournal.h"
 #include "app/WatchedFolder.h"
@@ -27,7 +28,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -37,18 +37,6 @@
 namespace {
 
 constexpr int kBarWidth = 30;
-constexpr int kInterruptExit = 128 + SIGINT;
-constexpr int kTerminateExit = 128 + SIGTERM;
-
-// The signals that ask a batch to stop: the first stops starting files, the second ends the
-// files under way. Counted in a handler, acted on by a timer of the event loop.
-volatile std::sig_atomic_t interruptions = 0;
-volatile std::sig_atomic_t lastStopSignal = 0;
-
-extern "C" void onStopSignal(int signalNumber) {
-    interruptions = interruptions + 1;
-    lastStopSignal = signalNumber;
-}
 
 bool errorIsTerminal() {
 #ifdef Q_OS_UNIX
@@ -491,10 +479,7 @@ int exitCodeOf(const QList<FileOutcome>& outcomes, bool strict) {
 } // namespace
 
 int runHeadlessBatch(const CommandLine& commandLine) {
-    // A reader that went away (a batch piped into head) never ends the run.
-#ifdef Q_OS_UNIX
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignoreBrokenPipes();
     std::optional<SettingsOverlay> preset;
     if (!choosePreset(commandLine, preset))
         return 2;
@@ -578,20 +563,13 @@ int runHeadlessBatch(const CommandLine& commandLine) {
     // Ctrl+C (or SIGTERM): no further file is started and the ones under way finish; a second
     // one ends those too. The tool processes run in a process group of their own, so a
     // terminal's Ctrl+C reaches this program alone.
-    interruptions = 0;
-    lastStopSignal = 0;
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    int acted = 0;
-    QTimer watch;
-    watch.setInterval(50);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const int seen = interruptions;
-        if (seen == acted)
+    StopRequests stops;
+    bool running = true;
+    QObject::connect(&stops, &StopRequests::requested, [&](int count) {
+        if (!running)
             return;
-        acted = seen;
         progress.endBar();
-        if (seen == 1) {
+        if (count == 1) {
             run.requestStop();
             QTextStream(stderr) << "velatrix: stopping after the files under way (once more to "
                                    "stop them now)"
@@ -600,12 +578,8 @@ int runHeadlessBatch(const CommandLine& commandLine) {
             run.stopNow();
         }
     });
-    watch.start();
     run.start();
-    watch.stop();
-    // The handlers stay until the program ends: a signal that comes while the summary is
-    // written is one more request to stop a run that has stopped, not a reason to die without
-    // its summary and exit code.
+    running = false;
     progress.endBar();
     ui::setDialogs(nullptr);
 
@@ -613,10 +587,8 @@ int runHeadlessBatch(const CommandLine& commandLine) {
     int code = exitCodeOf(outcomes, commandLine.strict);
     if (outcomes.isEmpty() || unusableListed)
         code = 1; // the run could not begin (its message says why), or a listed name was lost
-    if (lastStopSignal == SIGTERM)
-        code = kTerminateExit;
-    else if (lastStopSignal == SIGINT)
-        code = kInterruptExit;
+    if (stops.exitCode() != 0)
+        code = stops.exitCode();
     if (commandLine.json)
         writeJson(jsonevents::finished(outcomes, code));
     return code;
@@ -677,12 +649,7 @@ int runWatchedFolder(const CommandLine& given) {
     });
     if (!commandLine.doneFolder.isEmpty())
         commandLine.doneFolder = QDir::cleanPath(QFileInfo(given.doneFolder).absoluteFilePath());
-#ifdef Q_OS_UNIX
-    std::signal(SIGPIPE, SIG_IGN);
-    // The check for writers takes a lease for an instant; a writer that opens the file just
-    // then sends this signal, which must not end the program.
-    std::signal(SIGIO, SIG_IGN);
-#endif
+    ignoreBrokenPipes();
     std::optional<SettingsOverlay> preset;
     if (!choosePreset(commandLine, preset))
         return 2;
@@ -711,10 +678,9 @@ int runWatchedFolder(const CommandLine& given) {
     TerminalProgress progress(false, commandLine.detail);
     NoPointer pointer;
 
-    interruptions = 0;
-    lastStopSignal = 0;
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    StopRequests stops;
+    bool journalBroken = false; // nothing more is stamped without a journal
+    const auto stopping = [&] { return stops.count() > 0 || journalBroken; };
 
     QEventLoop loop;
     StampJob* current = nullptr;
@@ -769,7 +735,8 @@ int runWatchedFolder(const CommandLine& given) {
             if (!status.isEmpty() && !journal.record(file.key, status, &error)) {
                 sayProblem(QString(), error);
                 code = 1;
-                interruptions = interruptions + 1; // nothing more without a journal
+                journalBroken = true;
+                run.requestStop();
             }
             if (commandLine.json)
                 writeJson(jsonevents::fileDone(first + index, outcome));
@@ -782,17 +749,10 @@ int runWatchedFolder(const CommandLine& given) {
         current = nullptr;
     };
 
-    // The signals are looked at by a timer of their own: a timer does not fire again while its
+    // The requests come through a timer of their own: a timer does not fire again while its
     // own handler runs, and the passes below run the stamping inside their handler.
-    int acted = 0;
-    QTimer stopWatch;
-    stopWatch.setInterval(50);
-    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
-        const int seen = interruptions;
-        if (seen == acted)
-            return;
-        acted = seen;
-        if (current && seen == 1)
+    QObject::connect(&stops, &StopRequests::requested, [&](int count) {
+        if (current && count == 1)
             current->requestStop();
         else if (current)
             current->stopNow();
@@ -802,23 +762,21 @@ int runWatchedFolder(const CommandLine& given) {
     QTimer tick;
     tick.setInterval(std::clamp(static_cast<int>(commandLine.settleSeconds * 250), 50, 1000));
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (busy || interruptions > 0)
+        if (busy || stopping())
             return;
         busy = true;
         stampReady();
         busy = false;
-        if (interruptions > 0)
+        if (stopping())
             loop.quit();
     });
     QObject::connect(&folder, &WatchedFolder::changed, &folder, &WatchedFolder::rescan);
     folder.rescan();
-    stopWatch.start();
     tick.start();
     if (messages && !commandLine.json)
         QTextStream(stderr) << "velatrix: watching " << oneLine(watched) << Qt::endl;
     loop.exec();
     tick.stop();
-    stopWatch.stop();
     ui::setDialogs(nullptr);
     if (commandLine.json)
         writeJson(jsonevents::finished(outcomes, code));

@@ -5,12 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 QString WatchJournal::fileName() {
     return QStringLiteral(".velatrix-watch-journal");
 }
@@ -40,19 +34,18 @@ bool WatchJournal::open(const QString& outputFolder, QString* error) {
             m_status.insert(keyText(key), entry.value(QLatin1String("status")).toString());
         }
     }
-    m_descriptor = ::open(QFile::encodeName(m_path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (m_descriptor < 0) {
-        *error = QStringLiteral("%1: the journal cannot be written: %2")
-                     .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    QString reason;
+    m_file = openForAppending(m_path, &reason);
+    if (m_file == kNoFile) {
+        *error = QStringLiteral("%1: the journal cannot be written: %2").arg(m_path, reason);
         return false;
     }
     return true;
 }
 
 WatchJournal::~WatchJournal() {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    if (m_file != kNoFile)
+        closeFile(m_file);
 }
 
 bool WatchJournal::contains(const FileKey& key) const {
@@ -71,22 +64,13 @@ bool WatchJournal::record(const FileKey& key, const QString& status, QString* er
     // A line that a crash cut short must not join the next one: each entry starts on a line of
     // its own.
     const QByteArray line = '\n' + QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-    qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(m_descriptor, line.constData() + written,
-                                  static_cast<size_t>(line.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = QStringLiteral("%1: the journal cannot be written: %2")
-                         .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        written += n;
-    }
-    if (::fdatasync(m_descriptor) != 0) {
-        *error = QStringLiteral("%1: the journal cannot be written to the disk: %2")
-                     .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    QString reason;
+    bool written = false;
+    if (!appendThrough(m_file, line, &reason, &written)) {
+        *error = written
+                     ? QStringLiteral("%1: the journal cannot be written to the disk: %2")
+                           .arg(m_path, reason)
+                     : QStringLiteral("%1: the journal cannot be written: %2").arg(m_path, reason);
         return false;
     }
     m_status.insert(keyText(key), status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -38,7 +39,18 @@ public:
 
 private:
     static QString keyText(const FileKey& key);
+
+    // The platform's part, in WatchJournal_unix.cpp and WatchJournal_windows.cpp: the journal
+    // file opened for appending (made when missing), an append that returns once the text is
+    // on the disk, and the close. Failures come with the system's reason.
+    using NativeFile = qintptr;
+    static constexpr NativeFile kNoFile = -1;
+    static NativeFile openForAppending(const QString& path, QString* reason);
+    static bool appendThrough(NativeFile file, const QByteArray& text, QString* reason,
+                              bool* written);
+    static void closeFile(NativeFile file);
+
     QString m_path;
-    int m_descriptor = -1;
+    NativeFile m_file = kNoFile;
     QHash<QString, QString> m_status; // keyText -> status
 };

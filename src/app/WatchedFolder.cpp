@@ -8,12 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 qint64 monotonicMs() {
@@ -32,26 +26,6 @@ bool isInside(const QString& path, const QString& folder) {
 }
 
 } // namespace
-
-bool isOpenForWriting(const QString& path) {
-#ifdef F_SETLEASE
-    // A read lease is refused with EAGAIN while any process holds the file open for writing.
-    // It is let go at once; a writer that opens the file meanwhile waits only for that.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    bool writing = false;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    else
-        writing = errno == EAGAIN || errno == EBUSY;
-    ::close(fd);
-    return writing;
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
-}
 
 WatchedFolder::WatchedFolder(const QString& folder, bool subfolders,
                              const QStringList& excludedFolders, int settleMs,
@@ -111,14 +85,14 @@ void WatchedFolder::rescan() {
     const qint64 now = monotonicMs();
     QHash<QString, Seen> seen;
     for (const QString& path : candidateFiles()) {
-        struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        const QFileInfo status(path);
+        if (!status.isFile()) // gone meanwhile, or not a plain file
             continue;
-        const qint64 modified =
-            static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+        const qint64 size = status.size();
+        const qint64 modified = status.lastModified().toMSecsSinceEpoch();
         Seen entry = m_seen.value(path);
-        if (entry.size != status.st_size || entry.modifiedMs != modified) {
-            entry = {status.st_size, modified, now};
+        if (entry.size != size || entry.modifiedMs != modified) {
+            entry = {size, modified, now};
             m_taken.remove(path);
         }
         seen.insert(path, entry);

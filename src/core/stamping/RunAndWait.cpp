@@ -91,6 +91,11 @@ void prepareToolProcess(QProcess& process, ToolInput input) {
         Q_UNUSED(parent);
 #endif
     });
+#elif defined(Q_OS_WIN)
+    // A group of its own, so that Ctrl+C in the console reaches the program alone, which lets
+    // the files under way finish.
+    process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NEW_PROCESS_GROUP; });
 #endif
 }
 
@@ -167,6 +172,7 @@ RunAndWaitResult runToolAndWait(const QString& program, const QStringList& argum
     process.setCreateProcessArgumentsModifier([style](QProcess::CreateProcessArguments* args) {
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = showCommand(style);
+        args->flags |= CREATE_NEW_PROCESS_GROUP; // as prepareToolProcess gives it
         if (style == 0)
             args->flags |= CREATE_NO_WINDOW;
     });
