@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include <QDir>
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 WatchJournal::NativeFile WatchJournal::openForAppending(const QString& path, QString* reason) {
