@@ -1058,6 +1058,45 @@ Geben Sie ihr Passwort ein.</translation>
     </message>
 </context>
 <context>
+    <name>ResultName</name>
+    <message>
+        <source>the name pattern has a &quot;}&quot; without its &quot;{&quot;</source>
+        <translation>das Namensmuster enthält ein „}“ ohne zugehöriges „{“</translation>
+    </message>
+    <message>
+        <source>the name pattern has a &quot;{&quot; without its &quot;}&quot;</source>
+        <translation>das Namensmuster enthält ein „{“ ohne zugehöriges „}“</translation>
+    </message>
+    <message>
+        <source>the name pattern has the unknown field {%1}; the fields are %2</source>
+        <translation>das Namensmuster enthält das unbekannte Feld {%1}; die Felder sind %2</translation>
+    </message>
+    <message>
+        <source>the name pattern is empty; the default is %1</source>
+        <translation>das Namensmuster ist leer; die Vorgabe ist %1</translation>
+    </message>
+    <message>
+        <source>the name pattern holds a path separator (&quot;%1&quot;): a result&apos;s name cannot lead into another folder</source>
+        <translation>das Namensmuster enthält ein Pfadtrennzeichen („%1“): der Name eines Ergebnisses kann nicht in einen anderen Ordner führen</translation>
+    </message>
+    <message>
+        <source>the name pattern holds a control character</source>
+        <translation>das Namensmuster enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the name pattern holds &quot;..&quot;</source>
+        <translation>das Namensmuster enthält „..“</translation>
+    </message>
+    <message>
+        <source>the name pattern gives it an empty name</source>
+        <translation>das Namensmuster ergibt einen leeren Namen</translation>
+    </message>
+    <message>
+        <source>the name pattern gives it no name of its own (&quot;%1&quot;)</source>
+        <translation>das Namensmuster ergibt keinen eigenen Namen („%1“)</translation>
+    </message>
+</context>
+<context>
     <name>RunAndWait</name>
     <message>
         <source>Please wait.. %1</source>

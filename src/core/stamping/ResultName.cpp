@@ -56,12 +56,12 @@ struct Piece {
 
 // The pieces of `pattern`, or the problem with it.
 QString splitPattern(const QString& pattern, QList<Piece>* pieces) {
-    auto tr = [](const char* text) { return QCoreApplication::translate("ResultName", text); };
     QString literal;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('}'))
-            return tr("the name pattern has a \"}\" without its \"{\"");
+            return QCoreApplication::translate("ResultName",
+                                               "the name pattern has a \"}\" without its \"{\"");
         if (c != QLatin1Char('{')) {
             literal.append(c);
             continue;
@@ -69,11 +69,14 @@ QString splitPattern(const QString& pattern, QList<Piece>* pieces) {
         const qsizetype close = pattern.indexOf(QLatin1Char('}'), i + 1);
         const qsizetype nextOpen = pattern.indexOf(QLatin1Char('{'), i + 1);
         if (close < 0 || (nextOpen >= 0 && nextOpen < close))
-            return tr("the name pattern has a \"{\" without its \"}\"");
+            return QCoreApplication::translate("ResultName",
+                                               "the name pattern has a \"{\" without its \"}\"");
         const QString name = pattern.mid(i + 1, close - i - 1);
         const std::optional<Field> field = fieldNamed(name);
         if (!field)
-            return tr("the name pattern has the unknown field {%1}; the fields are %2")
+            return QCoreApplication::translate(
+                       "ResultName",
+                       "the name pattern has the unknown field {%1}; the fields are %2")
                 .arg(safeForFileName(name), fieldList());
         if (!literal.isEmpty())
             pieces->append({literal, std::nullopt});
@@ -124,20 +127,23 @@ QString safeForFileName(const QString& text) {
 }
 
 QString resultNamePatternProblem(const QString& pattern) {
-    auto tr = [](const char* text) { return QCoreApplication::translate("ResultName", text); };
     if (pattern.trimmed().isEmpty())
-        return tr("the name pattern is empty; the default is %1")
+        return QCoreApplication::translate("ResultName",
+                                           "the name pattern is empty; the default is %1")
             .arg(QLatin1String(kDefaultResultNamePattern));
     for (const QChar c : pattern) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return tr("the name pattern holds a path separator (\"%1\"): a result's name cannot "
-                      "lead into another folder")
+            return QCoreApplication::translate(
+                       "ResultName",
+                       "the name pattern holds a path separator (\"%1\"): a result's name cannot "
+                       "lead into another folder")
                 .arg(c);
         if (isControl(c))
-            return tr("the name pattern holds a control character");
+            return QCoreApplication::translate("ResultName",
+                                               "the name pattern holds a control character");
     }
     if (pattern.contains(QLatin1String("..")))
-        return tr("the name pattern holds \"..\"");
+        return QCoreApplication::translate("ResultName", "the name pattern holds \"..\"");
     QList<Piece> pieces;
     return splitPattern(pattern, &pieces);
 }

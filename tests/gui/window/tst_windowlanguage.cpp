@@ -420,6 +420,44 @@ private slots:
                  qPrintable(messages.first()));
     }
 
+    // Why a result name pattern cannot be used reaches More Options in German, the pattern's
+    // own words as typed.
+    void resultNameReasonsAreGerman_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("path separator")
+            << "{name}/x"
+            << "Der Ergebnisname kann nicht verwendet werden: das Namensmuster enthält ein "
+               "Pfadtrennzeichen („/“): der Name eines Ergebnisses kann nicht in einen anderen "
+               "Ordner führen.";
+        QTest::newRow("unknown field") << "{nom}"
+                                       << "Der Ergebnisname kann nicht verwendet werden: das "
+                                          "Namensmuster enthält das unbekannte Feld {nom}; die "
+                                          "Felder sind {name} {ext} {date} {time} {n} "
+                                          "{bates-first} {bates-last} {folder}.";
+        QTest::newRow("brace left open") << "{name"
+                                         << "Der Ergebnisname kann nicht verwendet werden: das "
+                                            "Namensmuster enthält ein „{“ ohne zugehöriges „}“.";
+        QTest::newRow("parent folder") << "..{name}"
+                                       << "Der Ergebnisname kann nicht verwendet werden: das "
+                                          "Namensmuster enthält „..“.";
+        QTest::newRow("empty") << " "
+                               << "Der Ergebnisname kann nicht verwendet werden: das "
+                                  "Namensmuster ist leer; die Vorgabe ist {name}_Stamped.";
+    }
+    void resultNameReasonsAreGerman() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, message);
+        m_window->menu().moreOptions->trigger();
+        MoreOptionsDialog* dialog = m_window->moreOptionsDialog();
+        QVERIFY(dialog);
+        dialog->controls().resultName->setText(pattern);
+        m_dialogs->clear();
+        dialog->controls().okButton->click();
+        QCOMPARE(m_dialogs->messageTexts(), QStringList{message});
+        dialog->controls().cancelButton->click();
+    }
+
     // Every shipped message has a finished, non-empty translation.
     void everyMessageIsTranslated() {
         QString error;
