@@ -34,6 +34,8 @@ const std::vector<settings::Key>& presetKeys() {
         Key::OutputFolder,
         Key::StampTime,
         Key::DateTimeTime,
+        Key::StampDate,
+        Key::DateTimeDate,
         Key::CustomText,
         Key::SaveMode,
         Key::Pages,

@@ -70,6 +70,8 @@ const std::vector<KeyInfo>& keyTable() {
          &defaultOutputFolder},
         {Key::StampTime, QStringLiteral("Stamp Time 1"), C::Text, QString()},
         {Key::DateTimeTime, QStringLiteral("Stamp Time 2"), C::Text, QString()},
+        {Key::StampDate, QStringLiteral("Stamp Date 1"), C::Text, QString()},
+        {Key::DateTimeDate, QStringLiteral("Stamp Date 2"), C::Text, QString()},
         {Key::CustomText, QStringLiteral("Text5"), C::Text, QString()},
         {Key::SaveMode, QStringLiteral("Background Type"), C::Number, 1},
         {Key::SampleFiles, QStringLiteral("Snapshot"), C::Scrambled, QString()},

@@ -30,6 +30,8 @@ enum class Key {
     OutputFolder,             // the chosen output folder
     StampTime,                // the time box of a time stamp
     DateTimeTime,             // the time box of a date-and-time stamp
+    StampDate,                // the date picker of a date stamp, as yyyy-MM-dd; empty: today
+    DateTimeDate,             // the date picker of a date-and-time stamp, likewise
     CustomText,               // the custom text
     SaveMode,                 // 1: to the chosen folder; anything else: beside the original
     SampleFiles,              // the scrambled list of the example files

@@ -54,6 +54,11 @@ void storeTextOnChange(QLineEdit* box, Key key) {
                      [key](const QString& text) { settings::write(key, text); });
 }
 
+void storeDateOnChange(QDateEdit* picker, Key key) {
+    QObject::connect(picker, &QDateEdit::dateChanged, picker,
+                     [key](QDate date) { settings::write(key, date.toString(Qt::ISODate)); });
+}
+
 } // namespace
 
 QRadioButton* stampKindButton(const MainWindowControls& ui, StampKind kind) {
@@ -153,6 +158,8 @@ void connectReactions(const MainWindowControls& ui) {
     storeTextOnChange(ui.outputFolderBox, Key::OutputFolder);
     storeTextOnChange(ui.stampTimeBox, Key::StampTime);
     storeTextOnChange(ui.dateTimeTimeBox, Key::DateTimeTime);
+    storeDateOnChange(ui.stampDatePicker, Key::StampDate);
+    storeDateOnChange(ui.dateTimeDatePicker, Key::DateTimeDate);
     QPlainTextEdit* custom = ui.customTextBox;
     QObject::connect(custom, &QPlainTextEdit::textChanged, custom,
                      [custom] { settings::write(Key::CustomText, custom->toPlainText()); });

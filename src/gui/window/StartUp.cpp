@@ -51,8 +51,10 @@ enum class Conversion {
     SaveMode,        // 1 selects "save to this folder", any other number the original's folder
     OptionFlag,      // an option button is selected or cleared
     CheckState,      // a check box from 0 or 1
-    TodaysDate,      // a date picker shows today; nothing is stored
-    CurrentTime,     // a time box shows the time now; nothing is stored
+    TodaysDate,      // a date picker shows today (and stores it)
+    CurrentTime,     // a time box shows the time now (and stores it)
+    StoredDate,      // a date picker shows the stored date; none stored: today
+    StoredTime,      // a time box shows the stored time; none stored: the time now
     FollowsSaveMode, // the output folder frame is usable only while "save to this folder" is on
 };
 
@@ -61,7 +63,9 @@ enum class Conversion {
 // remedy runs the remedy at `errorLine`.
 struct RestoreStep {
     int line;
-    std::optional<Key> key; // none: the value comes from the clock or from other controls
+    // None: the value comes from other controls. The start shows the clock's date and time;
+    // choosing a preset restores their stored values (restoreChoices).
+    std::optional<Key> key;
     QWidget* control;
     Conversion conversion;
     int errorLine = 0;                 // 0: no remedy
@@ -210,12 +214,29 @@ void runStep(const ui::GuardedProcedure& proc, const MainWindowControls& ui,
                   [&] { restoreCheckState(static_cast<QCheckBox*>(step.control), *step.key); });
         return;
     case Conversion::TodaysDate:
-        proc.step(step.line,
-                  [&] { static_cast<QDateEdit*>(step.control)->setDate(QDate::currentDate()); });
+        proc.step(step.line, [&] {
+            static_cast<QDateEdit*>(step.control)->setDate(QDate::currentDate());
+            // Stored also when the picker showed today already: a preset saved now holds it.
+            settings::write(*step.key, QDate::currentDate().toString(Qt::ISODate));
+        });
         return;
     case Conversion::CurrentTime:
         proc.step(step.line,
                   [&] { static_cast<QLineEdit*>(step.control)->setText(currentTime()); });
+        return;
+    case Conversion::StoredDate:
+        proc.step(step.line, [&] {
+            const QDate stored = QDate::fromString(settings::read(*step.key), Qt::ISODate);
+            static_cast<QDateEdit*>(step.control)
+                ->setDate(stored.isValid() ? stored : QDate::currentDate());
+        });
+        return;
+    case Conversion::StoredTime:
+        proc.step(step.line, [&] {
+            const QString stored = settings::read(*step.key);
+            static_cast<QLineEdit*>(step.control)
+                ->setText(stored.trimmed().isEmpty() ? currentTime() : stored);
+        });
         return;
     case Conversion::FollowsSaveMode:
         chooseByValue(
@@ -241,10 +262,10 @@ std::vector<RestoreStep> restoreSteps(const MainWindowControls& ui) {
         {184, Key::StampCustomTextChosen, ui.stampCustomTextOption, C::OptionFlag},
         {186, Key::StampFilePropertyChosen, ui.stampFilePropertyOption, C::OptionFlag},
         {188, Key::ShowMilliseconds, ui.showMillisecondsBox, C::CheckState},
-        {190, std::nullopt, ui.stampDatePicker, C::TodaysDate},
-        {192, std::nullopt, ui.dateTimeDatePicker, C::TodaysDate},
-        {194, std::nullopt, ui.stampTimeBox, C::CurrentTime},
-        {196, std::nullopt, ui.dateTimeTimeBox, C::CurrentTime},
+        {190, Key::StampDate, ui.stampDatePicker, C::TodaysDate},
+        {192, Key::DateTimeDate, ui.dateTimeDatePicker, C::TodaysDate},
+        {194, Key::StampTime, ui.stampTimeBox, C::CurrentTime},
+        {196, Key::DateTimeTime, ui.dateTimeTimeBox, C::CurrentTime},
         {204, Key::FileDateIndex, ui.fileDateBox, C::ListIndex, 0, 0, 0, 198,
          StampChoices::fileDates()},
         {214, Key::FileDateLayout, ui.fileDateLayoutBox, C::ItemText, 0, 0, 0, 206,
@@ -254,6 +275,16 @@ std::vector<RestoreStep> restoreSteps(const MainWindowControls& ui) {
         {220, std::nullopt, ui.outputFolderFrame, C::FollowsSaveMode, 0, 222, 224},
         {254, Key::FontIndex, ui.fontBox, C::ListIndex, 0, 0, 0, 226, StampChoices::fonts()},
     };
+}
+
+// The same step when a preset is chosen: its dates and times are shown where the start shows
+// the clock's.
+RestoreStep withStoredDateAndTime(RestoreStep step) {
+    if (step.conversion == Conversion::TodaysDate)
+        step.conversion = Conversion::StoredDate;
+    else if (step.conversion == Conversion::CurrentTime)
+        step.conversion = Conversion::StoredTime;
+    return step;
 }
 
 } // namespace
@@ -291,7 +322,7 @@ constexpr int Skin = 100, Title = 102, FindHandPointer = 104, LoadHandPointer = 
 void restoreChoices(const MainWindowControls& ui) {
     const auto proc = ui::GuardedProcedure::ofMainWindow(QStringLiteral("PresetBox_Click"));
     for (const RestoreStep& step : restoreSteps(ui))
-        runStep(proc, ui, step);
+        runStep(proc, ui, withStoredDateAndTime(step));
     proc.step(LoadStep::ShowChoices, [&] {
         ui.customTextBox->setPlainText(settings::read(Key::CustomText));
         if (const auto kind = OptionReactions::selectedStampKind(ui))

@@ -28,7 +28,8 @@ struct Context {
 void prepareWindow(const MainWindowControls& ui, const Context& context);
 
 // Shows the stored choices again in the controls (a preset was just written into the store):
-// the restore steps of the start, under their own procedure, and the custom text.
+// the restore steps of the start, under their own procedure, with the stored dates and times
+// where the start shows today and the time now, and the custom text.
 void restoreChoices(const MainWindowControls& ui);
 
 // The program's icon.

@@ -11,14 +11,21 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/stamping/ToolArguments.h"
+#include "gui/actions/ColorSwatch.h"
+#include "gui/options/MoreOptionsDialog.h"
 #include "gui/window/MainWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +55,102 @@ QString describe(const Shown& s) {
         .arg(s.folder);
 }
 
+// One value for every choice the window and More Options show: two of these that differ in
+// every choice let a test see each control come back.
+struct EveryChoice {
+    QRadioButton* (*kind)(const MainWindowControls&);
+    QString text;
+    QDate date, dateTimeDate;
+    QString time, dateTimeTime;
+    bool milliseconds;
+    int fileDate, fileDateLayout, position, font;
+    QString size;
+    QColor colour;
+    bool besideSource;
+    QString folderName; // below the test's folder
+    // More Options
+    int pagesChoice;
+    QString pagesList;
+    int opacity;
+    std::optional<double> angle; // none: the position's own
+    bool underneath;
+    int edgeUnit; // 0 points, 1 millimetres
+    double edgeDistance;
+    QString batesPrefix;
+    int batesStart, batesDigits, existingResult;
+    bool keepModifiedTime, keepFolderStructure;
+    int jobs;
+    QString resultName;
+};
+
+// Far from the defaults in every choice.
+EveryChoice unusualChoices() {
+    return {[](const MainWindowControls& c) { return c.stampDateTimeOption; },
+            "Received\non %Date",
+            QDate(2024, 2, 29),
+            QDate(2031, 12, 31),
+            "07:08:09",
+            "23:59:58",
+            true,
+            2,
+            2,
+            9,
+            7,
+            "17.5",
+            QColor(0x12, 0x34, 0x56),
+            false,
+            "unusual",
+            5,
+            "2-3,7-",
+            35,
+            33.5,
+            true,
+            1,
+            12.0,
+            "INV-",
+            1000,
+            6,
+            2,
+            true,
+            true,
+            1,
+            "{n}-{name}"};
+}
+
+// Another value in every choice, most of them the defaults.
+EveryChoice otherChoices() {
+    return {[](const MainWindowControls& c) { return c.stampCustomTextOption; },
+            "Draft",
+            QDate(2023, 7, 4),
+            QDate(2022, 1, 2),
+            "11:00:00",
+            "01:02:03",
+            false,
+            1,
+            1,
+            3,
+            2,
+            "36",
+            QColor(0xff, 0, 0),
+            true,
+            "other",
+            0,
+            "",
+            100,
+            std::nullopt,
+            false,
+            0,
+            50.0,
+            "",
+            1,
+            0,
+            1,
+            false,
+            false,
+            3,
+            "{folder}_{name}"};
+}
+
 } // namespace
 
 class TestWindowPresets : public QObject {
@@ -62,6 +165,8 @@ private slots:
     void renameAndDeleteKeepTheListRight();
     void unusableNamesAreRefusedAndAskedAgain_data();
     void unusableNamesAreRefusedAndAskedAgain();
+    void everyChoiceComesBackWithItsPreset_data();
+    void everyChoiceComesBackWithItsPreset();
     void exportThenImportGivesTheSameChoices();
     void aDamagedPresetFileIsNamedAndChangesNothing();
 
@@ -73,6 +178,10 @@ private:
     // Sets a recognisable set of choices through the controls, as a person would.
     void setChoices(const QString& text, int position, int font, const QString& size, bool beside);
     void choosePreset(const QString& name);
+    // Sets every choice through the window's controls and More Options, as a person would.
+    void setEveryChoice(const EveryChoice& choice);
+    // What every control of the window and of More Options shows, by control.
+    QMap<QString, QString> everyShownChoice();
 
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_work;
@@ -137,6 +246,144 @@ void TestWindowPresets::choosePreset(const QString& name) {
     QVERIFY2(index >= 0, qPrintable(name));
     presetBox()->setCurrentIndex(index);
     emit presetBox()->activated(index);
+}
+
+void TestWindowPresets::setEveryChoice(const EveryChoice& choice) {
+    choice.kind(ui())->click();
+    ui().customTextBox->setPlainText(choice.text);
+    ui().stampDatePicker->setDate(choice.date);
+    ui().dateTimeDatePicker->setDate(choice.dateTimeDate);
+    ui().stampTimeBox->setText(choice.time);
+    ui().dateTimeTimeBox->setText(choice.dateTimeTime);
+    ui().showMillisecondsBox->setChecked(choice.milliseconds);
+    ui().fileDateBox->setCurrentIndex(choice.fileDate);
+    ui().fileDateLayoutBox->setCurrentIndex(choice.fileDateLayout);
+    ui().positionBox->setCurrentIndex(choice.position);
+    ui().fontBox->setCurrentIndex(choice.font);
+    ui().fontSizeBox->setEditText(choice.size);
+    m_dialogs->nextColor(choice.colour);
+    ui().colorButton->click();
+    // The output folder first: "Keep the folder structure" is offered with it only.
+    ui().saveToFolderOption->click();
+    const QString folder = QDir(m_work->path()).filePath(choice.folderName);
+    QVERIFY(QDir().mkpath(folder));
+    ui().outputFolderBox->setText(folder);
+    emit ui().outputFolderBox->editingFinished();
+
+    m_form->menu().moreOptions->trigger();
+    MoreOptionsDialog* dialog = m_form->moreOptionsDialog();
+    QVERIFY(dialog);
+    const MoreOptionsDialog::Controls& more = dialog->controls();
+    more.pagesChoice->setCurrentIndex(choice.pagesChoice);
+    more.pagesList->setText(choice.pagesList);
+    more.opacity->setValue(choice.opacity);
+    more.positionAngle->setChecked(!choice.angle);
+    if (choice.angle)
+        more.angle->setValue(*choice.angle);
+    (choice.underneath ? more.under : more.over)->setChecked(true);
+    more.edgeUnit->setCurrentIndex(choice.edgeUnit);
+    more.edgeDistance->setValue(choice.edgeDistance);
+    more.batesPrefix->setText(choice.batesPrefix);
+    more.batesStart->setValue(choice.batesStart);
+    more.batesDigits->setValue(choice.batesDigits);
+    more.existingResult->setCurrentIndex(choice.existingResult);
+    more.keepModifiedTime->setChecked(choice.keepModifiedTime);
+    more.keepFolderStructure->setChecked(choice.keepFolderStructure);
+    more.jobs->setValue(choice.jobs);
+    more.resultName->setText(choice.resultName);
+    more.okButton->click();
+    QVERIFY2(!m_form->moreOptionsDialog(), qPrintable(m_dialogs->messageTexts().join("\n")));
+
+    if (choice.besideSource)
+        ui().saveBesideOriginalOption->click();
+}
+
+QMap<QString, QString> TestWindowPresets::everyShownChoice() {
+    QMap<QString, QString> shown;
+    const auto number = [](double value) { return QString::number(value, 'f', 2); };
+    const auto flag = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    for (QRadioButton* kind : {ui().stampDateOption, ui().stampTimeOption, ui().stampDateTimeOption,
+                               ui().stampCustomTextOption, ui().stampFilePropertyOption}) {
+        if (kind->isChecked())
+            shown["stamp kind"] = kind->objectName();
+    }
+    shown["custom text"] = ui().customTextBox->toPlainText();
+    shown["date"] = ui().stampDatePicker->date().toString(Qt::ISODate);
+    shown["date of date and time"] = ui().dateTimeDatePicker->date().toString(Qt::ISODate);
+    shown["time"] = ui().stampTimeBox->text();
+    shown["time of date and time"] = ui().dateTimeTimeBox->text();
+    shown["milliseconds"] = flag(ui().showMillisecondsBox->isChecked());
+    shown["file date"] = QString::number(ui().fileDateBox->currentIndex());
+    shown["file date layout"] = QString::number(ui().fileDateLayoutBox->currentIndex());
+    shown["position"] = QString::number(ui().positionBox->currentIndex());
+    shown["font"] = QString::number(ui().fontBox->currentIndex());
+    shown["font size"] = ui().fontSizeBox->currentText();
+    shown["colour"] = QString::number(ui().colorSwatch->colorValue());
+    shown["beside the source"] = flag(ui().saveBesideOriginalOption->isChecked());
+    shown["to the folder"] = flag(ui().saveToFolderOption->isChecked());
+    shown["output folder"] = ui().outputFolderBox->text();
+
+    m_form->menu().moreOptions->trigger();
+    MoreOptionsDialog* dialog = m_form->moreOptionsDialog();
+    if (!dialog)
+        return shown;
+    const MoreOptionsDialog::Controls& more = dialog->controls();
+    shown["pages"] =
+        QString::number(more.pagesChoice->currentIndex()) + " " + more.pagesList->text();
+    shown["opacity"] = QString::number(more.opacity->value());
+    shown["angle"] = more.positionAngle->isChecked() ? "own" : number(more.angle->value());
+    shown["underneath"] = flag(more.under->isChecked());
+    shown["over"] = flag(more.over->isChecked());
+    shown["edge distance"] =
+        number(more.edgeDistance->value()) + " " + more.edgeUnit->currentText();
+    shown["Bates prefix"] = more.batesPrefix->text();
+    shown["Bates start"] = QString::number(more.batesStart->value());
+    shown["Bates digits"] = QString::number(more.batesDigits->value());
+    shown["existing result"] = QString::number(more.existingResult->currentIndex());
+    shown["keep modified time"] = flag(more.keepModifiedTime->isChecked());
+    shown["keep folder structure"] = flag(more.keepFolderStructure->isChecked());
+    shown["files at once"] = QString::number(more.jobs->value());
+    shown["result name"] = more.resultName->text();
+    more.cancelButton->click();
+    return shown;
+}
+
+// Every choice the window and More Options show is part of a preset: after every control was
+// changed, choosing the preset shows each one as it was saved, in both directions (a preset's
+// value that equals a default is written back as well).
+void TestWindowPresets::everyChoiceComesBackWithItsPreset_data() {
+    QTest::addColumn<bool>("unusualSaved");
+    QTest::newRow("unusual choices back over others") << true;
+    QTest::newRow("other choices back over unusual ones") << false;
+}
+
+void TestWindowPresets::everyChoiceComesBackWithItsPreset() {
+    QFETCH(bool, unusualSaved);
+    const EveryChoice saved = unusualSaved ? unusualChoices() : otherChoices();
+    const EveryChoice changed = unusualSaved ? otherChoices() : unusualChoices();
+    start();
+    setEveryChoice(saved);
+    const QMap<QString, QString> before = everyShownChoice();
+    m_dialogs->nextInput(QString("Everything"));
+    m_form->menu().savePresetAs->trigger();
+
+    setEveryChoice(changed);
+    const QMap<QString, QString> meanwhile = everyShownChoice();
+    QCOMPARE(meanwhile.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(meanwhile.value(it.key()) != it.value(),
+                 qPrintable("not changed by the test: " + it.key() + " = " + it.value()));
+
+    choosePreset("Everything");
+    const QMap<QString, QString> after = everyShownChoice();
+    QStringList wrong;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (after.value(it.key()) != it.value())
+            wrong.append(QStringLiteral("%1: %2 instead of %3")
+                             .arg(it.key(), after.value(it.key()), it.value()));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
+    QVERIFY(m_dialogs->messageTexts().isEmpty());
 }
 
 // Save As… keeps what the controls show; after other changes, choosing the preset shows it
