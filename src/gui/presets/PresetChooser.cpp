@@ -22,8 +22,9 @@ QString fileFilter() {
 } // namespace
 
 PresetChooser::PresetChooser(const MainWindowMenu& menu, std::function<void()> showStoredChoices,
-                             QObject* parent)
-    : QObject(parent), m_menu(menu), m_showStoredChoices(std::move(showStoredChoices)) {
+                             std::function<void()> storeShownChoices, QObject* parent)
+    : QObject(parent), m_menu(menu), m_showStoredChoices(std::move(showStoredChoices)),
+      m_storeShownChoices(std::move(storeShownChoices)) {
     connect(m_menu.presetBox, &QComboBox::activated, this, &PresetChooser::choose);
     const std::pair<QAction*, void (PresetChooser::*)()> wiring[] = {
         {m_menu.savePresetAs, &PresetChooser::saveAs},
@@ -80,6 +81,8 @@ void PresetChooser::choose(int index) {
             show(QString());
             return;
         }
+        // A choice the preset does not hold keeps what the window shows.
+        m_storeShownChoices();
         presets::applyValues(*values);
         m_showStoredChoices();
     }
@@ -116,6 +119,7 @@ void PresetChooser::saveAs() {
                                  currentPreset(), QString());
     if (name.isEmpty())
         return;
+    m_storeShownChoices();
     presets::savePreset(name, presets::currentValues());
     presets::setLastUsedPreset(name);
     show(name);
@@ -188,6 +192,7 @@ void PresetChooser::importPreset() {
         return;
     presets::savePreset(name, read.values);
     presets::setLastUsedPreset(name);
+    m_storeShownChoices();
     presets::applyValues(read.values);
     m_showStoredChoices();
     show(name);

@@ -15,9 +15,11 @@
 class PresetChooser : public QObject {
     Q_OBJECT
 public:
-    // `showStoredChoices` makes the window's controls show what the store holds.
+    // `showStoredChoices` makes the window's controls show what the store holds;
+    // `storeShownChoices` writes into the store what the controls show and do not store as
+    // they change, before a preset is saved or chosen.
     PresetChooser(const MainWindowMenu& menu, std::function<void()> showStoredChoices,
-                  QObject* parent = nullptr);
+                  std::function<void()> storeShownChoices, QObject* parent = nullptr);
 
     // Fills the list from the store and shows the preset chosen last.
     void fill();
@@ -40,4 +42,5 @@ private:
 
     const MainWindowMenu& m_menu;
     std::function<void()> m_showStoredChoices;
+    std::function<void()> m_storeShownChoices;
 };

@@ -98,7 +98,8 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     StartUp::prepareWindow(m_ui, context);
     connectPreviewTriggers();
     m_presets = new PresetChooser(
-        m_menu, [this] { StartUp::restoreChoices(m_ui); }, this);
+        m_menu, [this] { StartUp::restoreChoices(m_ui); },
+        [this] { OptionReactions::storeShownDates(m_ui); }, this);
     m_presets->fill();
 
     placeOnScreen();

@@ -54,11 +54,6 @@ void storeTextOnChange(QLineEdit* box, Key key) {
                      [key](const QString& text) { settings::write(key, text); });
 }
 
-void storeDateOnChange(QDateEdit* picker, Key key) {
-    QObject::connect(picker, &QDateEdit::dateChanged, picker,
-                     [key](QDate date) { settings::write(key, date.toString(Qt::ISODate)); });
-}
-
 } // namespace
 
 QRadioButton* stampKindButton(const MainWindowControls& ui, StampKind kind) {
@@ -117,6 +112,11 @@ void saveModeReaction(const MainWindowControls& ui) {
     applySaveModeEnabling(ui);
 }
 
+void storeShownDates(const MainWindowControls& ui) {
+    settings::write(Key::StampDate, ui.stampDatePicker->date().toString(Qt::ISODate));
+    settings::write(Key::DateTimeDate, ui.dateTimeDatePicker->date().toString(Qt::ISODate));
+}
+
 void connectReactions(const MainWindowControls& ui) {
     // An option button reacts when it becomes selected: a click on it, or the program
     // selecting it. Becoming unselected is the other button's reaction.
@@ -158,8 +158,6 @@ void connectReactions(const MainWindowControls& ui) {
     storeTextOnChange(ui.outputFolderBox, Key::OutputFolder);
     storeTextOnChange(ui.stampTimeBox, Key::StampTime);
     storeTextOnChange(ui.dateTimeTimeBox, Key::DateTimeTime);
-    storeDateOnChange(ui.stampDatePicker, Key::StampDate);
-    storeDateOnChange(ui.dateTimeDatePicker, Key::DateTimeDate);
     QPlainTextEdit* custom = ui.customTextBox;
     QObject::connect(custom, &QPlainTextEdit::textChanged, custom,
                      [custom] { settings::write(Key::CustomText, custom->toPlainText()); });

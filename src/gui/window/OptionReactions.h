@@ -27,6 +27,11 @@ void stampKindReaction(const MainWindowControls& ui, StampKind kind);
 // them; the custom text box stays enabled whatever the kind.
 void applyStampKindEnabling(const MainWindowControls& ui, StampKind kind);
 
+// Writes the two date pickers' dates into the store. The pickers have no reaction: the start
+// shows today without storing it, so they are stored only when the window's choices are (a
+// preset saved or chosen).
+void storeShownDates(const MainWindowControls& ui);
+
 // Writes "Option8" and "Option9" from the two save-mode buttons, then applies the enabling.
 void saveModeReaction(const MainWindowControls& ui);
 // The output folder box and its button are usable only when results go to that folder.

@@ -51,8 +51,8 @@ enum class Conversion {
     SaveMode,        // 1 selects "save to this folder", any other number the original's folder
     OptionFlag,      // an option button is selected or cleared
     CheckState,      // a check box from 0 or 1
-    TodaysDate,      // a date picker shows today (and stores it)
-    CurrentTime,     // a time box shows the time now (and stores it)
+    TodaysDate,      // a date picker shows today; nothing is stored
+    CurrentTime,     // a time box shows the time now (its reaction stores it)
     StoredDate,      // a date picker shows the stored date; none stored: today
     StoredTime,      // a time box shows the stored time; none stored: the time now
     FollowsSaveMode, // the output folder frame is usable only while "save to this folder" is on
@@ -214,11 +214,8 @@ void runStep(const ui::GuardedProcedure& proc, const MainWindowControls& ui,
                   [&] { restoreCheckState(static_cast<QCheckBox*>(step.control), *step.key); });
         return;
     case Conversion::TodaysDate:
-        proc.step(step.line, [&] {
-            static_cast<QDateEdit*>(step.control)->setDate(QDate::currentDate());
-            // Stored also when the picker showed today already: a preset saved now holds it.
-            settings::write(*step.key, QDate::currentDate().toString(Qt::ISODate));
-        });
+        proc.step(step.line,
+                  [&] { static_cast<QDateEdit*>(step.control)->setDate(QDate::currentDate()); });
         return;
     case Conversion::CurrentTime:
         proc.step(step.line,

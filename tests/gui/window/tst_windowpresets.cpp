@@ -167,6 +167,7 @@ private slots:
     void unusableNamesAreRefusedAndAskedAgain();
     void everyChoiceComesBackWithItsPreset_data();
     void everyChoiceComesBackWithItsPreset();
+    void aPresetWithoutDatesKeepsTheShownDates();
     void exportThenImportGivesTheSameChoices();
     void aDamagedPresetFileIsNamedAndChangesNothing();
 
@@ -384,6 +385,30 @@ void TestWindowPresets::everyChoiceComesBackWithItsPreset() {
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
     QVERIFY(m_dialogs->messageTexts().isEmpty());
+}
+
+// A preset stored by an earlier version holds no dates: choosing it keeps the dates the
+// window shows, not whatever the store held from an earlier save.
+void TestWindowPresets::aPresetWithoutDatesKeepsTheShownDates() {
+    start();
+    ui().stampDatePicker->setDate(QDate(2020, 5, 6));
+    m_dialogs->nextInput(QString("With a date"));
+    m_form->menu().savePresetAs->trigger();
+    presets::Values earlier = presets::currentValues();
+    earlier.remove(settings::storedName(settings::Key::StampDate));
+    earlier.remove(settings::storedName(settings::Key::DateTimeDate));
+    presets::savePreset("Earlier", earlier);
+    m_form.reset();
+
+    start();
+    const QDate shown(2029, 8, 9);
+    ui().stampDatePicker->setDate(shown);
+    ui().dateTimeDatePicker->setDate(shown);
+    choosePreset("Earlier");
+    QCOMPARE(ui().stampDatePicker->date(), shown);
+    QCOMPARE(ui().dateTimeDatePicker->date(), shown);
+    choosePreset("With a date");
+    QCOMPARE(ui().stampDatePicker->date(), QDate(2020, 5, 6));
 }
 
 // Save As… keeps what the controls show; after other changes, choosing the preset shows it
