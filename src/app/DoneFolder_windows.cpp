@@ -18,6 +18,33 @@ bool failWith(DWORD code, QString* reason) {
     return false;
 }
 
+// Clears the read-only attribute, which keeps a file from being written or removed (on Unix
+// the folder's permission decides that). Returns the attributes it had.
+DWORD makeWritable(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    return attributes;
+}
+
+// Flushes the file at `path` to the disk; its attributes stay as they were.
+DWORD flushToDisk(const std::wstring& path) {
+    const DWORD attributes = makeWritable(path);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD code = ERROR_SUCCESS;
+    if (file == INVALID_HANDLE_VALUE) {
+        code = GetLastError();
+    } else {
+        if (!FlushFileBuffers(file))
+            code = GetLastError();
+        CloseHandle(file);
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(path.c_str(), attributes);
+    return code;
+}
+
 } // namespace
 
 namespace donefolder {
@@ -47,17 +74,9 @@ bool copyThrough(const QString& source, const QString& copy, QString* reason) {
     if (!CopyFileExW(wide(source).c_str(), wide(copy).c_str(), nullptr, nullptr, &cancelled,
                      COPY_FILE_FAIL_IF_EXISTS))
         return failWith(GetLastError(), reason);
-    HANDLE file = CreateFileW(wide(copy).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD code = ERROR_SUCCESS;
-    if (file == INVALID_HANDLE_VALUE) {
-        code = GetLastError();
-    } else {
-        if (!FlushFileBuffers(file))
-            code = GetLastError();
-        CloseHandle(file);
-    }
+    const DWORD code = flushToDisk(wide(copy));
     if (code != ERROR_SUCCESS) {
+        makeWritable(wide(copy));
         DeleteFileW(wide(copy).c_str());
         return failWith(code, reason);
     }
@@ -72,7 +91,19 @@ bool syncFolder(const QString& folder, QString* reason) {
 }
 
 bool removeFile(const QString& path, QString* reason) {
-    return DeleteFileW(wide(path).c_str()) || failWith(GetLastError(), reason);
+    if (DeleteFileW(wide(path).c_str()))
+        return true;
+    const DWORD code = GetLastError();
+    if (code != ERROR_ACCESS_DENIED)
+        return failWith(code, reason);
+    const DWORD attributes = makeWritable(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return failWith(code, reason);
+    if (DeleteFileW(wide(path).c_str()))
+        return true;
+    const DWORD again = GetLastError();
+    SetFileAttributesW(wide(path).c_str(), attributes); // it stays as it was
+    return failWith(again, reason);
 }
 
 } // namespace donefolder
