@@ -60,11 +60,12 @@ std::string utf16Hex(const std::u32string& text) {
     return result;
 }
 
-// Font programs and maps compressed at zlib's fastest level: a few percent larger than its
-// default, in a third of the time, which for a small stamp is much of the whole run.
-QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& data) {
+// A stream of data compressed already. Font programs and maps are compressed at zlib's fastest
+// level: a few percent larger than its default, in a third of the time, which for a small
+// stamp is much of the whole run.
+QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& deflated) {
     QPDFObjectHandle stream = pdf.newStream();
-    stream.replaceStreamData(deflateSized(data, 1), QPDFObjectHandle::newName("/FlateDecode"),
+    stream.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"),
                              QPDFObjectHandle::newNull());
     return stream;
 }
@@ -238,10 +239,6 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
     return data;
 }
 
-namespace {
-
-// The size and modification time of a font file, to notice a file replaced between two files
-// stamped by one process; empty when it cannot be read.
 std::string fileStampOf(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path file = pathFromUtf8(path);
@@ -255,8 +252,6 @@ std::string fileStampOf(const std::string& path) {
     }
     return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
 }
-
-} // namespace
 
 LoadedFaces::~LoadedFaces() {
     for (auto& [face, entry] : entries_) {
@@ -275,6 +270,7 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
         if (kept != loaded->entries_.end() && !fileStamp.empty() &&
             kept->second.fileStamp == fileStamp) {
             std::unique_ptr<EmbeddedFont> font(new EmbeddedFont(face, kept->second));
+            font->loaded_ = loaded;
             font->kept_ = &kept->second;
             return font;
         }
@@ -306,8 +302,9 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
         LoadedFaces::Entry& entry = loaded->entries_[face];
         hb_face_destroy(entry.face);
         hb_blob_destroy(entry.blob);
-        entry = {fileStamp,  hb_blob_reference(blob), hb_face_reference(hbFace),
-                 font->cff_, font->cidOfGlyph_,       {}};
+        entry = {fileStamp, hb_blob_reference(blob), hb_face_reference(hbFace), font->cff_,
+                 font->cidOfGlyph_};
+        font->loaded_ = loaded;
         font->kept_ = &entry;
     }
     return font;
@@ -341,6 +338,11 @@ EmbeddedFont::~EmbeddedFont() {
     hb_font_destroy(font_);
     hb_face_destroy(hbFace_);
     hb_blob_destroy(blob_);
+}
+
+const std::string& EmbeddedFont::fileStamp() const {
+    static const std::string none;
+    return kept_ ? kept_->fileStamp : none;
 }
 
 bool EmbeddedFont::showsCharacter(char32_t c) const {
@@ -543,41 +545,99 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     return program;
 }
 
-// The subsets kept for a face: enough for the stamps of one batch, bounded for a long-lived one.
-constexpr std::size_t kSubsetsKeptPerFace = 64;
+namespace {
 
-const SubsetProgram& EmbeddedFont::subset() {
-    std::string key;
-    key.reserve(glyphOfCode_.size() * 8);
-    for (const auto& [code, glyph] : glyphOfCode_) {
-        for (unsigned value : {code, glyph}) {
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                key += static_cast<char>((value >> shift) & 0xFF);
-            }
-        }
+void appendWord(std::string& key, unsigned value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        key += static_cast<char>((value >> shift) & 0xFF);
     }
-    if (kept_) {
-        auto found = kept_->subsets.find(key);
-        if (found != kept_->subsets.end()) {
-            return found->second;
+}
+
+} // namespace
+
+std::string EmbeddedFont::keptKey() const {
+    if (!kept_) {
+        return {};
+    }
+    std::string key = face_.path;
+    key += '\0';
+    appendWord(key, static_cast<unsigned>(face_.index));
+    key += kept_->fileStamp;
+    key += '\0';
+    for (const auto& [code, glyph] : glyphOfCode_) {
+        appendWord(key, code);
+        appendWord(key, glyph);
+    }
+    return key;
+}
+
+std::shared_ptr<const SubsetProgram> EmbeddedFont::subset() {
+    const std::string key = keptKey();
+    if (!key.empty()) {
+        if (std::shared_ptr<const SubsetProgram> found = loaded_->subsets_.find(key)) {
+            return found;
         }
     }
     SubsetProgram made;
     const std::string program = subsetProgram(made.glyphOfCode);
     made.length = program.size();
     made.deflated = deflateSized(program, 1);
-    if (!kept_) {
-        ownSubset_ = std::move(made);
-        return ownSubset_;
+    if (key.empty()) {
+        return std::make_shared<const SubsetProgram>(std::move(made));
     }
-    if (kept_->subsets.size() >= kSubsetsKeptPerFace) {
-        kept_->subsets.clear();
-    }
-    return kept_->subsets.emplace(std::move(key), std::move(made)).first->second;
+    const std::size_t bytes =
+        key.size() + made.deflated.size() + made.glyphOfCode.size() * sizeof(unsigned);
+    return loaded_->subsets_.insert(key, std::move(made), bytes);
 }
 
-QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
-                                          const SubsetProgram& program) {
+std::shared_ptr<const WrittenTables> EmbeddedFont::tables(const SubsetProgram& program) {
+    std::string key = keptKey();
+    if (key.empty()) {
+        return std::make_shared<const WrittenTables>(writeTables(program));
+    }
+    // The subset's glyphs follow from the codes' glyphs, which the key holds already.
+    key += listCids_ ? 'C' : '-';
+    for (const auto& [code, text] : textOfCode_) {
+        appendWord(key, code);
+        appendWord(key, static_cast<unsigned>(text.size()));
+        for (char32_t c : text) {
+            appendWord(key, c);
+        }
+        if (!cff_) {
+            appendWord(key, static_cast<unsigned>(std::llround(widthOfCode_.at(code) * 100)));
+        }
+    }
+    if (std::shared_ptr<const WrittenTables> found = loaded_->tables_.find(key)) {
+        return found;
+    }
+    WrittenTables made = writeTables(program);
+    const std::size_t bytes = key.size() + made.name.size() + made.widths.size() +
+                              made.toUnicode.size() + made.cidToGid.size() + made.cidSet.size();
+    return loaded_->tables_.insert(key, std::move(made), bytes);
+}
+
+WrittenTables EmbeddedFont::writeTables(const SubsetProgram& program) const {
+    WrittenTables tables;
+    tables.name = baseFontName();
+    tables.widths = widths();
+    tables.toUnicode = deflateSized(toUnicodeCMap(), 1);
+    if (!cff_) {
+        std::string map;
+        for (unsigned glyph : program.glyphOfCode) {
+            map += static_cast<char>((glyph >> 8) & 0xFF);
+            map += static_cast<char>(glyph & 0xFF);
+        }
+        tables.cidToGid = deflateSized(map, 1);
+    }
+    if (listCids_) {
+        tables.cidSet = deflateSized(cidSet(), 1);
+    }
+    return tables;
+}
+
+QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const SubsetProgram& program,
+                                          const WrittenTables& tables) {
+    const std::string& name = tables.name;
     const std::string head = tableOf(hbFace_, HB_TAG('h', 'e', 'a', 'd'));
     const auto* h = head.data();
     const auto n = static_cast<unsigned>(head.size());
@@ -613,7 +673,7 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     d.replaceKey("/CapHeight", number(capHeight()));
     d.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
     if (listCids_) {
-        d.replaceKey("/CIDSet", compressedStream(pdf, cidSet()));
+        d.replaceKey("/CIDSet", compressedStream(pdf, tables.cidSet));
     }
     QPDFObjectHandle file = pdf.newStream();
     file.replaceStreamData(program.deflated, QPDFObjectHandle::newName("/FlateDecode"),
@@ -644,25 +704,24 @@ std::string EmbeddedFont::cidSet() const {
 }
 
 // [first [w1 w2 ...] ...] over runs of consecutive codes.
-QPDFObjectHandle EmbeddedFont::widths() const {
-    QPDFObjectHandle w = QPDFObjectHandle::newArray();
-    QPDFObjectHandle group;
+std::string EmbeddedFont::widths() const {
+    std::string w = "[";
     unsigned next = 0;
+    bool open = false;
     for (const auto& [code, glyph] : glyphOfCode_) {
-        if (!group.isInitialized() || code != next) {
-            if (group.isInitialized()) {
-                w.appendItem(group);
+        if (!open || code != next) {
+            if (open) {
+                w += "] ";
             }
-            w.appendItem(QPDFObjectHandle::newInteger(code));
-            group = QPDFObjectHandle::newArray();
+            w += std::to_string(code) + " [";
+            open = true;
+        } else {
+            w += ' ';
         }
-        group.appendItem(number(cff_ ? advance(glyph) : widthOfCode_.at(code)));
+        w += formatNumber(cff_ ? advance(glyph) : widthOfCode_.at(code));
         next = code + 1;
     }
-    if (group.isInitialized()) {
-        w.appendItem(group);
-    }
-    return w;
+    return w + (open ? "]]" : "]");
 }
 
 std::string EmbeddedFont::toUnicodeCMap() const {
@@ -694,7 +753,9 @@ void EmbeddedFont::write(QPDF& pdf) {
     if (!dictionary_.isInitialized()) {
         return;
     }
-    const std::string name = baseFontName();
+    const std::shared_ptr<const SubsetProgram> program = subset();
+    const std::shared_ptr<const WrittenTables> written = tables(*program);
+    const std::string& name = written->name;
     QPDFObjectHandle systemInfo =
         QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
     QPDFObjectHandle cidFont = QPDFObjectHandle::newDictionary();
@@ -703,16 +764,10 @@ void EmbeddedFont::write(QPDF& pdf) {
                        QPDFObjectHandle::newName(cff_ ? "/CIDFontType0" : "/CIDFontType2"));
     cidFont.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + name));
     cidFont.replaceKey("/CIDSystemInfo", systemInfo);
-    const SubsetProgram& program = subset();
-    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, program));
-    cidFont.replaceKey("/W", widths());
+    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, *program, *written));
+    cidFont.replaceKey("/W", QPDFObjectHandle::parse(written->widths));
     if (!cff_) {
-        std::string map;
-        for (unsigned glyph : program.glyphOfCode) {
-            map += static_cast<char>((glyph >> 8) & 0xFF);
-            map += static_cast<char>(glyph & 0xFF);
-        }
-        cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, map));
+        cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, written->cidToGid));
     }
 
     dictionary_.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
@@ -723,7 +778,7 @@ void EmbeddedFont::write(QPDF& pdf) {
     QPDFObjectHandle descendants = QPDFObjectHandle::newArray();
     descendants.appendItem(pdf.makeIndirectObject(cidFont));
     dictionary_.replaceKey("/DescendantFonts", descendants);
-    dictionary_.replaceKey("/ToUnicode", compressedStream(pdf, toUnicodeCMap()));
+    dictionary_.replaceKey("/ToUnicode", compressedStream(pdf, written->toUnicode));
 }
 
 } // namespace cpdf
