@@ -58,13 +58,13 @@ count() {
         echo "a job failed: $(grep -v '"exit":0' "$work/results" | head -1)" >&2
         exit 1
     fi
-    callgrind_annotate "$work/cg.$jobs" 2> /dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+    callgrind_annotate "$work/cg.$jobs" 2> /dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }'
 }
 
 printf '%-10s %16s %10s\n' case "per further job" ratio
 base=""
 for c in "${cases[@]}"; do
-    "$cpdf" -add-text "${texts[$c]}" -top 50 "$work/in.pdf" -o "$work/out.pdf" # look-ups remembered
+    count 1 "${texts[$c]}" > /dev/null # the font look-ups remembered
     one=$(count 1 "${texts[$c]}")
     more=$(count $((further + 1)) "${texts[$c]}")
     per=$(((more - one) / further))

@@ -70,8 +70,16 @@ QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& deflated) {
     return stream;
 }
 
+// A number written as formatNumber writes it: an integer, or a real kept as that text.
+QPDFObjectHandle numberObject(const std::string& text) {
+    if (text.find('.') == std::string::npos) {
+        return QPDFObjectHandle::newInteger(std::stoll(text));
+    }
+    return QPDFObjectHandle::newReal(text);
+}
+
 QPDFObjectHandle number(double value) {
-    return QPDFObjectHandle::parse(formatNumber(value));
+    return numberObject(formatNumber(value));
 }
 
 // Reads the parts of a CFF font program that tell whether it is CID-keyed and, if so, the CID
@@ -328,9 +336,8 @@ void EmbeddedFont::readCffTables() {
     unsigned length = 0;
     const char* data = hb_blob_get_data(cff, &length);
     cff_ = data && length > 0;
-    if (cff_) {
-        cidOfGlyph_ = CffReader(std::string_view(data, length)).cidOfGlyph();
-    }
+    cidOfGlyph_ = std::make_shared<const std::vector<unsigned>>(
+        cff_ ? CffReader(std::string_view(data, length)).cidOfGlyph() : std::vector<unsigned>());
     hb_blob_destroy(cff);
 }
 
@@ -380,9 +387,8 @@ double EmbeddedFont::capHeight() const {
 
 EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text, double width) {
     if (cff_) {
-        const unsigned code = cidOfGlyph_.empty()          ? glyph
-                              : glyph < cidOfGlyph_.size() ? cidOfGlyph_[glyph]
-                                                           : 0;
+        const std::vector<unsigned>& cids = *cidOfGlyph_;
+        const unsigned code = cids.empty() ? glyph : glyph < cids.size() ? cids[glyph] : 0;
         glyphOfCode_.emplace(code, glyph);
         auto [known, added] = textOfCode_.emplace(code, text);
         return {code, added || known->second == text, advance(glyph)};
@@ -472,7 +478,7 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     // The glyph ids of a CFF font that is not CID-keyed stay as they are, because the content
     // already uses them; a CID-keyed font keeps its CIDs while its glyphs are renumbered. A
     // viewer needs no shaping tables.
-    if (cff_ && cidOfGlyph_.empty()) {
+    if (cff_ && cidOfGlyph_->empty()) {
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
     }
     hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
@@ -531,7 +537,7 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     const char* data = hb_blob_get_data(blob, &length);
     std::string program(data ? data : "", data ? length : 0);
     hb_blob_destroy(blob);
-    if (!cidOfGlyph_.empty()) {
+    if (!cidOfGlyph_->empty()) {
         // The bare CFF of a CID-keyed font: its charset maps the content's CIDs to glyphs.
         hb_blob_t* table = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
         const char* bytes = hb_blob_get_data(table, &length);
@@ -611,8 +617,11 @@ std::shared_ptr<const WrittenTables> EmbeddedFont::tables(const SubsetProgram& p
         return found;
     }
     WrittenTables made = writeTables(program);
-    const std::size_t bytes = key.size() + made.name.size() + made.widths.size() +
-                              made.toUnicode.size() + made.cidToGid.size() + made.cidSet.size();
+    std::size_t bytes = sizeof made + key.size() + made.name.size() + made.toUnicode.size() +
+                        made.cidToGid.size() + made.cidSet.size();
+    for (const WrittenTables::WidthRun& run : made.widths) {
+        bytes += sizeof run + run.widths.size() * (sizeof(std::string) + 8);
+    }
     return loaded_->tables_.insert(key, std::move(made), bytes);
 }
 
@@ -704,24 +713,17 @@ std::string EmbeddedFont::cidSet() const {
 }
 
 // [first [w1 w2 ...] ...] over runs of consecutive codes.
-std::string EmbeddedFont::widths() const {
-    std::string w = "[";
+std::vector<WrittenTables::WidthRun> EmbeddedFont::widths() const {
+    std::vector<WrittenTables::WidthRun> runs;
     unsigned next = 0;
-    bool open = false;
     for (const auto& [code, glyph] : glyphOfCode_) {
-        if (!open || code != next) {
-            if (open) {
-                w += "] ";
-            }
-            w += std::to_string(code) + " [";
-            open = true;
-        } else {
-            w += ' ';
+        if (runs.empty() || code != next) {
+            runs.push_back({code, {}});
         }
-        w += formatNumber(cff_ ? advance(glyph) : widthOfCode_.at(code));
+        runs.back().widths.push_back(formatNumber(cff_ ? advance(glyph) : widthOfCode_.at(code)));
         next = code + 1;
     }
-    return w + (open ? "]]" : "]");
+    return runs;
 }
 
 std::string EmbeddedFont::toUnicodeCMap() const {
@@ -756,8 +758,10 @@ void EmbeddedFont::write(QPDF& pdf) {
     const std::shared_ptr<const SubsetProgram> program = subset();
     const std::shared_ptr<const WrittenTables> written = tables(*program);
     const std::string& name = written->name;
-    QPDFObjectHandle systemInfo =
-        QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    QPDFObjectHandle systemInfo = QPDFObjectHandle::newDictionary();
+    systemInfo.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+    systemInfo.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
+    systemInfo.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
     QPDFObjectHandle cidFont = QPDFObjectHandle::newDictionary();
     cidFont.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
     cidFont.replaceKey("/Subtype",
@@ -765,7 +769,16 @@ void EmbeddedFont::write(QPDF& pdf) {
     cidFont.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + name));
     cidFont.replaceKey("/CIDSystemInfo", systemInfo);
     cidFont.replaceKey("/FontDescriptor", descriptor(pdf, *program, *written));
-    cidFont.replaceKey("/W", QPDFObjectHandle::parse(written->widths));
+    QPDFObjectHandle widthArray = QPDFObjectHandle::newArray();
+    for (const WrittenTables::WidthRun& run : written->widths) {
+        widthArray.appendItem(QPDFObjectHandle::newInteger(run.first));
+        QPDFObjectHandle group = QPDFObjectHandle::newArray();
+        for (const std::string& width : run.widths) {
+            group.appendItem(numberObject(width));
+        }
+        widthArray.appendItem(group);
+    }
+    cidFont.replaceKey("/W", widthArray);
     if (!cff_) {
         cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, written->cidToGid));
     }

@@ -69,8 +69,13 @@ struct SubsetProgram {
 // What write() makes of a font's codes besides the font program: the subset's name, /W, the
 // /ToUnicode map, /CIDToGIDMap and /CIDSet, the streams compressed as they are embedded.
 struct WrittenTables {
+    // [first [w1 w2 ...] ...] over runs of consecutive codes, the numbers as PDF text.
+    struct WidthRun {
+        unsigned first = 0;
+        std::vector<std::string> widths;
+    };
     std::string name;
-    std::string widths; // the /W array as PDF text
+    std::vector<WidthRun> widths;
     std::string toUnicode;
     std::string cidToGid; // TrueType only
     std::string cidSet;   // where asked for
@@ -96,7 +101,7 @@ private:
         hb_blob_t* blob = nullptr;
         hb_face_t* face = nullptr;
         bool cff = false;
-        std::vector<unsigned> cidOfGlyph;
+        std::shared_ptr<const std::vector<unsigned>> cidOfGlyph;
     };
     std::map<FontFace, Entry> entries_;
     // By the face, its file's stamp and the glyph of each code; a CJK subset takes some
@@ -127,7 +132,7 @@ public:
     bool mayEmbed() const;
     bool hasCffOutlines() const { return cff_; }
     // The font file is an OpenType font (needs PDF 1.6); CID-keyed CFF is embedded bare.
-    bool embedsOpenType() const { return cff_ && cidOfGlyph_.empty(); }
+    bool embedsOpenType() const { return cff_ && cidOfGlyph_->empty(); }
     // Some page uses the font (its dictionary exists).
     bool isUsed() const { return dictionary_.isInitialized(); }
     // The size and time of the font file when the face was loaded; empty for a face not kept
@@ -178,7 +183,7 @@ private:
     // The tables of the codes used with this subset, kept in or taken from the loaded faces.
     std::shared_ptr<const WrittenTables> tables(const SubsetProgram& program);
     WrittenTables writeTables(const SubsetProgram& program) const;
-    std::string widths() const;
+    std::vector<WrittenTables::WidthRun> widths() const;
     std::string toUnicodeCMap() const;
     std::string cidSet() const;
     // The subset font program and, for TrueType, the subset's glyph id of each code.
@@ -190,7 +195,9 @@ private:
     hb_font_t* font_;
     unsigned unitsPerEm_;
     bool cff_;
-    std::vector<unsigned> cidOfGlyph_; // CID-keyed CFF: each glyph's CID; else empty
+    // CID-keyed CFF: each glyph's CID; else empty. Shared with the loaded face: a CJK font
+    // has tens of thousands of glyphs.
+    std::shared_ptr<const std::vector<unsigned>> cidOfGlyph_;
     // TrueType: the code of each glyph, text and width (in 1/100000 of the font size); code 0
     // is .notdef.
     std::map<std::tuple<unsigned, std::u32string, long long>, unsigned> codeOf_;
