@@ -440,8 +440,11 @@ MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>
 }
 
 // Lays out one shaped run of a line, a cluster at a time, in display order, and adds its ink
-// to the line. Each glyph's width is the advance shaping gave it there. A cluster of several
-// glyphs (marks above or below their base, glyphs drawn in another order than their
+// to the line. A glyph alone in its cluster is given its own advance from the font, as the
+// font program states it, and kerning or any other move shaping makes goes into the text's
+// position adjustments; a glyph in a cluster of several keeps the advance shaping gave it
+// there, which extractors need to read the cluster where it is (see markedOrder). A cluster of
+// several glyphs (marks above or below their base, glyphs drawn in another order than their
 // characters, the pieces of a conjunct), or whose glyphs do not copy back exactly as its text,
 // is marked with its text as /ActualText, so extractors take it whole. Extractors read a
 // right-to-left run in display order and reverse it, so the /ActualText of such a cluster is
@@ -514,9 +517,12 @@ ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& ru
             if (rtl) {
                 std::reverse(piece.begin(), piece.end());
             }
-            const double width = n > 1 && k == written.order.back() && written.lastWidth >= 0
-                                     ? written.lastWidth
-                                     : advances[begin + k];
+            double width = advances[begin + k];
+            if (n == 1 && width != 0) {
+                width = font.advance(glyphs[reading]);
+            } else if (n > 1 && k == written.order.back() && written.lastWidth >= 0) {
+                width = written.lastWidth;
+            }
             cluster.glyphs.push_back(
                 {glyphs[reading], std::move(piece), width, xs[begin + k], ys[begin + k]});
             addInk(line, font.ink(infos[begin + k].codepoint), xs[begin + k], ys[begin + k]);
