@@ -106,7 +106,7 @@ private:
     std::map<FontFace, Entry> entries_;
     // By the face, its file's stamp and the glyph of each code; a CJK subset takes some
     // kilobytes, a whole font (where subsetting keeps everything) some megabytes.
-    BoundedCache<std::string, SubsetProgram> subsets_{16u << 20};
+    BoundedCache<std::string, SubsetProgram> subsets_{8u << 20};
     // By the face, its file's stamp and everything the codes stand for.
     BoundedCache<std::string, WrittenTables> tables_{4u << 20};
 };
