@@ -177,10 +177,12 @@ void reorderForDisplay(std::vector<Run>& runs) {
     }
 }
 
-std::string glyphHex(unsigned glyph) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", glyph & 0xFFFF);
-    return buffer;
+// Appends a two-byte code as four hexadecimal digits.
+void appendGlyphHex(std::string& out, unsigned glyph) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kDigits[(glyph >> shift) & 0xF];
+    }
 }
 
 // Writes glyphs as TJ arrays, each where shaping put it. The pen of the PDF moves by each
@@ -203,7 +205,7 @@ public:
             array_ += "<";
             inString_ = true;
         }
-        array_ += glyphHex(code);
+        appendGlyphHex(array_, code);
         pdfPen_ += width;
     }
 
