@@ -60,17 +60,26 @@ std::string utf16Hex(const std::u32string& text) {
     return result;
 }
 
-// Font programs and maps compressed at zlib's fastest level: a few percent larger than its
-// default, in a third of the time, which for a small stamp is much of the whole run.
-QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& data) {
+// A stream of data compressed already. Font programs and maps are compressed at zlib's fastest
+// level: a few percent larger than its default, in a third of the time, which for a small
+// stamp is much of the whole run.
+QPDFObjectHandle compressedStream(QPDF& pdf, const std::string& deflated) {
     QPDFObjectHandle stream = pdf.newStream();
-    stream.replaceStreamData(deflateSized(data, 1), QPDFObjectHandle::newName("/FlateDecode"),
+    stream.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"),
                              QPDFObjectHandle::newNull());
     return stream;
 }
 
+// A number written as formatNumber writes it: an integer, or a real kept as that text.
+QPDFObjectHandle numberObject(const std::string& text) {
+    if (text.find('.') == std::string::npos) {
+        return QPDFObjectHandle::newInteger(std::stoll(text));
+    }
+    return QPDFObjectHandle::newReal(text);
+}
+
 QPDFObjectHandle number(double value) {
-    return QPDFObjectHandle::parse(formatNumber(value));
+    return numberObject(formatNumber(value));
 }
 
 // Reads the parts of a CFF font program that tell whether it is CID-keyed and, if so, the CID
@@ -238,10 +247,6 @@ std::shared_ptr<const std::string> readFontFile(const std::string& path) {
     return data;
 }
 
-namespace {
-
-// The size and modification time of a font file, to notice a file replaced between two files
-// stamped by one process; empty when it cannot be read.
 std::string fileStampOf(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path file = pathFromUtf8(path);
@@ -255,8 +260,6 @@ std::string fileStampOf(const std::string& path) {
     }
     return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
 }
-
-} // namespace
 
 LoadedFaces::~LoadedFaces() {
     for (auto& [face, entry] : entries_) {
@@ -275,6 +278,7 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
         if (kept != loaded->entries_.end() && !fileStamp.empty() &&
             kept->second.fileStamp == fileStamp) {
             std::unique_ptr<EmbeddedFont> font(new EmbeddedFont(face, kept->second));
+            font->loaded_ = loaded;
             font->kept_ = &kept->second;
             return font;
         }
@@ -306,8 +310,9 @@ std::unique_ptr<EmbeddedFont> EmbeddedFont::open(const FontFace& face,
         LoadedFaces::Entry& entry = loaded->entries_[face];
         hb_face_destroy(entry.face);
         hb_blob_destroy(entry.blob);
-        entry = {fileStamp,  hb_blob_reference(blob), hb_face_reference(hbFace),
-                 font->cff_, font->cidOfGlyph_,       {}};
+        entry = {fileStamp, hb_blob_reference(blob), hb_face_reference(hbFace), font->cff_,
+                 font->cidOfGlyph_};
+        font->loaded_ = loaded;
         font->kept_ = &entry;
     }
     return font;
@@ -331,9 +336,8 @@ void EmbeddedFont::readCffTables() {
     unsigned length = 0;
     const char* data = hb_blob_get_data(cff, &length);
     cff_ = data && length > 0;
-    if (cff_) {
-        cidOfGlyph_ = CffReader(std::string_view(data, length)).cidOfGlyph();
-    }
+    cidOfGlyph_ = std::make_shared<const std::vector<unsigned>>(
+        cff_ ? CffReader(std::string_view(data, length)).cidOfGlyph() : std::vector<unsigned>());
     hb_blob_destroy(cff);
 }
 
@@ -341,6 +345,11 @@ EmbeddedFont::~EmbeddedFont() {
     hb_font_destroy(font_);
     hb_face_destroy(hbFace_);
     hb_blob_destroy(blob_);
+}
+
+const std::string& EmbeddedFont::fileStamp() const {
+    static const std::string none;
+    return kept_ ? kept_->fileStamp : none;
 }
 
 bool EmbeddedFont::showsCharacter(char32_t c) const {
@@ -378,9 +387,8 @@ double EmbeddedFont::capHeight() const {
 
 EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text, double width) {
     if (cff_) {
-        const unsigned code = cidOfGlyph_.empty()          ? glyph
-                              : glyph < cidOfGlyph_.size() ? cidOfGlyph_[glyph]
-                                                           : 0;
+        const std::vector<unsigned>& cids = *cidOfGlyph_;
+        const unsigned code = cids.empty() ? glyph : glyph < cids.size() ? cids[glyph] : 0;
         glyphOfCode_.emplace(code, glyph);
         auto [known, added] = textOfCode_.emplace(code, text);
         return {code, added || known->second == text, advance(glyph)};
@@ -470,7 +478,7 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     // The glyph ids of a CFF font that is not CID-keyed stay as they are, because the content
     // already uses them; a CID-keyed font keeps its CIDs while its glyphs are renumbered. A
     // viewer needs no shaping tables.
-    if (cff_ && cidOfGlyph_.empty()) {
+    if (cff_ && cidOfGlyph_->empty()) {
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
     }
     hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
@@ -529,7 +537,7 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     const char* data = hb_blob_get_data(blob, &length);
     std::string program(data ? data : "", data ? length : 0);
     hb_blob_destroy(blob);
-    if (!cidOfGlyph_.empty()) {
+    if (!cidOfGlyph_->empty()) {
         // The bare CFF of a CID-keyed font: its charset maps the content's CIDs to glyphs.
         hb_blob_t* table = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
         const char* bytes = hb_blob_get_data(table, &length);
@@ -543,41 +551,102 @@ std::string EmbeddedFont::subsetProgram(std::vector<unsigned>& glyphOfCode) cons
     return program;
 }
 
-// The subsets kept for a face: enough for the stamps of one batch, bounded for a long-lived one.
-constexpr std::size_t kSubsetsKeptPerFace = 64;
+namespace {
 
-const SubsetProgram& EmbeddedFont::subset() {
-    std::string key;
-    key.reserve(glyphOfCode_.size() * 8);
-    for (const auto& [code, glyph] : glyphOfCode_) {
-        for (unsigned value : {code, glyph}) {
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                key += static_cast<char>((value >> shift) & 0xFF);
-            }
-        }
+void appendWord(std::string& key, unsigned value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        key += static_cast<char>((value >> shift) & 0xFF);
     }
-    if (kept_) {
-        auto found = kept_->subsets.find(key);
-        if (found != kept_->subsets.end()) {
-            return found->second;
+}
+
+} // namespace
+
+std::string EmbeddedFont::keptKey() const {
+    if (!kept_) {
+        return {};
+    }
+    std::string key = face_.path;
+    key += '\0';
+    appendWord(key, static_cast<unsigned>(face_.index));
+    key += kept_->fileStamp;
+    key += '\0';
+    for (const auto& [code, glyph] : glyphOfCode_) {
+        appendWord(key, code);
+        appendWord(key, glyph);
+    }
+    return key;
+}
+
+std::shared_ptr<const SubsetProgram> EmbeddedFont::subset() {
+    const std::string key = keptKey();
+    if (!key.empty()) {
+        if (std::shared_ptr<const SubsetProgram> found = loaded_->subsets_.find(key)) {
+            return found;
         }
     }
     SubsetProgram made;
     const std::string program = subsetProgram(made.glyphOfCode);
     made.length = program.size();
     made.deflated = deflateSized(program, 1);
-    if (!kept_) {
-        ownSubset_ = std::move(made);
-        return ownSubset_;
+    if (key.empty()) {
+        return std::make_shared<const SubsetProgram>(std::move(made));
     }
-    if (kept_->subsets.size() >= kSubsetsKeptPerFace) {
-        kept_->subsets.clear();
-    }
-    return kept_->subsets.emplace(std::move(key), std::move(made)).first->second;
+    const std::size_t bytes =
+        key.size() + made.deflated.size() + made.glyphOfCode.size() * sizeof(unsigned);
+    return loaded_->subsets_.insert(key, std::move(made), bytes);
 }
 
-QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
-                                          const SubsetProgram& program) {
+std::shared_ptr<const WrittenTables> EmbeddedFont::tables(const SubsetProgram& program) {
+    std::string key = keptKey();
+    if (key.empty()) {
+        return std::make_shared<const WrittenTables>(writeTables(program));
+    }
+    // The subset's glyphs follow from the codes' glyphs, which the key holds already.
+    key += listCids_ ? 'C' : '-';
+    for (const auto& [code, text] : textOfCode_) {
+        appendWord(key, code);
+        appendWord(key, static_cast<unsigned>(text.size()));
+        for (char32_t c : text) {
+            appendWord(key, c);
+        }
+        if (!cff_) {
+            appendWord(key, static_cast<unsigned>(std::llround(widthOfCode_.at(code) * 100)));
+        }
+    }
+    if (std::shared_ptr<const WrittenTables> found = loaded_->tables_.find(key)) {
+        return found;
+    }
+    WrittenTables made = writeTables(program);
+    std::size_t bytes = sizeof made + key.size() + made.name.size() + made.toUnicode.size() +
+                        made.cidToGid.size() + made.cidSet.size();
+    for (const WrittenTables::WidthRun& run : made.widths) {
+        bytes += sizeof run + run.widths.size() * (sizeof(std::string) + 8);
+    }
+    return loaded_->tables_.insert(key, std::move(made), bytes);
+}
+
+WrittenTables EmbeddedFont::writeTables(const SubsetProgram& program) const {
+    WrittenTables tables;
+    tables.name = baseFontName();
+    tables.widths = widths();
+    tables.toUnicode = deflateSized(toUnicodeCMap(), 1);
+    if (!cff_) {
+        std::string map;
+        for (unsigned glyph : program.glyphOfCode) {
+            map += static_cast<char>((glyph >> 8) & 0xFF);
+            map += static_cast<char>(glyph & 0xFF);
+        }
+        tables.cidToGid = deflateSized(map, 1);
+    }
+    if (listCids_) {
+        tables.cidSet = deflateSized(cidSet(), 1);
+    }
+    return tables;
+}
+
+QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const SubsetProgram& program,
+                                          const WrittenTables& tables) {
+    const std::string& name = tables.name;
     const std::string head = tableOf(hbFace_, HB_TAG('h', 'e', 'a', 'd'));
     const auto* h = head.data();
     const auto n = static_cast<unsigned>(head.size());
@@ -613,7 +682,7 @@ QPDFObjectHandle EmbeddedFont::descriptor(QPDF& pdf, const std::string& name,
     d.replaceKey("/CapHeight", number(capHeight()));
     d.replaceKey("/StemV", QPDFObjectHandle::newInteger(80));
     if (listCids_) {
-        d.replaceKey("/CIDSet", compressedStream(pdf, cidSet()));
+        d.replaceKey("/CIDSet", compressedStream(pdf, tables.cidSet));
     }
     QPDFObjectHandle file = pdf.newStream();
     file.replaceStreamData(program.deflated, QPDFObjectHandle::newName("/FlateDecode"),
@@ -644,25 +713,17 @@ std::string EmbeddedFont::cidSet() const {
 }
 
 // [first [w1 w2 ...] ...] over runs of consecutive codes.
-QPDFObjectHandle EmbeddedFont::widths() const {
-    QPDFObjectHandle w = QPDFObjectHandle::newArray();
-    QPDFObjectHandle group;
+std::vector<WrittenTables::WidthRun> EmbeddedFont::widths() const {
+    std::vector<WrittenTables::WidthRun> runs;
     unsigned next = 0;
     for (const auto& [code, glyph] : glyphOfCode_) {
-        if (!group.isInitialized() || code != next) {
-            if (group.isInitialized()) {
-                w.appendItem(group);
-            }
-            w.appendItem(QPDFObjectHandle::newInteger(code));
-            group = QPDFObjectHandle::newArray();
+        if (runs.empty() || code != next) {
+            runs.push_back({code, {}});
         }
-        group.appendItem(number(cff_ ? advance(glyph) : widthOfCode_.at(code)));
+        runs.back().widths.push_back(formatNumber(cff_ ? advance(glyph) : widthOfCode_.at(code)));
         next = code + 1;
     }
-    if (group.isInitialized()) {
-        w.appendItem(group);
-    }
-    return w;
+    return runs;
 }
 
 std::string EmbeddedFont::toUnicodeCMap() const {
@@ -694,25 +755,32 @@ void EmbeddedFont::write(QPDF& pdf) {
     if (!dictionary_.isInitialized()) {
         return;
     }
-    const std::string name = baseFontName();
-    QPDFObjectHandle systemInfo =
-        QPDFObjectHandle::parse("<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    const std::shared_ptr<const SubsetProgram> program = subset();
+    const std::shared_ptr<const WrittenTables> written = tables(*program);
+    const std::string& name = written->name;
+    QPDFObjectHandle systemInfo = QPDFObjectHandle::newDictionary();
+    systemInfo.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+    systemInfo.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
+    systemInfo.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
     QPDFObjectHandle cidFont = QPDFObjectHandle::newDictionary();
     cidFont.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
     cidFont.replaceKey("/Subtype",
                        QPDFObjectHandle::newName(cff_ ? "/CIDFontType0" : "/CIDFontType2"));
     cidFont.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + name));
     cidFont.replaceKey("/CIDSystemInfo", systemInfo);
-    const SubsetProgram& program = subset();
-    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, name, program));
-    cidFont.replaceKey("/W", widths());
-    if (!cff_) {
-        std::string map;
-        for (unsigned glyph : program.glyphOfCode) {
-            map += static_cast<char>((glyph >> 8) & 0xFF);
-            map += static_cast<char>(glyph & 0xFF);
+    cidFont.replaceKey("/FontDescriptor", descriptor(pdf, *program, *written));
+    QPDFObjectHandle widthArray = QPDFObjectHandle::newArray();
+    for (const WrittenTables::WidthRun& run : written->widths) {
+        widthArray.appendItem(QPDFObjectHandle::newInteger(run.first));
+        QPDFObjectHandle group = QPDFObjectHandle::newArray();
+        for (const std::string& width : run.widths) {
+            group.appendItem(numberObject(width));
         }
-        cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, map));
+        widthArray.appendItem(group);
+    }
+    cidFont.replaceKey("/W", widthArray);
+    if (!cff_) {
+        cidFont.replaceKey("/CIDToGIDMap", compressedStream(pdf, written->cidToGid));
     }
 
     dictionary_.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
@@ -723,7 +791,7 @@ void EmbeddedFont::write(QPDF& pdf) {
     QPDFObjectHandle descendants = QPDFObjectHandle::newArray();
     descendants.appendItem(pdf.makeIndirectObject(cidFont));
     dictionary_.replaceKey("/DescendantFonts", descendants);
-    dictionary_.replaceKey("/ToUnicode", compressedStream(pdf, toUnicodeCMap()));
+    dictionary_.replaceKey("/ToUnicode", compressedStream(pdf, written->toUnicode));
 }
 
 } // namespace cpdf

@@ -18,6 +18,7 @@
 // stands for other text elsewhere, use() says so and the caller marks that text with
 // /ActualText.
 
+#include "BoundedCache.h"
 #include "FontFinder.h"
 
 #include <qpdf/QPDF.hh>
@@ -54,6 +55,10 @@ constexpr unsigned long long kLargestFontFile = 256ULL << 20;
 // Failure(BadCommandLine) naming the path.
 std::shared_ptr<const std::string> readFontFile(const std::string& path);
 
+// The size and modification time of a font file, to notice a file replaced between two files
+// stamped by one process; empty when it cannot be read.
+std::string fileStampOf(const std::string& path);
+
 // A font program reduced to the glyphs one stamp uses, compressed as it is embedded.
 struct SubsetProgram {
     std::string deflated;
@@ -61,11 +66,27 @@ struct SubsetProgram {
     std::vector<unsigned> glyphOfCode; // TrueType: the subset's glyph of each code
 };
 
+// What write() makes of a font's codes besides the font program: the subset's name, /W, the
+// /ToUnicode map, /CIDToGIDMap and /CIDSet, the streams compressed as they are embedded.
+struct WrittenTables {
+    // [first [w1 w2 ...] ...] over runs of consecutive codes, the numbers as PDF text.
+    struct WidthRun {
+        unsigned first = 0;
+        std::vector<std::string> widths;
+    };
+    std::string name;
+    std::vector<WidthRun> widths;
+    std::string toUnicode;
+    std::string cidToGid; // TrueType only
+    std::string cidSet;   // where asked for
+};
+
 // Font faces kept loaded between the files one process stamps: the file's mapping, HarfBuzz's
-// face with the tables and shaping plans it has prepared, the CFF glyph-to-CID table, and the
-// subset programs made from it (the same text in the same font gives the same subset, so a
-// batch of files with one stamp subsets each font once). An entry counts while its font file
-// keeps its size and time.
+// face with the tables and shaping plans it has prepared, and the CFF glyph-to-CID table; and
+// what was made from them: the subset programs (the same glyphs in the same font give the same
+// subset) and the tables written for the same codes, so a batch of files with one stamp
+// subsets each font and writes its tables once. An entry counts while its font file keeps its
+// size and time.
 class LoadedFaces {
 public:
     LoadedFaces() = default;
@@ -80,10 +101,14 @@ private:
         hb_blob_t* blob = nullptr;
         hb_face_t* face = nullptr;
         bool cff = false;
-        std::vector<unsigned> cidOfGlyph;
-        std::map<std::string, SubsetProgram> subsets; // by the glyph of each code
+        std::shared_ptr<const std::vector<unsigned>> cidOfGlyph;
     };
     std::map<FontFace, Entry> entries_;
+    // By the face, its file's stamp and the glyph of each code; a CJK subset takes some
+    // kilobytes, a whole font (where subsetting keeps everything) some megabytes.
+    BoundedCache<std::string, SubsetProgram> subsets_{8u << 20};
+    // By the face, its file's stamp and everything the codes stand for.
+    BoundedCache<std::string, WrittenTables> tables_{4u << 20};
 };
 
 class EmbeddedFont {
@@ -107,9 +132,12 @@ public:
     bool mayEmbed() const;
     bool hasCffOutlines() const { return cff_; }
     // The font file is an OpenType font (needs PDF 1.6); CID-keyed CFF is embedded bare.
-    bool embedsOpenType() const { return cff_ && cidOfGlyph_.empty(); }
+    bool embedsOpenType() const { return cff_ && cidOfGlyph_->empty(); }
     // Some page uses the font (its dictionary exists).
     bool isUsed() const { return dictionary_.isInitialized(); }
+    // The size and time of the font file when the face was loaded; empty for a face not kept
+    // between files.
+    const std::string& fileStamp() const;
 
     double toThousandths(double fontUnits) const { return fontUnits * 1000.0 / unitsPerEm_; }
     double advance(unsigned glyph) const; // as /W states it, in 1/1000 of the font size
@@ -145,10 +173,17 @@ private:
     void readCffTables();
 
     std::string baseFontName() const;
-    QPDFObjectHandle descriptor(QPDF& pdf, const std::string& name, const SubsetProgram& program);
+    QPDFObjectHandle descriptor(QPDF& pdf, const SubsetProgram& program,
+                                const WrittenTables& tables);
+    // What the kept subsets and tables of this face are found by, followed by what the codes
+    // stand for; empty for a face not kept.
+    std::string keptKey() const;
     // The subset program of the glyphs used, kept in or taken from the loaded faces.
-    const SubsetProgram& subset();
-    QPDFObjectHandle widths() const;
+    std::shared_ptr<const SubsetProgram> subset();
+    // The tables of the codes used with this subset, kept in or taken from the loaded faces.
+    std::shared_ptr<const WrittenTables> tables(const SubsetProgram& program);
+    WrittenTables writeTables(const SubsetProgram& program) const;
+    std::vector<WrittenTables::WidthRun> widths() const;
     std::string toUnicodeCMap() const;
     std::string cidSet() const;
     // The subset font program and, for TrueType, the subset's glyph id of each code.
@@ -160,7 +195,9 @@ private:
     hb_font_t* font_;
     unsigned unitsPerEm_;
     bool cff_;
-    std::vector<unsigned> cidOfGlyph_; // CID-keyed CFF: each glyph's CID; else empty
+    // CID-keyed CFF: each glyph's CID; else empty. Shared with the loaded face: a CJK font
+    // has tens of thousands of glyphs.
+    std::shared_ptr<const std::vector<unsigned>> cidOfGlyph_;
     // TrueType: the code of each glyph, text and width (in 1/100000 of the font size); code 0
     // is .notdef.
     std::map<std::tuple<unsigned, std::u32string, long long>, unsigned> codeOf_;
@@ -170,8 +207,8 @@ private:
     std::map<unsigned, char32_t> characterOfGlyph_; // filled when first asked
     bool listCids_ = false;
     QPDFObjectHandle dictionary_;
-    LoadedFaces::Entry* kept_ = nullptr; // where subsets are kept; none for a one-off face
-    SubsetProgram ownSubset_;
+    LoadedFaces* loaded_ = nullptr;      // where subsets and tables are kept
+    LoadedFaces::Entry* kept_ = nullptr; // none for a one-off face
 };
 
 } // namespace cpdf

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 namespace cpdf {
 namespace {
@@ -176,10 +177,12 @@ void reorderForDisplay(std::vector<Run>& runs) {
     }
 }
 
-std::string glyphHex(unsigned glyph) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", glyph & 0xFFFF);
-    return buffer;
+// Appends a two-byte code as four hexadecimal digits.
+void appendGlyphHex(std::string& out, unsigned glyph) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kDigits[(glyph >> shift) & 0xF];
+    }
 }
 
 // Writes glyphs as TJ arrays, each where shaping put it. The pen of the PDF moves by each
@@ -202,7 +205,7 @@ public:
             array_ += "<";
             inString_ = true;
         }
-        array_ += glyphHex(code);
+        appendGlyphHex(array_, code);
         pdfPen_ += width;
     }
 
@@ -438,21 +441,25 @@ MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>
     return result;
 }
 
-// Writes one shaped run of a line, a cluster at a time, in display order, and adds its ink to
-// the line. Each code's width is the advance shaping gave its glyph there. A cluster of several
-// glyphs (marks above or below their base, glyphs drawn in another order than their
-// characters, the pieces of a conjunct), or whose glyphs do not copy back exactly as its text
-// (a glyph standing for other text elsewhere in a CFF font), is marked with its text as
-// /ActualText, so extractors take it whole. Extractors read a right-to-left run in display
-// order and reverse it, so the /ActualText of such a cluster is given in display order too.
-// The characters text[joined.first, joined.second), where the run holds them, are written as
-// one marked cluster.
-void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string& runText,
-              std::size_t runStart, const hb_glyph_info_t* infos,
-              const hb_glyph_position_t* positions, unsigned count, double fontSize, double& pen,
-              EncodedLine& line, std::pair<std::size_t, std::size_t> joined) {
+// Lays out one shaped run of a line, a cluster at a time, in display order, and adds its ink
+// to the line. A glyph alone in its cluster is given its own advance from the font, as the
+// font program states it, and kerning or any other move shaping makes goes into the text's
+// position adjustments; a glyph in a cluster of several keeps the advance shaping gave it
+// there, which extractors need to read the cluster where it is (see markedOrder). A cluster of
+// several glyphs (marks above or below their base, glyphs drawn in another order than their
+// characters, the pieces of a conjunct), or whose glyphs do not copy back exactly as its text,
+// is marked with its text as /ActualText, so extractors take it whole. Extractors read a
+// right-to-left run in display order and reverse it, so the /ActualText of such a cluster is
+// given in display order too. The characters text[joined.first, joined.second), where the run
+// holds them, are laid out as one marked cluster.
+ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& runText,
+                          std::size_t runStart, const hb_glyph_info_t* infos,
+                          const hb_glyph_position_t* positions, unsigned count, double& pen,
+                          EncodedLine& line, std::pair<std::size_t, std::size_t> joined) {
+    ShapedLine::Run run;
+    run.face = font.face();
+    run.start = pen;
     std::vector<double> xs(count), ys(count), advances(count), penAt(count + 1);
-    const double start = pen;
     for (unsigned g = 0; g < count; ++g) {
         penAt[g] = pen;
         xs[g] = pen + font.toThousandths(positions[g].x_offset);
@@ -461,11 +468,11 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
         pen += advances[g];
     }
     penAt[count] = pen;
+    run.end = pen;
     std::set<std::size_t> clusterStarts;
     for (unsigned g = 0; g < count; ++g) {
         clusterStarts.insert(infos[g].cluster - runStart);
     }
-    RunWriter writer(fontSize, start);
     for (unsigned begin = 0; begin < count;) {
         auto isJoined = [&](std::size_t cluster) {
             return cluster >= joined.first && cluster < joined.second;
@@ -503,10 +510,7 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
         } else {
             written.order = {0};
         }
-        // The code of each glyph, by its place in display order.
-        std::vector<EmbeddedFont::Code> codes(n);
-        bool exact = true;
-        std::u32string copied;
+        ShapedLine::Cluster& cluster = run.clusters.emplace_back();
         for (unsigned k = 0; k < n; ++k) {
             const unsigned reading = rtl ? n - 1 - k : k;
             // Extractors reverse right-to-left text a character at a time, the characters of
@@ -515,36 +519,80 @@ void writeRun(EmbeddedFont& font, int fontIndex, bool rtl, const std::u32string&
             if (rtl) {
                 std::reverse(piece.begin(), piece.end());
             }
-            const double width = n > 1 && k == written.order.back() && written.lastWidth >= 0
-                                     ? written.lastWidth
-                                     : advances[begin + k];
-            codes[k] = font.use(glyphs[reading], piece, width);
-            exact = exact && codes[k].mapsToText;
+            double width = advances[begin + k];
+            if (n == 1 && width != 0) {
+                width = font.advance(glyphs[reading]);
+            } else if (n > 1 && k == written.order.back() && written.lastWidth >= 0) {
+                width = written.lastWidth;
+            }
+            cluster.glyphs.push_back(
+                {glyphs[reading], std::move(piece), width, xs[begin + k], ys[begin + k]});
+            addInk(line, font.ink(infos[begin + k].codepoint), xs[begin + k], ys[begin + k]);
         }
+        cluster.written = std::move(written.order);
+        std::u32string copied;
         for (const std::u32string& piece : pieces) {
             copied += piece;
         }
-        const bool marked = n > 1 || !exact || copied != clusterText;
-        if (marked) {
-            if (rtl) {
-                std::reverse(clusterText.begin(), clusterText.end());
-            }
-            writer.beginActualText(clusterText);
+        cluster.marked = n > 1 || copied != clusterText;
+        if (rtl) {
+            std::reverse(clusterText.begin(), clusterText.end());
         }
-        for (unsigned k : written.order) {
-            const unsigned g = begin + k;
-            writer.glyph(codes[k].value, codes[k].width, xs[g], ys[g]);
-            addInk(line, font.ink(infos[g].codepoint), xs[g], ys[g]);
+        cluster.actualText = std::move(clusterText);
+        begin = end;
+    }
+    return run;
+}
+
+// Writes a run laid out by layOutRun with the glyphs' codes in this document's font. A
+// cluster whose codes do not copy back as its text (with CFF, a glyph that stood for other
+// text earlier in the document) is marked with /ActualText too.
+std::string writeRun(EmbeddedFont& font, const ShapedLine::Run& run, double fontSize) {
+    RunWriter writer(fontSize, run.start);
+    std::vector<EmbeddedFont::Code> codes;
+    for (const ShapedLine::Cluster& cluster : run.clusters) {
+        codes.clear();
+        bool exact = true;
+        for (const ShapedLine::Glyph& glyph : cluster.glyphs) {
+            codes.push_back(font.use(glyph.id, glyph.text, glyph.width));
+            exact = exact && codes.back().mapsToText;
+        }
+        const bool marked = cluster.marked || !exact;
+        if (marked) {
+            writer.beginActualText(cluster.actualText);
+        }
+        for (unsigned k : cluster.written) {
+            const ShapedLine::Glyph& glyph = cluster.glyphs[k];
+            writer.glyph(codes[k].value, codes[k].width, glyph.x, glyph.y);
         }
         if (marked) {
             writer.endActualText();
         }
-        begin = end;
     }
-    std::string operators = writer.finish(pen);
-    if (!operators.empty()) {
-        line.runs.push_back({fontIndex, std::move(operators)});
+    return writer.finish(run.end);
+}
+
+// What the shape of a line depends on besides its text: the standard font (its style, and the
+// face embedded for it), what the document's PDF/A part allows, and the font file given with
+// its size and time. Empty where a line is not to be kept (a font file that cannot be stat'ed).
+std::string shapedLineKey(const Stamp& options, int pdfaPart) {
+    std::string stamp;
+    if (!options.fontFile.empty()) {
+        stamp = fileStampOf(options.fontFile);
+        if (stamp.empty()) {
+            return {};
+        }
     }
+    std::string key;
+    for (std::string_view field : {options.font->name,
+                                   std::string_view(pdfaPart == 0   ? "-"
+                                                    : pdfaPart == 1 ? "1"
+                                                                    : "2+"),
+                                   std::string_view(options.fontFile), std::string_view(stamp)}) {
+        key += std::to_string(field.size()) + ":";
+        key += field;
+    }
+    return key + "\n";
 }
 
 } // namespace
@@ -553,7 +601,8 @@ StampFonts::StampFonts(const Stamp& options, int pdfaPart, SharedFonts* shared)
     : options_(options), embedStandardFont_(pdfaPart > 0), trueTypeOnly_(pdfaPart == 1),
       style_(styleOf(*options.font)), ownFinder_(shared ? nullptr : std::make_unique<FontFinder>()),
       finder_(shared ? shared->finder() : *ownFinder_),
-      loadedFaces_(shared ? &shared->faces() : nullptr) {
+      loadedFaces_(shared ? &shared->faces() : nullptr), shared_(shared),
+      shapedKey_(shapedLineKey(options, pdfaPart)) {
     if (!options_.fontFile.empty()) {
         const FontFace face{options_.fontFile, 0};
         std::unique_ptr<EmbeddedFont> font = EmbeddedFont::open(
@@ -625,6 +674,9 @@ std::vector<EncodedLine> StampFonts::encode(const std::vector<std::string>& line
 }
 
 int StampFonts::indexOf(const FontFace& face) {
+    if (asked_ && std::find(asked_->begin(), asked_->end(), face) == asked_->end()) {
+        asked_->push_back(face);
+    }
     auto known = indexByFace_.find(face);
     if (known != indexByFace_.end()) {
         return known->second;
@@ -784,7 +836,79 @@ std::string StampFonts::notShowable(const std::u32string& text,
            "), so it cannot be stamped";
 }
 
+// A line of text in embedded fonts. Where the process keeps shaped lines between files, a line
+// shaped for an earlier file with the same font choice is only given this document's codes.
 EncodedLine StampFonts::shapeLine(std::string_view utf8) {
+    BoundedCache<std::string, ShapedLine>* kept =
+        shared_ && !shapedKey_.empty() ? &shared_->shapedLines() : nullptr;
+    std::string key;
+    if (kept) {
+        key = shapedKey_;
+        key += utf8;
+        if (std::shared_ptr<const ShapedLine> found = kept->find(key)) {
+            if (std::optional<EncodedLine> line = encodeShaped(*found)) {
+                return std::move(*line);
+            }
+        }
+    }
+    ShapedLine shaped = shape(utf8);
+    std::optional<EncodedLine> line = encodeShaped(shaped);
+    if (!line) {
+        throw std::logic_error("a line's fonts changed while it was shaped");
+    }
+    const bool keepable =
+        std::all_of(shaped.faces.begin(), shaped.faces.end(), [&](const auto& face) {
+            return !face.second.empty() || face.first.path == options_.fontFile;
+        });
+    if (kept && keepable) {
+        const std::size_t bytes = shaped.bytes() + key.size();
+        kept->insert(key, std::move(shaped), bytes);
+    }
+    return std::move(*line);
+}
+
+std::size_t ShapedLine::bytes() const {
+    std::size_t total = sizeof(ShapedLine) + faces.size() * (sizeof(faces[0]) + 64);
+    for (const Run& run : runs) {
+        total += sizeof(Run) + run.face.path.size();
+        for (const Cluster& cluster : run.clusters) {
+            total += sizeof(Cluster) + cluster.written.size() * sizeof(unsigned) +
+                     cluster.actualText.size() * sizeof(char32_t);
+            for (const Glyph& glyph : cluster.glyphs) {
+                total += sizeof(Glyph) + glyph.text.size() * sizeof(char32_t);
+            }
+        }
+    }
+    return total;
+}
+
+// The line in this document's codes; nullopt where a font file it was shaped in has changed
+// since.
+std::optional<EncodedLine> StampFonts::encodeShaped(const ShapedLine& shaped) {
+    // The fonts get their places in the order shaping the line asked for them.
+    if (shaped.asksMainFont) {
+        mainFont();
+    }
+    for (const auto& [face, fileStamp] : shaped.faces) {
+        const int font = indexOf(face);
+        if (font >= 0 && fonts_[static_cast<std::size_t>(font)]->fileStamp() != fileStamp) {
+            return std::nullopt;
+        }
+    }
+    EncodedLine line = shaped.extent;
+    for (const ShapedLine::Run& run : shaped.runs) {
+        const int font = indexOf(run.face);
+        std::string operators =
+            writeRun(*fonts_.at(static_cast<std::size_t>(font)), run, options_.fontSize);
+        if (!operators.empty()) {
+            line.runs.push_back({font, std::move(operators)});
+        }
+    }
+    return line;
+}
+
+ShapedLine StampFonts::shape(std::string_view utf8) {
+    ShapedLine shaped;
     std::u32string text;
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -808,13 +932,26 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         text += c;
         characters.push_back(character);
     }
-    EncodedLine line;
     if (text.empty()) {
-        return line;
+        return shaped;
     }
-    const std::vector<int> fontOf = chooseFonts(text, characters);
+    shaped.asksMainFont = options_.fontFile.empty();
+    std::vector<FontFace> asked;
+    asked_ = &asked;
+    std::vector<int> fontOf;
+    try {
+        fontOf = chooseFonts(text, characters);
+    } catch (...) {
+        asked_ = nullptr;
+        throw;
+    }
+    asked_ = nullptr;
+    for (const FontFace& face : asked) {
+        const auto font = indexByFace_.at(face);
+        shaped.faces.emplace_back(
+            face, font >= 0 ? fonts_[static_cast<std::size_t>(font)]->fileStamp() : std::string());
+    }
     const std::string language = languageOf(text);
-
     const std::vector<FriBidiLevel> levels = bidiLevels(text);
     const std::vector<hb_script_t> scripts = resolvedScripts(text);
     std::vector<Run> runs;
@@ -848,12 +985,13 @@ EncodedLine StampFonts::shapeLine(std::string_view utf8) {
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        writeRun(font, run.font, run.level % 2 == 1, text.substr(run.start, run.end - run.start),
-                 run.start, infos, positions, count, options_.fontSize, pen, line, joined);
+        shaped.runs.push_back(layOutRun(font, run.level % 2 == 1,
+                                        text.substr(run.start, run.end - run.start), run.start,
+                                        infos, positions, count, pen, shaped.extent, joined));
     }
     hb_buffer_destroy(buffer);
-    line.width = pen;
-    return line;
+    shaped.extent.width = pen;
+    return shaped;
 }
 
 QPDFObjectHandle StampFonts::embeddedDictionary(QPDF& pdf, int font) {

@@ -13,12 +13,48 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cpdf {
 
 class SharedFonts;
+
+// A line shaped and laid out in its fonts, before its glyphs get their codes in a document:
+// what depends only on the text, the fonts and the stamp's font choice. A process that
+// stamps many files keeps it (SharedFonts) for the same line on later files.
+struct ShapedLine {
+    struct Glyph {
+        unsigned id = 0;
+        std::u32string text; // what it copies back as (in display order for right-to-left)
+        double width = 0;    // its advance where it is drawn, in 1/1000 of the font size
+        double x = 0;        // where it is drawn, from the start of the line
+        double y = 0;
+    };
+    // One cluster of glyphs drawn for one piece of text.
+    struct Cluster {
+        std::vector<Glyph> glyphs;     // in display order
+        std::vector<unsigned> written; // the order they are written in (offsets into glyphs)
+        std::u32string actualText;     // its text for /ActualText, in display order
+        bool marked = false;           // marked whatever its glyphs' codes copy back as
+    };
+    // A stretch in one font, from the pen at its start to the pen at its end.
+    struct Run {
+        FontFace face;
+        double start = 0;
+        double end = 0;
+        std::vector<Cluster> clusters;
+    };
+    // Every font asked for while shaping, in the order first asked, with the size and time of
+    // its file then; the fonts get their places among a document's fonts in this order.
+    std::vector<std::pair<FontFace, std::string>> faces;
+    bool asksMainFont = false; // shaping asked for the stamp's main font first
+    std::vector<Run> runs;
+    EncodedLine extent; // the width and ink of the line; no codes or runs
+    std::size_t bytes() const;
+};
 
 // The PDF/A part the document declares in its XMP metadata, 0 for none. Everything a PDF/A
 // document shows, the stamp included, must use embedded fonts.
@@ -54,6 +90,8 @@ public:
 private:
     bool standardFontShows(const std::vector<std::string>& lines) const;
     EncodedLine shapeLine(std::string_view utf8);
+    ShapedLine shape(std::string_view utf8);
+    std::optional<EncodedLine> encodeShaped(const ShapedLine& shaped);
     int mainFont();
     bool covers(int font, const std::u32string& characters) const;
     int fontCovering(const std::u32string& characters, const std::string& language);
@@ -71,6 +109,9 @@ private:
     std::unique_ptr<FontFinder> ownFinder_; // where no shared one is given
     FontFinder& finder_;
     LoadedFaces* loadedFaces_;
+    SharedFonts* shared_;
+    std::string shapedKey_;                  // what the lines' shapes depend on besides their text
+    std::vector<FontFace>* asked_ = nullptr; // while shaping: the fonts asked for
     std::vector<std::unique_ptr<EmbeddedFont>> fonts_;
     std::map<FontFace, int> indexByFace_; // -1: cannot be used
     int mainFont_ = -1;

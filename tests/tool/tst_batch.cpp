@@ -12,6 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <string>
+
 #include <utility>
 
 using namespace harness;
@@ -79,6 +85,22 @@ QStringList linesOf(const QByteArray& text) {
 // A job line written with ' for " (the lines here hold no ').
 QByteArray q(const char* text) {
     return QByteArray(text).replace('\'', '"');
+}
+
+// Some page of the file uses a composite (Type0) font: the stamp is in embedded fonts.
+bool usesEmbeddedFont(const QString& file) {
+    QPDF pdf;
+    pdf.processFile(file.toLocal8Bit().constData());
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        QPDFObjectHandle fonts = page.getAttribute("/Resources", false).getKey("/Font");
+        if (!fonts.isDictionary())
+            continue;
+        for (const std::string& name : fonts.getKeys()) {
+            if (fonts.getKey(name).getKey("/Subtype").isNameAndEquals("/Type0"))
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray readFile(const QString& file) {
@@ -346,6 +368,72 @@ private slots:
             const QByteArray aloneBytes = readFile(path(job.name + ".pdf"));
             QVERIFY2(batchBytes == aloneBytes, qPrintable(job.name));
             QCOMPARE(batchBytes.isEmpty(), alone.exitCode != 0);
+        }
+    }
+
+    // A text stamp in embedded fonts on several files of one worker gives each output byte
+    // for byte as a one-file call does, although the worker takes the lines shaped for an
+    // earlier file, and the font tables written for the same codes, again. The page numbers
+    // make some lines new on each file and others repeated, also in another order than they
+    // first came (every other page of the first file again): a font is then asked for by a
+    // line that did not ask for it first.
+    void embeddedTextSameAsOneFileCalls_data() {
+        QTest::addColumn<QString>("fonts");
+        QTest::addColumn<QStringList>("stamp");
+        QTest::newRow("Cyrillic") << "setup"
+                                  << QStringList{"-add-text",
+                                                 "Страница %Page из %EndPage, 31.08.2021 г.",
+                                                 "-font", "Helvetica"};
+        QTest::newRow("Arabic, right to left, joined")
+            << "setup"
+            << QStringList{"-add-text", "صفحة %Page من %EndPage، ٣١/٠٨/٢٠٢١", "-topright", "20"};
+        QTest::newRow("Chinese, TrueType")
+            << "setup" << QStringList{"-add-text", "承認済み 東京 %Page/%EndPage"};
+        QTest::newRow("Japanese, CID-keyed CFF")
+            << "cjk-and-emoji" << QStringList{"-add-text", "承認済み 東京 %Page/%EndPage"};
+        QTest::newRow("four scripts in three fonts")
+            << "setup" << QStringList{"-add-text", "Łódź Привет 中文 مرحبا %Page"};
+        QTest::newRow("Devanagari reph and vowel signs, two lines")
+            << "every-script"
+            << QStringList{"-add-text", "कर्म नम\nहि कि %Page", "-font", "Times-Roman"};
+        QTest::newRow("Hebrew with points in a font file")
+            << "every-script"
+            << QStringList{"-add-text", "שָׁלוֹם %Page", "-font-file",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+        QTest::newRow("two stamps of a list in different scripts")
+            << "setup" << QStringList{"-add-text",   "Оплачено %Page", "-add-text",
+                                      "مدفوع %Page", "-bottom",        "30"};
+    }
+
+    void embeddedTextSameAsOneFileCalls() {
+        QFETCH(QString, fonts);
+        QFETCH(QStringList, stamp);
+        const QString small = path("small.pdf");
+        QFile::remove(small);
+        QVERIFY(QFile::copy(VELATRIX_TEST_DATA "/corpus/minimal-document.pdf", small));
+        const QList<QStringList> files = {{sample}, {small}, {"-pages", "even", sample}};
+        QByteArray input;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            input +=
+                jobLine(QString::number(i), stamp + files[i] +
+                                                QStringList{"-id-from-input", "-o",
+                                                            path(QString("%1.batch.pdf").arg(i))});
+        }
+        QProcessEnvironment environment;
+        environment.insert("FONTCONFIG_FILE", VELATRIX_TEST_FONTS_DIR "/" + fonts + ".conf");
+        const BatchRun run = runBatch(input, environment);
+        QVERIFY2(!run.crashed && run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.results.size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QVERIFY2(run.results[i].value("exit").toInt(-1) == 0, run.lines[i].constData());
+            const QString alone = path(QString("%1.pdf").arg(i));
+            const Result r = runCpdfWithFonts(
+                fonts, stamp + files[i] + QStringList{"-id-from-input", "-o", alone});
+            QVERIFY2(r.exitCode == 0, r.err.constData());
+            const QByteArray batchBytes = readFile(path(QString("%1.batch.pdf").arg(i)));
+            QVERIFY2(batchBytes == readFile(alone), qPrintable(QString("file %1").arg(i)));
+            // The stamp is drawn in embedded fonts, so the cases test what they are meant to.
+            QVERIFY(usesEmbeddedFont(alone));
         }
     }
 

@@ -220,6 +220,87 @@ QByteArray metadataOf(const QString& pdf) {
                       static_cast<qsizetype>(data->getSize()));
 }
 
+// The advance width of each glyph of a TrueType font program, in 1/1000 of the font size,
+// read from its hmtx table.
+std::vector<double> advancesOf(const std::string& font) {
+    auto u16 = [&](std::size_t at) -> unsigned {
+        return at + 2 <= font.size() ? static_cast<unsigned char>(font[at]) << 8 |
+                                           static_cast<unsigned char>(font[at + 1])
+                                     : 0;
+    };
+    auto u32 = [&](std::size_t at) -> std::size_t {
+        return std::size_t{u16(at)} << 16 | u16(at + 2);
+    };
+    std::map<std::string, std::size_t> tables;
+    for (unsigned i = 0; i < u16(4); ++i) {
+        const std::size_t record = 12 + 16 * std::size_t{i};
+        tables[font.substr(record, 4)] = u32(record + 8);
+    }
+    const unsigned unitsPerEm = u16(tables["head"] + 18);
+    const unsigned longMetrics = u16(tables["hhea"] + 34);
+    std::vector<double> advances(u16(tables["maxp"] + 4));
+    for (std::size_t glyph = 0; glyph < advances.size() && longMetrics > 0 && unitsPerEm > 0;
+         ++glyph) {
+        const std::size_t metric = std::min<std::size_t>(glyph, longMetrics - 1);
+        advances[glyph] = u16(tables["hmtx"] + 4 * metric) * 1000.0 / unitsPerEm;
+    }
+    return advances;
+}
+
+std::string streamBytes(QPDFObjectHandle stream) {
+    std::shared_ptr<Buffer> data = stream.getStreamData();
+    return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
+}
+
+// Each code of the first page's TrueType fonts (CIDFontType2) whose /W width differs from the
+// advance of its glyph (through /CIDToGIDMap) in the embedded font program by more than a
+// unit, as "font code: width / advance"; `codes` counts the codes compared.
+QStringList widthsUnlikeTheFontProgram(const QString& pdf, int& codes) {
+    QPDF doc;
+    doc.processFile(QFile::encodeName(pdf).constData());
+    QPDFObjectHandle fonts = QPDFPageDocumentHelper(doc)
+                                 .getAllPages()
+                                 .at(0)
+                                 .getAttribute("/Resources", false)
+                                 .getKey("/Font");
+    QStringList unlike;
+    for (const std::string& name : fonts.getKeys()) {
+        QPDFObjectHandle descendants = fonts.getKey(name).getKey("/DescendantFonts");
+        if (!descendants.isArray() ||
+            !descendants.getArrayItem(0).getKey("/Subtype").isNameAndEquals("/CIDFontType2")) {
+            continue;
+        }
+        QPDFObjectHandle cidFont = descendants.getArrayItem(0);
+        const std::vector<double> advances =
+            advancesOf(streamBytes(cidFont.getKey("/FontDescriptor").getKey("/FontFile2")));
+        const std::string glyphOfCode = streamBytes(cidFont.getKey("/CIDToGIDMap"));
+        QPDFObjectHandle widths = cidFont.getKey("/W");
+        for (int i = 0; i + 1 < widths.getArrayNItems(); i += 2) {
+            const long long first = widths.getArrayItem(i).getIntValue();
+            QPDFObjectHandle group = widths.getArrayItem(i + 1);
+            for (int k = 0; k < group.getArrayNItems(); ++k) {
+                const auto code = static_cast<std::size_t>(first + k);
+                const unsigned glyph =
+                    2 * code + 1 < glyphOfCode.size()
+                        ? static_cast<unsigned char>(glyphOfCode[2 * code]) << 8 |
+                              static_cast<unsigned char>(glyphOfCode[2 * code + 1])
+                        : 0;
+                const double width = group.getArrayItem(k).getNumericValue();
+                const double advance = glyph < advances.size() ? advances[glyph] : -1;
+                ++codes;
+                if (std::fabs(width - advance) > 1) {
+                    unlike.append(QString("%1 %2: %3 / %4")
+                                      .arg(QString::fromStdString(name))
+                                      .arg(code)
+                                      .arg(width)
+                                      .arg(advance));
+                }
+            }
+        }
+    }
+    return unlike;
+}
+
 } // namespace
 
 class TestScripts : public QObject {
@@ -635,6 +716,42 @@ private slots:
                                 .arg(standard->right())
                                 .arg(embedded->left())
                                 .arg(embedded->right())));
+    }
+
+    // The /W widths of an embedded TrueType font are its program's own advances (PDF/A asks
+    // for that agreement), whatever shaping did to the glyphs' places: kerning, joined
+    // Arabic letters and ligatures move the text position instead. The text is one of glyphs
+    // that each stand alone; the drawing stays where shaping put it.
+    void widthsAgreeWithTheFontProgram_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pdfaPart");
+        QTest::newRow("kerned Latin and Cyrillic")
+            << "Helvetica" << QString::fromUtf8("AVATAR Wolf Tявка ГАГА") << 0;
+        QTest::newRow("Arabic, joined, with a lam-alef")
+            << "Helvetica" << QString::fromUtf8("مرحبا بالعالم لا") << 0;
+        QTest::newRow("Chinese") << "Times-Roman" << QString::fromUtf8("中文 承认") << 0;
+        QTest::newRow("PDF/A-1 input, Latin in the standard font's face")
+            << "Times-Roman" << QString::fromUtf8("AVATAR Wolf") << 1;
+    }
+
+    void widthsAgreeWithTheFontProgram() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        QFETCH(int, pdfaPart);
+        QString input = empty;
+        if (pdfaPart > 0) {
+            input = path("widths-pdfa.pdf");
+            writePdfa(input, pdfaPart);
+        }
+        const QString out = path("widths.pdf");
+        Result r = stamp(text, {"-top", "60", "-font", font}, input, out);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        int codes = 0;
+        const QStringList unlike = widthsUnlikeTheFontProgram(out, codes);
+        QVERIFY(codes > 0);
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(", ")));
+        QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
     }
 
     // What is copied out of the stamp is exactly what was typed, in every script: one glyph
