@@ -229,7 +229,6 @@ void useNettleCrypto() {
 extern "C" const bool cpdf_nettle_crypto_in_use;
 extern "C" const bool cpdf_nettle_crypto_in_use = (cpdf::useNettleCrypto(), true);
 
-#ifdef CPDF_QPDF_WITHOUT_GNUTLS
 // The static qpdf archive registers its GnuTLS provider too, and that provider's constructor
 // would link GnuTLS and its libraries into the tool. It is replaced by one that refuses: the
 // tool never asks for that provider (ours is the default before anything is read or written).
@@ -242,4 +241,3 @@ QPDFCrypto_gnutls::QPDFCrypto_gnutls() {
     throw std::logic_error("qpdf's GnuTLS crypto provider is not part of this program; the "
                            "tool's own (\"nettle\") is");
 }
-#endif

@@ -42,9 +42,12 @@ for pkg in libqt6core6 libqt6gui6 libqt6widgets6 \
            fonts-liberation fonts-urw-base35 fonts-dejavu-core; do
     echo "$names" | grep -qxF "$pkg" || fail "Depends lacks $pkg: $depends"
 done
-# The tool's digests and ciphers come from Nettle; librsvg and cairo, loaded only for an SVG
-# stamp, are named by the package itself since dpkg-shlibdeps cannot see them.
-echo "$names" | grep -qx libnettle8 || fail "Depends lacks libnettle8: $depends"
+# The tool links qpdf statically where the archives exist and then takes its digests and
+# ciphers from Nettle; a build that links qpdf dynamically (the sanitizer build) needs libqpdf.
+# librsvg and cairo, loaded only for an SVG stamp, are named by the package itself since
+# dpkg-shlibdeps cannot see them.
+echo "$names" | grep -qxE 'libnettle8|libqpdf[0-9]+' \
+    || fail "Depends lacks libnettle8 (or libqpdf): $depends"
 echo "$depends" | grep -qE 'librsvg2-2 \(>= 2\.52' || fail "Depends lacks librsvg2-2 (>= 2.52): $depends"
 echo "$(field Recommends)" | grep -qw fonts-wqy-microhei || fail "Recommends lacks fonts-wqy-microhei"
 
