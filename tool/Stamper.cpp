@@ -758,9 +758,6 @@ void Stamper::prepareFont(PreparedStamp& prepared) {
     prepared.standardFont = newObjects().makeIndirectObject(dictionary);
 }
 
-// Draws every stamp that chooses this page, in the list's order: those underneath before the
-// page's content, the others after it. With -as-annotation each stamp is an annotation of the
-// page instead, and the page's content stays as it is.
 namespace {
 
 // The frame's numbers as their exact bytes, for a key.
@@ -776,6 +773,10 @@ constexpr std::size_t kMostStampedPagesRemembered = 256;
 
 } // namespace
 
+// Draws every stamp that chooses this page, in the list's order: those underneath before the
+// page's content, the others after it. With -as-annotation each stamp is an annotation of the
+// page instead, and the page's content stays as it is.
+// A page alike an earlier one (see stampedPageKey) takes what was made for that page.
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     // Never a stamp written onto something that is not a page: the copy would have none.
     if (!page.getObjectHandle().isDictionary()) {
