@@ -579,7 +579,7 @@ int runToolOrBatch(const std::vector<std::string>& args, std::istream& in, std::
     if (args.size() == 1 && args.front() == "-batch") {
         return runBatch(in, out);
     }
-    return runTool(args, out, err);
+    return runTool(args, out, err, nullptr, DocumentRelease::AtProcessExit);
 }
 
 } // namespace cpdf

@@ -1,6 +1,7 @@
 #include "PageFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,20 +15,31 @@ constexpr double kLargestCoordinate = 1e7;
 
 constexpr Box kLetter{0, 0, 612, 792};
 
-// The page's value for an inheritable key: its own, or the nearest ancestor's. A null value
-// counts as none, and a loop of parents ends the search. Cheaper than
-// QPDFPageObjectHelper::getAttribute, which matters on documents of many small pages.
-QPDFObjectHandle inheritedValue(QPDFObjectHandle page, const std::string& key) {
+// The keys of a page's frame that a page may inherit from the nodes above it.
+enum Inherited { kMediaBox, kCropBox, kRotate, kInheritedCount };
+constexpr const char* kInheritedKeys[kInheritedCount] = {"/MediaBox", "/CropBox", "/Rotate"};
+
+// The page's values for the inheritable keys of its frame: its own, or the nearest ancestor's,
+// found in one walk up the tree. A null value counts as none, and a loop of parents ends the
+// walk. Cheaper than QPDFPageObjectHelper::getAttribute for each key, which matters on
+// documents of many small pages.
+std::array<QPDFObjectHandle, kInheritedCount> inheritedValues(QPDFObjectHandle page) {
+    std::array<QPDFObjectHandle, kInheritedCount> values;
+    int missing = kInheritedCount;
     std::vector<QPDFObjGen> seen;
     QPDFObjectHandle node = page;
-    while (node.isDictionary()) {
-        if (node.hasKey(key)) {
-            QPDFObjectHandle value = node.getKey(key);
+    while (missing > 0 && node.isDictionary()) {
+        for (int key = 0; key < kInheritedCount; ++key) {
+            if (values[key].isInitialized() || !node.hasKey(kInheritedKeys[key])) {
+                continue;
+            }
+            QPDFObjectHandle value = node.getKey(kInheritedKeys[key]);
             if (!value.isNull()) {
-                return value;
+                values[key] = value;
+                --missing;
             }
         }
-        if (!node.hasKey("/Parent")) {
+        if (missing == 0 || !node.hasKey("/Parent")) {
             break;
         }
         if (node.isIndirect()) {
@@ -39,13 +51,13 @@ QPDFObjectHandle inheritedValue(QPDFObjectHandle page, const std::string& key) {
         }
         node = node.getKey("/Parent");
     }
-    return QPDFObjectHandle::newNull();
+    return values;
 }
 
 } // namespace
 
 std::optional<Box> readBox(QPDFObjectHandle box) {
-    if (!box.isArray() || box.getArrayNItems() != 4) {
+    if (!box.isInitialized() || !box.isArray() || box.getArrayNItems() != 4) {
         return std::nullopt;
     }
     double v[4];
@@ -65,13 +77,15 @@ std::optional<Box> readBox(QPDFObjectHandle box) {
 
 PageFrame readPageFrame(QPDFPageObjectHelper& page) {
     PageFrame frame;
-    if (auto media = readBox(inheritedValue(page.getObjectHandle(), "/MediaBox"))) {
+    std::array<QPDFObjectHandle, kInheritedCount> inherited =
+        inheritedValues(page.getObjectHandle());
+    if (auto media = readBox(inherited[kMediaBox])) {
         frame.box = *media;
     } else {
         frame.box = kLetter;
         page.getObjectHandle().replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 612 792]"));
     }
-    if (auto crop = readBox(inheritedValue(page.getObjectHandle(), "/CropBox"))) {
+    if (auto crop = readBox(inherited[kCropBox])) {
         Box clipped{std::max(crop->llx, frame.box.llx), std::max(crop->lly, frame.box.lly),
                     std::min(crop->urx, frame.box.urx), std::min(crop->ury, frame.box.ury)};
         if (clipped.width() > 0 && clipped.height() > 0) {
@@ -79,14 +93,16 @@ PageFrame readPageFrame(QPDFPageObjectHelper& page) {
         }
     }
     double rotate = 0;
-    if (inheritedValue(page.getObjectHandle(), "/Rotate").getValueAsNumber(rotate)) {
+    if (inherited[kRotate].isInitialized() && inherited[kRotate].getValueAsNumber(rotate)) {
         frame.rotate = normaliseRotation(rotate);
     }
     // /UserUnit is not inherited. A unit outside 0.01 to 75000 points is not meant: the unit
     // is then a point.
     double unit = 1;
-    if (page.getObjectHandle().getKey("/UserUnit").getValueAsNumber(unit) && std::isfinite(unit) &&
-        unit >= 0.01 && unit <= 75000) {
+    // hasKey first: getKey makes a null object, with its description, for a missing key.
+    QPDFObjectHandle dictionary = page.getObjectHandle();
+    if (dictionary.hasKey("/UserUnit") && dictionary.getKey("/UserUnit").getValueAsNumber(unit) &&
+        std::isfinite(unit) && unit >= 0.01 && unit <= 75000) {
         frame.userUnit = unit;
     }
     return frame;

@@ -5,10 +5,8 @@
 #include "PageFrame.h"
 #include "ReaderWarnings.h"
 #include "StampOptions.h"
+#include "SvgLibrary.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 #include <png.h>
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -25,6 +23,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace cpdf {
@@ -416,39 +415,22 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string errorText(GError* error) {
+std::string errorText(const SvgFunctions& svg, GError* error) {
     std::string text = error && error->message ? error->message : "unknown error";
     if (error) {
-        g_error_free(error);
+        svg.errorFree(error);
     }
     return text;
 }
 
-std::shared_ptr<const std::string> drawSvgAsPdf(const std::string& path, const std::string& svg) {
-    if (auto reference = outsideReference(svg)) {
-        refusePicture(path, "the SVG drawing refers to \"" + *reference +
-                                "\" outside itself; stamps draw only self-contained SVG "
-                                "(pictures inside it as data: addresses)");
-    }
-    // Made from memory without a base address, librsvg loads nothing from outside either.
-    GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
-    if (!handle) {
-        refusePicture(path, "cannot be read as an SVG drawing (" + errorText(error) + ")");
-    }
-    struct Unref {
-        RsvgHandle* handle;
-        ~Unref() { g_object_unref(handle); }
-    } unref{handle};
-    constexpr double kCssPixelsPerInch = 96;
-    rsvg_handle_set_dpi(handle, kCssPixelsPerInch);
+// The drawing's size in CSS pixels.
+std::pair<double, double> svgSize(const std::string& path, const SvgFunctions& svg,
+                                  RsvgHandle* handle) {
     double width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    if (!svg.intrinsicSizeInPixels(handle, &width, &height)) {
         gboolean hasViewBox = FALSE;
         RsvgRectangle viewBox{};
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr,
-                                             &hasViewBox, &viewBox);
+        svg.intrinsicDimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
         if (!hasViewBox) {
             refusePicture(path, "the SVG drawing states no size (neither width and height nor "
                                 "a viewBox)");
@@ -456,6 +438,36 @@ std::shared_ptr<const std::string> drawSvgAsPdf(const std::string& path, const s
         width = viewBox.width;
         height = viewBox.height;
     }
+    return {width, height};
+}
+
+std::shared_ptr<const std::string> drawSvgAsPdf(const std::string& path, const std::string& text) {
+    if (auto reference = outsideReference(text)) {
+        refusePicture(path, "the SVG drawing refers to \"" + *reference +
+                                "\" outside itself; stamps draw only self-contained SVG "
+                                "(pictures inside it as data: addresses)");
+    }
+    std::string missingLibrary;
+    const SvgFunctions* found = svgFunctions(missingLibrary);
+    if (!found) {
+        refusePicture(path, "cannot be drawn: " + missingLibrary);
+    }
+    const SvgFunctions& svg = *found;
+    // Made from memory without a base address, librsvg loads nothing from outside either.
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        svg.newHandleFromData(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
+    if (!handle) {
+        refusePicture(path, "cannot be read as an SVG drawing (" + errorText(svg, error) + ")");
+    }
+    struct Unref {
+        const SvgFunctions& svg;
+        RsvgHandle* handle;
+        ~Unref() { svg.objectUnref(handle); }
+    } unref{svg, handle};
+    constexpr double kCssPixelsPerInch = 96;
+    svg.setDpi(handle, kCssPixelsPerInch);
+    const auto [width, height] = svgSize(path, svg, handle);
     constexpr double kPointsPerPixel = 72 / kCssPixelsPerInch;
     if (!(width > 0 && height > 0)) {
         refusePicture(path, "the SVG drawing has no area");
@@ -465,22 +477,22 @@ std::shared_ptr<const std::string> drawSvgAsPdf(const std::string& path, const s
         refusePicture(path, "the SVG drawing is larger than 100000 points a side");
     }
     auto pdf = std::make_shared<std::string>();
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+    cairo_surface_t* surface = svg.pdfSurfaceForStream(
         appendToString, pdf.get(), width * kPointsPerPixel, height * kPointsPerPixel);
-    cairo_t* cairo = cairo_create(surface);
-    cairo_scale(cairo, kPointsPerPixel, kPointsPerPixel);
+    cairo_t* cairo = svg.createContext(surface);
+    svg.scale(cairo, kPointsPerPixel, kPointsPerPixel);
     const RsvgRectangle viewport{0, 0, width, height};
-    const bool drawn = rsvg_handle_render_document(handle, cairo, &viewport, &error);
-    cairo_destroy(cairo);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+    const bool drawn = svg.renderDocument(handle, cairo, &viewport, &error);
+    svg.destroyContext(cairo);
+    svg.finishSurface(surface);
+    const cairo_status_t status = svg.surfaceStatus(surface);
+    svg.destroySurface(surface);
     if (!drawn) {
-        refusePicture(path, "the SVG drawing cannot be drawn (" + errorText(error) + ")");
+        refusePicture(path, "the SVG drawing cannot be drawn (" + errorText(svg, error) + ")");
     }
     if (status != CAIRO_STATUS_SUCCESS) {
         refusePicture(path, std::string("the SVG drawing cannot be drawn (") +
-                                cairo_status_to_string(status) + ")");
+                                svg.statusText(status) + ")");
     }
     return pdf;
 }

@@ -86,6 +86,19 @@ std::optional<KeptDocument>& keptDocument() {
     return *kept;
 }
 
+// Documents a one-file run leaves for the process's end to reclaim. Held from here, they stay
+// reachable, so a leak checker does not count them.
+struct LeftToProcessExit {
+    std::vector<std::unique_ptr<QPDF>> documents;
+    std::vector<std::shared_ptr<Buffer>> buffers;
+    std::vector<std::string> bytes;
+};
+
+LeftToProcessExit& leftToProcessExit() {
+    static auto* left = new LeftToProcessExit;
+    return *left;
+}
+
 // The size and time of the file at `path`; nullopt when it cannot be read.
 std::optional<std::pair<std::uintmax_t, std::filesystem::file_time_type>>
 fileState(const std::string& path) {
@@ -143,6 +156,22 @@ void Stamper::run() {
         throw;
     }
     readerWarnings_.finish();
+}
+
+void Stamper::leaveDocumentsToProcessExit() {
+    LeftToProcessExit& left = leftToProcessExit();
+    // The pages' handles first: they refer into the documents.
+    pages_.clear();
+    sourcePages_.clear();
+    for (std::unique_ptr<QPDF>* document : {&pdf_, &source_, &scratch_}) {
+        if (*document) {
+            left.documents.push_back(std::move(*document));
+        }
+    }
+    if (renumbered_) {
+        left.buffers.push_back(std::move(renumbered_));
+    }
+    left.bytes.push_back(std::move(scratchBytes_)); // what scratch_ reads
 }
 
 // One pass over the document; the pass to make instead where this one cannot finish.
@@ -226,6 +255,7 @@ void Stamper::reset() {
     source_.reset();
     saveStreams_.clear();
     stampStreams_.clear();
+    stampedPages_.clear();
     isolatingStreams_.clear();
     sharedResources_.clear();
     isolatedPages_.clear();
@@ -728,9 +758,25 @@ void Stamper::prepareFont(PreparedStamp& prepared) {
     prepared.standardFont = newObjects().makeIndirectObject(dictionary);
 }
 
+namespace {
+
+// The frame's numbers as their exact bytes, for a key.
+void appendFrame(std::string& key, const PageFrame& frame) {
+    const double numbers[] = {frame.box.llx, frame.box.lly,        frame.box.urx,
+                              frame.box.ury, double(frame.rotate), frame.userUnit};
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+}
+
+// Bounds the pages remembered: a document whose every page differs (page numbers) keeps no
+// more than this.
+constexpr std::size_t kMostStampedPagesRemembered = 256;
+
+} // namespace
+
 // Draws every stamp that chooses this page, in the list's order: those underneath before the
 // page's content, the others after it. With -as-annotation each stamp is an annotation of the
 // page instead, and the page's content stays as it is.
+// A page alike an earlier one (see stampedPageKey) takes what was made for that page.
 void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     // Never a stamp written onto something that is not a page: the copy would have none.
     if (!page.getObjectHandle().isDictionary()) {
@@ -738,50 +784,132 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
                       "page " + std::to_string(number) + " is not a page dictionary");
     }
     QPDFObjectHandle ownResources = page.getAttribute("/Resources", false);
+    const PageFrame frame = readPageFrame(page);
+    // Each text stamp's text on this page, codes replaced; empty where it is not drawn here.
+    std::vector<std::string> texts(stamps_.size());
+    for (std::size_t i = 0; i < stamps_.size(); ++i) {
+        const Stamp& stamp = *stamps_[i].stamp;
+        if (!stamp.graphic && stamp.pages.selects(number, pageCount())) {
+            texts[i] = expandedText(stamps_[i], number);
+        }
+    }
+    const std::optional<std::string> key = stampedPageKey(ownResources, frame, number, texts);
+    if (key) {
+        auto same = stampedPages_.find(*key);
+        if (same != stampedPages_.end()) {
+            takeStampedPage(page, number, ownResources, same->second);
+            return;
+        }
+    }
+    StampedPage made;
     std::vector<StampDrawing> under, over;
-    for (PreparedStamp& prepared : stamps_) {
+    for (std::size_t i = 0; i < stamps_.size(); ++i) {
+        PreparedStamp& prepared = stamps_[i];
         const Stamp& stamp = *prepared.stamp;
         if (!stamp.pages.selects(number, pageCount())) {
             continue;
         }
+        const std::size_t tooSmallBefore = prepared.pagesTooSmall.size();
         if (options_.asAnnotation) {
-            annotate(prepared, page, number);
+            annotate(prepared, page, number, frame, texts[i]);
             ++prepared.stampedPages;
             continue;
         }
         StampDrawing drawing;
         drawing.position = stamp.position;
-        drawing.operators = stamp.graphic ? drawPicture(prepared, page, number, drawing.stateName)
-                                          : drawText(prepared, page, number, drawing.stateName);
+        drawing.operators =
+            stamp.graphic ? drawPicture(prepared, page, number, frame, drawing.stateName)
+                          : drawText(prepared, page, number, frame, texts[i], drawing.stateName);
         (stamp.underneath ? under : over).push_back(std::move(drawing));
         ++prepared.stampedPages;
+        made.stamps.push_back(
+            {i, prepared.pagesTooSmall.size() == tooSmallBefore, prepared.anyInk});
     }
     if (!options_.asAnnotation) {
         shareResources(page, ownResources);
         wrapContents(page, number, ownResources, under, over);
     }
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
+    QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources");
+    if (key && resources.isIndirect() && stampedPages_.size() < kMostStampedPagesRemembered) {
+        made.resources = resources;
+        made.under = std::move(under);
+        made.over = std::move(over);
+        stampedPages_.emplace(*key, std::move(made));
+    }
+}
+
+// What makes a page's stamps the same as another page's: the resources they are added to (by
+// object: pages that share it), the frame they are laid out in, and each stamp's text on the
+// page. Nothing for pages that cannot share what was made for another: stamped as
+// annotations, or with resources of their own.
+std::optional<std::string> Stamper::stampedPageKey(QPDFObjectHandle ownResources,
+                                                   const PageFrame& frame, int number,
+                                                   const std::vector<std::string>& texts) const {
+    if (options_.asAnnotation || !ownResources.isIndirect() || !ownResources.isDictionary()) {
+        return std::nullopt;
+    }
+    const QPDFObjGen resources = ownResources.getObjGen();
+    std::string key;
+    key += std::to_string(resources.getObj());
+    key += ' ';
+    key += std::to_string(resources.getGen());
+    appendFrame(key, frame);
+    for (std::size_t i = 0; i < stamps_.size(); ++i) {
+        key += stamps_[i].stamp->pages.selects(number, pageCount()) ? '\1' : '\0';
+        key += std::to_string(texts[i].size());
+        key += ':';
+        key += texts[i];
+    }
+    return key;
+}
+
+// A page whose stamps are the same as an earlier page's: it takes that page's resources and
+// drawings, around its own content.
+void Stamper::takeStampedPage(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
+                              const StampedPage& same) {
+    for (const StampedPage::DrawnStamp& stamp : same.stamps) {
+        PreparedStamp& prepared = stamps_[stamp.index];
+        if (!stamp.fits) {
+            prepared.pagesTooSmall.push_back(number);
+        }
+        prepared.anyInk = prepared.anyInk || stamp.anyInk;
+        ++prepared.stampedPages;
+    }
+    page.getObjectHandle().replaceKey("/Resources", same.resources);
+    wrapContents(page, number, ownResources, same.under, same.over);
+    changedObjects_.push_back(page.getObjectHandle().getObjGen());
+}
+
+// The stamp's text on this page, its codes replaced.
+std::string Stamper::expandedText(const PreparedStamp& prepared, int number) {
+    const Stamp& stamp = *prepared.stamp;
+    textContext_.page = number;
+    textContext_.bates = stamp.batesStart + prepared.stampedPages;
+    textContext_.batesDigits = stamp.batesDigits;
+    return expandCodes(stamp.text, textContext_);
 }
 
 // The text's lines and where they go on this page, noting whether they show anything and fit.
-Stamper::TextOnPage Stamper::layText(PreparedStamp& prepared, QPDFPageObjectHelper& page,
-                                     int number) {
-    TextOnPage text;
-    text.lines = encodeLines(prepared, number);
-    for (const EncodedLine& line : text.lines) {
+Stamper::TextOnPage Stamper::layText(PreparedStamp& prepared, const PageFrame& frame, int number,
+                                     const std::string& text) {
+    TextOnPage laid;
+    laid.lines = encodeLines(prepared, text);
+    for (const EncodedLine& line : laid.lines) {
         prepared.anyInk = prepared.anyInk || line.hasInk;
     }
-    text.placement = place(prepared, page, text.lines);
-    if (!text.placement.fits) {
+    laid.placement = place(prepared, frame, laid.lines);
+    if (!laid.placement.fits) {
         prepared.pagesTooSmall.push_back(number);
     }
-    return text;
+    return laid;
 }
 
 // The text's drawing on this page; its fonts and opacity are added to the page's resources.
 std::string Stamper::drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                              const PageFrame& frame, const std::string& expanded,
                               std::string& stateName) {
-    const TextOnPage text = layText(prepared, page, number);
+    const TextOnPage text = layText(prepared, frame, number, expanded);
     ResourceNames names = addResources(prepared, page, text.lines);
     stateName = names.state;
     return textDrawing(names.fonts, *prepared.stamp, text.lines, text.placement.matrices);
@@ -790,7 +918,7 @@ std::string Stamper::drawText(PreparedStamp& prepared, QPDFPageObjectHelper& pag
 // The picture's drawing on this page, sized and placed; its XObject and opacity are added to
 // the page's own copy of its resources.
 std::string Stamper::drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
-                                 std::string& stateName) {
+                                 const PageFrame& frame, std::string& stateName) {
     const Stamp& stamp = *prepared.stamp;
     StampGraphic& graphic = *stamp.graphic;
     double width = graphic.width(), height = graphic.height();
@@ -810,8 +938,8 @@ std::string Stamper::drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& 
         break;
     }
     prepared.anyInk = true;
-    Placement placement = placeBox(readPageFrame(page), width, height, stamp.position, stamp.offset,
-                                   stamp.turnDegrees);
+    Placement placement =
+        placeBox(frame, width, height, stamp.position, stamp.offset, stamp.turnDegrees);
     if (!placement.fits) {
         prepared.pagesTooSmall.push_back(number);
     }
@@ -848,20 +976,16 @@ Stamper::addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resourc
     return name;
 }
 
-// The stamp's lines on this page, with its codes replaced, in the stamp's fonts.
-std::vector<EncodedLine> Stamper::encodeLines(PreparedStamp& prepared, int number) {
-    const Stamp& stamp = *prepared.stamp;
-    textContext_.page = number;
-    textContext_.bates = stamp.batesStart + prepared.stampedPages;
-    textContext_.batesDigits = stamp.batesDigits;
+// The stamp's lines of this text in the stamp's fonts.
+std::vector<EncodedLine> Stamper::encodeLines(PreparedStamp& prepared, const std::string& text) {
     try {
-        return prepared.fonts->encode(splitLines(expandCodes(stamp.text, textContext_)));
+        return prepared.fonts->encode(splitLines(text));
     } catch (const Failure& f) {
         throw Failure(f.code(), options_.input, f.what());
     }
 }
 
-Placement Stamper::place(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+Placement Stamper::place(const PreparedStamp& prepared, const PageFrame& frame,
                          const std::vector<EncodedLine>& lines) {
     const Stamp& stamp = *prepared.stamp;
     const double size = stamp.fontSize;
@@ -871,7 +995,7 @@ Placement Stamper::place(const PreparedStamp& prepared, QPDFPageObjectHelper& pa
                            line.inkTop * size / 1000, line.inkLeft * size / 1000,
                            line.inkRight * size / 1000});
     }
-    return placeLines(readPageFrame(page), extents, size, prepared.fonts->capHeight() * size / 1000,
+    return placeLines(frame, extents, size, prepared.fonts->capHeight() * size / 1000,
                       stamp.position, stamp.offset, stamp.turnDegrees);
 }
 
@@ -973,9 +1097,10 @@ QPDFObjectHandle inkRectangle(const std::vector<EncodedLine>& lines,
 
 // The text stamp as a Stamp annotation whose appearance draws it where it would stand in the
 // content: printed, locked, never hidden. The page's content stays as it is.
-void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number) {
+void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                       const PageFrame& frame, const std::string& expanded) {
     const Stamp& stamp = *prepared.stamp;
-    const TextOnPage text = layText(prepared, page, number);
+    const TextOnPage text = layText(prepared, frame, number, expanded);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     const ResourceNames names = addStampResources(prepared, resources, text.lines,
                                                   [](QPDFObjectHandle made) { return made; });
@@ -998,8 +1123,7 @@ void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int 
     annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Stamp"));
     annotation.replaceKey("/Rect", rectangle);
     annotation.replaceKey("/F", QPDFObjectHandle::newInteger(kPrint | kLocked));
-    annotation.replaceKey(
-        "/Contents", QPDFObjectHandle::newUnicodeString(expandCodes(stamp.text, textContext_)));
+    annotation.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(expanded));
     QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
     appearances.replaceKey("/N", appearance);
     annotation.replaceKey("/AP", appearances);

@@ -48,6 +48,10 @@ public:
     // The first Bates number not used, where the text holds %Bates.
     std::optional<long long> nextBates() const;
 
+    // After run(), in a process that ends right after it: the documents read are left for the
+    // process's end to reclaim rather than freed object by object.
+    void leaveDocumentsToProcessExit();
+
 private:
     // A run makes one pass over the document, or more where a pass finds it cannot finish:
     // an appended update of a file that shows damage only while being stamped becomes a full
@@ -96,10 +100,30 @@ private:
     void prepareStamps();
     void prepareFont(PreparedStamp& prepared);
     void stampPage(QPDFPageObjectHelper& page, int number);
+    // What stamping a page made that a later page with the same stamps takes as it is: the
+    // shared copy of the resources with the stamps' fonts, and the drawings. Per stamp drawn,
+    // whether it fit and showed anything.
+    struct StampedPage {
+        struct DrawnStamp {
+            std::size_t index;
+            bool fits;
+            bool anyInk;
+        };
+        std::vector<DrawnStamp> stamps;
+        QPDFObjectHandle resources;
+        std::vector<StampDrawing> under, over;
+    };
+    std::optional<std::string> stampedPageKey(QPDFObjectHandle ownResources, const PageFrame& frame,
+                                              int number,
+                                              const std::vector<std::string>& texts) const;
+    void takeStampedPage(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
+                         const StampedPage& same);
+    std::string expandedText(const PreparedStamp& prepared, int number);
     std::string drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                         const PageFrame& frame, const std::string& expanded,
                          std::string& stateName);
     std::string drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
-                            std::string& stateName);
+                            const PageFrame& frame, std::string& stateName);
     std::string addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resources,
                                 const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
     void write();
@@ -109,9 +133,10 @@ private:
         std::vector<EncodedLine> lines;
         Placement placement;
     };
-    TextOnPage layText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number);
-    std::vector<EncodedLine> encodeLines(PreparedStamp& prepared, int number);
-    Placement place(const PreparedStamp& prepared, QPDFPageObjectHelper& page,
+    TextOnPage layText(PreparedStamp& prepared, const PageFrame& frame, int number,
+                       const std::string& text);
+    std::vector<EncodedLine> encodeLines(PreparedStamp& prepared, const std::string& text);
+    Placement place(const PreparedStamp& prepared, const PageFrame& frame,
                     const std::vector<EncodedLine>& lines);
     struct ResourceNames {
         std::map<int, std::string> fonts; // the standard font under -1, embedded ones by index
@@ -123,7 +148,8 @@ private:
                                     const std::vector<EncodedLine>& lines,
                                     const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
     void shareResources(QPDFPageObjectHelper& page, QPDFObjectHandle original);
-    void annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number);
+    void annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
+                  const PageFrame& frame, const std::string& expanded);
     void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
                       const std::vector<StampDrawing>& under,
                       const std::vector<StampDrawing>& over);
@@ -161,6 +187,7 @@ private:
     // the same number. Stamp streams are shared between pages whose stamp is identical.
     std::map<long long, QPDFObjectHandle> saveStreams_;
     std::map<std::string, QPDFObjectHandle> stampStreams_;
+    std::map<std::string, StampedPage> stampedPages_; // by stampedPageKey()
     std::map<std::string, QPDFObjectHandle> isolatingStreams_;
     // Pages that shared a resource dictionary share its copy with the stamps' resources, where
     // the stamps added the same (by the original's number and the copy as written).

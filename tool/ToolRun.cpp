@@ -11,7 +11,7 @@
 namespace cpdf {
 
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            SharedFonts* fonts) {
+            SharedFonts* fonts, DocumentRelease release) {
     std::string subject = "cpdf";
     try {
         CommandLine commandLine = parseCommandLine(args);
@@ -40,6 +40,9 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         stamper.run();
         if (auto next = stamper.nextBates()) {
             out << "next-bates " << *next << "\n";
+        }
+        if (release == DocumentRelease::AtProcessExit) {
+            stamper.leaveDocumentsToProcessExit();
         }
         return 0;
     } catch (const Failure& f) {

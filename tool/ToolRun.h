@@ -13,9 +13,14 @@ namespace cpdf {
 
 class SharedFonts;
 
+// When the documents a call read are freed: as the call ends, or, for the one call of a process
+// that exits right after it, by the process's end (freeing a parsed document object by object
+// costs a twentieth of a run on a file of many small pages).
+enum class DocumentRelease { AtCallEnd, AtProcessExit };
+
 // Returns the exit code. `fonts`, where given, holds the font look-ups and loaded faces kept
 // from earlier calls of the same process; without it each call finds its fonts anew.
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            SharedFonts* fonts = nullptr);
+            SharedFonts* fonts = nullptr, DocumentRelease release = DocumentRelease::AtCallEnd);
 
 } // namespace cpdf

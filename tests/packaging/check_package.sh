@@ -42,10 +42,13 @@ for pkg in libqt6core6 libqt6gui6 libqt6widgets6 \
            fonts-liberation fonts-urw-base35 fonts-dejavu-core; do
     echo "$names" | grep -qxF "$pkg" || fail "Depends lacks $pkg: $depends"
 done
-# The tool links qpdf statically where the archives exist and then needs gnutls itself; a
-# build that links qpdf dynamically (the sanitizer build) needs libqpdf, which brings gnutls.
-echo "$names" | grep -qxE 'libgnutls30|libqpdf[0-9]+' \
-    || fail "Depends lacks libgnutls30 (or libqpdf): $depends"
+# The tool links qpdf statically where the archives exist and then takes its digests and
+# ciphers from Nettle; a build that links qpdf dynamically (the sanitizer build) needs libqpdf.
+# librsvg and cairo, loaded only for an SVG stamp, are named by the package itself since
+# dpkg-shlibdeps cannot see them.
+echo "$names" | grep -qxE 'libnettle8|libqpdf[0-9]+' \
+    || fail "Depends lacks libnettle8 (or libqpdf): $depends"
+echo "$depends" | grep -qE 'librsvg2-2 \(>= 2\.52' || fail "Depends lacks librsvg2-2 (>= 2.52): $depends"
 echo "$(field Recommends)" | grep -qw fonts-wqy-microhei || fail "Recommends lacks fonts-wqy-microhei"
 
 dpkg -c "$deb" | awk '{ for (i = 6; i <= NF; i++) printf "%s%s", $i, (i < NF ? " " : "\n") }' \

@@ -697,6 +697,63 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    // The SVG library is loaded only when an SVG stamp is drawn: where it cannot be loaded
+    // (CPDF_SVG_LIBRARY names one that is missing, or a library without its functions), text
+    // and other pictures still stamp, and an SVG stamp is refused naming the file and the
+    // library, nothing written.
+    void svgLibraryUnavailable_data() {
+        QTest::addColumn<QByteArray>("library");
+        QTest::addColumn<QStringList>("stamp");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");
+        const QByteArray missing = "libvelatrix-no-such-svg.so.2";
+        const QByteArray withoutSvg = "libz.so.1";
+        QTest::newRow("text, library missing")
+            << missing << QStringList{"-add-text", "Paid", "-font", "Helvetica"} << 0 << QString();
+        QTest::newRow("PNG, library missing")
+            << missing << QStringList{"-add-image", "png-alpha.png"} << 0 << QString();
+        QTest::newRow("PDF page, library missing")
+            << missing << QStringList{"-add-image", "page.pdf"} << 0 << QString();
+        QTest::newRow("SVG, library missing")
+            << missing << QStringList{"-add-image", "drawing.svg"} << 2
+            << QString("cannot be drawn: the SVG library " + missing + " cannot be loaded");
+        QTest::newRow("SVG, library without its functions")
+            << withoutSvg << QStringList{"-add-image", "drawing.svg"} << 2
+            << QString("cannot be drawn: the SVG library " + withoutSvg +
+                       " lacks the function rsvg_handle_new_from_data");
+    }
+    void svgLibraryUnavailable() {
+        QFETCH(QByteArray, library);
+        QFETCH(QStringList, stamp);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        for (QString& arg : stamp) {
+            arg = pictures.value(arg, arg);
+        }
+        const QString out = path("without svg library.pdf");
+        QFile::remove(out);
+        struct Variable {
+            Variable(const QByteArray& value) { qputenv("CPDF_SVG_LIBRARY", value); }
+            ~Variable() { qunsetenv("CPDF_SVG_LIBRARY"); }
+        } variable(library);
+        Result r = runCpdf(stamp + QStringList{threePages, "-o", out});
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode == 0) {
+            QVERIFY2(r.err.isEmpty(), r.err.constData());
+            QCOMPARE(pageCount(out), 3);
+            if (stamp.first() == "-add-text") {
+                QVERIFY2(pageTexts(out).value(2).contains("Paid"),
+                         qPrintable(pageTexts(out).value(2)));
+            }
+            return;
+        }
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.startsWith("cpdf: " + stamp.last() + ": ") && err.count('\n') == 1,
+                 qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
+        QVERIFY(!QFile::exists(out));
+    }
+
     // A PDF stamp that needs a password to open is refused, like any unreadable picture.
     void passwordProtectedPdfIsRefused() {
         const QString locked = path("locked.pdf");

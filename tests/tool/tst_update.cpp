@@ -471,6 +471,48 @@ private slots:
         }
     }
 
+    // Pages alike (one resource dictionary, one size, one text) are stamped once and the rest
+    // take the result: a stamp too large for them is still reported for every one of them,
+    // and pages of the other size are told apart.
+    void pagesTooSmallAmongPagesAlike_data() {
+        QTest::addColumn<QString>("fontSize");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::newRow("fits every page") << "60"
+                                         << "";
+        QTest::newRow("wider than the upright pages")
+            << "130"
+            << "the text is larger than pages 1, 3, 5, 7, 9, 11, 13, 15, 17, 19 and 140 more";
+        QTest::newRow("wider than every page") << "200"
+                                               << "the text is larger than every page";
+    }
+    void pagesTooSmallAmongPagesAlike() {
+        QFETCH(QString, fontSize);
+        QFETCH(QString, warning);
+        const QString input = manyPages("alike.pdf", true, true);
+        QVERIFY(!input.isEmpty());
+        const QString out = path("alike " + QString(QTest::currentDataTag()) + ".pdf");
+        Result r = runCpdf({"-add-text", "Confidential", "-font", "Helvetica", "-font-size",
+                            fontSize, "-top", "40", input, "-o", out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QString err = QString::fromUtf8(r.err);
+        if (warning.isEmpty()) {
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        } else {
+            QVERIFY2(err.contains(warning) && err.count('\n') == 1, qPrintable(err));
+        }
+        // Every page is stamped (its content wrapped: a save before, the stamp after), even
+        // where the text lies partly outside it.
+        QPDF doc;
+        doc.processFile(QFile::encodeName(out).constData());
+        std::set<QPDFObjGen> stamps;
+        for (QPDFObjectHandle page : doc.getAllPages()) {
+            QPDFObjectHandle contents = page.getKey("/Contents");
+            QVERIFY(contents.isArray() && contents.getArrayNItems() == 3);
+            stamps.insert(contents.getArrayItem(2).getObjGen());
+        }
+        QCOMPARE(int(stamps.size()), 2); // one a page size
+    }
+
     // A stamped output stamped again keeps the first update and appends a second one.
     void secondStampAppendsASecondUpdate_data() {
         QTest::addColumn<QString>("input");
