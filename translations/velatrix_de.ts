@@ -1489,6 +1489,32 @@ Bates-Nummern:</translation>
         <translation>
 %1 durch ein Passwort geschützt:</translation>
     </message>
+    <message>
+        <source>%1 of %2 unstamped</source>
+        <translation>%1 von %2 entstempelt</translation>
+    </message>
+    <message>
+        <source>; %1 could not be unstamped</source>
+        <translation>; %1 konnten nicht entstempelt werden</translation>
+    </message>
+    <message>
+        <source>
+%1 of %2 could not be unstamped:</source>
+        <translation>
+%1 von %2 konnten nicht entstempelt werden:</translation>
+    </message>
+    <message>
+        <source>
+%1 unstamped with warnings:</source>
+        <translation>
+%1 mit Warnungen entstempelt:</translation>
+    </message>
+    <message>
+        <source>
+%1 not unstamped, as the run was stopped:</source>
+        <translation>
+%1 nicht entstempelt, da der Lauf angehalten wurde:</translation>
+    </message>
 </context>
 <context>
     <name>SampleFiles</name>

@@ -452,7 +452,8 @@ void StampJob::showSummary() {
     const bool worthDetails = m_stopRequested || !allStampedCleanly(m_outcomes);
     const bool offerDetails = worthDetails && m_detailsView;
     const ui::MessageAnswer answer = ui::dialogs().messageBox(
-        stampSummary(m_outcomes, m_stopRequested), QString(), ui::MessageIcon::None,
+        stampSummary(m_outcomes, m_stopRequested, m_plan.settings.removeStamps), QString(),
+        ui::MessageIcon::None,
         offerDetails ? ui::MessageButtons::OkDetails : ui::MessageButtons::Ok);
     if (offerDetails && answer == ui::MessageAnswer::Details)
         m_detailsView->showRunDetails(m_outcomes);

@@ -363,7 +363,7 @@ private slots:
         if (stampedWith.isEmpty()) {
             QCOMPARE(m_dialogs->messageTexts().size(), 1);
             const QString summary = m_dialogs->messageTexts().first();
-            QVERIFY2(summary != "Done." && summary.contains("skipped") &&
+            QVERIFY2(summary.startsWith("0 of 1 file unstamped; 1 skipped.") &&
                          summary.contains("a.pdf: ") &&
                          summary.contains("has no stamp made by this program"),
                      qPrintable(summary));
