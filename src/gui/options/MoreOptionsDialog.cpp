@@ -26,7 +26,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -288,14 +291,24 @@ void MoreOptionsDialog::buildControls() {
     connect(buttons, &QDialogButtonBox::accepted, this, &MoreOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MoreOptionsDialog::reject);
 
+    // The options scroll where the screen is lower than they are tall; OK and Cancel stay in
+    // sight below them.
+    auto* options = new QWidget(this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{pages, look, picture, stampList, numbers, run})
+        optionsLayout->addWidget(part);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("MoreOptionsScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(options);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addWidget(look);
-    layout->addWidget(picture);
-    layout->addWidget(stampList);
-    layout->addWidget(numbers);
-    layout->addWidget(run);
+    layout->addWidget(scroller, 1);
     layout->addWidget(buttons);
+    fitToScreen(scroller);
 
     connect(m_c.pagesChoice, &QComboBox::currentIndexChanged, this,
             &MoreOptionsDialog::updateEnabling);
@@ -530,6 +543,31 @@ void MoreOptionsDialog::showImageSize() {
                                                 : QStringLiteral(" pt"));
     m_c.imageSize->setValue(m_imageSizing == ImageSizing::Own ? 1.0 : m_imageSize * perPoint);
     m_converting = false;
+}
+
+// As large as the options need, within the screen's free area: the dialog opens whole where
+// the screen has room, and scrolls where it has not.
+void MoreOptionsDialog::fitToScreen(QScrollArea* scroller) {
+    // The options' size as they will be drawn, their style and fonts applied.
+    ensurePolished();
+    QWidget* options = scroller->widget();
+    options->adjustSize();
+    // A label that wraps is as tall as the width it gets makes it.
+    const int optionsHeight =
+        std::max(options->height(),
+                 options->hasHeightForWidth() ? options->heightForWidth(options->width()) : 0);
+    // What the dialog holds besides the options: OK and Cancel, the spacing and margins.
+    const QSize around = layout()->sizeHint() - scroller->sizeHint();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A line to spare: a style may give OK and Cancel icons, and so height, once they show.
+    QSize wanted(options->width() + scrollBar + around.width(),
+                 optionsHeight + around.height() + fontMetrics().lineSpacing());
+    if (const QScreen* shown = screen()) {
+        // Room for a title bar and borders, which the window system adds.
+        const QSize room = shown->availableGeometry().size() - QSize(16, 48);
+        wanted = wanted.boundedTo(room.expandedTo(QSize(1, 1)));
+    }
+    resize(wanted);
 }
 
 void MoreOptionsDialog::loadStoredOptions() {

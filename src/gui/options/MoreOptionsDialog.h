@@ -16,6 +16,7 @@ class QListWidget;
 class StampEntryDialog;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 
 // Stamp › More Options…: the stamp options beyond the window's own controls, read from the
@@ -98,6 +99,7 @@ private:
     void buildControls();
     QWidget* buildPictureControls();
     QWidget* buildStampListControls();
+    void fitToScreen(QScrollArea* scroller);
     void showStampList();
     void updateStampButtons();
     void editStampEntry(int entry); // -1: a new one
