@@ -295,7 +295,8 @@ QString unusableOptions(const StampSettings& s) {
     case RunProblem::Kind::ResultNamePattern:
         return problem->message + QStringLiteral(" (--name)");
     case RunProblem::Kind::Picture:
-        return problem->message + QStringLiteral(" (--image)");
+        return problem->message; // it names the file
+
     case RunProblem::Kind::StampTime:
     case RunProblem::Kind::DateTimeTime:
         break;

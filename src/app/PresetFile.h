@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/Presets.h"
+#include "core/stamping/StampList.h"
 #include "core/stamping/StampSettings.h"
 
 #include <QString>
@@ -45,9 +46,6 @@ std::optional<StampSettings> stampFromLine(const QString& line, QString* error);
 
 // The stamp line of `stamp`: the tool's options for it, as stampFromLine() reads them back.
 QString stampLineOf(const StampSettings& stamp);
-
-// The words of one line as a POSIX shell splits them; nothing when a quote is left open.
-std::optional<QStringList> splitShellWords(const QString& line);
 
 // `word` quoted for such a line: as it is when it needs no quotes, else in single quotes.
 QString shellQuoted(const QString& word);

@@ -3,6 +3,7 @@
 #include "core/files/PathUtils.h"
 #include "core/settings/OptionTable.h"
 #include "core/stamping/ResultName.h"
+#include "core/stamping/StampList.h"
 #include "core/stamping/StampText.h"
 
 #include <QCoreApplication>
@@ -83,12 +84,18 @@ std::optional<RunProblem> stampProblem(const StampSettings& settings) {
     using Kind = RunProblem::Kind;
     // The picture takes the text's place: nothing of the text is stamped, so nothing of it
     // is checked.
-    if (!settings.imageFile.isEmpty()) {
-        const QString problem = pictureProblem(settings.imageFile);
-        if (problem.isEmpty())
-            return std::nullopt;
-        return RunProblem{Kind::Picture, problem, std::nullopt};
+    QStringList pictures;
+    if (!settings.imageFile.isEmpty())
+        pictures.append(settings.imageFile);
+    for (const QString& line : settings.stampList)
+        pictures += picturesOfStampLine(line);
+    for (const QString& picture : std::as_const(pictures)) {
+        const QString problem = pictureProblem(picture);
+        if (!problem.isEmpty())
+            return RunProblem{Kind::Picture, problem, std::nullopt};
     }
+    if (!settings.imageFile.isEmpty())
+        return std::nullopt;
     if (!settings.stampKind)
         return RunProblem{Kind::NoStampKind,
                           QCoreApplication::translate("RunChecks", "Choose what to stamp."),

@@ -23,7 +23,8 @@ struct RunProblem {
         NoOutputFolder,      // results go to a chosen folder, and none is chosen
         MissingOutputFolder, // the chosen output folder does not exist
         ResultNamePattern,   // the result name pattern cannot name files
-        Picture,             // the picture to stamp is missing, unreadable or of no known kind
+        Picture, // a picture to stamp (or of the stamp list) is missing, unreadable or of no known
+                 // kind
     };
     Kind kind;
     QString message; // as the user is told it
@@ -31,9 +32,9 @@ struct RunProblem {
 };
 
 // The first reason `settings` cannot start a run, in the order the window checks: the output
-// folder, the result name pattern, the picture (which takes the text's place, so nothing of the
-// text is checked with one), the kind of stamp, the times, the font size, then whether anything
-// visible would be stamped. Nothing when a run may start.
+// folder, the result name pattern, the pictures (the one in place of the text, which leaves
+// nothing of the text to check, and those of the stamp list), the kind of stamp, the times, the
+// font size, then whether anything visible would be stamped. Nothing when a run may start.
 std::optional<RunProblem> problemBeforeRun(const StampSettings& settings);
 
 // The same checks without the output folder: what the preview, which writes into a folder of

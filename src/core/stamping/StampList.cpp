@@ -9,6 +9,62 @@ const QString kHeader = QStringLiteral("velatrix-stamps 1");
 
 } // namespace
 
+std::optional<QStringList> splitShellWords(const QString& text) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\''), i + 1);
+            if (end < 0)
+                return std::nullopt;
+            word += text.mid(i + 1, end - i - 1);
+            inWord = true;
+            i = end;
+        } else if (c == QLatin1Char('"')) {
+            inWord = true;
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    return std::nullopt;
+                if (text[i] == QLatin1Char('"'))
+                    break;
+                // Inside double quotes a backslash escapes only these.
+                if (text[i] == QLatin1Char('\\') && i + 1 < text.size() &&
+                    QStringLiteral("\"\\$`").contains(text[i + 1]))
+                    ++i;
+                word += text[i];
+            }
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 >= text.size())
+                return std::nullopt;
+            word += text[++i];
+            inWord = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+QStringList picturesOfStampLine(const QString& line) {
+    QStringList pictures;
+    const std::optional<QStringList> words = splitShellWords(line);
+    for (qsizetype i = 0; words && i + 1 < words->size(); ++i) {
+        if (words->at(i) == QLatin1String("-add-image"))
+            pictures.append(words->at(i + 1));
+    }
+    return pictures;
+}
+
 QStringList stampLinesOf(const QString& text) {
     QStringList lines;
     bool first = true;

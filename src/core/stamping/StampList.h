@@ -3,10 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The stamps a run draws after its own stamp, in the same pass and the same appended update:
 // each one line of the stamp file format (the tool's own options for one stamp, quoted as a
 // POSIX shell quotes; "velatrix-stamps 1" may head a file, blank lines and lines starting with
 // "#" are skipped).
+
+// The words of one line as a POSIX shell splits them; nothing when a quote is left open.
+std::optional<QStringList> splitShellWords(const QString& line);
+
+// The picture files a stamp line names (after -add-image); none for a text, or for a line
+// whose quotes are left open.
+QStringList picturesOfStampLine(const QString& line);
 
 // The stamp lines of a stamp file's text, without the header, comments and blank lines.
 QStringList stampLinesOf(const QString& text);

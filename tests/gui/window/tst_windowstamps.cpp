@@ -329,6 +329,22 @@ private slots:
         QCOMPARE(entriesOf(m_folders->temp()), QStringList{});
     }
 
+    // A picture of the stamp list that went missing after it was added stops the run before
+    // anything is written, with a message naming it; the list's texts need no file.
+    void missingPictureOfTheListIsRefused() {
+        const QString gone = inFolder("gone logo.png");
+        settings::write(settings::Key::StampList, "-add-text 'Page %Page' -right 50\n-add-image '" +
+                                                      gone + "' -width 60 -bottomleft 50");
+        const QString page = inFolder("page.pdf");
+        QVERIFY(writeWhitePages(page, 1));
+        stamp(page);
+        QCOMPARE(
+            m_dialogs->messageTexts(),
+            QStringList{"The picture \"" + QDir::toNativeSeparators(gone) + "\" does not exist."});
+        QCOMPARE(entriesOf(m_folders->out()), QStringList{});
+        QCOMPARE(entriesOf(m_folders->temp()), QStringList{});
+    }
+
     // Stamp › Remove Stamps takes off what a run of the window stamped, giving back the
     // original file byte for byte as NAME_Unstamped.pdf; a file without a stamp of this
     // program is skipped with its reason, never counted as done, and no result is written.
