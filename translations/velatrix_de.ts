@@ -772,7 +772,7 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     </message>
     <message>
         <source>Stamp &amp;With An Image:</source>
-        <translation>Mit einem &amp;Bild stempeln:</translation>
+        <translation>Mit einem B&amp;ild stempeln:</translation>
     </message>
     <message>
         <source>Stamp a picture in place of the text</source>
@@ -796,7 +796,7 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     </message>
     <message>
         <source>PDF pa&amp;ge:</source>
-        <translation>PDF-Sei&amp;te:</translation>
+        <translation>PD&amp;F-Seite:</translation>
     </message>
     <message>
         <source>How the picture is sized</source>
@@ -844,7 +844,7 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     </message>
     <message>
         <source>C&amp;hange…</source>
-        <translation>Ä&amp;ndern…</translation>
+        <translation>Ände&amp;rn…</translation>
     </message>
     <message>
         <source>Edit the stamp</source>
