@@ -890,6 +890,14 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
         <source>Pictures (*.png *.jpg *.jpeg *.svg *.pdf);;All files (*)</source>
         <translation>Bilder (*.png *.jpg *.jpeg *.svg *.pdf);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Picture %1, %2</source>
+        <translation>Bild %1, %2</translation>
+    </message>
+    <message>
+        <source>Text &quot;%1&quot;, %2, %3 %4</source>
+        <translation>Text „%1“, %2, %3 %4</translation>
+    </message>
 </context>
 <context>
     <name>OptionTable</name>

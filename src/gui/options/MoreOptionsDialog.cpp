@@ -78,6 +78,23 @@ bool isPdfPath(const QString& path) {
            0;
 }
 
+// How the list shows a further stamp: its kind, its text or picture, where it goes and, for a
+// text, its font and size. A line this program cannot read is shown as it is.
+QString stampCaption(const QString& line) {
+    const std::optional<StampSettings> stamp = stampFromLine(line, nullptr);
+    if (!stamp)
+        return line;
+    const QString where =
+        QCoreApplication::translate("StampChoices", stamp->positionName.toLatin1().constData());
+    if (!stamp->imageFile.isEmpty())
+        return QCoreApplication::translate("MoreOptionsDialog", "Picture %1, %2")
+            .arg(QFileInfo(stamp->imageFile).fileName(), where);
+    QString text = stamp->customText;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QCoreApplication::translate("MoreOptionsDialog", "Text \"%1\", %2, %3 %4")
+        .arg(text, where, stamp->fontName, stamp->fontSize);
+}
+
 // The label of a row whose field is a layout: a form shows its "&" as the mnemonic only when it
 // knows which control the label leads to.
 QLabel* labelFor(const QString& text, QWidget* buddy, QWidget* parent) {
@@ -447,7 +464,10 @@ void MoreOptionsDialog::showStampList() {
     m_c.stampList->clear();
     m_c.stampList->addItem(QCoreApplication::translate(
         "MoreOptionsDialog", "The window's stamp (or the picture above)"));
-    m_c.stampList->addItems(m_stampList);
+    for (const QString& line : std::as_const(m_stampList)) {
+        auto* item = new QListWidgetItem(stampCaption(line), m_c.stampList);
+        item->setToolTip(line); // the stamp as the tool takes it
+    }
     m_c.stampList->setCurrentRow(std::clamp(current, 0, m_c.stampList->count() - 1));
     updateStampButtons();
 }

@@ -441,7 +441,7 @@ private slots:
         QTest::mouseClick(c.stampUp, Qt::LeftButton);
         QCOMPARE(c.stampList->currentRow(), 2);
         c.stampList->setCurrentRow(3);
-        QVERIFY(c.stampList->item(3)->text().contains("Gone"));
+        QCOMPARE(c.stampList->item(3)->text(), "Text \"Gone\", Top, Times-Roman 36");
         QTest::mouseClick(c.removeStamp, Qt::LeftButton);
         QCOMPARE(c.stampList->count(), 3);
         // The window's own stamp stays first.
@@ -459,7 +459,10 @@ private slots:
                  qPrintable(stored[1]));
         dialog = openDialog();
         QCOMPARE(dialog->controls().stampList->count(), 3);
-        QCOMPARE(dialog->controls().stampList->item(1)->text(), stored[0]);
+        QCOMPARE(dialog->controls().stampList->item(1)->text(),
+                 "Text \"Page %Page\", Right, Helvetica 12");
+        QCOMPARE(dialog->controls().stampList->item(1)->toolTip(), stored[0]);
+        QCOMPARE(dialog->controls().stampList->item(2)->text(), "Picture logo.png, Bottom Left");
         QTest::mouseClick(dialog->controls().cancelButton, Qt::LeftButton);
 
         settings::write(settings::Key::ColorValue, "0"); // the window's stamp in black
