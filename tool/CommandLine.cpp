@@ -825,10 +825,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             usage("-as-annotation",
                   "cannot be combined with -underneath: an annotation is drawn over the page");
         }
-        if (haveAsAnnotation && stamp.graphic) {
-            usage("-as-annotation",
-                  "applies to text stamps, not to -add-image: a picture is drawn into the page");
-        }
     }
     static_cast<Stamp&>(options) = std::move(list.front());
     options.moreStamps.assign(std::make_move_iterator(list.begin() + 1),
@@ -1001,8 +997,8 @@ place, size and colour.
                     with its own appearance) instead of drawing it into the page's content.
                     A document certified allowing annotations (DocMDP 3) keeps a valid
                     certification this way; under any other certification a warning says
-                    the change breaks it. For the whole run: every text stamp of it
-                    becomes an annotation. Not with -underneath, nor with -add-image.
+                    the change breaks it. For the whole run: every stamp of it, text or
+                    picture, becomes an annotation of its own. Not with -underneath.
   -remove-stamps    take off every stamp this tool made (and nothing else) instead of
                     stamping: a stamp that is the last appended update of INPUT, with
                     nothing after it, is cut away, giving back INPUT's bytes from before it

@@ -919,6 +919,24 @@ std::string Stamper::drawText(PreparedStamp& prepared, QPDFPageObjectHelper& pag
 // the page's own copy of its resources.
 std::string Stamper::drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
                                  const PageFrame& frame, std::string& stateName) {
+    const PictureOnPage picture = placePicture(prepared, frame, number);
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    resources =
+        resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+    const std::string name = freeResourceName(xobjects, "/VxStampPicture");
+    xobjects.replaceKey(name, inDocument(prepared.picture));
+    resources.replaceKey("/XObject", xobjects);
+    stateName = addOpacityState(prepared, resources,
+                                [this](QPDFObjectHandle made) { return inDocument(made); });
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    return pictureDrawing(name, picture.matrix);
+}
+
+// The picture's size (its own, scaled, or to a width or height) and its place on this page.
+Stamper::PictureOnPage Stamper::placePicture(PreparedStamp& prepared, const PageFrame& frame,
+                                             int number) {
     const Stamp& stamp = *prepared.stamp;
     StampGraphic& graphic = *stamp.graphic;
     double width = graphic.width(), height = graphic.height();
@@ -943,21 +961,24 @@ std::string Stamper::drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& 
     if (!placement.fits) {
         prepared.pagesTooSmall.push_back(number);
     }
-    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-    resources =
-        resources.isDictionary() ? resources.shallowCopy() : QPDFObjectHandle::newDictionary();
-    QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
-    const std::string name = freeResourceName(xobjects, "/VxStampPicture");
-    xobjects.replaceKey(name, inDocument(prepared.picture));
-    resources.replaceKey("/XObject", xobjects);
-    stateName = addOpacityState(prepared, resources,
-                                [this](QPDFObjectHandle made) { return inDocument(made); });
-    page.getObjectHandle().replaceKey("/Resources", resources);
     const Matrix natural = graphic.toNaturalBox();
     const Matrix scaled{width / graphic.width(), 0, 0, height / graphic.height(), 0, 0};
-    return pictureDrawing(name,
-                          concatenate(concatenate(natural, scaled), placement.matrices.front()));
+    PictureOnPage picture;
+    picture.matrix = concatenate(concatenate(natural, scaled), placement.matrices.front());
+    // The corners of the picture's box as drawn, turned with it where it is turned.
+    const Matrix& m = placement.matrices.front();
+    bool first = true;
+    for (double x : {0.0, width}) {
+        for (double y : {0.0, height}) {
+            const double px = m.a * x + m.c * y + m.e, py = m.b * x + m.d * y + m.f;
+            picture.box.llx = first ? px : std::min(picture.box.llx, px);
+            picture.box.urx = first ? px : std::max(picture.box.urx, px);
+            picture.box.lly = first ? py : std::min(picture.box.lly, py);
+            picture.box.ury = first ? py : std::max(picture.box.ury, py);
+            first = false;
+        }
+    }
+    return picture;
 }
 
 // Names the stamp's opacity state in the resources, referred to as `refer` gives it; empty
@@ -1100,16 +1121,35 @@ QPDFObjectHandle inkRectangle(const std::vector<EncodedLine>& lines,
 void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
                        const PageFrame& frame, const std::string& expanded) {
     const Stamp& stamp = *prepared.stamp;
-    const TextOnPage text = layText(prepared, frame, number, expanded);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-    const ResourceNames names = addStampResources(prepared, resources, text.lines,
-                                                  [](QPDFObjectHandle made) { return made; });
-    const QPDFObjectHandle rectangle =
-        inkRectangle(text.lines, text.placement.matrices, stamp.fontSize);
+    QPDFObjectHandle rectangle;
+    std::string contents;
     StampDrawing drawing;
-    drawing.stateName = names.state;
-    drawing.operators = textDrawing(names.fonts, stamp, text.lines, text.placement.matrices);
     drawing.position = stamp.position;
+    if (stamp.graphic) {
+        // The appearance draws the picture as the page would, from its one XObject.
+        const PictureOnPage picture = placePicture(prepared, frame, number);
+        const std::string name = "/VxStampPicture";
+        resources.replaceKey("/XObject",
+                             QPDFObjectHandle::newDictionary({{name, prepared.picture}}));
+        drawing.stateName =
+            addOpacityState(prepared, resources, [](QPDFObjectHandle made) { return made; });
+        drawing.operators = pictureDrawing(name, picture.matrix);
+        rectangle = QPDFObjectHandle::newArray({QPDFObjectHandle::newReal(picture.box.llx, 3),
+                                                QPDFObjectHandle::newReal(picture.box.lly, 3),
+                                                QPDFObjectHandle::newReal(picture.box.urx, 3),
+                                                QPDFObjectHandle::newReal(picture.box.ury, 3)});
+        // The picture's file name, which a reader shows as the annotation's text.
+        contents = stamp.imageFile.substr(stamp.imageFile.find_last_of("/\\") + 1);
+    } else {
+        const TextOnPage text = layText(prepared, frame, number, expanded);
+        const ResourceNames names = addStampResources(prepared, resources, text.lines,
+                                                      [](QPDFObjectHandle made) { return made; });
+        rectangle = inkRectangle(text.lines, text.placement.matrices, stamp.fontSize);
+        drawing.stateName = names.state;
+        drawing.operators = textDrawing(names.fonts, stamp, text.lines, text.placement.matrices);
+        contents = expanded;
+    }
     QPDFObjectHandle appearance = newContentStream(newObjects(), markedStampDrawing(drawing));
     QPDFObjectHandle form = appearance.getDict();
     form.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -1123,7 +1163,7 @@ void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int 
     annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Stamp"));
     annotation.replaceKey("/Rect", rectangle);
     annotation.replaceKey("/F", QPDFObjectHandle::newInteger(kPrint | kLocked));
-    annotation.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(expanded));
+    annotation.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(contents));
     QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
     appearances.replaceKey("/N", appearance);
     annotation.replaceKey("/AP", appearances);

@@ -124,6 +124,13 @@ private:
                          std::string& stateName);
     std::string drawPicture(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
                             const PageFrame& frame, std::string& stateName);
+    // A picture stamp as placed on a page: the matrix its XObject is drawn with, and the box
+    // it covers in default user space.
+    struct PictureOnPage {
+        Matrix matrix;
+        Box box;
+    };
+    PictureOnPage placePicture(PreparedStamp& prepared, const PageFrame& frame, int number);
     std::string addOpacityState(const PreparedStamp& prepared, QPDFObjectHandle resources,
                                 const std::function<QPDFObjectHandle(QPDFObjectHandle)>& refer);
     void write();

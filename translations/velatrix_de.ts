@@ -487,6 +487,14 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
         <source>Presets: choosing one sets every stamp choice as it was saved</source>
         <translation>Vorlagen: Die gewählte Vorlage stellt jede Stempelauswahl so ein, wie sie gespeichert wurde</translation>
     </message>
+    <message>
+        <source>&amp;Remove Stamps</source>
+        <translation>Stempel &amp;entfernen</translation>
+    </message>
+    <message>
+        <source>Takes this program&apos;s stamps off every file of the list, saving each as NAME_Unstamped.pdf</source>
+        <translation>Entfernt die Stempel dieses Programms von jeder Datei der Liste und speichert jede als NAME_Unstamped.pdf</translation>
+    </message>
 </context>
 <context>
     <name>MoreOptionsDialog</name>
@@ -757,6 +765,138 @@ Schriften: jeweils unter der Lizenz, mit der sie auf diesem System installiert w
     <message>
         <source>The result name cannot be used: %1.</source>
         <translation>Der Ergebnisname kann nicht verwendet werden: %1.</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Stamp &amp;With An Image:</source>
+        <translation>Mit einem B&amp;ild stempeln:</translation>
+    </message>
+    <message>
+        <source>Stamp a picture in place of the text</source>
+        <translation>Ein Bild statt des Textes stempeln</translation>
+    </message>
+    <message>
+        <source>Picture file</source>
+        <translation>Bilddatei</translation>
+    </message>
+    <message>
+        <source>A PNG, JPEG, SVG or PDF file, stamped in place of the text.</source>
+        <translation>Eine PNG-, JPEG-, SVG- oder PDF-Datei, die statt des Textes gestempelt wird.</translation>
+    </message>
+    <message>
+        <source>Choose the picture file</source>
+        <translation>Die Bilddatei wählen</translation>
+    </message>
+    <message>
+        <source>Page of a PDF picture</source>
+        <translation>Seite eines PDF-Bildes</translation>
+    </message>
+    <message>
+        <source>PDF pa&amp;ge:</source>
+        <translation>PD&amp;F-Seite:</translation>
+    </message>
+    <message>
+        <source>How the picture is sized</source>
+        <translation>Wie groß das Bild wird</translation>
+    </message>
+    <message>
+        <source>Its own size</source>
+        <translation>Eigene Größe</translation>
+    </message>
+    <message>
+        <source>Scaled by</source>
+        <translation>Skaliert um</translation>
+    </message>
+    <message>
+        <source>To the width</source>
+        <translation>Auf die Breite</translation>
+    </message>
+    <message>
+        <source>To the height</source>
+        <translation>Auf die Höhe</translation>
+    </message>
+    <message>
+        <source>Scale, width or height</source>
+        <translation>Faktor, Breite oder Höhe</translation>
+    </message>
+    <message>
+        <source>Si&amp;ze:</source>
+        <translation>Grö&amp;ße:</translation>
+    </message>
+    <message>
+        <source>Stamps</source>
+        <translation>Stempel</translation>
+    </message>
+    <message>
+        <source>Stamps, in the order drawn</source>
+        <translation>Stempel, in der Reihenfolge, in der sie gezeichnet werden</translation>
+    </message>
+    <message>
+        <source>Add S&amp;tamp…</source>
+        <translation>Stempel &amp;hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Add a stamp</source>
+        <translation>Einen Stempel hinzufügen</translation>
+    </message>
+    <message>
+        <source>C&amp;hange…</source>
+        <translation>Ände&amp;rn…</translation>
+    </message>
+    <message>
+        <source>Edit the stamp</source>
+        <translation>Den Stempel ändern</translation>
+    </message>
+    <message>
+        <source>De&amp;lete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Remove the stamp</source>
+        <translation>Den Stempel entfernen</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move the stamp up</source>
+        <translation>Den Stempel nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Move the stamp down</source>
+        <translation>Den Stempel nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>The window&apos;s stamp (or the picture above)</source>
+        <translation>Der Stempel des Fensters (oder das Bild oben)</translation>
+    </message>
+    <message>
+        <source>This stamp cannot be edited here: %1.</source>
+        <translation>Dieser Stempel kann hier nicht geändert werden: %1.</translation>
+    </message>
+    <message>
+        <source>Choose the Picture to Stamp</source>
+        <translation>Bild zum Stempeln wählen</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.svg *.pdf);;All files (*)</source>
+        <translation>Bilder (*.png *.jpg *.jpeg *.svg *.pdf);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Picture %1, %2</source>
+        <translation>Bild %1, %2</translation>
+    </message>
+    <message>
+        <source>Text &quot;%1&quot;, %2, %3 %4</source>
+        <translation>Text „%1“, %2, %3 %4</translation>
     </message>
 </context>
 <context>
@@ -1137,6 +1277,26 @@ Geben Sie ihr Passwort ein.</translation>
         <source>The result name cannot be made: %1.</source>
         <translation>Der Ergebnisname kann nicht gebildet werden: %1.</translation>
     </message>
+    <message>
+        <source>Choose the picture to stamp.</source>
+        <translation>Wählen Sie das Bild, das gestempelt werden soll.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; does not exist.</source>
+        <translation>Das Bild „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; is not a file.</source>
+        <translation>Das Bild „%1“ ist keine Datei.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Das Bild „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The picture &quot;%1&quot; is not a PNG, JPEG, SVG or PDF file.</source>
+        <translation>Das Bild „%1“ ist keine PNG-, JPEG-, SVG- oder PDF-Datei.</translation>
+    </message>
 </context>
 <context>
     <name>RunDetailsDialog</name>
@@ -1376,6 +1536,32 @@ Bates-Nummern:</translation>
         <translation>
 %1 durch ein Passwort geschützt:</translation>
     </message>
+    <message>
+        <source>%1 of %2 unstamped</source>
+        <translation>%1 von %2 entstempelt</translation>
+    </message>
+    <message>
+        <source>; %1 could not be unstamped</source>
+        <translation>; %1 konnten nicht entstempelt werden</translation>
+    </message>
+    <message>
+        <source>
+%1 of %2 could not be unstamped:</source>
+        <translation>
+%1 von %2 konnten nicht entstempelt werden:</translation>
+    </message>
+    <message>
+        <source>
+%1 unstamped with warnings:</source>
+        <translation>
+%1 mit Warnungen entstempelt:</translation>
+    </message>
+    <message>
+        <source>
+%1 not unstamped, as the run was stopped:</source>
+        <translation>
+%1 nicht entstempelt, da der Lauf angehalten wurde:</translation>
+    </message>
 </context>
 <context>
     <name>SampleFiles</name>
@@ -1513,6 +1699,186 @@ Bates-Nummern:</translation>
     </message>
 </context>
 <context>
+    <name>StampEntryDialog</name>
+    <message>
+        <source>Stamp</source>
+        <translation>Stempel</translation>
+    </message>
+    <message>
+        <source>Kind of stamp</source>
+        <translation>Art des Stempels</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Art:</translation>
+    </message>
+    <message>
+        <source>Text to stamp</source>
+        <translation>Zu stempelnder Text</translation>
+    </message>
+    <message>
+        <source>%Page is the page&apos;s number, %EndPage the number of pages, %Bates a Bates number; \n starts a new line.</source>
+        <translation>%Page ist die Nummer der Seite, %EndPage die Zahl der Seiten, %Bates eine Bates-Nummer; 
+ beginnt eine neue Zeile.</translation>
+    </message>
+    <message>
+        <source>&amp;Text:</source>
+        <translation>&amp;Text:</translation>
+    </message>
+    <message>
+        <source>Picture file</source>
+        <translation>Bilddatei</translation>
+    </message>
+    <message>
+        <source>Choose the picture file</source>
+        <translation>Die Bilddatei wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Picture:</source>
+        <translation>&amp;Bild:</translation>
+    </message>
+    <message>
+        <source>How the picture is sized</source>
+        <translation>Wie groß das Bild wird</translation>
+    </message>
+    <message>
+        <source>Its own size</source>
+        <translation>Eigene Größe</translation>
+    </message>
+    <message>
+        <source>Scaled by</source>
+        <translation>Skaliert um</translation>
+    </message>
+    <message>
+        <source>Width in points</source>
+        <translation>Breite in Punkt</translation>
+    </message>
+    <message>
+        <source>Height in points</source>
+        <translation>Höhe in Punkt</translation>
+    </message>
+    <message>
+        <source>Scale, width or height</source>
+        <translation>Faktor, Breite oder Höhe</translation>
+    </message>
+    <message>
+        <source>Picture s&amp;ize:</source>
+        <translation>Bildgr&amp;öße:</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>P&amp;osition:</source>
+        <translation>&amp;Position:</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Schrift</translation>
+    </message>
+    <message>
+        <source>&amp;Font:</source>
+        <translation>&amp;Schrift:</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Schriftgröße</translation>
+    </message>
+    <message>
+        <source>Font si&amp;ze:</source>
+        <translation>Schrift&amp;größe:</translation>
+    </message>
+    <message>
+        <source>Colour of the text</source>
+        <translation>Farbe des Textes</translation>
+    </message>
+    <message>
+        <source>&amp;Colour:</source>
+        <translation>&amp;Farbe:</translation>
+    </message>
+    <message>
+        <source>Pages to stamp</source>
+        <translation>Zu stempelnde Seiten</translation>
+    </message>
+    <message>
+        <source>all, first, last, odd, even, or page numbers and ranges such as 1,3-5,8-</source>
+        <translation>all, first, last, odd, even oder Seitenzahlen und Bereiche wie 1,3-5,8-</translation>
+    </message>
+    <message>
+        <source>Pa&amp;ges:</source>
+        <translation>S&amp;eiten:</translation>
+    </message>
+    <message>
+        <source>Opacity in percent</source>
+        <translation>Deckkraft in Prozent</translation>
+    </message>
+    <message>
+        <source>Opacit&amp;y:</source>
+        <translation>&amp;Deckkraft:</translation>
+    </message>
+    <message>
+        <source>The position&apos;s own</source>
+        <translation>Die der Position</translation>
+    </message>
+    <message>
+        <source>Use the position&apos;s own angle</source>
+        <translation>Den Winkel der Position verwenden</translation>
+    </message>
+    <message>
+        <source>Angle in degrees</source>
+        <translation>Winkel in Grad</translation>
+    </message>
+    <message>
+        <source>&amp;Angle:</source>
+        <translation>&amp;Winkel:</translation>
+    </message>
+    <message>
+        <source>&amp;Under the page&apos;s content</source>
+        <translation>&amp;Unter dem Inhalt der Seite</translation>
+    </message>
+    <message>
+        <source>Stamp under the page&apos;s content</source>
+        <translation>Unter dem Inhalt der Seite stempeln</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Choose the Picture to Stamp</source>
+        <translation>Bild zum Stempeln wählen</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.svg *.pdf);;All files (*)</source>
+        <translation>Bilder (*.png *.jpg *.jpeg *.svg *.pdf);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s size %1 is out of range.</source>
+        <translation>Die Größe %1 des Bildes liegt außerhalb des Bereichs.</translation>
+    </message>
+    <message>
+        <source>The text is empty: type the text to stamp.</source>
+        <translation>Der Text ist leer: Geben Sie den zu stempelnden Text ein.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a list of pages.</source>
+        <translation>„%1“ ist keine Liste von Seiten.</translation>
+    </message>
+</context>
+<context>
     <name>StampJob</name>
     <message>
         <source>No files added.</source>
@@ -1569,6 +1935,10 @@ Bates-Nummern:</translation>
     <message>
         <source>no page matches</source>
         <translation>keine Seite passt zur Auswahl</translation>
+    </message>
+    <message>
+        <source>The stamp list cannot be written: %1</source>
+        <translation>Die Stempelliste kann nicht geschrieben werden: %1</translation>
     </message>
 </context>
 <context>

@@ -169,8 +169,7 @@ std::optional<double> imageSizeFrom(const QString& option, const QString& given)
     if (!plain.match(text).hasMatch())
         return std::nullopt;
     const double value = QLocale::c().toDouble(text) * unit;
-    const double low = length ? 0.01 : 0.001, high = length ? 100000 : 1000;
-    if (!(value >= low && value <= high))
+    if (!isUsableImageSize(length ? ImageSizing::Width : ImageSizing::Scale, value))
         return std::nullopt;
     return value;
 }
@@ -219,6 +218,7 @@ public:
 
     // Only the options that change a stamp setting: what a preset file's lines may hold.
     CommandLine parseStampOptionsOnly() {
+        m_presetOptions = true;
         static const QStringList notStampChoices = {
             QStringLiteral("--help"),        QStringLiteral("--version"),
             QStringLiteral("--manual-page"), QStringLiteral("--completion"),
@@ -479,6 +479,7 @@ private:
         } else if (name == QLatin1String("--image") || name == QLatin1String("--stamps")) {
             m_pictureOrList = name;
             const bool image = name == QLatin1String("--image");
+            m_image = m_image || image;
             return checked(
                 name,
                 image ? QStringLiteral("a PNG, JPEG, SVG or PDF file")
@@ -687,6 +688,13 @@ private:
             kind = StampKind::FileProperty;
         if (kind)
             change([kind](StampSettings& s) { s.stampKind = kind; });
+        // A stamp asked for on the command line is that stamp, not a picture or a stamp list
+        // the window keeps. A preset file's options go with its own stamp lines, which say
+        // what is stamped.
+        if (kind && !m_image && !m_presetOptions)
+            change([](StampSettings& s) { s.imageFile.clear(); });
+        if ((kind || !m_pictureOrList.isEmpty()) && !m_presetOptions)
+            change([](StampSettings& s) { s.stampList.clear(); });
         if (m_text || bates)
             change([text = m_text, bates, prefix = m_batesPrefix.value_or(QString())](
                        StampSettings& s) { s.customText = stampText(text, bates, prefix); });
@@ -736,8 +744,10 @@ private:
     bool m_watch = false;
     std::optional<QString> m_stampOptionSeen;
     std::optional<QString> m_watchOptionSeen;
-    QStringList m_kinds;     // the stamp kind options given, each once, in the order given
-    QString m_pictureOrList; // --image or --stamps, the last given; empty: neither
+    QStringList m_kinds;          // the stamp kind options given, each once, in the order given
+    QString m_pictureOrList;      // --image or --stamps, the last given; empty: neither
+    bool m_image = false;         // --image was given
+    bool m_presetOptions = false; // the run options of a preset file, not a command line
     std::optional<QDate> m_date;
     std::optional<QString> m_time;
     std::optional<QString> m_text;

@@ -282,6 +282,9 @@ QString unusableOptions(const StampSettings& s) {
         return QStringLiteral("the text to stamp is empty: there is nothing to stamp (--text)");
     case RunProblem::Kind::ResultNamePattern:
         return problem->message + QStringLiteral(" (--name)");
+    case RunProblem::Kind::Picture:
+        return problem->message; // it names the file
+
     case RunProblem::Kind::StampTime:
     case RunProblem::Kind::DateTimeTime:
         break;

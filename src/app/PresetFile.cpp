@@ -131,6 +131,35 @@ QString readStampWords(const QStringList& words, QList<Change>& changes) {
                 s.customText = QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
                 s.stampKind = StampKind::CustomText;
             });
+        } else if (option == QLatin1String("-add-image")) {
+            if (!(problem = next(option, value)).isEmpty())
+                return problem;
+            text = true;
+            changes.append([value](StampSettings& s) { s.imageFile = value; });
+        } else if (option == QLatin1String("-stamp-page")) {
+            if (!(problem = next(option, value)).isEmpty())
+                return problem;
+            const auto page = number(value, 1, kLastImagePage);
+            if (!page || *page != std::floor(*page))
+                return QStringLiteral("-stamp-page \"%1\": expected a page number from 1")
+                    .arg(value);
+            changes.append([p = static_cast<int>(*page)](StampSettings& s) { s.imagePage = p; });
+        } else if (option == QLatin1String("-scale") || option == QLatin1String("-width") ||
+                   option == QLatin1String("-height")) {
+            if (!(problem = next(option, value)).isEmpty())
+                return problem;
+            const ImageSizing sizing = option == QLatin1String("-scale")   ? ImageSizing::Scale
+                                       : option == QLatin1String("-width") ? ImageSizing::Width
+                                                                           : ImageSizing::Height;
+            const ImageSizeRange range = imageSizeRange(sizing);
+            const auto size = number(value, range.low, range.high);
+            if (!size)
+                return QStringLiteral("%1 \"%2\": expected a number from %3 to %4")
+                    .arg(option, value, numberText(range.low), numberText(range.high));
+            changes.append([sizing, z = *size](StampSettings& s) {
+                s.imageSizing = sizing;
+                s.imageSize = z;
+            });
         } else if (option == QLatin1String("-font")) {
             if (!(problem = next(option, value)).isEmpty())
                 return problem;
@@ -213,57 +242,11 @@ QString readStampWords(const QStringList& words, QList<Change>& changes) {
         }
     }
     if (!text)
-        return QStringLiteral("the stamp line has no -add-text");
+        return QStringLiteral("the stamp line has no -add-text or -add-image");
     return QString();
 }
 
 } // namespace
-
-std::optional<QStringList> splitShellWords(const QString& text) {
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'')) {
-            const qsizetype end = text.indexOf(QLatin1Char('\''), i + 1);
-            if (end < 0)
-                return std::nullopt;
-            word += text.mid(i + 1, end - i - 1);
-            inWord = true;
-            i = end;
-        } else if (c == QLatin1Char('"')) {
-            inWord = true;
-            for (++i;; ++i) {
-                if (i >= text.size())
-                    return std::nullopt;
-                if (text[i] == QLatin1Char('"'))
-                    break;
-                // Inside double quotes a backslash escapes only these.
-                if (text[i] == QLatin1Char('\\') && i + 1 < text.size() &&
-                    QStringLiteral("\"\\$`").contains(text[i + 1]))
-                    ++i;
-                word += text[i];
-            }
-        } else if (c == QLatin1Char('\\')) {
-            if (i + 1 >= text.size())
-                return std::nullopt;
-            word += text[++i];
-            inWord = true;
-        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.append(word);
-    return words;
-}
 
 QString shellQuoted(const QString& word) {
     static const QString plain =
@@ -279,6 +262,26 @@ QString shellQuoted(const QString& word) {
     return quoted;
 }
 
+std::optional<StampSettings> stampFromLine(const QString& line, QString* error) {
+    const std::optional<QStringList> words = splitShellWords(line.trimmed());
+    QList<Change> changes;
+    const QString problem =
+        words ? readStampWords(*words, changes) : QStringLiteral("a quote is not closed");
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    StampSettings stamp;
+    for (const Change& change : changes)
+        change(stamp);
+    return stamp;
+}
+
+QString stampLineOf(const StampSettings& stamp) {
+    return line(stampWords(stamp));
+}
+
 QString presetFileText(const QString& name, const presets::Values& values) {
     StampSettings s;
     {
@@ -291,6 +294,7 @@ QString presetFileText(const QString& name, const presets::Values& values) {
                                      "options (velatrix --stamp --preset-file FILE).")
                           .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' '))),
                       line(stampWords(s))};
+    lines += s.stampList; // the further stamps, each a stamp line already
     const QStringList kind = kindWords(s);
     if (!kind.isEmpty())
         lines.append(line(kind));
@@ -314,6 +318,7 @@ QString presetFileText(const QString& name, const presets::Values& values) {
 PresetFileRead readPresetText(const QString& text) {
     PresetFileRead read;
     QList<Change> stampChanges;
+    QStringList furtherStamps;
     QStringList runOptions;
     bool stampSeen = false;
     bool first = true;
@@ -345,8 +350,14 @@ PresetFileRead readPresetText(const QString& text) {
             continue;
         }
         if (stampSeen) {
-            read.error = at(QStringLiteral("a preset holds one stamp, and this is a second one"));
-            return read;
+            // The stamps after the first are the preset's stamp list, each checked as a stamp.
+            QList<Change> unused;
+            if (const QString problem = readStampWords(*words, unused); !problem.isEmpty()) {
+                read.error = at(problem);
+                return read;
+            }
+            furtherStamps.append(content);
+            continue;
         }
         stampSeen = true;
         if (const QString problem = readStampWords(*words, stampChanges); !problem.isEmpty()) {
@@ -363,6 +374,7 @@ PresetFileRead readPresetText(const QString& text) {
     StampSettings s = StoredSettings().readStampSettings();
     for (const Change& change : stampChanges)
         change(s);
+    s.stampList = furtherStamps;
     s = options.applied(s);
     writeStampSettings(s);
     read.values = presets::currentValues();

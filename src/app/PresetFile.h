@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/settings/Presets.h"
+#include "core/stamping/StampList.h"
+#include "core/stamping/StampSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,9 @@
 // may be "velatrix-stamps 1", and
 //   - the stamp is one line of the PDF tool's own options, as the program passes them:
 //       -add-text 'Paid %Page' -topright 20 -font Helvetica -font-size 12 -color '1 0 0'
-//     (with -pages, -opacity, -rotate, -underneath, -bates, -bates-digits where set);
+//     (with -pages, -opacity, -rotate, -underneath, -bates, -bates-digits where set), or a
+//     picture: -add-image FILE [-stamp-page N] [-scale F | -width W | -height H] ...;
+//   - each further stamp line is a stamp of the stamp list, drawn after the first;
 //   - lines beginning with "--" hold the batch's options (`velatrix --stamp`'s long options):
 //     the stamp kind when it is not the text (--date, --time, --date-time, --file-date ...
 //     --layout ...), the exact colour, the distance from the edge, and where
@@ -35,8 +39,13 @@ PresetFileRead readPresetText(const QString& text);
 // Reads the preset file at `path`; the error then names the file.
 PresetFileRead readPresetFile(const QString& path);
 
-// The words of one line as a POSIX shell splits them; nothing when a quote is left open.
-std::optional<QStringList> splitShellWords(const QString& line);
+// One stamp line as the stamp it describes (its text or picture, position, font, size, colour,
+// pages, opacity, angle, layer); the reason, with nothing, when the line is not a stamp this
+// program reads.
+std::optional<StampSettings> stampFromLine(const QString& line, QString* error);
+
+// The stamp line of `stamp`: the tool's options for it, as stampFromLine() reads them back.
+QString stampLineOf(const StampSettings& stamp);
 
 // `word` quoted for such a line: as it is when it needs no quotes, else in single quotes.
 QString shellQuoted(const QString& word);

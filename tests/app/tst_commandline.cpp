@@ -82,6 +82,8 @@ private slots:
     void picturesAndStampFilesReachTheTool_data();
     void picturesAndStampFilesReachTheTool();
     void storedSettingsFillTheGapsAndStayUnchanged();
+    void storedPictureAndListGiveWayToTheCommandLine_data();
+    void storedPictureAndListGiveWayToTheCommandLine();
     void batesNumbersRunOnAcrossFiles();
     void foldersStandForTheirPdfFiles();
     void folderWalkTakesOddNamesAndNamesWhatItLeavesOut();
@@ -483,6 +485,47 @@ void TestCommandLine::picturesAndStampFilesReachTheTool() {
     QVERIFY(write(QDir(m_in).filePath("two.stamps"),
                   "velatrix-stamps 1\n-add-text ListOne -bottomleft 20\n"
                   "-add-text 'ListTwo' -bottomright 20\n"));
+    const Result result =
+        run(QStringList{"--stamp", "--output-folder", "OUT"} + options + QStringList{"IN/a.pdf"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    const QString text = pdfText(QDir(m_out).filePath("a_Stamped.pdf"));
+    for (const QString& word : shows)
+        QVERIFY2(text.contains(word), qPrintable(word + " missing from: " + text));
+    for (const QString& word : showsNot)
+        QVERIFY2(!text.contains(word), qPrintable(word + " found in: " + text));
+}
+
+// The window's picture and stamp list, kept in the store, are stamped by a batch that names no
+// stamp; a stamp named on the command line is that stamp alone, and --stamps takes the place
+// of the stored list.
+void TestCommandLine::storedPictureAndListGiveWayToTheCommandLine_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("shows");
+    QTest::addColumn<QStringList>("showsNot");
+    QTest::newRow("no stamp named")
+        << QStringList{} << QStringList{"SvgMark", "StoredList"} << QStringList{"FromTheStore"};
+    QTest::newRow("--text") << QStringList{"--text", "TextMark"} << QStringList{"TextMark"}
+                            << QStringList{"SvgMark", "StoredList"};
+    QTest::newRow("--stamps") << QStringList{"--stamps", "IN/two.stamps"}
+                              << QStringList{"SvgMark", "ListOne", "ListTwo"}
+                              << QStringList{"StoredList"};
+}
+void TestCommandLine::storedPictureAndListGiveWayToTheCommandLine() {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, shows);
+    QFETCH(QStringList, showsNot);
+    QVERIFY(writeFile(QDir(m_in).filePath("mark.svg"),
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"40\">"
+                      "<text x=\"4\" y=\"30\" font-family=\"DejaVu Sans\" font-size=\"24\">"
+                      "SvgMark</text></svg>"));
+    QVERIFY(writeFile(QDir(m_in).filePath("two.stamps"),
+                      "-add-text ListOne -bottomleft 20\n-add-text ListTwo -bottomright 20\n"));
+    store({{"Option3", "False"},
+           {"Option6", "True"},
+           {"Text5", "FromTheStore"},
+           {"Stamp With Image", "True"},
+           {"Stamp Image", QDir(m_in).filePath("mark.svg")},
+           {"Stamp List", "-add-text StoredList -bottom 20"}});
     const Result result =
         run(QStringList{"--stamp", "--output-folder", "OUT"} + options + QStringList{"IN/a.pdf"});
     QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));

@@ -38,6 +38,7 @@ QString runChoices(const presets::Values& values) {
     SettingsOverlay preset(values, SettingsOverlay::Beneath::Defaults);
     const StampSettings s = StoredSettings().readStampSettings();
     QStringList parts = toolArguments(s.customText, s, "IN", "OUT");
+    parts << s.stampList;
     parts << QString::number(s.stampKind ? static_cast<int>(*s.stampKind) : -1)
           << QString::number(s.fileDateSource) << s.fileDateLayout << QString::number(s.colorValue)
           << QString::number(s.edgeDistance) << QString::number(s.batesStart)
@@ -116,6 +117,20 @@ void TestPresets::presetFileRoundTrip_data() {
         << KeyTexts{{Key::SaveMode, "2"},
                     {Key::SaveToFolderChosen, "False"},
                     {Key::SaveBesideOriginalChosen, "True"}};
+    QTest::newRow("picture: second page of a PDF, scaled, path with blanks and a quote")
+        << KeyTexts{{Key::StampImageChosen, "True"}, {Key::StampImage, "/srv/logo files/it's.pdf"},
+                    {Key::StampImagePage, "2"},      {Key::StampImageSizing, "Scale"},
+                    {Key::StampImageSize, "0.5"},    {Key::PositionIndex, "6"}};
+    QTest::newRow("picture by its height, under the content")
+        << KeyTexts{{Key::StampImageChosen, "True"},
+                    {Key::StampImage, "/srv/logo.png"},
+                    {Key::StampImageSizing, "Height"},
+                    {Key::StampImageSize, "56.69"},
+                    {Key::Underneath, "True"}};
+    QTest::newRow("a stamp list after a date stamp") << KeyTexts{
+        {Key::StampList, "-add-text 'Page %Page of %EndPage' -topright 20 -font Helvetica\n"
+                         "-add-image '/srv/logo files/seal.png' -width 90 -bottomleft 36 -opacity "
+                         "0.5"}};
     QTest::newRow("output folder with blanks and quotes, structure kept, skip existing")
         << KeyTexts{{Key::OutputFolder, "/srv/it's \"here\"/out dir"},
                     {Key::KeepFolderStructure, "True"},
@@ -142,8 +157,10 @@ void TestPresets::presetFileRefusals_data() {
                                      << "line 1: a quote is not closed";
     QTest::newRow("another version") << "# made elsewhere\nvelatrix-stamps 2\n-add-text x"
                                      << "line 2: \"velatrix-stamps 2\" is a version";
-    QTest::newRow("two stamps") << "-add-text a\n\n-add-text b"
-                                << "line 3: a preset holds one stamp";
+    QTest::newRow("a further stamp with an unknown option") << "-add-text a\n\n-add-text b -blink"
+                                                            << "line 3: -blink is not";
+    QTest::newRow("a further stamp with no stamp") << "-add-text a\n-topright 20"
+                                                   << "line 2: the stamp line has no -add-text";
     QTest::newRow("unknown tool option") << "-add-text a -blink"
                                          << "line 1: -blink is not";
     QTest::newRow("unknown font") << "-add-text a -font Comic"
@@ -156,6 +173,10 @@ void TestPresets::presetFileRefusals_data() {
                                    << "-font-size needs a value";
     QTest::newRow("stamp without text") << "-top 20 -font Courier"
                                         << "has no -add-text";
+    QTest::newRow("picture scaled to nothing") << "-add-image a.png -scale 0"
+                                               << "-scale \"0\": expected";
+    QTest::newRow("picture page zero") << "-add-image a.pdf -stamp-page 0"
+                                       << "-stamp-page \"0\": expected";
     QTest::newRow("report option") << "-add-text a\n--json"
                                    << "--json is no stamp choice";
     QTest::newRow("a file named") << "--output-folder out extra.pdf"

@@ -249,16 +249,41 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
-    // -as-annotation turns every text stamp of the list into an annotation of its own, each
-    // with its own text, and leaves the pages' content as it was.
-    void everyTextStampAnAnnotation() {
+    // -as-annotation turns every stamp of the list, text or picture, into an annotation of
+    // its own, each with its own text (a picture: its file's name), and leaves the pages'
+    // content as it was.
+    void everyStampAnAnnotation() {
         const QString out = path("annotated list.pdf");
-        Result r = runCpdf({"-as-annotation", "-add-text", "Head", "-top", "20", "-add-text",
-                            "Page %Page", "-bottom", "20", "-pages", "2-", threePages, "-o", out});
+        Result r = runCpdf({"-as-annotation",
+                            "-add-text",
+                            "Head",
+                            "-top",
+                            "20",
+                            "-add-text",
+                            "Page %Page",
+                            "-bottom",
+                            "20",
+                            "-pages",
+                            "2-",
+                            "-add-image",
+                            threePages,
+                            "-stamp-page",
+                            "2",
+                            "-scale",
+                            "0.2",
+                            "-left",
+                            "10",
+                            "-pages",
+                            "1",
+                            threePages,
+                            "-o",
+                            out});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         const QByteArray text =
             runProgram("qpdf", {"--qdf", "--object-streams=disable", out, "-"}).out;
-        QCOMPARE(text.count("/Subtype /Stamp"), 5); // a header on 3 pages, a number on 2
+        // A header on 3 pages, a number on 2, the picture on 1.
+        QCOMPARE(text.count("/Subtype /Stamp"), 6);
+        QCOMPARE(text.count("/Contents (three pages.pdf)"), 1);
         QCOMPARE(text.count("/Contents (Head)"), 3);
         for (const char* number : {"/Contents (Page 2)", "/Contents (Page 3)"}) {
             QCOMPARE(text.count(number), 1);
@@ -326,9 +351,6 @@ private slots:
         QTest::newRow("a position twice for the second stamp")
             << QStringList{"-add-text", "a", "-add-text", "b", "-top", "5", "-bottom", "5"}
             << "-bottom";
-        QTest::newRow("annotations with a picture")
-            << QStringList{"-add-text", "a", "-add-image", threePages, "-as-annotation"}
-            << "-as-annotation: applies to text stamps, not to -add-image";
         QTest::newRow("annotations with a later stamp underneath")
             << QStringList{"-as-annotation", "-add-text", "a", "-add-text", "b", "-underneath"}
             << "-as-annotation: cannot be combined with -underneath";

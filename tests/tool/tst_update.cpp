@@ -6,8 +6,11 @@
 
 #include "CpdfHarness.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -722,7 +725,19 @@ private slots:
     // On a document certified allowing annotations, -as-annotation adds a Stamp annotation
     // (printed, locked, not hidden, with its appearance) and leaves the page's content alone:
     // the certification signature stays valid, the stamp shows, and it can be taken off.
+    void annotationOnACertifiedFile_data() {
+        QTest::addColumn<QStringList>("stamp");
+        QTest::newRow("text") << QStringList{"-add-text", "Approved", "-topright",  "30",
+                                             "-color",    "1 0 0",    "-font-size", "30"};
+        QTest::newRow("picture") << QStringList{"-add-image", "red.png", "-topright",
+                                                "30",         "-width",  "80"};
+    }
     void annotationOnACertifiedFile() {
+        QFETCH(QStringList, stamp);
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        QVERIFY(red.save(path("red.png"), "PNG"));
+        stamp.replaceInStrings(QRegularExpression("^red.png$"), path("red.png"));
         const QByteArray pdf = signedPdf(
             "certified P3.pdf", "/Perms << /DocMDP 5 0 R >>", {},
             "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams << /Type "
@@ -730,8 +745,7 @@ private slots:
         QVERIFY(!pdf.isEmpty());
         const QString in = path("certified P3.pdf"), out = path("certified P3 stamped.pdf");
         QVERIFY(signatureValid(in));
-        Result r = runCpdf({"-add-text", "Approved", "-topright", "30", "-color", "1 0 0",
-                            "-font-size", "30", "-as-annotation", in, "-o", out});
+        Result r = runCpdf(stamp + QStringList{"-as-annotation", in, "-o", out});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QVERIFY2(!r.err.contains("certif"), r.err.constData());
         QVERIFY(readFile(out).startsWith(pdf));

@@ -52,6 +52,12 @@ const std::vector<settings::Key>& presetKeys() {
         Key::ParallelJobs,
         Key::KeepFolderStructure,
         Key::ResultNamePattern,
+        Key::StampImageChosen,
+        Key::StampImage,
+        Key::StampImagePage,
+        Key::StampImageSizing,
+        Key::StampImageSize,
+        Key::StampList,
     };
     return keys;
 }

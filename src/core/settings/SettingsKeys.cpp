@@ -98,6 +98,13 @@ const std::vector<KeyInfo>& keyTable() {
         {Key::WindowGeometry, QStringLiteral("Window Geometry"), C::Text, QString()},
         {Key::PreviewDocked, QStringLiteral("Preview Docked"), C::Flag, true},
         {Key::LastPreset, QStringLiteral("Last Preset"), C::Text, QString()},
+        {Key::StampImageChosen, QStringLiteral("Stamp With Image"), C::Flag, false},
+        {Key::StampImage, QStringLiteral("Stamp Image"), C::Text, QString()},
+        {Key::StampImagePage, QStringLiteral("Stamp Image Page"), C::Number, 1},
+        {Key::StampImageSizing, QStringLiteral("Stamp Image Sizing"), C::Text,
+         QStringLiteral("Own")},
+        {Key::StampImageSize, QStringLiteral("Stamp Image Size"), C::Number, 1},
+        {Key::StampList, QStringLiteral("Stamp List"), C::Text, QString()},
     };
     return table;
 }

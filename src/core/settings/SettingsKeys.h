@@ -58,6 +58,14 @@ enum class Key {
     WindowGeometry,    // the main window's size, place and state, as Qt's saved geometry in base64
     PreviewDocked,     // the preview sits beside the controls (else in a window of its own)
     LastPreset,        // the preset chosen last in the window (presets live in their own group)
+    // The picture stamped in place of the text; a store without these stamps the text.
+    StampImageChosen, // "Stamp With An Image:" checked
+    StampImage,       // the picture's path, kept while the box is unchecked
+    StampImagePage,   // the page of a PDF picture, from 1
+    StampImageSizing, // "Own", "Scale", "Width" or "Height"
+    StampImageSize,   // the scale, or the width or height in points
+    // The stamps after the window's own, one line each in the stamp file format; empty: none.
+    StampList,
 };
 
 // The form of a key's stored text.

@@ -2,6 +2,7 @@
 
 #include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/stamping/StampList.h"
 #include "core/ui/ErrorReport.h"
 
 #include <QLocale>
@@ -32,6 +33,27 @@ bool storedFlag(Key key, bool fallback) {
 
 QString numberText(double value) {
     return QLocale::c().toString(value, 'g', 10);
+}
+
+// The picture, when one is chosen and named. A page or size that is not usable gives the
+// picture's first page or its own size, never a run the tool refuses for every file.
+void readStoredPicture(StampSettings& s) {
+    const StampSettings defaults;
+    const QString path = settings::read(Key::StampImage).trimmed();
+    s.imageFile = storedFlag(Key::StampImageChosen, false) ? path : QString();
+    bool ok = false;
+    const double page = QLocale::c().toDouble(settings::read(Key::StampImagePage).trimmed(), &ok);
+    s.imagePage = ok && page >= 1 && page <= kLastImagePage && page == std::floor(page)
+                      ? static_cast<int>(page)
+                      : defaults.imagePage;
+    s.imageSizing =
+        imageSizingFrom(settings::read(Key::StampImageSizing)).value_or(defaults.imageSizing);
+    const double size = QLocale::c().toDouble(settings::read(Key::StampImageSize).trimmed(), &ok);
+    s.imageSize = size;
+    if (s.imageSizing == ImageSizing::Own || !ok || !isUsableImageSize(s.imageSizing, size)) {
+        s.imageSizing = ImageSizing::Own;
+        s.imageSize = defaults.imageSize;
+    }
 }
 
 } // namespace
@@ -73,6 +95,47 @@ std::optional<ExistingResult> existingResultFrom(const QString& text) {
     return static_cast<ExistingResult>(*choice);
 }
 
+QString imageSizingText(ImageSizing sizing) {
+    switch (sizing) {
+    case ImageSizing::Own:
+        break;
+    case ImageSizing::Scale:
+        return QStringLiteral("Scale");
+    case ImageSizing::Width:
+        return QStringLiteral("Width");
+    case ImageSizing::Height:
+        return QStringLiteral("Height");
+    }
+    return QStringLiteral("Own");
+}
+
+std::optional<ImageSizing> imageSizingFrom(const QString& text) {
+    for (ImageSizing sizing :
+         {ImageSizing::Own, ImageSizing::Scale, ImageSizing::Width, ImageSizing::Height}) {
+        if (text.trimmed().compare(imageSizingText(sizing), Qt::CaseInsensitive) == 0)
+            return sizing;
+    }
+    return std::nullopt;
+}
+
+ImageSizeRange imageSizeRange(ImageSizing sizing) {
+    switch (sizing) {
+    case ImageSizing::Own:
+        break;
+    case ImageSizing::Scale:
+        return {0.001, 1000};
+    case ImageSizing::Width:
+    case ImageSizing::Height:
+        return {0.01, 100000};
+    }
+    return {1, 1};
+}
+
+bool isUsableImageSize(ImageSizing sizing, double size) {
+    const ImageSizeRange range = imageSizeRange(sizing);
+    return std::isfinite(size) && size >= range.low && size <= range.high;
+}
+
 void readStoredMoreOptions(StampSettings& s) {
     const StampSettings defaults;
     s.pages = normalizedPages(settings::read(Key::Pages)).value_or(defaults.pages);
@@ -93,6 +156,8 @@ void readStoredMoreOptions(StampSettings& s) {
     // A pattern that cannot name files (edited by hand) is kept: the run refuses it and says
     // why, rather than silently naming results another way.
     s.resultNamePattern = settings::read(Key::ResultNamePattern);
+    readStoredPicture(s);
+    s.stampList = stampLinesOf(settings::read(Key::StampList));
 }
 
 void writeStoredMoreOptions(const StampSettings& s) {
@@ -108,4 +173,11 @@ void writeStoredMoreOptions(const StampSettings& s) {
     settings::writeFlag(Key::KeepFolderStructure, s.keepFolderStructure);
     settings::write(Key::ParallelJobs, QString::number(s.jobs));
     settings::write(Key::ResultNamePattern, s.resultNamePattern);
+    settings::writeFlag(Key::StampImageChosen, !s.imageFile.isEmpty());
+    if (!s.imageFile.isEmpty())
+        settings::write(Key::StampImage, s.imageFile);
+    settings::write(Key::StampImagePage, QString::number(s.imagePage));
+    settings::write(Key::StampImageSizing, imageSizingText(s.imageSizing));
+    settings::write(Key::StampImageSize, numberText(s.imageSize));
+    settings::write(Key::StampList, s.stampList.join(QLatin1Char('\n')));
 }

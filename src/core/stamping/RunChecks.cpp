@@ -3,9 +3,13 @@
 #include "core/files/PathUtils.h"
 #include "core/settings/OptionTable.h"
 #include "core/stamping/ResultName.h"
+#include "core/stamping/StampList.h"
 #include "core/stamping/StampText.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 QString stampTimeMessage() {
     return QCoreApplication::translate(
@@ -39,8 +43,59 @@ bool showsNothing(const QString& text) {
     return true;
 }
 
+namespace {
+
+// The start of a file, enough to know a picture's kind: an SVG file may begin with a long
+// comment or document type before its "<svg".
+constexpr qint64 kPictureHeadBytes = 64 * 1024;
+
+bool isPictureContent(const QByteArray& head) {
+    // A PDF may have a few bytes before its header; readers look within the first kilobyte.
+    return head.startsWith("\x89PNG\r\n\x1a\n") || head.startsWith("\xff\xd8\xff") ||
+           head.left(1024).contains("%PDF-") || head.contains("<svg");
+}
+
+} // namespace
+
+QString pictureProblem(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (path.trimmed().isEmpty())
+        return QCoreApplication::translate("RunChecks", "Choose the picture to stamp.");
+    if (!info.exists())
+        return QCoreApplication::translate("RunChecks", "The picture \"%1\" does not exist.")
+            .arg(shown);
+    if (!info.isFile())
+        return QCoreApplication::translate("RunChecks", "The picture \"%1\" is not a file.")
+            .arg(shown);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("RunChecks", "The picture \"%1\" cannot be read: %2.")
+            .arg(shown, file.errorString());
+    const QByteArray head = file.read(kPictureHeadBytes);
+    if (!isPictureContent(head))
+        return QCoreApplication::translate(
+                   "RunChecks", "The picture \"%1\" is not a PNG, JPEG, SVG or PDF file.")
+            .arg(shown);
+    return QString();
+}
+
 std::optional<RunProblem> stampProblem(const StampSettings& settings) {
     using Kind = RunProblem::Kind;
+    // The picture takes the text's place: nothing of the text is stamped, so nothing of it
+    // is checked.
+    QStringList pictures;
+    if (!settings.imageFile.isEmpty())
+        pictures.append(settings.imageFile);
+    for (const QString& line : settings.stampList)
+        pictures += picturesOfStampLine(line);
+    for (const QString& picture : std::as_const(pictures)) {
+        const QString problem = pictureProblem(picture);
+        if (!problem.isEmpty())
+            return RunProblem{Kind::Picture, problem, std::nullopt};
+    }
+    if (!settings.imageFile.isEmpty())
+        return std::nullopt;
     if (!settings.stampKind)
         return RunProblem{Kind::NoStampKind,
                           QCoreApplication::translate("RunChecks", "Choose what to stamp."),

@@ -23,6 +23,8 @@ struct RunProblem {
         NoOutputFolder,      // results go to a chosen folder, and none is chosen
         MissingOutputFolder, // the chosen output folder does not exist
         ResultNamePattern,   // the result name pattern cannot name files
+        Picture, // a picture to stamp (or of the stamp list) is missing, unreadable or of no known
+                 // kind
     };
     Kind kind;
     QString message; // as the user is told it
@@ -30,13 +32,19 @@ struct RunProblem {
 };
 
 // The first reason `settings` cannot start a run, in the order the window checks: the output
-// folder, the result name pattern, the kind of stamp, the times, the font size, then whether
-// anything visible would be stamped. Nothing when a run may start.
+// folder, the result name pattern, the pictures (the one in place of the text, which leaves
+// nothing of the text to check, and those of the stamp list), the kind of stamp, the times, the
+// font size, then whether anything visible would be stamped. Nothing when a run may start.
 std::optional<RunProblem> problemBeforeRun(const StampSettings& settings);
 
 // The same checks without the output folder: what the preview, which writes into a folder of
 // its own, needs.
 std::optional<RunProblem> stampProblem(const StampSettings& settings);
+
+// Why the file at `path` cannot be stamped as a picture (it is missing, not a file, cannot be
+// read, or is not a PNG, JPEG, SVG or PDF file by its content), naming the file; empty when it
+// can.
+QString pictureProblem(const QString& path);
 
 // True when `text`, as the tool would draw it, shows nothing: empty, or only blanks, line
 // breaks (also written as the two characters \n), control and invisible format characters.

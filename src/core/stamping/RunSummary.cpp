@@ -123,8 +123,13 @@ QString renameLine(const FileOutcome& o) {
              fileNamePart(QDir::toNativeSeparators(o.resultPath)), why);
 }
 
+// The words of a run that stamps, or of one that takes stamps off ("unstamped").
+QString doneWord(const char* stamping, const char* removal, bool removing) {
+    return QCoreApplication::translate("RunSummary", removing ? removal : stamping);
+}
+
 // "3 of 5 files stamped, 1 of them with warnings; 1 skipped; 1 could not be stamped."
-QString countLine(const QList<FileOutcome>& outcomes) {
+QString countLine(const QList<FileOutcome>& outcomes, bool removal) {
     qsizetype stamped = 0, warned = 0, skipped = 0, failed = 0, notReached = 0, locked = 0;
     for (const FileOutcome& o : outcomes) {
         stamped += o.stamped();
@@ -134,7 +139,8 @@ QString countLine(const QList<FileOutcome>& outcomes) {
         notReached += o.kind == Kind::NotReached;
         locked += o.kind == Kind::PasswordNeeded;
     }
-    QString line = QCoreApplication::translate("RunSummary", "%1 of %2 stamped")
+    QString line = doneWord(QT_TRANSLATE_NOOP("RunSummary", "%1 of %2 stamped"),
+                            QT_TRANSLATE_NOOP("RunSummary", "%1 of %2 unstamped"), removal)
                        .arg(stamped)
                        .arg(files(outcomes.size()));
     if (warned > 0)
@@ -145,7 +151,9 @@ QString countLine(const QList<FileOutcome>& outcomes) {
     if (skipped > 0)
         line += QCoreApplication::translate("RunSummary", "; %1 skipped").arg(skipped);
     if (failed > 0)
-        line += QCoreApplication::translate("RunSummary", "; %1 could not be stamped").arg(failed);
+        line += doneWord(QT_TRANSLATE_NOOP("RunSummary", "; %1 could not be stamped"),
+                         QT_TRANSLATE_NOOP("RunSummary", "; %1 could not be unstamped"), removal)
+                    .arg(failed);
     if (locked > 0)
         line += QCoreApplication::translate("RunSummary", "; %1 not opened without the right "
                                                           "password")
@@ -162,7 +170,7 @@ bool allStampedCleanly(const QList<FileOutcome>& outcomes) {
                        [](const FileOutcome& o) { return o.kind == Kind::Stamped; });
 }
 
-QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
+QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped, bool removal) {
     QList<const FileOutcome*> failed;
     QStringList warned, skipped, notReached, renamed, bates, locked;
     qsizetype finished = 0;
@@ -192,18 +200,21 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
     if (!stopped && allStampedCleanly(outcomes))
         text = QCoreApplication::translate("RunSummary", "Done.");
     else
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + countLine(outcomes);
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + countLine(outcomes, removal);
     if (!failed.isEmpty())
-        text += QCoreApplication::translate("RunSummary", "\n%1 of %2 could not be stamped:")
-                    .arg(failed.size())
-                    .arg(files(outcomes.size())) +
-                failureLines(failed);
+        text +=
+            doneWord(QT_TRANSLATE_NOOP("RunSummary", "\n%1 of %2 could not be stamped:"),
+                     QT_TRANSLATE_NOOP("RunSummary", "\n%1 of %2 could not be unstamped:"), removal)
+                .arg(failed.size())
+                .arg(files(outcomes.size())) +
+            failureLines(failed);
     if (!locked.isEmpty())
         text += QCoreApplication::translate("RunSummary", "\n%1 protected by a password:")
                     .arg(were(locked.size())) +
                 limitedLines(locked);
     if (!warned.isEmpty())
-        text += QCoreApplication::translate("RunSummary", "\n%1 stamped with warnings:")
+        text += doneWord(QT_TRANSLATE_NOOP("RunSummary", "\n%1 stamped with warnings:"),
+                         QT_TRANSLATE_NOOP("RunSummary", "\n%1 unstamped with warnings:"), removal)
                     .arg(were(warned.size())) +
                 limitedLines(warned);
     if (!skipped.isEmpty())
@@ -212,7 +223,9 @@ QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped) {
             limitedLines(skipped);
     if (!notReached.isEmpty())
         text +=
-            QCoreApplication::translate("RunSummary", "\n%1 not stamped, as the run was stopped:")
+            doneWord(QT_TRANSLATE_NOOP("RunSummary", "\n%1 not stamped, as the run was stopped:"),
+                     QT_TRANSLATE_NOOP("RunSummary", "\n%1 not unstamped, as the run was stopped:"),
+                     removal)
                 .arg(were(notReached.size())) +
             limitedLines(notReached);
     if (!renamed.isEmpty())

@@ -25,7 +25,9 @@
 // - "N files were saved under another name:", "name (folder): saved as RESULT, as REASON";
 // - "Bates numbers:", "name: ABC0001–ABC0004".
 // Lines are separated by "\n"; each section lists ten lines at most, then "and K more".
-QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped = false);
+// A run that takes stamps off (`removal`) says "unstamped" where a stamping run says "stamped".
+QString stampSummary(const QList<FileOutcome>& outcomes, bool stopped = false,
+                     bool removal = false);
 
 // True when the closing message is "Done.": every file stamped without a warning.
 bool allStampedCleanly(const QList<FileOutcome>& outcomes);

@@ -3,6 +3,7 @@
 #include "core/files/ModifiedTime.h"
 #include "core/files/PathUtils.h"
 #include "core/stamping/RunSteps.h"
+#include "core/stamping/StampList.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
 #include "core/stamping/ToolPool.h"
@@ -128,7 +129,7 @@ void StampJob::start() {
     m_stopRequested = false;
     m_stoppedNow = false;
     m_passwords = m_makePasswords ? m_makePasswords() : nullptr;
-    const bool provided = makePlan(settings) && provideTool();
+    const bool provided = makePlan(settings) && provideTool() && writeStampList();
     if (provided) {
         if (m_runningListener)
             m_runningListener(true);
@@ -160,6 +161,7 @@ bool StampJob::passesChecks(const StampSettings& settings) {
     case Kind::FontSize:
     case Kind::NothingVisible:
     case Kind::ResultNamePattern:
+    case Kind::Picture:
         break;
     }
     const QString message = m_refusal->message;
@@ -207,6 +209,26 @@ bool StampJob::makePlan(const StampSettings& settings) {
 }
 
 // Without a tool nothing can be stamped; the user sees why, once.
+// The further stamps reach the tool as a stamp file in the run's private folder, which goes
+// with the run.
+bool StampJob::writeStampList() {
+    if (m_plan.settings.stampList.isEmpty())
+        return true;
+    QString error;
+    const QString path = writeStampListFile(m_plan.settings.stampList, m_tool.directory(),
+                                            QStringLiteral("stamp-list.stamps"), &error);
+    if (path.isEmpty()) {
+        guarded(runstep::ProvideTool, [&] {
+            ui::showMessage(
+                QCoreApplication::translate("StampJob", "The stamp list cannot be written: %1")
+                    .arg(error));
+        });
+        return false;
+    }
+    m_plan.settings.stampsFile = path;
+    return true;
+}
+
 bool StampJob::provideTool() {
     if (!guarded(runstep::ProvideTool,
                  [this] { provisionTool(m_tool, m_options.toolResourcePrefix); }))
@@ -430,7 +452,8 @@ void StampJob::showSummary() {
     const bool worthDetails = m_stopRequested || !allStampedCleanly(m_outcomes);
     const bool offerDetails = worthDetails && m_detailsView;
     const ui::MessageAnswer answer = ui::dialogs().messageBox(
-        stampSummary(m_outcomes, m_stopRequested), QString(), ui::MessageIcon::None,
+        stampSummary(m_outcomes, m_stopRequested, m_plan.settings.removeStamps), QString(),
+        ui::MessageIcon::None,
         offerDetails ? ui::MessageButtons::OkDetails : ui::MessageButtons::Ok);
     if (offerDetails && answer == ui::MessageAnswer::Details)
         m_detailsView->showRunDetails(m_outcomes);

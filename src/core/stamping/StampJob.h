@@ -138,6 +138,7 @@ private:
     bool passesChecks(const StampSettings& settings);
     bool makePlan(const StampSettings& settings);
     bool provideTool();
+    bool writeStampList();
     void stampFiles();
     void stampWithWorkers(int jobs);
     void showWaiting(int polls);

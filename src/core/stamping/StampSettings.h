@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -55,14 +56,19 @@ struct StampSettings {
     bool removeStamps = false;
     // The result's name without its extension; fields in braces (ResultName.h).
     QString resultNamePattern = QStringLiteral("{name}_Stamped");
-    // A picture stamped in place of the text (a PNG, JPEG or SVG file, or a PDF file's first
-    // page); empty: the text. Set by the command line only.
+    // A picture stamped in place of the text (a PNG, JPEG or SVG file, or a page of a PDF
+    // file); empty: the text. Set in More Options or on the command line.
     QString imageFile;
+    int imagePage = 1; // the page of a PDF picture, from 1
     ImageSizing imageSizing = ImageSizing::Own;
     double imageSize = 1; // the scale, or the width or height in points
     // A stamp file (the tool's stamp list format) whose stamps are drawn after this stamp, in
-    // the same pass; empty: none. Set by the command line only.
+    // the same pass; empty: none. Set by the command line, or by a run for stampList.
     QString stampsFile;
+    // Further stamps drawn after this stamp in the same pass, each one line of the stamp file
+    // format (the tool's options for one stamp); the run writes them into a stamp file of its
+    // own. Set in More Options.
+    QStringList stampList;
 };
 
 // Returns a fresh record on every call, with every field read at that moment. The stamp run

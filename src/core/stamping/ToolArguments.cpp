@@ -44,20 +44,27 @@ QStringList moreOptionArguments(const QString& stampText, const StampSettings& s
     return arguments;
 }
 
-// The picture's size option, where it is not its own size.
+// The page of a PDF picture, where it is not the first, and the picture's size option, where it
+// is not its own size.
 QStringList imageSizeArguments(const StampSettings& settings) {
+    QStringList arguments;
+    if (settings.imagePage > 1)
+        arguments << QStringLiteral("-stamp-page") << QString::number(settings.imagePage);
     const QString value = QLocale::c().toString(settings.imageSize, 'g', 10);
     switch (settings.imageSizing) {
     case ImageSizing::Own:
         break;
     case ImageSizing::Scale:
-        return {QStringLiteral("-scale"), value};
+        arguments << QStringLiteral("-scale") << value;
+        break;
     case ImageSizing::Width:
-        return {QStringLiteral("-width"), value};
+        arguments << QStringLiteral("-width") << value;
+        break;
     case ImageSizing::Height:
-        return {QStringLiteral("-height"), value};
+        arguments << QStringLiteral("-height") << value;
+        break;
     }
-    return {};
+    return arguments;
 }
 
 } // namespace

@@ -22,8 +22,10 @@ QString positionKeyword(const QString& positionName);
 // -underneath, -id-from-input while SOURCE_DATE_EPOCH is set and, for a text with %Bates, -bates
 // and -bates-digits, each only when it differs
 // from the default, and -stamps FILE for a stamp file; with the defaults the arguments are
-// exactly the first form. With a picture, -add-image FILE [-scale F | -width W | -height H]
-// takes the place of -add-text TEXT, and the text's -font, -font-size and -color are left out.
+// exactly the first form. With a picture,
+//   -add-image FILE [-stamp-page N] [-scale F | -width W | -height H]
+// takes the place of -add-text TEXT (-stamp-page for a page after the first of a PDF), and the
+// text's -font, -font-size and -color are left out.
 QStringList toolArguments(const QString& stampText, const StampSettings& settings,
                           const QString& inputPath, const QString& outputPath);
 

@@ -82,6 +82,12 @@ MainWindowMenu create(QWidget* window) {
     m.stop = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "S&top"), QKeySequence(Qt::Key_Escape),
                      "StopCommand");
     m.stop->setEnabled(false);
+    stamp->addSeparator();
+    m.removeStamps = command(stamp, QT_TRANSLATE_NOOP("MenuBar", "&Remove Stamps"), QKeySequence(),
+                             "RemoveStampsCommand");
+    m.removeStamps->setToolTip(QCoreApplication::translate(
+        "MenuBar", "Takes this program's stamps off every file of the list, saving each as "
+                   "NAME_Unstamped.pdf"));
 
     QMenu* presets = menu(m.bar, QT_TRANSLATE_NOOP("MenuBar", "&Presets"), "PresetsMenu");
     m.savePresetAs = command(presets, QT_TRANSLATE_NOOP("MenuBar", "&Save As…"), QKeySequence(),

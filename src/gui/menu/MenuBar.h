@@ -31,6 +31,9 @@ struct MainWindowMenu {
     QAction* previewDocked = nullptr; // Stamp › Preview Beside the Controls, checkable
     QAction* start = nullptr;         // Stamp › Start Stamping
     QAction* stop = nullptr;          // Stamp › Stop, usable only during a run
+    // Stamp › Remove Stamps: the run over the list takes this program's stamps off each file,
+    // writing NAME_Unstamped.pdf; not usable during a run.
+    QAction* removeStamps = nullptr;
 
     // The presets: their list in the bar's right corner, above the stamp options, and the
     // commands that keep them.

@@ -1,26 +1,35 @@
 #include "gui/options/MoreOptionsDialog.h"
 
+#include "app/PresetFile.h"
 #include "core/settings/OptionTable.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/stamping/MoreOptions.h"
 #include "core/stamping/ResultName.h"
+#include "core/stamping/RunChecks.h"
 #include "core/stamping/RunPlan.h"
 #include "core/ui/Dialogs.h"
+#include "gui/options/StampEntryDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -61,6 +70,29 @@ void takeRange(QDoubleSpinBox* box, settings::Option option) {
 int jobsPerCore() {
     const settings::OptionInfo& row = settings::optionInfo(settings::Option::ParallelJobs);
     return std::clamp(processorCores(), static_cast<int>(row.low), static_cast<int>(row.high));
+}
+
+// A PDF picture may be any of its pages; the other kinds have one.
+bool isPdfPath(const QString& path) {
+    return QFileInfo(path.trimmed()).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) ==
+           0;
+}
+
+// How the list shows a further stamp: its kind, its text or picture, where it goes and, for a
+// text, its font and size. A line this program cannot read is shown as it is.
+QString stampCaption(const QString& line) {
+    const std::optional<StampSettings> stamp = stampFromLine(line, nullptr);
+    if (!stamp)
+        return line;
+    const QString where =
+        QCoreApplication::translate("StampChoices", stamp->positionName.toLatin1().constData());
+    if (!stamp->imageFile.isEmpty())
+        return QCoreApplication::translate("MoreOptionsDialog", "Picture %1, %2")
+            .arg(QFileInfo(stamp->imageFile).fileName(), where);
+    QString text = stamp->customText;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QCoreApplication::translate("MoreOptionsDialog", "Text \"%1\", %2, %3 %4")
+        .arg(text, where, stamp->fontName, stamp->fontSize);
 }
 
 // The label of a row whose field is a layout: a form shows its "&" as the mnemonic only when it
@@ -159,6 +191,9 @@ void MoreOptionsDialog::buildControls() {
         labelFor(QCoreApplication::translate("MoreOptionsDialog", "&Distance from the edge:"),
                  m_c.edgeDistance, look),
         distanceRow);
+
+    QWidget* picture = buildPictureControls();
+    QWidget* stampList = buildStampListControls();
 
     auto* numbers =
         new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Numbers"), this);
@@ -273,12 +308,24 @@ void MoreOptionsDialog::buildControls() {
     connect(buttons, &QDialogButtonBox::accepted, this, &MoreOptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MoreOptionsDialog::reject);
 
+    // The options scroll where the screen is lower than they are tall; OK and Cancel stay in
+    // sight below them.
+    auto* options = new QWidget(this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{pages, look, picture, stampList, numbers, run})
+        optionsLayout->addWidget(part);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("MoreOptionsScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(options);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addWidget(look);
-    layout->addWidget(numbers);
-    layout->addWidget(run);
+    layout->addWidget(scroller, 1);
     layout->addWidget(buttons);
+    fitToScreen(scroller);
 
     connect(m_c.pagesChoice, &QComboBox::currentIndexChanged, this,
             &MoreOptionsDialog::updateEnabling);
@@ -291,6 +338,256 @@ void MoreOptionsDialog::buildControls() {
         if (!m_converting)
             m_points = m_shownUnit == 1 ? shown / kMillimetresPerPoint : shown;
     });
+}
+
+// "Stamp With An Image:", the picture's file and "...", the page of a PDF picture, and its size.
+QWidget* MoreOptionsDialog::buildPictureControls() {
+    auto* picture =
+        new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Picture"), this);
+    auto* form = new QFormLayout(picture);
+    auto* fileRow = new QHBoxLayout;
+    m_c.imageChosen = named(
+        new QCheckBox(QCoreApplication::translate("MoreOptionsDialog", "Stamp &With An Image:"),
+                      picture),
+        "StampImageOption",
+        QT_TRANSLATE_NOOP("MoreOptionsDialog", "Stamp a picture in place of the text"));
+    m_c.imageFile = named(new QLineEdit(picture), "StampImageFile",
+                          QT_TRANSLATE_NOOP("MoreOptionsDialog", "Picture file"));
+    m_c.imageFile->setToolTip(QCoreApplication::translate(
+        "MoreOptionsDialog", "A PNG, JPEG, SVG or PDF file, stamped in place of the text."));
+    m_c.imageFile->setAccessibleDescription(m_c.imageFile->toolTip());
+    m_c.imageBrowse = named(new QPushButton(QStringLiteral("..."), picture), "StampImageBrowse",
+                            QT_TRANSLATE_NOOP("MoreOptionsDialog", "Choose the picture file"));
+    fileRow->addWidget(m_c.imageChosen);
+    fileRow->addWidget(m_c.imageFile, 1);
+    fileRow->addWidget(m_c.imageBrowse);
+    form->addRow(fileRow);
+
+    m_c.imagePage = named(new QSpinBox(picture), "StampImagePage",
+                          QT_TRANSLATE_NOOP("MoreOptionsDialog", "Page of a PDF picture"));
+    m_c.imagePage->setRange(1, kLastImagePage);
+    form->addRow(QCoreApplication::translate("MoreOptionsDialog", "PDF pa&ge:"), m_c.imagePage);
+
+    auto* sizeRow = new QHBoxLayout;
+    m_c.imageSizing = named(new QComboBox(picture), "StampImageSizing",
+                            QT_TRANSLATE_NOOP("MoreOptionsDialog", "How the picture is sized"));
+    // In the order of ImageSizing.
+    m_c.imageSizing->addItems({QCoreApplication::translate("MoreOptionsDialog", "Its own size"),
+                               QCoreApplication::translate("MoreOptionsDialog", "Scaled by"),
+                               QCoreApplication::translate("MoreOptionsDialog", "To the width"),
+                               QCoreApplication::translate("MoreOptionsDialog", "To the height")});
+    m_c.imageSize = named(new QDoubleSpinBox(picture), "StampImageSize",
+                          QT_TRANSLATE_NOOP("MoreOptionsDialog", "Scale, width or height"));
+    sizeRow->addWidget(m_c.imageSizing);
+    sizeRow->addWidget(m_c.imageSize, 1);
+    form->addRow(labelFor(QCoreApplication::translate("MoreOptionsDialog", "Si&ze:"),
+                          m_c.imageSizing, picture),
+                 sizeRow);
+
+    connect(m_c.imageChosen, &QCheckBox::toggled, this, &MoreOptionsDialog::updateEnabling);
+    connect(m_c.imageFile, &QLineEdit::textChanged, this, &MoreOptionsDialog::updateEnabling);
+    connect(m_c.imageBrowse, &QPushButton::clicked, this, &MoreOptionsDialog::choosePicture);
+    connect(m_c.imageSizing, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_converting)
+            return;
+        const auto sizing = static_cast<ImageSizing>(index);
+        // A scale and a length do not convert: a new kind of size starts from the picture's
+        // own size (scale 1) or from an inch.
+        const bool wasLength =
+            m_imageSizing == ImageSizing::Width || m_imageSizing == ImageSizing::Height;
+        const bool isLength = sizing == ImageSizing::Width || sizing == ImageSizing::Height;
+        if (wasLength != isLength || m_imageSizing == ImageSizing::Own)
+            m_imageSize = isLength ? 72 : 1;
+        m_imageSizing = sizing;
+        showImageSize();
+        updateEnabling();
+    });
+    connect(m_c.imageSize, &QDoubleSpinBox::valueChanged, this, [this](double shown) {
+        if (m_converting)
+            return;
+        m_imageSize = m_imageSizing == ImageSizing::Scale ? shown : shown / shownUnitPerPoint();
+    });
+    return picture;
+}
+
+// The list of stamps: the window's own first, fixed, then the further stamps, each added,
+// edited, removed and moved here.
+QWidget* MoreOptionsDialog::buildStampListControls() {
+    auto* group = new QGroupBox(QCoreApplication::translate("MoreOptionsDialog", "Stamps"), this);
+    auto* row = new QHBoxLayout(group);
+    m_c.stampList = named(new QListWidget(group), "StampList",
+                          QT_TRANSLATE_NOOP("MoreOptionsDialog", "Stamps, in the order drawn"));
+    m_c.stampList->setMinimumHeight(80);
+    row->addWidget(m_c.stampList, 1);
+    auto* buttons = new QVBoxLayout;
+    const auto button = [&](const char* caption, const char* name, const char* spoken) {
+        auto* b =
+            named(new QPushButton(QCoreApplication::translate("MoreOptionsDialog", caption), group),
+                  name, spoken);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_c.addStamp = button(QT_TRANSLATE_NOOP("MoreOptionsDialog", "Add S&tamp…"), "AddStamp",
+                          QT_TRANSLATE_NOOP("MoreOptionsDialog", "Add a stamp"));
+    m_c.editStamp = button(QT_TRANSLATE_NOOP("MoreOptionsDialog", "C&hange…"), "EditStamp",
+                           QT_TRANSLATE_NOOP("MoreOptionsDialog", "Edit the stamp"));
+    m_c.removeStamp = button(QT_TRANSLATE_NOOP("MoreOptionsDialog", "De&lete"), "RemoveStamp",
+                             QT_TRANSLATE_NOOP("MoreOptionsDialog", "Remove the stamp"));
+    m_c.stampUp = button(QT_TRANSLATE_NOOP("MoreOptionsDialog", "Up"), "MoveStampUp",
+                         QT_TRANSLATE_NOOP("MoreOptionsDialog", "Move the stamp up"));
+    m_c.stampDown = button(QT_TRANSLATE_NOOP("MoreOptionsDialog", "Down"), "MoveStampDown",
+                           QT_TRANSLATE_NOOP("MoreOptionsDialog", "Move the stamp down"));
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+    connect(m_c.addStamp, &QPushButton::clicked, this, [this] { editStampEntry(-1); });
+    connect(m_c.editStamp, &QPushButton::clicked, this,
+            [this] { editStampEntry(m_c.stampList->currentRow() - 1); });
+    connect(m_c.stampList, &QListWidget::itemDoubleClicked, this,
+            [this] { editStampEntry(m_c.stampList->currentRow() - 1); });
+    connect(m_c.removeStamp, &QPushButton::clicked, this, [this] {
+        const int entry = m_c.stampList->currentRow() - 1;
+        if (entry < 0 || entry >= m_stampList.size())
+            return;
+        m_stampList.removeAt(entry);
+        showStampList();
+        m_c.stampList->setCurrentRow(std::min<int>(entry + 1, m_c.stampList->count() - 1));
+    });
+    connect(m_c.stampUp, &QPushButton::clicked, this, [this] { moveStampEntry(-1); });
+    connect(m_c.stampDown, &QPushButton::clicked, this, [this] { moveStampEntry(1); });
+    connect(m_c.stampList, &QListWidget::currentRowChanged, this,
+            &MoreOptionsDialog::updateStampButtons);
+    return group;
+}
+
+void MoreOptionsDialog::showStampList() {
+    const int current = m_c.stampList->currentRow();
+    m_c.stampList->clear();
+    m_c.stampList->addItem(QCoreApplication::translate(
+        "MoreOptionsDialog", "The window's stamp (or the picture above)"));
+    for (const QString& line : std::as_const(m_stampList)) {
+        auto* item = new QListWidgetItem(stampCaption(line), m_c.stampList);
+        item->setToolTip(line); // the stamp as the tool takes it
+    }
+    m_c.stampList->setCurrentRow(std::clamp(current, 0, m_c.stampList->count() - 1));
+    updateStampButtons();
+}
+
+// The window's own stamp stays first: it is edited in the window and never moves.
+void MoreOptionsDialog::updateStampButtons() {
+    const int row = m_c.stampList->currentRow();
+    const int entries = static_cast<int>(m_stampList.size());
+    m_c.editStamp->setEnabled(row >= 1);
+    m_c.removeStamp->setEnabled(row >= 1);
+    m_c.stampUp->setEnabled(row >= 2);
+    m_c.stampDown->setEnabled(row >= 1 && row < entries);
+}
+
+void MoreOptionsDialog::moveStampEntry(int by) {
+    const int entry = m_c.stampList->currentRow() - 1;
+    const int target = entry + by;
+    if (entry < 0 || target < 0 || target >= m_stampList.size())
+        return;
+    m_stampList.swapItemsAt(entry, target);
+    showStampList();
+    m_c.stampList->setCurrentRow(target + 1);
+}
+
+// The stamp dialog for entry `entry` of the further stamps, or for a new one; its "OK" puts
+// the stamp into the list.
+void MoreOptionsDialog::editStampEntry(int entry) {
+    if (m_entryDialog || entry >= m_stampList.size())
+        return;
+    std::optional<StampSettings> shown;
+    if (entry >= 0) {
+        QString problem;
+        shown = stampFromLine(m_stampList[entry], &problem);
+        if (!shown) {
+            // A line edited by hand in the settings file: say what is wrong with it rather
+            // than show it as something else.
+            ui::showMessage(QCoreApplication::translate("MoreOptionsDialog",
+                                                        "This stamp cannot be edited here: %1.")
+                                .arg(problem));
+            return;
+        }
+    }
+    m_entryDialog = new StampEntryDialog(shown, this);
+    connect(m_entryDialog, &QDialog::accepted, this, [this, entry] {
+        const QString line = stampLineOf(m_entryDialog->stamp());
+        if (entry >= 0 && entry < m_stampList.size())
+            m_stampList[entry] = line;
+        else
+            m_stampList.append(line);
+        showStampList();
+        m_c.stampList->setCurrentRow(entry >= 0 ? entry + 1 : static_cast<int>(m_stampList.size()));
+    });
+    connect(m_entryDialog, &QDialog::finished, this, [this] {
+        m_entryDialog->deleteLater();
+        m_entryDialog = nullptr;
+    });
+    m_entryDialog->open();
+}
+
+// The picture's file from the open-file dialog; choosing one chooses the picture.
+void MoreOptionsDialog::choosePicture() {
+    const QString current = m_c.imageFile->text().trimmed();
+    const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
+    const QStringList chosen = ui::dialogs().openFileNames(
+        QCoreApplication::translate("MoreOptionsDialog", "Choose the Picture to Stamp"), start,
+        QCoreApplication::translate("MoreOptionsDialog",
+                                    "Pictures (*.png *.jpg *.jpeg *.svg *.pdf);;All files (*)"));
+    if (chosen.isEmpty())
+        return;
+    m_c.imageFile->setText(QDir::toNativeSeparators(chosen.first()));
+    m_c.imageChosen->setChecked(true);
+}
+
+double MoreOptionsDialog::shownUnitPerPoint() const {
+    return m_shownUnit == 1 ? kMillimetresPerPoint : 1.0;
+}
+
+// The size box for the sizing chosen: a scale as it is, a width or height in the unit of the
+// distance from the edge, within the tool's range rounded inwards to the decimals shown.
+void MoreOptionsDialog::showImageSize() {
+    m_converting = true;
+    const bool length = m_imageSizing == ImageSizing::Width || m_imageSizing == ImageSizing::Height;
+    const ImageSizeRange range =
+        imageSizeRange(m_imageSizing == ImageSizing::Own ? ImageSizing::Scale : m_imageSizing);
+    const double perPoint = length ? shownUnitPerPoint() : 1.0;
+    const int decimals = length ? 2 : 3;
+    const double step = std::pow(10.0, decimals);
+    m_c.imageSize->setDecimals(decimals);
+    m_c.imageSize->setRange(std::ceil(range.low * perPoint * step) / step,
+                            std::floor(range.high * perPoint * step) / step);
+    m_c.imageSize->setSuffix(!length            ? QString()
+                             : m_shownUnit == 1 ? QStringLiteral(" mm")
+                                                : QStringLiteral(" pt"));
+    m_c.imageSize->setValue(m_imageSizing == ImageSizing::Own ? 1.0 : m_imageSize * perPoint);
+    m_converting = false;
+}
+
+// As large as the options need, within the screen's free area: the dialog opens whole where
+// the screen has room, and scrolls where it has not.
+void MoreOptionsDialog::fitToScreen(QScrollArea* scroller) {
+    // The options' size as they will be drawn, their style and fonts applied.
+    ensurePolished();
+    QWidget* options = scroller->widget();
+    options->adjustSize();
+    // A label that wraps is as tall as the width it gets makes it.
+    const int optionsHeight =
+        std::max(options->height(),
+                 options->hasHeightForWidth() ? options->heightForWidth(options->width()) : 0);
+    // What the dialog holds besides the options: OK and Cancel, the spacing and margins.
+    const QSize around = layout()->sizeHint() - scroller->sizeHint();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A line to spare: a style may give OK and Cancel icons, and so height, once they show.
+    QSize wanted(options->width() + scrollBar + around.width(),
+                 optionsHeight + around.height() + fontMetrics().lineSpacing());
+    if (const QScreen* shown = screen()) {
+        // Room for a title bar and borders, which the window system adds.
+        const QSize room = shown->availableGeometry().size() - QSize(16, 48);
+        wanted = wanted.boundedTo(room.expandedTo(QSize(1, 1)));
+    }
+    resize(wanted);
 }
 
 void MoreOptionsDialog::loadStoredOptions() {
@@ -322,6 +619,17 @@ void MoreOptionsDialog::loadStoredOptions() {
     m_c.jobs->setValue(s.jobs > 0 ? s.jobs : jobsPerCore());
     m_c.resultName->setText(s.resultNamePattern);
     updateResultNamePreview();
+    m_c.imageChosen->setChecked(!s.imageFile.isEmpty());
+    m_c.imageFile->setText(settings::read(settings::Key::StampImage));
+    m_c.imagePage->setValue(s.imagePage);
+    m_converting = true;
+    m_c.imageSizing->setCurrentIndex(static_cast<int>(s.imageSizing));
+    m_converting = false;
+    m_imageSizing = s.imageSizing;
+    m_imageSize = s.imageSize;
+    showImageSize();
+    m_stampList = s.stampList;
+    showStampList();
 }
 
 void MoreOptionsDialog::setResultNameSubject(const QString& path, int position) {
@@ -356,6 +664,10 @@ void MoreOptionsDialog::updateResultNamePreview() {
 void MoreOptionsDialog::updateEnabling() {
     m_c.pagesList->setEnabled(m_c.pagesChoice->currentIndex() == kPageListChoice);
     m_c.angle->setEnabled(!m_c.positionAngle->isChecked());
+    const bool picture = m_c.imageChosen->isChecked();
+    m_c.imagePage->setEnabled(picture && isPdfPath(m_c.imageFile->text()));
+    m_c.imageSizing->setEnabled(picture);
+    m_c.imageSize->setEnabled(picture && m_imageSizing != ImageSizing::Own);
 }
 
 void MoreOptionsDialog::showDistanceIn(int unitIndex) {
@@ -372,6 +684,7 @@ void MoreOptionsDialog::showDistanceIn(int unitIndex) {
                                std::floor(row.high * perPoint * step) / step);
     m_c.edgeDistance->setValue(m_points * perPoint);
     m_converting = false;
+    showImageSize();
 }
 
 double MoreOptionsDialog::distanceInPoints() const {
@@ -403,6 +716,12 @@ std::optional<StampSettings> MoreOptionsDialog::shownOptions() const {
     // machines unchanged.
     s.jobs = m_c.jobs->value() == jobsPerCore() ? 0 : m_c.jobs->value();
     s.resultNamePattern = m_c.resultName->text();
+    if (m_c.imageChosen->isChecked())
+        s.imageFile = m_c.imageFile->text().trimmed();
+    s.imagePage = isPdfPath(m_c.imageFile->text()) ? m_c.imagePage->value() : 1;
+    s.imageSizing = m_imageSizing;
+    s.imageSize = m_imageSizing == ImageSizing::Own ? 1.0 : m_imageSize;
+    s.stampList = m_stampList;
     return s;
 }
 
@@ -427,7 +746,18 @@ void MoreOptionsDialog::accept() {
         m_c.resultName->selectAll();
         return;
     }
+    if (m_c.imageChosen->isChecked()) {
+        const QString problem = pictureProblem(m_c.imageFile->text().trimmed());
+        if (!problem.isEmpty()) {
+            ui::showMessage(problem);
+            m_c.imageFile->setFocus(Qt::OtherFocusReason);
+            m_c.imageFile->selectAll();
+            return;
+        }
+    }
     writeStoredMoreOptions(*options);
+    // The path stays while the picture is not chosen, for the next time it is.
+    settings::write(settings::Key::StampImage, m_c.imageFile->text().trimmed());
     settings::write(settings::Key::EdgeDistanceUnit,
                     m_shownUnit == 1 ? QStringLiteral("mm") : QStringLiteral("pt"));
     settings::write(settings::Key::BatesPrefix, m_c.batesPrefix->text());

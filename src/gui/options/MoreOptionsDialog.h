@@ -12,12 +12,17 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class StampEntryDialog;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 
 // Stamp › More Options…: the stamp options beyond the window's own controls, read from the
-// settings store when the dialog opens and written back by "OK" (never by "Cancel"). The two
+// settings store when the dialog opens and written back by "OK" (never by "Cancel"). Among them
+// a picture stamped in place of the text, whose width or height shows in the unit of the
+// distance from the edge. The two
 // presets fill the window's custom text on "OK" through `useCustomText`.
 class MoreOptionsDialog : public QDialog {
     Q_OBJECT
@@ -60,10 +65,26 @@ public:
         QSpinBox* jobs = nullptr;
         QLineEdit* resultName = nullptr;     // the result name pattern
         QLabel* resultNamePreview = nullptr; // the name the selected file's result gets
+        QCheckBox* imageChosen = nullptr;    // "Stamp With An Image:"
+        QLineEdit* imageFile = nullptr;      // the picture's path
+        QPushButton* imageBrowse = nullptr;  // "...": the file picker
+        QSpinBox* imagePage = nullptr;       // the page of a PDF picture
+        QComboBox* imageSizing = nullptr;    // own size, scale, width, height
+        QDoubleSpinBox* imageSize = nullptr; // the scale, or the width or height in the unit
+        // The stamp list: the window's own stamp first, then the further stamps, drawn in this
+        // order in one pass.
+        QListWidget* stampList = nullptr;
+        QPushButton* addStamp = nullptr;
+        QPushButton* editStamp = nullptr;
+        QPushButton* removeStamp = nullptr;
+        QPushButton* stampUp = nullptr;
+        QPushButton* stampDown = nullptr;
         QPushButton* okButton = nullptr;
         QPushButton* cancelButton = nullptr;
     };
     const Controls& controls() const { return m_c; }
+    // The stamp of the list being added or edited while its dialog is open (nullptr otherwise).
+    StampEntryDialog* stampEntryDialog() const { return m_entryDialog; }
 
     // The text the page-number preset puts into the custom text, in the user's language (the
     // codes %Page and %EndPage stay as they are).
@@ -76,6 +97,16 @@ public slots:
 
 private:
     void buildControls();
+    QWidget* buildPictureControls();
+    QWidget* buildStampListControls();
+    void fitToScreen(QScrollArea* scroller);
+    void showStampList();
+    void updateStampButtons();
+    void editStampEntry(int entry); // -1: a new one
+    void moveStampEntry(int by);
+    void choosePicture();
+    void showImageSize();
+    double shownUnitPerPoint() const;
     void loadStoredOptions();
     void updateEnabling();
     void updateResultNamePreview();
@@ -89,4 +120,10 @@ private:
     int m_shownUnit = 0;       // the unit edgeDistance shows now: 0 points, 1 mm
     double m_points = 50;      // the distance exactly, changed only by typing a new one
     bool m_converting = false; // the shown distance is being converted to the other unit
+    // The picture's size exactly (a scale, or points), changed only by typing a new one, so
+    // switching the unit never rounds it; and the sizing it belongs to.
+    double m_imageSize = 1;
+    ImageSizing m_imageSizing = ImageSizing::Own;
+    QStringList m_stampList; // the stamps after the window's own, as stamp lines
+    StampEntryDialog* m_entryDialog = nullptr;
 };

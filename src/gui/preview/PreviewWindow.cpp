@@ -4,6 +4,7 @@
 #include "core/stamping/LiveToolWorker.h"
 #include "core/stamping/RunAndWait.h"
 #include "core/stamping/RunChecks.h"
+#include "core/stamping/StampList.h"
 #include "core/stamping/StampText.h"
 #include "core/stamping/ToolArguments.h"
 #include "core/stamping/ToolProtocol.h"
@@ -334,6 +335,18 @@ void PreviewWindow::updateNow() {
     m_pages = settings.pages;
     m_output =
         QDir(m_tool.directory()).filePath(QStringLiteral("preview-%1.pdf").arg(++m_outputNumber));
+    // The further stamps, in a file of a fresh name too: the tool worker may keep what it
+    // read from a file it has seen.
+    if (!settings.stampList.isEmpty()) {
+        QString error;
+        settings.stampsFile =
+            writeStampListFile(settings.stampList, m_tool.directory(),
+                               QStringLiteral("stamp-list-%1.stamps").arg(m_outputNumber), &error);
+        if (settings.stampsFile.isEmpty()) {
+            showMessageText(error);
+            return;
+        }
+    }
     m_wholeFileArguments = toolArguments(text.text, settings, input, m_output);
     QStringList arguments = m_wholeFileArguments;
     if (m_onlyPage >= 0)

@@ -45,6 +45,22 @@
 
 #include <algorithm>
 
+// What a run reads: the window's settings, with the stamps taken off instead of made while
+// "Remove Stamps" starts the run (the run reads them once, at its start).
+class MainWindow::RunSettings final : public StampSettingsProvider {
+public:
+    explicit RunSettings(const MainWindow& window) : m_window(window) {}
+    StampSettings readStampSettings() const override {
+        StampSettings settings = m_window.readStampSettings();
+        settings.removeStamps = removing;
+        return settings;
+    }
+    bool removing = false;
+
+private:
+    const MainWindow& m_window;
+};
+
 MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_programFolder(programFolder.isEmpty() ? ui::programDataFolder() : programFolder) {
@@ -57,17 +73,19 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     OptionReactions::connectReactions(m_ui);
     m_ui.fileList->setWindowPointer(this);
     m_ui.fileList->setDragPointerFile(QDir(m_programFolder).filePath(QStringLiteral("drag.ico")));
-    m_stampJob = std::make_unique<StampJob>(
-        m_ui.fileList->entryModel(), *this, *m_ui.progressBar, *this, [this](CheckedBox box) {
-            if (box == CheckedBox::StampTime)
-                focusStampTimeBox();
-            else if (box == CheckedBox::DateTimeTime)
-                focusDateTimeTimeBox();
-            else if (box == CheckedBox::CustomText)
-                m_ui.customTextBox->setFocus(Qt::OtherFocusReason);
-            else
-                m_ui.fontSizeBox->setFocus(Qt::OtherFocusReason);
-        });
+    m_runSettings = std::make_unique<RunSettings>(*this);
+    m_stampJob =
+        std::make_unique<StampJob>(m_ui.fileList->entryModel(), *m_runSettings, *m_ui.progressBar,
+                                   *this, [this](CheckedBox box) {
+                                       if (box == CheckedBox::StampTime)
+                                           focusStampTimeBox();
+                                       else if (box == CheckedBox::DateTimeTime)
+                                           focusDateTimeTimeBox();
+                                       else if (box == CheckedBox::CustomText)
+                                           m_ui.customTextBox->setFocus(Qt::OtherFocusReason);
+                                       else
+                                           m_ui.fontSizeBox->setFocus(Qt::OtherFocusReason);
+                                   });
     // A run works with the settings it read at its start: the controls that feed it are locked
     // until it ends, so what the window shows is what the run does.
     m_stampJob->setRunningListener([this](bool running) { lockRunSettings(running); });
@@ -295,6 +313,16 @@ void MainWindow::startStamping() {
     showRunning(false);
 }
 
+// Stamp › Remove Stamps: the same run as "Start Stamping", taking the stamps off.
+void MainWindow::removeStamps() {
+    if (m_stampJob->busy())
+        return;
+    m_runSettings->removing = true;
+    m_stampJob->start();
+    m_runSettings->removing = false;
+    showRunning(false);
+}
+
 void MainWindow::stopStamping() {
     if (m_stampJob->busy())
         m_stampJob->requestStop();
@@ -318,6 +346,7 @@ void MainWindow::showRunning(bool running) {
         running ? QCoreApplication::translate("MainWindow", "Stop stamping")
                 : QCoreApplication::translate("MainWindow", "Start stamping"));
     m_menu.start->setEnabled(!running);
+    m_menu.removeStamps->setEnabled(!running);
     m_menu.stop->setEnabled(running);
 }
 
@@ -334,6 +363,7 @@ void MainWindow::connectMenu() {
         {m_menu.preview, &MainWindow::showPreview},
         {m_menu.start, &MainWindow::startStamping},
         {m_menu.stop, &MainWindow::stopStamping},
+        {m_menu.removeStamps, &MainWindow::removeStamps},
         {m_menu.help, &MainWindow::showHelpPage},
         {m_menu.about, &MainWindow::showAbout},
     };

@@ -88,6 +88,7 @@ private slots:
     void showMoreOptions();
     void showPreview();
     void stopStamping();
+    void removeStamps();
     void showAbout();
     void undoRemoval();
     void removeEntry();
@@ -97,6 +98,7 @@ private slots:
     void setPreviewDocked(bool docked);
 
 private:
+    class RunSettings;
     void connectMenu();
     void connectPreviewTriggers();
     void showRunning(bool running);
@@ -117,7 +119,8 @@ private:
     ui::PointerState m_pointer = ui::PointerState::Default;
     std::optional<QCursor> m_customPointer; // the hand picture; none means the arrow
     PointerRule* m_pointerRule = nullptr;
-    std::unique_ptr<StampJob> m_stampJob; // "Start Stamping"
+    std::unique_ptr<RunSettings> m_runSettings; // what a run reads: the window's, or removal
+    std::unique_ptr<StampJob> m_stampJob;       // "Start Stamping" and "Remove Stamps"
     MainWindowMenu m_menu;
     PreviewWindow* m_preview = nullptr;
     RunDetailsDialog* m_details = nullptr;

@@ -122,6 +122,18 @@ private slots:
             << "False";
         QTest::newRow("last preset") << Key::LastPreset << "Last Preset"
                                      << "";
+        QTest::newRow("picture chosen") << Key::StampImageChosen << "Stamp With Image"
+                                        << "False";
+        QTest::newRow("picture") << Key::StampImage << "Stamp Image"
+                                 << "";
+        QTest::newRow("picture page") << Key::StampImagePage << "Stamp Image Page"
+                                      << "1";
+        QTest::newRow("picture sizing") << Key::StampImageSizing << "Stamp Image Sizing"
+                                        << "Own";
+        QTest::newRow("picture size") << Key::StampImageSize << "Stamp Image Size"
+                                      << "1";
+        QTest::newRow("stamp list") << Key::StampList << "Stamp List"
+                                    << "";
     }
     void everyKeyKeepsItsStoredNameAndDefault() {
         QFETCH(Key, key);

@@ -160,6 +160,73 @@ private slots:
                  used ? std::optional<double>(stored) : numberField(option, nothingStored));
     }
 
+    // The picture: taken only while chosen and named; a page or size that the tool would refuse
+    // for every file gives the first page or the picture's own size, and the rest stays.
+    void storedPicture_data() {
+        QTest::addColumn<QStringList>("stored"); // key=value pairs
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("sizing"); // ImageSizing
+        QTest::addColumn<double>("size");
+        const QString logo = QStringLiteral("/pictures/logo.png");
+        const int own = static_cast<int>(ImageSizing::Own);
+        const int scale = static_cast<int>(ImageSizing::Scale);
+        const int width = static_cast<int>(ImageSizing::Width);
+        QTest::newRow("nothing stored") << QStringList{} << "" << 1 << own << 1.0;
+        QTest::newRow("chosen, with a path")
+            << QStringList{"Stamp With Image=True", "Stamp Image=" + logo} << logo << 1 << own
+            << 1.0;
+        QTest::newRow("path kept, not chosen")
+            << QStringList{"Stamp With Image=False", "Stamp Image=" + logo} << "" << 1 << own
+            << 1.0;
+        QTest::newRow("chosen without a path")
+            << QStringList{"Stamp With Image=True"} << "" << 1 << own << 1.0;
+        QTest::newRow("PDF page and width")
+            << QStringList{"Stamp With Image=True", "Stamp Image=/p/form.pdf", "Stamp Image Page=3",
+                           "Stamp Image Sizing=width", "Stamp Image Size=141.5"}
+            << "/p/form.pdf" << 3 << width << 141.5;
+        QTest::newRow("scale at its smallest")
+            << QStringList{"Stamp Image Sizing=Scale", "Stamp Image Size=0.001"} << "" << 1 << scale
+            << 0.001;
+        QTest::newRow("page zero") << QStringList{"Stamp Image Page=0"} << "" << 1 << own << 1.0;
+        QTest::newRow("page in part")
+            << QStringList{"Stamp Image Page=2.5"} << "" << 1 << own << 1.0;
+        QTest::newRow("page a word")
+            << QStringList{"Stamp Image Page=two"} << "" << 1 << own << 1.0;
+        QTest::newRow("scale too large")
+            << QStringList{"Stamp Image Sizing=Scale", "Stamp Image Size=5000"} << "" << 1 << own
+            << 1.0;
+        QTest::newRow("width zero") << QStringList{"Stamp Image Sizing=Width", "Stamp Image Size=0"}
+                                    << "" << 1 << own << 1.0;
+        QTest::newRow("unknown sizing")
+            << QStringList{"Stamp Image Sizing=Stretch", "Stamp Image Size=2"} << "" << 1 << own
+            << 1.0;
+    }
+    void storedPicture() {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, file);
+        QFETCH(int, page);
+        QFETCH(int, sizing);
+        QFETCH(double, size);
+        for (const QString& pair : std::as_const(stored))
+            writeSetting(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        StampSettings read;
+        readStoredMoreOptions(read);
+        QCOMPARE(read.imageFile, file);
+        QCOMPARE(read.imagePage, page);
+        QCOMPARE(static_cast<int>(read.imageSizing), sizing);
+        QCOMPARE(read.imageSize, size);
+
+        // What is read is written back as it was read, and reads back the same.
+        writeStoredMoreOptions(read);
+        StampSettings again;
+        readStoredMoreOptions(again);
+        QCOMPARE(again.imageFile, read.imageFile);
+        QCOMPARE(again.imagePage, read.imagePage);
+        QCOMPARE(again.imageSizing, read.imageSizing);
+        QCOMPARE(again.imageSize, read.imageSize);
+    }
+
     void unusableStoredValuesFallBack_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");

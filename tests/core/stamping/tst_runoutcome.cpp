@@ -18,6 +18,8 @@ private slots:
     void batchAnswers();
     void summary_data();
     void summary();
+    void removalSummary_data();
+    void removalSummary();
     void fontSize_data();
     void fontSize();
 };
@@ -294,6 +296,35 @@ void TestRunOutcome::summary() {
     QFETCH(bool, stopped);
     QFETCH(QString, message);
     QCOMPARE(stampSummary(outcomesOf(outcomes), stopped), message);
+}
+
+// A run that takes stamps off says what it did in its own word: a file whose stamps were
+// taken off is "unstamped", never "stamped".
+void TestRunOutcome::removalSummary_data() {
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all unstamped")
+        << QStringList{"s|/in/a.pdf|/out/a_Unstamped.pdf"} << false << "Done.";
+    QTest::newRow("unstamped, no stamp found, failed")
+        << QStringList{"s|/in/a.pdf|/out/a_Unstamped.pdf",
+                       "k|/in/b.pdf|has no stamp made by this program to remove",
+                       "f|/in/c.pdf|not a PDF file"}
+        << false
+        << "1 of 3 files unstamped; 1 skipped; 1 could not be unstamped.\n1 of 3 files could "
+           "not be unstamped:\nc.pdf: not a PDF file\n1 file was skipped:\nb.pdf: has no stamp "
+           "made by this program to remove";
+    QTest::newRow("stopped")
+        << QStringList{"s|/in/a.pdf|/out/a_Unstamped.pdf", "n|/in/b.pdf|not reached"} << true
+        << "Stopped after 1 of 2 files.\n1 of 2 files unstamped; 1 not reached.\n1 file was not "
+           "unstamped, as the run was stopped:\nb.pdf";
+}
+
+void TestRunOutcome::removalSummary() {
+    QFETCH(QStringList, outcomes);
+    QFETCH(bool, stopped);
+    QFETCH(QString, message);
+    QCOMPARE(stampSummary(outcomesOf(outcomes), stopped, true), message);
 }
 
 void TestRunOutcome::fontSize_data() {

@@ -312,6 +312,10 @@ private slots:
         QTest::newRow("picture by height")
             << "x"
             << "height" << QStringList{"-add-image", logo, "-height", "20"} + position;
+        QTest::newRow("second page of a PDF, scaled")
+            << "x"
+            << "pdf page"
+            << QStringList{"-add-image", logo, "-stamp-page", "2", "-scale", "0.5"} + position;
         QTest::newRow("picture with Bates settings")
             << "A%Bates"
             << "bates" << QStringList{"-add-image", logo} + position;
@@ -344,6 +348,10 @@ private slots:
         } else if (change == "height") {
             settings.imageSizing = ImageSizing::Height;
             settings.imageSize = 20;
+        } else if (change == "pdf page") {
+            settings.imagePage = 2;
+            settings.imageSizing = ImageSizing::Scale;
+            settings.imageSize = 0.5;
         } else if (change == "bates") {
             settings.batesStart = 41;
             settings.batesDigits = 6;

@@ -321,6 +321,7 @@ private slots:
                                         "Preview &Beside the Controls|",
                                         "Start &Stamping|Ctrl+Return",
                                         "S&top|Esc",
+                                        "&Remove Stamps|",
                                         "&Save As…|",
                                         "&Rename…|",
                                         "&Delete|",

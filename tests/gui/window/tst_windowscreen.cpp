@@ -6,12 +6,16 @@
 #include "ScriptedDialogs.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/filelist/FileList.h"
+#include "gui/options/MoreOptionsDialog.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/ProgressBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,6 +85,37 @@ private slots:
         QVERIFY(form->minimumWidth() <= available().width());
         QVERIFY(form->minimumHeight() <= available().height());
         QVERIFY(!form->menu().bar->visibleRegion().isEmpty());
+    }
+
+    // More Options opens inside the screen's free area with OK and Cancel in sight; its options
+    // scroll where the screen is lower than they are tall, each can be brought into sight.
+    void moreOptionsFitTheScreen() {
+        start();
+        form->menu().moreOptions->trigger();
+        MoreOptionsDialog* dialog = form->moreOptionsDialog();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(available().contains(dialog->frameGeometry().topLeft()) &&
+                     dialog->height() <= available().height() &&
+                     dialog->width() <= available().width(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(available().width())
+                                .arg(available().height())));
+        const auto& c = dialog->controls();
+        for (QWidget* button : std::initializer_list<QWidget*>{c.okButton, c.cancelButton}) {
+            const QRect shown(button->mapTo(dialog, QPoint()), button->size());
+            QVERIFY2(dialog->rect().contains(shown), qPrintable(button->accessibleName()));
+        }
+        auto* scroller = dialog->findChild<QScrollArea*>(QStringLiteral("MoreOptionsScroller"));
+        QVERIFY(scroller);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 c.pagesChoice, c.imageFile, c.stampList, c.addStamp, c.resultName}) {
+            scroller->ensureWidgetVisible(control, 0, 0);
+            QTRY_VERIFY2(!control->visibleRegion().isEmpty(), qPrintable(control->objectName()));
+        }
+        QTest::mouseClick(c.cancelButton, Qt::LeftButton);
     }
 
     // A window smaller than its controls scrolls them: each can be brought into sight.
