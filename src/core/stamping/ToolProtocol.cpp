@@ -172,3 +172,12 @@ std::optional<BatchAnswer> readBatchAnswer(const QByteArray& line) {
     result.result.firstStderrLine = result.result.standardError.left(end);
     return result;
 }
+
+std::optional<QByteArray> BatchAnswerLines::next() {
+    const qsizetype end = m_pending.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    QByteArray line = m_pending.left(end);
+    m_pending.remove(0, end + 1);
+    return line;
+}

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -53,6 +54,10 @@ private slots:
     void crashedToolLeavesNothingBehind();
     void workerLostMidFileFailsOnlyThatFile_data();
     void workerLostMidFileFailsOnlyThatFile();
+    void stopAtOnceReportsQueuedFilesNotStamped_data();
+    void stopAtOnceReportsQueuedFilesNotStamped();
+    void outcomesAreReportedOnceInListOrder_data();
+    void outcomesAreReportedOnceInListOrder();
     void failedStampTextSkipsTheFile();
     void olderReadOnlyResultIsReplaced();
     void tempFolderIsLeftCleanAndPlantedToolNeverRuns();
@@ -534,9 +539,67 @@ void TestStampRun::crashedToolLeavesNothingBehind() {
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
 }
 
+namespace {
+
+// A details view that keeps what it was shown.
+class RecordingDetails final : public RunDetailsView {
+public:
+    QList<QList<FileOutcome>> shown;
+    void showRunDetails(const QList<FileOutcome>& outcomes) override { shown.append(outcomes); }
+};
+
+QString kindText(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Stamped:
+        return QStringLiteral("stamped");
+    case FileOutcome::Kind::StampedWithWarnings:
+        return QStringLiteral("stamped-with-warnings");
+    case FileOutcome::Kind::Skipped:
+        return QStringLiteral("skipped");
+    case FileOutcome::Kind::NotReached:
+        return QStringLiteral("not-reached");
+    case FileOutcome::Kind::PasswordNeeded:
+        return QStringLiteral("password-needed");
+    case FileOutcome::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+// Each outcome as "kind name result-name reason", for comparing two runs.
+QStringList outcomeLines(const QList<FileOutcome>& outcomes) {
+    QStringList lines;
+    for (const FileOutcome& o : outcomes)
+        lines.append(kindText(o.kind) + ' ' + QFileInfo(o.sourcePath).fileName() + ' ' +
+                     QFileInfo(o.resultPath).fileName() + ' ' + o.reason + ' ' + o.batesRange);
+    return lines;
+}
+
+// The input files the tool's workers began, one entry a job, from the log the tool keeps for
+// tests (VELATRIX_TEST_WORKER_LOG).
+QStringList workerJobInputs(const QString& log) {
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList inputs;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList args = QString::fromUtf8(line).split('\t', Qt::SkipEmptyParts);
+        const qsizetype output = args.indexOf("-o");
+        if (output > 0)
+            inputs.append(QFileInfo(args[output - 1]).fileName());
+    }
+    return inputs;
+}
+
+} // namespace
+
 // A tool worker that dies or stops answering in the middle of a file (made to, through the
 // tool's trigger for tests) fails that file with the reason, leaves nothing of it behind, and
 // is replaced: the files before and after it are stamped, and the run is not reported clean.
+// The file queued behind the lost one goes to the new worker: every file is begun by a worker
+// exactly once and reported exactly once.
 void TestStampRun::workerLostMidFileFailsOnlyThatFile_data() {
     QTest::addColumn<QByteArray>("trigger");
     QTest::addColumn<int>("jobs");
@@ -563,11 +626,22 @@ void TestStampRun::workerLostMidFileFailsOnlyThatFile() {
     QVERIFY(writeFile(older, "an older result"));
     m_settings.record.jobs = jobs;
     qputenv(trigger.constData(), "worker-lost-here.pdf");
+    const QString log = QDir(m_folders->root()).filePath("worker.log");
+    qputenv("VELATRIX_TEST_WORKER_LOG", QFile::encodeName(log));
     StampRunOptions options;
     options.runAndWait.workerAnswerTimeoutMs = 1500;
     auto run = makeRun(options);
+    QList<int> reported;
+    run->setOutcomeListener([&](int index, const FileOutcome&) { reported.append(index); });
     run->start();
     qunsetenv(trigger.constData());
+    qunsetenv("VELATRIX_TEST_WORKER_LOG");
+
+    QStringList begun = workerJobInputs(log);
+    begun.sort();
+    QCOMPARE(begun, (QStringList{"a.pdf", "c.pdf", "d.pdf", "worker-lost-here.pdf"}));
+    std::sort(reported.begin(), reported.end());
+    QCOMPARE(reported, (QList<int>{1, 2, 3, 4}));
 
     const QList<FileOutcome> outcomes = run->outcomes();
     QCOMPARE(outcomes.size(), 4);
@@ -585,6 +659,122 @@ void TestStampRun::workerLostMidFileFailsOnlyThatFile() {
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStampRun::stopAtOnceReportsQueuedFilesNotStamped_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("files");
+    // The outcome lines once the worker of the stuck file (b.pdf) holds one more file queued
+    // and every other file is done.
+    QTest::addColumn<QStringList>("outcomes");
+    const QString duringB = "not-reached b.pdf  not stamped: the run was stopped while this file "
+                            "was stamped ";
+    QTest::newRow("one worker, c queued behind b")
+        << 1 << 4
+        << QStringList{"stamped a.pdf a_Stamped.pdf  ", duringB,
+                       "not-reached c.pdf  not stamped: the run was stopped ",
+                       "not-reached d.pdf  not stamped: the run was stopped "};
+    QTest::newRow("two workers, d queued behind b")
+        << 2 << 6 << QStringList{"stamped a.pdf a_Stamped.pdf  ",
+                                 duringB,
+                                 "stamped c.pdf c_Stamped.pdf  ",
+                                 "not-reached d.pdf  not stamped: the run was stopped ",
+                                 "stamped e.pdf e_Stamped.pdf  ",
+                                 "stamped f.pdf f_Stamped.pdf  "};
+}
+
+// Stop at once while a worker is stuck in b.pdf with the next file already handed to it: the
+// stuck file and the queued one are reported as not stamped, the queued one as never begun,
+// and neither leaves a result or a temporary file; the files other workers finished stand.
+void TestStampRun::stopAtOnceReportsQueuedFilesNotStamped() {
+    QFETCH(int, jobs);
+    QFETCH(int, files);
+    QFETCH(QStringList, outcomes);
+    for (int i = 0; i < files; ++i)
+        m_files.entries.append(
+            input("pdflatex-4-pages.pdf", QString(QChar('a' + i)) + QStringLiteral(".pdf")));
+    m_settings.record.jobs = jobs;
+    qputenv("VELATRIX_TEST_WORKER_HANG", "b.pdf");
+    const QString log = QDir(m_folders->root()).filePath("worker.log");
+    qputenv("VELATRIX_TEST_WORKER_LOG", QFile::encodeName(log));
+    RecordingDetails details;
+    m_dialogs->nextMessageAnswer(ui::MessageAnswer::Details);
+    auto run = makeRun();
+    run->setDetailsView(&details);
+    const int doneBeforeStop = files - 2 - (jobs == 1 ? 1 : 0);
+    int done = 0;
+    run->setOutcomeListener([&](int, const FileOutcome&) { ++done; });
+    QTimer watch;
+    watch.setInterval(20);
+    int quietPolls = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Once every file that can end has ended, a few more polls let the queued job reach
+        // the stuck worker's input.
+        if (done == doneBeforeStop && ++quietPolls == 10)
+            run->stopNow();
+    });
+    watch.start();
+    run->start();
+    watch.stop();
+    qunsetenv("VELATRIX_TEST_WORKER_HANG");
+    qunsetenv("VELATRIX_TEST_WORKER_LOG");
+
+    QCOMPARE(details.shown.size(), 1);
+    QCOMPARE(outcomeLines(details.shown.first()), outcomes);
+    QStringList expectedResults;
+    for (const QString& line : outcomes) {
+        if (line.startsWith("stamped "))
+            expectedResults.append(line.section(' ', 2, 2));
+    }
+    QCOMPARE(entriesOf(m_out), expectedResults);
+    // The queued file was handed to the stuck worker, and no worker began it.
+    QVERIFY(!workerJobInputs(log).contains(jobs == 1 ? "c.pdf" : "d.pdf"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    QVERIFY(!run->busy());
+}
+
+// The outcomes reach the listener once per file; with one worker in list order, even where a
+// file is judged without the tool (missing, a folder) while the worker still stamps the file
+// before it. The summary lists the files in list order either way.
+void TestStampRun::outcomesAreReportedOnceInListOrder_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+}
+
+void TestStampRun::outcomesAreReportedOnceInListOrder() {
+    QFETCH(int, jobs);
+    QVERIFY(QDir(m_in).mkdir("folder.pdf"));
+    m_files.entries = {
+        input("pdflatex-4-pages.pdf", "a.pdf"), QDir(m_in).filePath("missing.pdf"),
+        input("pdflatex-4-pages.pdf", "b.pdf"), QDir(m_in).filePath("folder.pdf"),
+        QDir(m_in).filePath("gone.pdf"),        input("minimal-document.pdf", "c.pdf"),
+        input("pdflatex-4-pages.pdf", "d.pdf")};
+    m_settings.record.jobs = jobs;
+    auto run = makeRun();
+    QList<int> reported;
+    QList<int> begun;
+    run->setOutcomeListener([&](int index, const FileOutcome&) { reported.append(index); });
+    run->setStartListener([&](int index) { begun.append(index); });
+    run->start();
+
+    const QList<int> all{1, 2, 3, 4, 5, 6, 7};
+    if (jobs == 1) {
+        QCOMPARE(reported, all);
+    } else {
+        std::sort(reported.begin(), reported.end());
+        QCOMPARE(reported, all);
+    }
+    // The tool begins the PDFs, each once, in list order.
+    QCOMPARE(begun, (QList<int>{1, 3, 6, 7}));
+    const QStringList lines = outcomeLines(run->outcomes());
+    QCOMPARE(lines.size(), 7);
+    for (int i : {0, 2, 5, 6})
+        QVERIFY2(lines[i].startsWith("stamped "), qPrintable(lines[i]));
+    QVERIFY2(lines[1].startsWith("failed missing.pdf"), qPrintable(lines[1]));
+    QVERIFY2(lines[3].startsWith("failed folder.pdf"), qPrintable(lines[3]));
+    QVERIFY2(lines[4].startsWith("failed gone.pdf"), qPrintable(lines[4]));
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
@@ -789,44 +979,6 @@ void TestStampRun::programQuittingDuringARun() {
              qPrintable(outputs.join(", ")));
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
-
-namespace {
-
-// A details view that keeps what it was shown.
-class RecordingDetails final : public RunDetailsView {
-public:
-    QList<QList<FileOutcome>> shown;
-    void showRunDetails(const QList<FileOutcome>& outcomes) override { shown.append(outcomes); }
-};
-
-QString kindText(FileOutcome::Kind kind) {
-    switch (kind) {
-    case FileOutcome::Kind::Stamped:
-        return QStringLiteral("stamped");
-    case FileOutcome::Kind::StampedWithWarnings:
-        return QStringLiteral("stamped-with-warnings");
-    case FileOutcome::Kind::Skipped:
-        return QStringLiteral("skipped");
-    case FileOutcome::Kind::NotReached:
-        return QStringLiteral("not-reached");
-    case FileOutcome::Kind::PasswordNeeded:
-        return QStringLiteral("password-needed");
-    case FileOutcome::Kind::Failed:
-        break;
-    }
-    return QStringLiteral("failed");
-}
-
-// Each outcome as "kind name result-name reason", for comparing two runs.
-QStringList outcomeLines(const QList<FileOutcome>& outcomes) {
-    QStringList lines;
-    for (const FileOutcome& o : outcomes)
-        lines.append(kindText(o.kind) + ' ' + QFileInfo(o.sourcePath).fileName() + ' ' +
-                     QFileInfo(o.resultPath).fileName() + ' ' + o.reason + ' ' + o.batesRange);
-    return lines;
-}
-
-} // namespace
 
 // The same list with one tool process at a time and with three: the same results under the
 // same names, the same outcomes in list order, the same closing message.
