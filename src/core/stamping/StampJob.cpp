@@ -320,8 +320,10 @@ void StampJob::stampWithWorkers(int jobs) {
             m_passwords ? m_passwords->passwordFor(m_fileRuns[index - 1].planned.source)
                         : std::nullopt;
         std::optional<QStringList> arguments = argumentsWithPassword(index, password);
-        if (arguments)
+        if (arguments) {
             m_fileRuns[index - 1].judgedBeforeTool = false;
+            m_fileRuns[index - 1].handedOut = true;
+        }
         return arguments;
     };
     calls.begins = [this](int index) {
@@ -381,7 +383,7 @@ void StampJob::endWaitingDisplay() {
 
 void StampJob::showParallelProgress() {
     for (const FileRun& file : std::as_const(m_fileRuns)) {
-        if (file.started && !file.finished) {
+        if (file.handedOut && !file.finished) {
             const QString text = QCoreApplication::translate("StampJob", "Processing: ") +
                                  fileNamePart(file.planned.source);
             if (m_progress.progressText() != text)

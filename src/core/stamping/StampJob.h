@@ -139,7 +139,8 @@ private:
         QString stampText;
         bool bates = false;
         qint64 firstBates = 0;
-        bool started = false; // a worker has reached it
+        bool handedOut = false; // to a worker, which may still stamp the file before it
+        bool started = false;   // a worker has reached it
         bool finished = false;
         bool judgedBeforeTool = false; // failed or skipped without a tool call
         FileOutcome outcome;

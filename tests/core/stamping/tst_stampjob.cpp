@@ -734,9 +734,10 @@ void TestStampRun::stopAtOnceReportsQueuedFilesNotStamped() {
     QVERIFY(!run->busy());
 }
 
-// The outcomes reach the listener once per file; with one worker in list order, even where a
-// file is judged without the tool (missing, a folder) while the worker still stamps the file
-// before it. The summary lists the files in list order either way.
+// The outcomes reach the listener once per file, and the tool begins each PDF once; with one
+// worker both in list order, even where a file is judged without the tool (missing, a folder)
+// while the worker still stamps the file before it. The outcomes list the files in list order
+// either way.
 void TestStampRun::outcomesAreReportedOnceInListOrder_data() {
     QTest::addColumn<int>("jobs");
     QTest::newRow("one worker") << 1;
@@ -759,14 +760,14 @@ void TestStampRun::outcomesAreReportedOnceInListOrder() {
     run->setStartListener([&](int index) { begun.append(index); });
     run->start();
 
-    const QList<int> all{1, 2, 3, 4, 5, 6, 7};
-    if (jobs == 1) {
-        QCOMPARE(reported, all);
-    } else {
+    // With two workers a file may end, and a worker reach the file queued behind it, before
+    // the other worker is done with an earlier one.
+    if (jobs > 1) {
         std::sort(reported.begin(), reported.end());
-        QCOMPARE(reported, all);
+        std::sort(begun.begin(), begun.end());
     }
-    // The tool begins the PDFs, each once, in list order.
+    QCOMPARE(reported, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    // The tool begins each PDF once.
     QCOMPARE(begun, (QList<int>{1, 3, 6, 7}));
     const QStringList lines = outcomeLines(run->outcomes());
     QCOMPARE(lines.size(), 7);
@@ -931,7 +932,9 @@ void TestStampRun::twoProgramInstancesAtOnce() {
 }
 
 // Closing the window mid-run ends the run where it is: no further file, no closing message,
-// and the run's folder with the tool is gone. Earlier results of the files not stamped stay.
+// and the run's folder with the tool is gone. Earlier results of the files not stamped stay:
+// the one the worker is stuck in (through the tool's trigger for tests, so the close surely
+// lands while it is under way) and the one queued behind it.
 void TestStampRun::windowClosingDuringARun() {
     m_files.entries = {input("minimal-document.pdf", "a.pdf"),
                        input("minimal-document.pdf", "b.pdf"),
@@ -943,7 +946,9 @@ void TestStampRun::windowClosingDuringARun() {
         if (e.text == "Processing: b.pdf")
             QTimer::singleShot(0, [&] { run->endRun(); });
     };
+    qputenv("VELATRIX_TEST_WORKER_HANG", "b.pdf");
     run->start();
+    qunsetenv("VELATRIX_TEST_WORKER_HANG");
 
     QVERIFY(m_dialogs->messageTexts().isEmpty());
     QVERIFY(!run->busy());
@@ -966,17 +971,19 @@ void TestStampRun::programQuittingDuringARun() {
                             input("pdflatex-4-pages.pdf", "b.pdf"),
                             input("pdflatex-4-pages.pdf", "c.pdf")};
     QProcess driver;
+    // The worker is stuck in file 2 (the tool's trigger for tests), so the quit surely lands
+    // while it is under way, with file 3 queued behind it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELATRIX_TEST_WORKER_HANG", "b.pdf");
+    driver.setProcessEnvironment(environment);
     driver.start(QStringLiteral(STAMPRUN_DRIVER),
                  QStringList{"--output-folder", m_out, "--quit-at-file", "2"} + files);
     QVERIFY(driver.waitForFinished(300000));
     QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(driver.readAllStandardOutput(), QByteArray()); // no closing message
-    // The quit lands while file 2 is under way: its tool is either stopped (no output) or
-    // had already finished its whole output. Never a third file, never a partial one.
-    const QStringList outputs = entriesOf(m_out);
-    QVERIFY2(outputs == QStringList{"a_Stamped.pdf"} ||
-                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
-             qPrintable(outputs.join(", ")));
+    // Neither the file under way nor the one queued behind it leaves anything, whole or
+    // partial.
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
