@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QResource>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -197,12 +198,11 @@ void provisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
     const int writeStep = wide ? 120 : 124;
     const QString bits = wide ? QStringLiteral("64") : QStringLiteral("32");
 
-    // 118 / 122: the whole build, read into memory.
+    // 118 / 122: the whole build. Stored uncompressed, it is written straight from where it
+    // lies in the program's image, without a copy of its megabytes first.
     registerToolResource();
-    QFile resource(toolResourcePath(width, resourcePrefix));
-    QByteArray bytes;
-    if (resource.open(QIODevice::ReadOnly))
-        bytes = resource.readAll();
+    const QResource resource(toolResourcePath(width, resourcePrefix));
+    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
     if (bytes.isEmpty()) {
         fail(loadStep, QCoreApplication::translate(
                            "ToolProvisioning",
