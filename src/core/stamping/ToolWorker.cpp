@@ -101,7 +101,7 @@ void ToolWorker::serve() {
         m_serveAgain = false;
         readOutput();
         if (!deliverAnswers())
-            continue; // the process was replaced; its successor may have spoken meanwhile
+            continue; // the process was replaced; its successor's output comes with its own signal
         if (m_timedOut) {
             m_timedOut = false;
             if (!m_calls.empty() && m_calls.front().sent) {

@@ -54,6 +54,7 @@ private slots:
     void crashedToolLeavesNothingBehind();
     void workerLostMidFileFailsOnlyThatFile_data();
     void workerLostMidFileFailsOnlyThatFile();
+    void stopLetsTheQueuedFileFinish();
     void stopAtOnceReportsQueuedFilesNotStamped_data();
     void stopAtOnceReportsQueuedFilesNotStamped();
     void outcomesAreReportedOnceInListOrder_data();
@@ -659,6 +660,32 @@ void TestStampRun::workerLostMidFileFailsOnlyThatFile() {
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// Stop asked as the first file ends: the file already handed to the worker behind it counts
+// as under way and is finished and reported as stamped (it is, whole); nothing after it is
+// begun.
+void TestStampRun::stopLetsTheQueuedFileFinish() {
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+        m_files.entries.append(input("pdflatex-4-pages.pdf", name));
+    const QString log = QDir(m_folders->root()).filePath("worker.log");
+    qputenv("VELATRIX_TEST_WORKER_LOG", QFile::encodeName(log));
+    auto run = makeRun();
+    run->setOutcomeListener([&](int index, const FileOutcome&) {
+        if (index == 1)
+            run->requestStop();
+    });
+    run->start();
+    qunsetenv("VELATRIX_TEST_WORKER_LOG");
+
+    QCOMPARE(outcomeLines(run->outcomes()),
+             (QStringList{"stamped a.pdf a_Stamped.pdf  ", "stamped b.pdf b_Stamped.pdf  ",
+                          "not-reached c.pdf  not stamped: the run was stopped ",
+                          "not-reached d.pdf  not stamped: the run was stopped "}));
+    QCOMPARE(m_dialogs->messageTexts().value(0).section('\n', 0, 0), "Stopped after 2 of 4 files.");
+    QCOMPARE(workerJobInputs(log), (QStringList{"a.pdf", "b.pdf"}));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
