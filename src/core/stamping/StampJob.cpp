@@ -676,9 +676,9 @@ void StampJob::fileDone(int index) {
         return;
     }
     // With one worker the files are reported in list order: a file judged without the tool
-    // while the worker still stamps the files before it waits for them.
-    // A file waiting for its password is reported when it has had its tries. The position moves
-    // on before each report, which may let the event loop run.
+    // while the worker still stamps the files before it waits for them, and one waiting for
+    // its password is reported when it has had its tries. The position moves on before each
+    // report, which may let the event loop run.
     while (m_reportedUpTo < m_fileRuns.size()) {
         const FileRun& next = m_fileRuns[m_reportedUpTo];
         if (!next.finished && !next.awaitsPassword)

@@ -59,7 +59,7 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
     };
 
     // The worker for the next entry: an idle one (made when fewer than `jobs` exist), else the
-    // one with the fewest calls that still has room behind its current one.
+    // one with the fewest calls (the loop above hands out no more than there is room for).
     const auto workerFor = [&]() -> ToolWorker* {
         for (const auto& worker : workers) {
             if (worker->handedOut() == 0)
