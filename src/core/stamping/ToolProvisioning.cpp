@@ -93,8 +93,10 @@ bool ownedByThisUser(const QFileInfo& info) {
 #endif
 }
 
-// Asks the tool for its version: a tool that cannot be started here (a folder mounted noexec,
-// a damaged copy) fails now rather than once for every file.
+// Starts the tool once: a tool that cannot be started here (a folder mounted noexec, a damaged
+// copy the system refuses to run) fails now rather than once for every file. The start is what
+// is asked, so the process is ended as soon as it runs rather than waited for while it loads
+// its libraries: the run's workers load them again anyway.
 QString startFailure(const QString& toolPath) {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
@@ -103,10 +105,8 @@ QString startFailure(const QString& toolPath) {
     process.start(toolPath, {QStringLiteral("-version")});
     if (!process.waitForStarted(-1))
         return process.errorString();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(-1);
-    }
+    process.kill();
+    process.waitForFinished(-1);
     return QString();
 }
 
