@@ -10,6 +10,8 @@
 #
 #   ROUNDS=5 COUNT=500 bench/many-files.sh small
 #   SAMPLE=path/to/small.pdf BOOK=path/to/long.pdf bench/many-files.sh book
+#   BEFORE=path/to/other-build bench/many-files.sh small   # adds that build's jobs 1 and 2 as
+#                                                          # sides "before1" and "before2"
 #
 # SAMPLE defaults to tests/data/corpus/pdflatex-4-pages.pdf. BOOK defaults to nine copies of
 # GeoTopo-komprimiert.pdf joined with qpdf (1,053 pages, each with its own content and images)
@@ -51,8 +53,8 @@ copy_loop() {
         cp "$f" "$work/out/${f##*/}"
     done
 }
-stamp() { # jobs
-    "$build/velatrix" --stamp --text "Paid %Page of %EndPage" --position bottom \
+stamp() { # jobs [build]
+    "${2:-$build}/velatrix" --stamp --text "Paid %Page of %EndPage" --position bottom \
         --output-folder "$work/out" --jobs "$1" "$work/in"
 }
 fresh() { rm -f "$work"/out/*; }
@@ -92,8 +94,15 @@ measure() { # name
     cp) seconds copy_loop ;;
     jobs1) seconds stamp 1 ;;
     jobs2) seconds stamp 2 ;;
+    before1) seconds stamp 1 "$BEFORE" ;;
+    before2) seconds stamp 2 "$BEFORE" ;;
     esac
 }
+
+if [ -n "${BEFORE:-}" ]; then
+    [ -x "$BEFORE/velatrix" ] || { echo "missing $BEFORE/velatrix" >&2; exit 1; }
+    names+=(before1 before2)
+fi
 
 stamp 1 >/dev/null 2>&1 # warms the page cache and the font look-ups
 declare -A times
@@ -117,6 +126,10 @@ for name in "${names[@]}"; do
     med[$name]=$(printf '%s\n' ${times[$name]} | median)
     printf '%-6s median %8.3f s\n' "$name" "${med[$name]}"
 done
+if [ -n "${BEFORE:-}" ]; then
+    awk -v a="${med[jobs1]}" -v b="${med[jobs2]}" -v c="${med[before1]}" -v d="${med[before2]}" 'BEGIN {
+        printf "jobs 1 / before = %.3f, jobs 2 / before = %.3f\n", a / c, b / d }'
+fi
 if [ "$mode" = small ]; then
     awk -v a="${med[jobs1]}" -v b="${med[jobs2]}" -v c="${med[cp]}" 'BEGIN {
         printf "jobs 1 / cp loop = %.3f (target <= 1.0)\n", a / c

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -462,8 +463,8 @@ void appendLines(std::string& out, std::string_view text) {
 
 // Lets the tests see how the engine copes with a worker that dies or stops answering in the
 // middle of a file: a job whose input path ends with the value of one of these variables
-// crashes or hangs the worker. Without the variables (always, outside the tests) nothing
-// happens.
+// crashes or hangs the worker; and which jobs a worker began. Without the variables (always,
+// outside the tests) nothing happens.
 void actOnTestTriggers(const std::vector<std::string>& args) {
     const auto named = [&args](const char* variable) {
         const char* value = std::getenv(variable);
@@ -479,6 +480,17 @@ void actOnTestTriggers(const std::vector<std::string>& args) {
         }
         return false;
     };
+    // Each job's arguments, one line a job as the worker begins it: the tests see which files
+    // the workers stamped, and how often.
+    if (const char* log = std::getenv("VELATRIX_TEST_WORKER_LOG"); log && *log) {
+        std::string line;
+        for (const std::string& arg : args) {
+            line += arg;
+            line += '\t';
+        }
+        line += '\n';
+        std::ofstream(log, std::ios::app | std::ios::binary) << line;
+    }
     if (named("VELATRIX_TEST_WORKER_CRASH")) {
         std::abort();
     }

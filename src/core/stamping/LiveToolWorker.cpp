@@ -128,12 +128,9 @@ void LiveToolWorker::startBatchWorker() {
 
 // Result lines of the batch worker; only the answer to the call under way is taken.
 void LiveToolWorker::readBatchOutput(QProcess& process) {
-    m_pendingOutput += process.readAllStandardOutput();
-    qsizetype end = -1;
-    while ((end = m_pendingOutput.indexOf('\n')) >= 0) {
-        const QByteArray line = m_pendingOutput.left(end);
-        m_pendingOutput.remove(0, end + 1);
-        const std::optional<BatchAnswer> answer = readBatchAnswer(line);
+    m_pendingOutput.append(process.readAllStandardOutput());
+    while (const std::optional<QByteArray> line = m_pendingOutput.next()) {
+        const std::optional<BatchAnswer> answer = readBatchAnswer(*line);
         if (!m_busy || !answer || answer->id != QString::number(m_callNumber))
             continue;
         finishCall(answer->result);

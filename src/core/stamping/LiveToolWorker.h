@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/stamping/RunAndWait.h"
+#include "core/stamping/ToolProtocol.h"
 
 #include <QList>
 #include <QObject>
@@ -65,5 +66,5 @@ private:
     QList<QProcess*> m_ending; // asked to end, not yet gone
     bool m_busy = false;
     quint64 m_callNumber = 0;
-    QByteArray m_pendingOutput; // an incomplete result line
+    BatchAnswerLines m_pendingOutput;
 };

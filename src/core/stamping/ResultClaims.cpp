@@ -78,10 +78,14 @@ bool processRuns(qint64 pid, const QByteArray& started) {
     return started.isEmpty() || now.isEmpty() || now == started;
 }
 
-QByteArray recordOfThisProcess() {
-    const qint64 pid = QCoreApplication::applicationPid();
-    return kMagic + '\n' + hostName() + '\n' + QByteArray::number(pid) + '\n' + processStart(pid) +
-           '\n';
+// Made once: a run writes it into a claim for every file.
+const QByteArray& recordOfThisProcess() {
+    static const QByteArray record = [] {
+        const qint64 pid = QCoreApplication::applicationPid();
+        return kMagic + '\n' + hostName() + '\n' + QByteArray::number(pid) + '\n' +
+               processStart(pid) + '\n';
+    }();
+    return record;
 }
 
 std::optional<ClaimRecord> readRecord(const QString& claimFile) {

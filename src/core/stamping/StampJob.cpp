@@ -63,9 +63,13 @@ void processPendingInput() {
 
 } // namespace
 
+bool batesRunAcrossFiles(const StampSettings& settings) {
+    return settings.stampKind == StampKind::CustomText &&
+           settings.customText.contains(QLatin1String("%Bates"));
+}
+
 int effectiveJobs(const StampSettings& settings, int fileCount) {
-    if (settings.stampKind == StampKind::CustomText &&
-        settings.customText.contains(QLatin1String("%Bates")))
+    if (batesRunAcrossFiles(settings))
         return 1;
     const int jobs = settings.jobs > 0 ? settings.jobs : QThread::idealThreadCount();
     return std::clamp(jobs, 1, std::max(fileCount, 1));
@@ -180,6 +184,7 @@ bool StampJob::makePlan(const StampSettings& settings) {
     m_fileRuns.clear();
     m_outcomes.clear();
     m_finishedFiles = 0;
+    m_reportedUpTo = 0;
     m_plan = RunPlan();
     m_plan.settings = settings;
     QList<RunEntry> entries;
@@ -333,15 +338,23 @@ void StampJob::stampWithWorkers(int jobs) {
     calls.prepare = [this](int index) -> std::optional<QStringList> {
         if (m_control.ended() || m_stopRequested || !prepare(index))
             return std::nullopt;
+        const std::optional<QString> password =
+            m_passwords ? m_passwords->passwordFor(m_fileRuns[index - 1].planned.source)
+                        : std::nullopt;
+        std::optional<QStringList> arguments = argumentsWithPassword(index, password);
+        if (arguments) {
+            m_fileRuns[index - 1].judgedBeforeTool = false;
+            m_fileRuns[index - 1].handedOut = true;
+        }
+        return arguments;
+    };
+    calls.begins = [this](int index) {
+        showFileUnderWay(index);
         fileStarted(index);
         m_textBeforeWaiting = m_progress.progressText();
         m_valueBeforeWaiting = roundHalfEven(m_progress.progressValue());
         if (m_parallel)
             showParallelProgress();
-        const std::optional<QString> password =
-            m_passwords ? m_passwords->passwordFor(m_fileRuns[index - 1].planned.source)
-                        : std::nullopt;
-        return argumentsWithPassword(index, password);
     };
     calls.finished = [this](int index, const RunAndWaitResult& result) {
         // A window that is closing shows nothing more.
@@ -359,6 +372,8 @@ void StampJob::stampWithWorkers(int jobs) {
     };
     calls.mayStartMore = [this] { return !m_stopRequested; };
     calls.poll = [this](int, int polls) { showWaiting(polls); };
+    // A file's first Bates number is known only once the file before it is done.
+    calls.queuedPerWorker = batesRunAcrossFiles(m_plan.settings) ? 0 : 1;
     ToolPool::run(m_toolCommand, static_cast<int>(m_fileRuns.size()), jobs, calls, &m_control,
                   m_options.runAndWait);
     stampAwaitingPasswords();
@@ -390,7 +405,7 @@ void StampJob::endWaitingDisplay() {
 
 void StampJob::showParallelProgress() {
     for (const FileRun& file : std::as_const(m_fileRuns)) {
-        if (file.started && !file.finished) {
+        if (file.handedOut && !file.finished) {
             const QString text = QCoreApplication::translate("StampJob", "Processing: ") +
                                  fileNamePart(file.planned.source);
             if (m_progress.progressText() != text)
@@ -470,26 +485,32 @@ void StampJob::finish(int index, FileOutcome::Kind kind, const QString& reason) 
     fileDone(index);
 }
 
-// Everything before the tool call: the bar, what the plan decided, the stamp text and the
+// With one worker the share of the bar is set as the file's turn comes, so four files show 25,
+// 50, 75 and 100 while they are stamped.
+void StampJob::showFileUnderWay(int i) {
+    if (m_parallel)
+        return;
+    guarded(runstep::BarValue, [&] {
+        m_progress.setProgressValue(static_cast<double>(i) /
+                                    std::max<qsizetype>(m_fileRuns.size(), 1) * 100.0);
+    });
+    guarded(runstep::BarText, [&] {
+        m_progress.setProgressText(QCoreApplication::translate("StampJob", "Processing: ") +
+                                   fileNamePart(m_fileRuns[i - 1].planned.source));
+    });
+    processPendingInput();
+}
+
+// Everything before the tool call: what the plan decided, the stamp text and the
 // arguments. False when the file needs no tool call (it failed or was skipped, and is judged
 // already).
 bool StampJob::prepare(int i) {
     FileRun& file = m_fileRuns[i - 1];
     const QString& input = file.planned.source;
     guarded(runstep::FilePointer, [this] { m_pointer.setPointer(ui::PointerState::Hourglass); });
-    if (!m_parallel) {
-        // The share of the bar is set before the file is worked on, so four files show 25, 50,
-        // 75 and 100 while they are stamped.
-        guarded(runstep::BarValue, [&] {
-            m_progress.setProgressValue(static_cast<double>(i) /
-                                        std::max<qsizetype>(m_fileRuns.size(), 1) * 100.0);
-        });
-        guarded(runstep::BarText, [&] {
-            m_progress.setProgressText(QCoreApplication::translate("StampJob", "Processing: ") +
-                                       fileNamePart(input));
-        });
-        processPendingInput();
-    }
+    // Until its arguments are made (and its password handed over), a file that ends here is
+    // judged without the tool.
+    file.judgedBeforeTool = true;
 
     switch (file.planned.action) {
     case PlannedFile::Action::Fail:
@@ -549,11 +570,15 @@ void StampJob::judge(int i, const RunAndWaitResult& result) {
         removeToolLeftovers(output);
     if (result.abandoned) {
         // The window is closing: this file is neither stamped nor reported. A stop at once
-        // reports it.
+        // reports it, as stopped while it was stamped or, queued behind another, before.
         if (m_stoppedNow)
-            finish(i, FileOutcome::Kind::NotReached,
-                   QCoreApplication::translate(
-                       "StampJob", "not stamped: the run was stopped while this file was stamped"));
+            finish(
+                i, FileOutcome::Kind::NotReached,
+                result.started
+                    ? QCoreApplication::translate(
+                          "StampJob", "not stamped: the run was stopped while this file was "
+                                      "stamped")
+                    : QCoreApplication::translate("StampJob", "not stamped: the run was stopped"));
         return;
     }
     if (toolFoundNoPageToStamp(result)) {
@@ -669,6 +694,28 @@ void StampJob::fileDone(int index) {
         return;
     file.finished = true;
     ++m_finishedFiles;
+    if (m_parallel || index <= m_reportedUpTo) {
+        report(index);
+        return;
+    }
+    // With one worker the files are reported in list order: a file judged without the tool
+    // while the worker still stamps the files before it waits for them, and one waiting for
+    // its password is reported when it has had its tries. The position moves on before each
+    // report, which may let the event loop run.
+    while (m_reportedUpTo < m_fileRuns.size()) {
+        const FileRun& next = m_fileRuns[m_reportedUpTo];
+        if (!next.finished && !next.awaitsPassword)
+            break;
+        const int position = static_cast<int>(++m_reportedUpTo);
+        if (next.finished)
+            report(position);
+    }
+}
+
+void StampJob::report(int index) {
+    const FileRun& file = m_fileRuns[index - 1];
+    if (file.judgedBeforeTool)
+        showFileUnderWay(index);
     if (m_outcomeListener)
         m_outcomeListener(index, file.outcome);
 }

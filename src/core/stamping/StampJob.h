@@ -33,6 +33,12 @@
 // stamp with %Bates runs one file after the other: a file's first number is the number after
 // the previous file's last, which the tool reports when it ends.
 //
+// Each worker is handed the next file while it still stamps one, so it never waits for the run
+// to judge the file before. A file is prepared (its stamp text, its arguments, its password) as
+// it is handed out: what is looked up per file is looked up one file ahead of the one each
+// worker stamps. Handed out, a file counts as under way: a stop lets it finish, a stop at once
+// reports it as not stamped (never as stamped) when its worker had not reached it yet.
+//
 // The run reaches the user interface only through small interfaces (the file list, the
 // settings, the progress bar, the pointer, the dialogs of ui::dialogs(), the details view and a
 // callback that moves the focus into a box whose value failed a check), so it runs the same
@@ -52,6 +58,10 @@ struct StampRunOptions {
 // one for a stamp with Bates numbers (a file's first number depends on the pages of the files
 // before it); never more than the files.
 int effectiveJobs(const StampSettings& settings, int fileCount);
+
+// True when the stamp numbers pages across files (%Bates): each file's first number follows
+// the last of the file before it, known only once that file is stamped.
+bool batesRunAcrossFiles(const StampSettings& settings);
 
 class StampJob {
 public:
@@ -97,13 +107,14 @@ public:
     // Where the summary's "Details…" shows the outcomes (not owned; nullptr: no "Details…").
     void setDetailsView(RunDetailsView* view) { m_detailsView = view; }
 
-    // Called as each file of a run is done with, in the order the files end: its position in
-    // the plan (from 1) and its outcome. The command line reports each file with it.
+    // Called as each file of a run is done with: its position in the plan (from 1) and its
+    // outcome. With one worker in list order; with several in the order the files end. The
+    // command line reports each file with it.
     void setOutcomeListener(std::function<void(int, const FileOutcome&)> listener) {
         m_outcomeListener = std::move(listener);
     }
 
-    // Called as the tool is started for a file: its position in the plan (from 1).
+    // Called as the tool begins a file: its position in the plan (from 1).
     void setStartListener(std::function<void(int)> listener) {
         m_startListener = std::move(listener);
     }
@@ -128,8 +139,10 @@ private:
         QString stampText;
         bool bates = false;
         qint64 firstBates = 0;
-        bool started = false;
+        bool handedOut = false; // to a worker, which may still stamp the file before it
+        bool started = false;   // a worker has reached it
         bool finished = false;
+        bool judgedBeforeTool = false; // failed or skipped without a tool call
         FileOutcome outcome;
         std::shared_ptr<PasswordHandOver> password;     // while the tool call that reads it runs
         std::optional<RunAndWaitResult> awaitsPassword; // refused for want of a password
@@ -159,6 +172,8 @@ private:
     void finish(int index, FileOutcome::Kind kind, const QString& reason);
     void fileDone(int index);
     void fileStarted(int index);
+    void report(int index);
+    void showFileUnderWay(int index);
     template <typename Step> bool guarded(int step, Step&& action);
 
     const FileSource& m_files;
@@ -177,6 +192,7 @@ private:
     std::unique_ptr<ResultClaims> m_claims;
     QList<FileRun> m_fileRuns; // index 0 is plan entry 1
     int m_finishedFiles = 0;
+    qsizetype m_reportedUpTo = 0; // with one worker: the files reported, from the first
     bool m_parallel = false;
     // With one worker: what the bar showed as the file under way was handed out.
     QString m_textBeforeWaiting;

@@ -13,10 +13,12 @@
 void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCalls& calls,
                    ToolProcessControl* control, const RunAndWaitOptions& options) {
     jobs = std::max(jobs, 1);
+    const int callsPerWorker = 1 + std::max(calls.queuedPerWorker, 0);
     QEventLoop loop;
     std::vector<std::unique_ptr<ToolWorker>> workers;
+    std::vector<bool> reached(static_cast<std::size_t>(std::max(count, 0)) + 1, false);
     int next = 1;
-    int underWay = 0;
+    int underWay = 0; // handed out and not ended: the calls worked on and those queued
     bool looping = false;
     QTimer poll;
     int polls = 0;
@@ -32,19 +34,35 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
         }
     };
 
+    // Tells the caller of each entry a worker has reached since the last time: the one handed
+    // to an idle worker, or the one queued behind a call that has just ended.
+    const auto announceReached = [&] {
+        for (const auto& worker : workers) {
+            const std::optional<int> index = worker->current();
+            if (!index || reached[static_cast<std::size_t>(*index)])
+                continue;
+            reached[static_cast<std::size_t>(*index)] = true;
+            polls = 0;
+            if (calls.begins)
+                calls.begins(*index);
+        }
+    };
+
     std::function<void()> startMore;
     const auto done = [&](int index, const RunAndWaitResult& result) {
         --underWay;
         polls = 0;
         calls.finished(index, result);
         register_();
+        announceReached();
         startMore();
     };
 
-    // The first idle worker, made when fewer than `jobs` exist.
-    const auto idleWorker = [&]() -> ToolWorker* {
+    // The worker for the next entry: an idle one (made when fewer than `jobs` exist), else the
+    // one with the fewest calls (the loop above hands out no more than there is room for).
+    const auto workerFor = [&]() -> ToolWorker* {
         for (const auto& worker : workers) {
-            if (!worker->current())
+            if (worker->handedOut() == 0)
                 return worker.get();
         }
         if (static_cast<int>(workers.size()) < jobs) {
@@ -52,11 +70,16 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
                 std::make_unique<ToolWorker>(program, options.workerAnswerTimeoutMs, done));
             return workers.back().get();
         }
-        return nullptr;
+        ToolWorker* least = nullptr;
+        for (const auto& worker : workers) {
+            if (!least || worker->handedOut() < least->handedOut())
+                least = worker.get();
+        }
+        return least;
     };
 
     startMore = [&] {
-        while (underWay < jobs && next <= count && !isEnded() &&
+        while (underWay < jobs * callsPerWorker && next <= count && !isEnded() &&
                (!calls.mayStartMore || calls.mayStartMore())) {
             const int index = next++;
             const std::optional<QStringList> arguments = calls.prepare(index);
@@ -72,9 +95,10 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
                 calls.finished(index, result);
                 break;
             }
-            ToolWorker* worker = idleWorker();
+            // Chosen after the preparation, which may let results in that free a worker.
+            ToolWorker* worker = workerFor();
             QString startError;
-            if (!worker || !worker->submit(index, *arguments, startError)) {
+            if (!worker->submit(index, *arguments, startError)) {
                 RunAndWaitResult result;
                 result.exitCode = kStartFailureBase + kStartErrorOther;
                 result.startError = startError;
@@ -82,8 +106,8 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
                 continue;
             }
             ++underWay;
-            polls = 0;
             register_();
+            announceReached();
         }
         if (underWay == 0 && looping)
             loop.quit();
@@ -119,11 +143,11 @@ void ToolPool::run(const QString& program, int count, int jobs, const ToolPoolCa
     if (underWay > 0 && control)
         control->m_ended = true;
     for (const auto& worker : workers) {
-        if (!worker->current()) {
+        if (worker->handedOut() == 0) {
             worker->finish();
-        } else if (auto abandoned = worker->stop(); abandoned) {
-            abandoned->second.abandoned = true;
-            calls.finished(abandoned->first, abandoned->second);
+            continue;
         }
+        for (const auto& [index, result] : worker->stop())
+            calls.finished(index, result);
     }
 }

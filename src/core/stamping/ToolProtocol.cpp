@@ -44,6 +44,27 @@ std::optional<qint64> nextBatesFrom(const QString& standardOutput) {
     return ok ? std::optional<qint64>(next) : std::nullopt;
 }
 
+// `text` as a JSON string, in UTF-8. Written by hand: a job line is made for every file of a
+// run, and a JSON document built for it costs several times the rest of the file's handling.
+void appendJsonString(QByteArray& line, const QString& text) {
+    static const char hex[] = "0123456789abcdef";
+    line += '"';
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += c;
+        } else if (byte < 0x20) {
+            line += "\\u00";
+            line += hex[byte >> 4];
+            line += hex[byte & 0x0F];
+        } else {
+            line += c;
+        }
+    }
+    line += '"';
+}
+
 } // namespace
 
 QString toolMessageSubject(const QString& path) {
@@ -141,10 +162,16 @@ QString passwordRefusalReason(PasswordRefusal refusal) {
 }
 
 QByteArray batchJobLine(const QString& id, const QStringList& arguments) {
-    const QJsonObject job{{QStringLiteral("v"), kBatchProtocolVersion},
-                          {QStringLiteral("id"), id},
-                          {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}};
-    return QJsonDocument(job).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray line = "{\"v\":" + QByteArray::number(kBatchProtocolVersion) + ",\"id\":";
+    appendJsonString(line, id);
+    line += ",\"args\":[";
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        appendJsonString(line, arguments[i]);
+    }
+    line += "]}\n";
+    return line;
 }
 
 std::optional<BatchAnswer> readBatchAnswer(const QByteArray& line) {
@@ -171,4 +198,13 @@ std::optional<BatchAnswer> readBatchAnswer(const QByteArray& line) {
     const qsizetype end = result.result.standardError.indexOf(QLatin1Char('\n'));
     result.result.firstStderrLine = result.result.standardError.left(end);
     return result;
+}
+
+std::optional<QByteArray> BatchAnswerLines::next() {
+    const qsizetype end = m_pending.indexOf('\n');
+    if (end < 0)
+        return std::nullopt;
+    QByteArray line = m_pending.left(end);
+    m_pending.remove(0, end + 1);
+    return line;
 }

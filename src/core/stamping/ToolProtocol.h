@@ -74,3 +74,18 @@ struct BatchAnswer {
 // Reads one result line (without its line break); nothing when it is not a result of this
 // protocol version.
 std::optional<BatchAnswer> readBatchAnswer(const QByteArray& line);
+
+// A batch worker's output as it comes, handed out one complete result line at a time.
+class BatchAnswerLines {
+public:
+    void append(const QByteArray& output) { m_pending += output; }
+    // The next complete line, without its line break; nothing while none is complete.
+    std::optional<QByteArray> next();
+    // The bytes of a line not yet complete (a worker that writes an endless line is not to be
+    // trusted).
+    qsizetype incompleteSize() const { return m_pending.size(); }
+    void clear() { m_pending.clear(); }
+
+private:
+    QByteArray m_pending;
+};

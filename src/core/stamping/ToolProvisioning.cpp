@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QResource>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -92,8 +93,10 @@ bool ownedByThisUser(const QFileInfo& info) {
 #endif
 }
 
-// Asks the tool for its version: a tool that cannot be started here (a folder mounted noexec,
-// a damaged copy) fails now rather than once for every file.
+// Starts the tool once: a tool that cannot be started here (a folder mounted noexec, a damaged
+// copy the system refuses to run) fails now rather than once for every file. The start is what
+// is asked, so the process is ended as soon as it runs rather than waited for while it loads
+// its libraries: the run's workers load them again anyway.
 QString startFailure(const QString& toolPath) {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
@@ -102,10 +105,8 @@ QString startFailure(const QString& toolPath) {
     process.start(toolPath, {QStringLiteral("-version")});
     if (!process.waitForStarted(-1))
         return process.errorString();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(-1);
-    }
+    process.kill();
+    process.waitForFinished(-1);
     return QString();
 }
 
@@ -197,12 +198,11 @@ void provisionTool(ProvisionedTool& tool, const QString& resourcePrefix) {
     const int writeStep = wide ? 120 : 124;
     const QString bits = wide ? QStringLiteral("64") : QStringLiteral("32");
 
-    // 118 / 122: the whole build, read into memory.
+    // 118 / 122: the whole build. Stored uncompressed, it is written straight from where it
+    // lies in the program's image, without a copy of its megabytes first.
     registerToolResource();
-    QFile resource(toolResourcePath(width, resourcePrefix));
-    QByteArray bytes;
-    if (resource.open(QIODevice::ReadOnly))
-        bytes = resource.readAll();
+    const QResource resource(toolResourcePath(width, resourcePrefix));
+    const QByteArray bytes = resource.isValid() ? resource.uncompressedData() : QByteArray();
     if (bytes.isEmpty()) {
         fail(loadStep, QCoreApplication::translate(
                            "ToolProvisioning",

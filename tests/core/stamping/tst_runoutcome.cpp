@@ -4,6 +4,9 @@
 #include "core/stamping/StampJob.h"
 #include "core/stamping/ToolProtocol.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 class TestRunOutcome : public QObject {
@@ -16,6 +19,8 @@ private slots:
     void toolMessages();
     void batchAnswers_data();
     void batchAnswers();
+    void batchJobLines_data();
+    void batchJobLines();
     void summary_data();
     void summary();
     void removalSummary_data();
@@ -130,6 +135,46 @@ void TestRunOutcome::batchAnswers() {
     } else {
         QCOMPARE(toolFailureReason(answer->result, input), summary);
     }
+}
+
+// A job line carries any argument a one-file call can, byte for byte: one line of JSON that a
+// JSON reader gives back as the same id and arguments.
+void TestRunOutcome::batchJobLines_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain") << "1"
+                           << QStringList{"-add-text", "Paid", "/in/a.pdf", "-o", "/out/a.pdf"};
+    QTest::newRow("no arguments") << "2" << QStringList{};
+    QTest::newRow("empty argument") << "3" << QStringList{"-add-text", "", "a.pdf"};
+    QTest::newRow("quotes and backslashes")
+        << "4" << QStringList{R"(say "hi")", R"(C:\in\a.pdf)", R"(\")", R"(\u0041)"};
+    QTest::newRow("control characters")
+        << "5"
+        << QStringList{QString("line\nbreak"), QString("tab\there"), QString("bell\x07"),
+                       QString("cr\r"), QString("del\x7f")};
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("id \u00e9")
+                                  << QStringList{QString::fromUtf8("Bezahlt \u00fc\u00df"),
+                                                 QString::fromUtf8("\u4e2d\u6587"),
+                                                 QString::fromUtf8("\U0001F600"),
+                                                 QString::fromUtf8("/in/\u0645\u0644\u0641.pdf")};
+}
+
+void TestRunOutcome::batchJobLines() {
+    QFETCH(QString, id);
+    QFETCH(QStringList, arguments);
+
+    const QByteArray line = batchJobLine(id, arguments);
+    QVERIFY(line.endsWith('\n'));
+    QCOMPARE(line.count('\n'), 1);
+    QJsonParseError error;
+    const QJsonDocument job = QJsonDocument::fromJson(line, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(job.object().value("v").toInt(), kBatchProtocolVersion);
+    QCOMPARE(job.object().value("id").toString(), id);
+    QStringList read;
+    for (const QJsonValue& argument : job.object().value("args").toArray())
+        read.append(argument.toString());
+    QCOMPARE(read, arguments);
 }
 
 // The tool's lines as the run reads them: each warning with its code and text, the final

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -53,6 +54,11 @@ private slots:
     void crashedToolLeavesNothingBehind();
     void workerLostMidFileFailsOnlyThatFile_data();
     void workerLostMidFileFailsOnlyThatFile();
+    void stopLetsTheQueuedFileFinish();
+    void stopAtOnceReportsQueuedFilesNotStamped_data();
+    void stopAtOnceReportsQueuedFilesNotStamped();
+    void outcomesAreReportedOnceInListOrder_data();
+    void outcomesAreReportedOnceInListOrder();
     void failedStampTextSkipsTheFile();
     void olderReadOnlyResultIsReplaced();
     void tempFolderIsLeftCleanAndPlantedToolNeverRuns();
@@ -534,9 +540,67 @@ void TestStampRun::crashedToolLeavesNothingBehind() {
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
 }
 
+namespace {
+
+// A details view that keeps what it was shown.
+class RecordingDetails final : public RunDetailsView {
+public:
+    QList<QList<FileOutcome>> shown;
+    void showRunDetails(const QList<FileOutcome>& outcomes) override { shown.append(outcomes); }
+};
+
+QString kindText(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Stamped:
+        return QStringLiteral("stamped");
+    case FileOutcome::Kind::StampedWithWarnings:
+        return QStringLiteral("stamped-with-warnings");
+    case FileOutcome::Kind::Skipped:
+        return QStringLiteral("skipped");
+    case FileOutcome::Kind::NotReached:
+        return QStringLiteral("not-reached");
+    case FileOutcome::Kind::PasswordNeeded:
+        return QStringLiteral("password-needed");
+    case FileOutcome::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+// Each outcome as "kind name result-name reason", for comparing two runs.
+QStringList outcomeLines(const QList<FileOutcome>& outcomes) {
+    QStringList lines;
+    for (const FileOutcome& o : outcomes)
+        lines.append(kindText(o.kind) + ' ' + QFileInfo(o.sourcePath).fileName() + ' ' +
+                     QFileInfo(o.resultPath).fileName() + ' ' + o.reason + ' ' + o.batesRange);
+    return lines;
+}
+
+// The input files the tool's workers began, one entry a job, from the log the tool keeps for
+// tests (VELATRIX_TEST_WORKER_LOG).
+QStringList workerJobInputs(const QString& log) {
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList inputs;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList args = QString::fromUtf8(line).split('\t', Qt::SkipEmptyParts);
+        const qsizetype output = args.indexOf("-o");
+        if (output > 0)
+            inputs.append(QFileInfo(args[output - 1]).fileName());
+    }
+    return inputs;
+}
+
+} // namespace
+
 // A tool worker that dies or stops answering in the middle of a file (made to, through the
 // tool's trigger for tests) fails that file with the reason, leaves nothing of it behind, and
 // is replaced: the files before and after it are stamped, and the run is not reported clean.
+// The file queued behind the lost one goes to the new worker: every file is begun by a worker
+// exactly once and reported exactly once.
 void TestStampRun::workerLostMidFileFailsOnlyThatFile_data() {
     QTest::addColumn<QByteArray>("trigger");
     QTest::addColumn<int>("jobs");
@@ -563,11 +627,22 @@ void TestStampRun::workerLostMidFileFailsOnlyThatFile() {
     QVERIFY(writeFile(older, "an older result"));
     m_settings.record.jobs = jobs;
     qputenv(trigger.constData(), "worker-lost-here.pdf");
+    const QString log = QDir(m_folders->root()).filePath("worker.log");
+    qputenv("VELATRIX_TEST_WORKER_LOG", QFile::encodeName(log));
     StampRunOptions options;
     options.runAndWait.workerAnswerTimeoutMs = 1500;
     auto run = makeRun(options);
+    QList<int> reported;
+    run->setOutcomeListener([&](int index, const FileOutcome&) { reported.append(index); });
     run->start();
     qunsetenv(trigger.constData());
+    qunsetenv("VELATRIX_TEST_WORKER_LOG");
+
+    QStringList begun = workerJobInputs(log);
+    begun.sort();
+    QCOMPARE(begun, (QStringList{"a.pdf", "c.pdf", "d.pdf", "worker-lost-here.pdf"}));
+    std::sort(reported.begin(), reported.end());
+    QCOMPARE(reported, (QList<int>{1, 2, 3, 4}));
 
     const QList<FileOutcome> outcomes = run->outcomes();
     QCOMPARE(outcomes.size(), 4);
@@ -585,6 +660,149 @@ void TestStampRun::workerLostMidFileFailsOnlyThatFile() {
     QFile kept(older);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("an older result"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+// Stop asked as the first file ends: the file already handed to the worker behind it counts
+// as under way and is finished and reported as stamped (it is, whole); nothing after it is
+// begun.
+void TestStampRun::stopLetsTheQueuedFileFinish() {
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+        m_files.entries.append(input("pdflatex-4-pages.pdf", name));
+    const QString log = QDir(m_folders->root()).filePath("worker.log");
+    qputenv("VELATRIX_TEST_WORKER_LOG", QFile::encodeName(log));
+    auto run = makeRun();
+    run->setOutcomeListener([&](int index, const FileOutcome&) {
+        if (index == 1)
+            run->requestStop();
+    });
+    run->start();
+    qunsetenv("VELATRIX_TEST_WORKER_LOG");
+
+    QCOMPARE(outcomeLines(run->outcomes()),
+             (QStringList{"stamped a.pdf a_Stamped.pdf  ", "stamped b.pdf b_Stamped.pdf  ",
+                          "not-reached c.pdf  not stamped: the run was stopped ",
+                          "not-reached d.pdf  not stamped: the run was stopped "}));
+    QCOMPARE(m_dialogs->messageTexts().value(0).section('\n', 0, 0), "Stopped after 2 of 4 files.");
+    QCOMPARE(workerJobInputs(log), (QStringList{"a.pdf", "b.pdf"}));
+    QCOMPARE(entriesOf(m_out), (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+}
+
+void TestStampRun::stopAtOnceReportsQueuedFilesNotStamped_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("files");
+    // The outcome lines once the worker of the stuck file (b.pdf) holds one more file queued
+    // and every other file is done.
+    QTest::addColumn<QStringList>("outcomes");
+    const QString duringB = "not-reached b.pdf  not stamped: the run was stopped while this file "
+                            "was stamped ";
+    QTest::newRow("one worker, c queued behind b")
+        << 1 << 4
+        << QStringList{"stamped a.pdf a_Stamped.pdf  ", duringB,
+                       "not-reached c.pdf  not stamped: the run was stopped ",
+                       "not-reached d.pdf  not stamped: the run was stopped "};
+    QTest::newRow("two workers, d queued behind b")
+        << 2 << 6 << QStringList{"stamped a.pdf a_Stamped.pdf  ",
+                                 duringB,
+                                 "stamped c.pdf c_Stamped.pdf  ",
+                                 "not-reached d.pdf  not stamped: the run was stopped ",
+                                 "stamped e.pdf e_Stamped.pdf  ",
+                                 "stamped f.pdf f_Stamped.pdf  "};
+}
+
+// Stop at once while a worker is stuck in b.pdf with the next file already handed to it: the
+// stuck file and the queued one are reported as not stamped, the queued one as never begun,
+// and neither leaves a result or a temporary file; the files other workers finished stand.
+void TestStampRun::stopAtOnceReportsQueuedFilesNotStamped() {
+    QFETCH(int, jobs);
+    QFETCH(int, files);
+    QFETCH(QStringList, outcomes);
+    for (int i = 0; i < files; ++i)
+        m_files.entries.append(
+            input("pdflatex-4-pages.pdf", QString(QChar('a' + i)) + QStringLiteral(".pdf")));
+    m_settings.record.jobs = jobs;
+    qputenv("VELATRIX_TEST_WORKER_HANG", "b.pdf");
+    const QString log = QDir(m_folders->root()).filePath("worker.log");
+    qputenv("VELATRIX_TEST_WORKER_LOG", QFile::encodeName(log));
+    RecordingDetails details;
+    m_dialogs->nextMessageAnswer(ui::MessageAnswer::Details);
+    auto run = makeRun();
+    run->setDetailsView(&details);
+    const int doneBeforeStop = files - 2 - (jobs == 1 ? 1 : 0);
+    int done = 0;
+    run->setOutcomeListener([&](int, const FileOutcome&) { ++done; });
+    QTimer watch;
+    watch.setInterval(20);
+    int quietPolls = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Once every file that can end has ended, a few more polls let the queued job reach
+        // the stuck worker's input.
+        if (done == doneBeforeStop && ++quietPolls == 10)
+            run->stopNow();
+    });
+    watch.start();
+    run->start();
+    watch.stop();
+    qunsetenv("VELATRIX_TEST_WORKER_HANG");
+    qunsetenv("VELATRIX_TEST_WORKER_LOG");
+
+    QCOMPARE(details.shown.size(), 1);
+    QCOMPARE(outcomeLines(details.shown.first()), outcomes);
+    QStringList expectedResults;
+    for (const QString& line : outcomes) {
+        if (line.startsWith("stamped "))
+            expectedResults.append(line.section(' ', 2, 2));
+    }
+    QCOMPARE(entriesOf(m_out), expectedResults);
+    // The queued file was handed to the stuck worker, and no worker began it.
+    QVERIFY(!workerJobInputs(log).contains(jobs == 1 ? "c.pdf" : "d.pdf"));
+    QVERIFY(entriesOf(m_temp).isEmpty());
+    QVERIFY(!run->busy());
+}
+
+// The outcomes reach the listener once per file, and the tool begins each PDF once; with one
+// worker both in list order, even where a file is judged without the tool (missing, a folder)
+// while the worker still stamps the file before it. The outcomes list the files in list order
+// either way.
+void TestStampRun::outcomesAreReportedOnceInListOrder_data() {
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("two workers") << 2;
+}
+
+void TestStampRun::outcomesAreReportedOnceInListOrder() {
+    QFETCH(int, jobs);
+    QVERIFY(QDir(m_in).mkdir("folder.pdf"));
+    m_files.entries = {
+        input("pdflatex-4-pages.pdf", "a.pdf"), QDir(m_in).filePath("missing.pdf"),
+        input("pdflatex-4-pages.pdf", "b.pdf"), QDir(m_in).filePath("folder.pdf"),
+        QDir(m_in).filePath("gone.pdf"),        input("minimal-document.pdf", "c.pdf"),
+        input("pdflatex-4-pages.pdf", "d.pdf")};
+    m_settings.record.jobs = jobs;
+    auto run = makeRun();
+    QList<int> reported;
+    QList<int> begun;
+    run->setOutcomeListener([&](int index, const FileOutcome&) { reported.append(index); });
+    run->setStartListener([&](int index) { begun.append(index); });
+    run->start();
+
+    // With two workers a file may end, and a worker reach the file queued behind it, before
+    // the other worker is done with an earlier one.
+    if (jobs > 1) {
+        std::sort(reported.begin(), reported.end());
+        std::sort(begun.begin(), begun.end());
+    }
+    QCOMPARE(reported, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    // The tool begins each PDF once.
+    QCOMPARE(begun, (QList<int>{1, 3, 6, 7}));
+    const QStringList lines = outcomeLines(run->outcomes());
+    QCOMPARE(lines.size(), 7);
+    for (int i : {0, 2, 5, 6})
+        QVERIFY2(lines[i].startsWith("stamped "), qPrintable(lines[i]));
+    QVERIFY2(lines[1].startsWith("failed missing.pdf"), qPrintable(lines[1]));
+    QVERIFY2(lines[3].startsWith("failed folder.pdf"), qPrintable(lines[3]));
+    QVERIFY2(lines[4].startsWith("failed gone.pdf"), qPrintable(lines[4]));
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
@@ -741,7 +959,9 @@ void TestStampRun::twoProgramInstancesAtOnce() {
 }
 
 // Closing the window mid-run ends the run where it is: no further file, no closing message,
-// and the run's folder with the tool is gone. Earlier results of the files not stamped stay.
+// and the run's folder with the tool is gone. Earlier results of the files not stamped stay:
+// the one the worker is stuck in (through the tool's trigger for tests, so the close surely
+// lands while it is under way) and the one queued behind it.
 void TestStampRun::windowClosingDuringARun() {
     m_files.entries = {input("minimal-document.pdf", "a.pdf"),
                        input("minimal-document.pdf", "b.pdf"),
@@ -753,7 +973,9 @@ void TestStampRun::windowClosingDuringARun() {
         if (e.text == "Processing: b.pdf")
             QTimer::singleShot(0, [&] { run->endRun(); });
     };
+    qputenv("VELATRIX_TEST_WORKER_HANG", "b.pdf");
     run->start();
+    qunsetenv("VELATRIX_TEST_WORKER_HANG");
 
     QVERIFY(m_dialogs->messageTexts().isEmpty());
     QVERIFY(!run->busy());
@@ -776,57 +998,21 @@ void TestStampRun::programQuittingDuringARun() {
                             input("pdflatex-4-pages.pdf", "b.pdf"),
                             input("pdflatex-4-pages.pdf", "c.pdf")};
     QProcess driver;
+    // The worker is stuck in file 2 (the tool's trigger for tests), so the quit surely lands
+    // while it is under way, with file 3 queued behind it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELATRIX_TEST_WORKER_HANG", "b.pdf");
+    driver.setProcessEnvironment(environment);
     driver.start(QStringLiteral(STAMPRUN_DRIVER),
                  QStringList{"--output-folder", m_out, "--quit-at-file", "2"} + files);
     QVERIFY(driver.waitForFinished(300000));
     QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(driver.readAllStandardOutput(), QByteArray()); // no closing message
-    // The quit lands while file 2 is under way: its tool is either stopped (no output) or
-    // had already finished its whole output. Never a third file, never a partial one.
-    const QStringList outputs = entriesOf(m_out);
-    QVERIFY2(outputs == QStringList{"a_Stamped.pdf"} ||
-                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
-             qPrintable(outputs.join(", ")));
+    // Neither the file under way nor the one queued behind it leaves anything, whole or
+    // partial.
+    QCOMPARE(entriesOf(m_out), QStringList{"a_Stamped.pdf"});
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
-
-namespace {
-
-// A details view that keeps what it was shown.
-class RecordingDetails final : public RunDetailsView {
-public:
-    QList<QList<FileOutcome>> shown;
-    void showRunDetails(const QList<FileOutcome>& outcomes) override { shown.append(outcomes); }
-};
-
-QString kindText(FileOutcome::Kind kind) {
-    switch (kind) {
-    case FileOutcome::Kind::Stamped:
-        return QStringLiteral("stamped");
-    case FileOutcome::Kind::StampedWithWarnings:
-        return QStringLiteral("stamped-with-warnings");
-    case FileOutcome::Kind::Skipped:
-        return QStringLiteral("skipped");
-    case FileOutcome::Kind::NotReached:
-        return QStringLiteral("not-reached");
-    case FileOutcome::Kind::PasswordNeeded:
-        return QStringLiteral("password-needed");
-    case FileOutcome::Kind::Failed:
-        break;
-    }
-    return QStringLiteral("failed");
-}
-
-// Each outcome as "kind name result-name reason", for comparing two runs.
-QStringList outcomeLines(const QList<FileOutcome>& outcomes) {
-    QStringList lines;
-    for (const FileOutcome& o : outcomes)
-        lines.append(kindText(o.kind) + ' ' + QFileInfo(o.sourcePath).fileName() + ' ' +
-                     QFileInfo(o.resultPath).fileName() + ' ' + o.reason + ' ' + o.batesRange);
-    return lines;
-}
-
-} // namespace
 
 // The same list with one tool process at a time and with three: the same results under the
 // same names, the same outcomes in list order, the same closing message.
