@@ -9,7 +9,9 @@
 #include "core/stamping/StampChoices.h"
 #include "core/stamping/ToolArguments.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -80,9 +82,20 @@ QStringList kindWords(const StampSettings& s) {
 
 using Change = std::function<void(StampSettings&)>;
 
+// A picture path of a preset file, relative to the file's folder, as an absolute path: a run
+// hands its stamps to the tool from a private folder of its own, where a relative path would
+// name nothing. As it is without a folder (a text read from no file).
+QString picturePathFrom(const QString& path, const QString& folder) {
+    if (folder.isEmpty() || path.isEmpty() || !QFileInfo(path).isRelative())
+        return path;
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+}
+
 // The tool's options of a stamp line as changes of the settings; the error when an option is
-// unknown or its value unusable.
-QString readStampWords(const QStringList& words, QList<Change>& changes) {
+// unknown or its value unusable. Picture paths are taken relative to `folder`; where
+// `resolved` is given it gets the words with those paths made absolute.
+QString readStampWords(const QStringList& words, QList<Change>& changes,
+                       const QString& folder = QString(), QStringList* resolved = nullptr) {
     using settings::Option;
     const QStringList positions = StampChoices::positions();
     qsizetype at = 0;
@@ -135,7 +148,10 @@ QString readStampWords(const QStringList& words, QList<Change>& changes) {
             if (!(problem = next(option, value)).isEmpty())
                 return problem;
             text = true;
-            changes.append([value](StampSettings& s) { s.imageFile = value; });
+            const QString path = picturePathFrom(value, folder);
+            if (resolved)
+                (*resolved)[at - 1] = path;
+            changes.append([path](StampSettings& s) { s.imageFile = path; });
         } else if (option == QLatin1String("-stamp-page")) {
             if (!(problem = next(option, value)).isEmpty())
                 return problem;
@@ -315,7 +331,7 @@ QString presetFileText(const QString& name, const presets::Values& values) {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-PresetFileRead readPresetText(const QString& text) {
+PresetFileRead readPresetText(const QString& text, const QString& folder) {
     PresetFileRead read;
     QList<Change> stampChanges;
     QStringList furtherStamps;
@@ -352,15 +368,18 @@ PresetFileRead readPresetText(const QString& text) {
         if (stampSeen) {
             // The stamps after the first are the preset's stamp list, each checked as a stamp.
             QList<Change> unused;
-            if (const QString problem = readStampWords(*words, unused); !problem.isEmpty()) {
+            QStringList resolved = *words;
+            if (const QString problem = readStampWords(*words, unused, folder, &resolved);
+                !problem.isEmpty()) {
                 read.error = at(problem);
                 return read;
             }
-            furtherStamps.append(content);
+            furtherStamps.append(resolved == *words ? content : line(resolved));
             continue;
         }
         stampSeen = true;
-        if (const QString problem = readStampWords(*words, stampChanges); !problem.isEmpty()) {
+        if (const QString problem = readStampWords(*words, stampChanges, folder);
+            !problem.isEmpty()) {
             read.error = at(problem);
             return read;
         }
@@ -392,7 +411,7 @@ PresetFileRead readPresetFile(const QString& path) {
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
         return {{}, QStringLiteral("%1: the preset file is not UTF-8 text").arg(path)};
-    PresetFileRead read = readPresetText(text);
+    PresetFileRead read = readPresetText(text, QFileInfo(path).absolutePath());
     if (!read.error.isEmpty())
         read.error = path + QStringLiteral(": ") + read.error;
     return read;

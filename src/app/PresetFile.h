@@ -33,8 +33,9 @@ struct PresetFileRead {
     QString error;          // "line 3: reason"
 };
 
-// Reads a preset file's text.
-PresetFileRead readPresetText(const QString& text);
+// Reads a preset file's text; relative picture paths in it are taken relative to `folder` (the
+// file's folder), or left as they are without one.
+PresetFileRead readPresetText(const QString& text, const QString& folder = QString());
 
 // Reads the preset file at `path`; the error then names the file.
 PresetFileRead readPresetFile(const QString& path);

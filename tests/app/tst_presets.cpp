@@ -7,6 +7,7 @@
 #include "app/StoredSettings.h"
 #include "core/settings/Presets.h"
 #include "core/settings/SettingsStore.h"
+#include "core/stamping/StampList.h"
 #include "core/stamping/ToolArguments.h"
 
 #include <QDir>
@@ -63,6 +64,7 @@ private slots:
     void presetFileRefusals_data();
     void presetFileRefusals();
     void handWrittenPresetFileReadsAsMeant();
+    void picturePathsAreTakenFromThePresetFilesFolder();
     void presetsLiveInTheirOwnGroup();
     void presetNamesAreChecked_data();
     void presetNamesAreChecked();
@@ -217,6 +219,33 @@ void TestPresets::handWrittenPresetFileReadsAsMeant() {
     QCOMPARE(s.fileDateLayout, QString("Datestamp"));
     QCOMPARE(s.opacityPercent, 100);
     QCOMPARE(s.pages, QString("all"));
+}
+
+// A preset file names its pictures relative to its own folder; the run draws its stamps from
+// a private folder of its own, so the preset holds them as absolute paths.
+void TestPresets::picturePathsAreTakenFromThePresetFilesFolder() {
+    const QDir folder(m_folders->in());
+    QVERIFY(folder.mkpath(QStringLiteral("presets/art")));
+    const QString presetPath = folder.filePath(QStringLiteral("presets/logo.preset"));
+    QFile file(presetPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("velatrix-stamps 1\n"
+               "-add-image art/logo.png -scale 0.5 -bottomleft 36\n"
+               "-add-image '../seal mark.svg' -topright 20\n"
+               "-add-image /srv/absolute.png -top\n"
+               "-add-text 'art/not-a-path.png' -bottom\n");
+    file.close();
+
+    const PresetFileRead read = readPresetFile(presetPath);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    SettingsOverlay preset(read.values, SettingsOverlay::Beneath::Defaults);
+    const StampSettings s = StoredSettings().readStampSettings();
+    QCOMPARE(s.imageFile, folder.filePath(QStringLiteral("presets/art/logo.png")));
+    QCOMPARE(s.stampList.size(), 3);
+    QCOMPARE(picturesOfStampLine(s.stampList[0]),
+             QStringList{folder.filePath(QStringLiteral("seal mark.svg"))});
+    QCOMPARE(picturesOfStampLine(s.stampList[1]), QStringList{QStringLiteral("/srv/absolute.png")});
+    QCOMPARE(s.stampList[2], QStringLiteral("-add-text 'art/not-a-path.png' -bottom"));
 }
 
 // Saving, renaming and deleting presets touch their own group only: the program's section
