@@ -763,12 +763,13 @@ void EmbeddedFont::write(QPDF& pdf, TextObjects* asText) {
     if (!dictionary_.isInitialized()) {
         return;
     }
-    const std::string key = asText ? tablesKey() : std::string();
-    if (!key.empty() && placeKeptObjects(pdf, key, *asText)) {
+    const std::string key = tablesKey();
+    const bool keepsText = asText && !key.empty();
+    if (keepsText && placeKeptObjects(pdf, key, *asText)) {
         return;
     }
-    makeObjects(pdf, asText ? key : tablesKey());
-    if (!key.empty()) {
+    makeObjects(pdf, key);
+    if (keepsText) {
         // Written from the text made here, the objects are serialized once, not twice.
         std::vector<QPDFObjGen> ids;
         ObjectGroupText text = textOfGroup(dictionary_, &ids);
