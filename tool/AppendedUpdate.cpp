@@ -22,6 +22,8 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 namespace cpdf {
 namespace {
@@ -94,6 +96,7 @@ bool startsWithObjectHeader(std::string_view text) {
 struct UpdateObject {
     QPDFObjGen id;
     QPDFObjectHandle object;
+    const TextObjects::Placed* text = nullptr; // written from kept text instead of `object`
 };
 
 // Only references, arrays and dictionaries can lead to further objects.
@@ -103,13 +106,15 @@ bool leadsFurther(QPDFObjectHandle& value) {
 
 // The changed objects and every new object they lead to. Objects of the input that were not
 // changed are only referred to. The input refers to a new object of `made` by one of madeIds,
-// and holds the new objects numbered heldIds itself.
+// and holds the new objects numbered heldIds itself. An object written from kept text leads to
+// the objects its text refers to.
 std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
                                          const std::vector<QPDFObjGen>& changed,
                                          const std::set<QPDFObjGen>& madeIds,
-                                         const std::set<QPDFObjGen>& heldIds) {
+                                         const std::set<QPDFObjGen>& heldIds,
+                                         const TextObjects& asText) {
     const std::set<QPDFObjGen> changedSet(changed.begin(), changed.end());
-    std::map<QPDFObjGen, QPDFObjectHandle> found;
+    std::map<QPDFObjGen, UpdateObject> found;
     std::vector<QPDFObjectHandle> pending;
     for (const QPDFObjGen& id : changed) {
         pending.push_back(pdf.getObject(id));
@@ -128,7 +133,14 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
             if (isMade) {
                 item = made.getObject(id);
             }
-            found.emplace(id, item);
+            const TextObjects::Placed* text = ofInput && !isMade ? nullptr : asText.find(id);
+            found.emplace(id, UpdateObject{id, item, text});
+            if (text) {
+                for (std::size_t reference : text->object->references) {
+                    pending.push_back(made.getObject(text->ids->at(reference)));
+                }
+                continue;
+            }
         }
         if (item.isArray()) {
             for (QPDFObjectHandle& element : item.getArrayAsVector()) {
@@ -148,7 +160,7 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
     std::vector<UpdateObject> result;
     result.reserve(found.size());
     for (auto& [id, object] : found) {
-        result.push_back({id, object});
+        result.push_back(object);
     }
     return result;
 }
@@ -271,14 +283,21 @@ void appendName(std::string& text, const std::string& name) {
     }
 }
 
+// Where the text of an object refers to others: at which place of the text, to which object.
+using References = std::vector<std::pair<std::size_t, QPDFObjGen>>;
+
 // Appends the object's text as unparse() gives it, except that objects it refers to are never
 // read: unparse() reads each one to leave out keys whose value is null, and reading every font
 // and image a page refers to would cost more than the rest of the update. Strings are encrypted
-// where the document is.
-void appendShallow(std::string& text, QPDFObjectHandle object, bool top,
-                   const ObjectCipher& cipher) {
+// where the document is. With `references`, a reference is not written but noted there.
+void appendShallow(std::string& text, QPDFObjectHandle object, bool top, const ObjectCipher& cipher,
+                   References* references = nullptr) {
     if (object.isIndirect() && !top) {
         const QPDFObjGen id = object.getObjGen();
+        if (references) {
+            references->emplace_back(text.size(), id);
+            return;
+        }
         text += std::to_string(id.getObj());
         text += ' ';
         text += std::to_string(id.getGen());
@@ -290,7 +309,7 @@ void appendShallow(std::string& text, QPDFObjectHandle object, bool top,
         text += '[';
         for (QPDFObjectHandle& item : object.getArrayAsVector()) {
             text += ' ';
-            appendShallow(text, item, false, cipher);
+            appendShallow(text, item, false, cipher, references);
         }
         text += " ]";
         return;
@@ -303,7 +322,7 @@ void appendShallow(std::string& text, QPDFObjectHandle object, bool top,
             text += ' ';
             appendName(text, key);
             text += ' ';
-            appendShallow(text, value, false, cipher);
+            appendShallow(text, value, false, cipher, references);
         }
         text += " >>";
         return;
@@ -327,10 +346,30 @@ void appendShallow(std::string& text, QPDFObjectHandle object, bool top,
     text += object.unparse();
 }
 
-std::string unparseShallow(QPDFObjectHandle object, bool top, const ObjectCipher& cipher) {
-    std::string text;
-    appendShallow(text, object, top, cipher);
-    return text;
+// A stream's dictionary as written before its data of `length` bytes.
+void appendStreamDictionary(std::string& text, QPDFObjectHandle stream, std::size_t length,
+                            const ObjectCipher& cipher, References* references = nullptr) {
+    QPDFObjectHandle dictionary = stream.getDict().shallowCopy();
+    dictionary.replaceKey("/Length", QPDFObjectHandle::newInteger(static_cast<long long>(length)));
+    appendShallow(text, dictionary, true, cipher, references);
+}
+
+// The kept text of an object, with the numbers its group has in this document.
+void appendKeptText(std::string& text, const TextObjects::Placed& placed) {
+    const ObjectGroupText::Object& object = *placed.object;
+    text += object.pieces.front();
+    for (std::size_t i = 0; i < object.references.size(); ++i) {
+        const QPDFObjGen id = placed.ids->at(object.references[i]);
+        text += std::to_string(id.getObj());
+        text += ' ';
+        text += std::to_string(id.getGen());
+        text += " R";
+        text += object.pieces[i + 1];
+    }
+}
+
+bool isStreamObject(const UpdateObject& item) {
+    return item.text ? item.text->object->isStream : QPDFObjectHandle(item.object).isStream();
 }
 
 bool namesCryptFilter(QPDFObjectHandle filter) {
@@ -368,18 +407,30 @@ void writeObject(UpdateObject& item, const ObjectEncryption* encryption, UpdateW
     const ObjectCipher cipher{encryption, item.id};
     std::string text =
         std::to_string(item.id.getObj()) + " " + std::to_string(item.id.getGen()) + " obj\n";
+    if (item.text) {
+        appendKeptText(text, *item.text);
+        if (item.text->object->isStream) {
+            text += "\nstream\n";
+            writer.write(text);
+            writer.write(item.text->object->streamData);
+            writer.write("\nendstream\nendobj\n");
+            return;
+        }
+        text += "\nendobj\n";
+        writer.write(text);
+        return;
+    }
     if (item.object.isStream()) {
         const std::string data = streamBytes(item.object, cipher);
-        QPDFObjectHandle dictionary = item.object.getDict().shallowCopy();
-        dictionary.replaceKey("/Length",
-                              QPDFObjectHandle::newInteger(static_cast<long long>(data.size())));
-        text += unparseShallow(dictionary, true, cipher) + "\nstream\n";
+        appendStreamDictionary(text, item.object, data.size(), cipher);
+        text += "\nstream\n";
         writer.write(text);
         writer.write(data);
         writer.write("\nendstream\nendobj\n");
         return;
     }
-    text += unparseShallow(item.object, true, cipher) + "\nendobj\n";
+    appendShallow(text, item.object, true, cipher);
+    text += "\nendobj\n";
     writer.write(text);
 }
 
@@ -518,8 +569,7 @@ constexpr std::size_t kObjectsPerStream = 500;
 // generation than 0, nor the encryption dictionary (it must be read before anything can be
 // decrypted).
 bool fitsObjectStream(const UpdateObject& item, QPDFObjGen encryptionDictionary) {
-    return item.id.getGen() == 0 && item.id != encryptionDictionary &&
-           !QPDFObjectHandle(item.object).isStream();
+    return item.id.getGen() == 0 && item.id != encryptionDictionary && !isStreamObject(item);
 }
 
 // Writes the objects in object streams numbered from `firstNumber`, each compressed as a
@@ -536,7 +586,11 @@ std::vector<XrefEntry> writeObjectStreams(const std::vector<const UpdateObject*>
         for (std::size_t i = 0; i < count; ++i) {
             const UpdateObject& item = *objects[first + i];
             header += std::to_string(item.id.getObj()) + " " + std::to_string(body.size()) + " ";
-            appendShallow(body, item.object, true, ObjectCipher{});
+            if (item.text) {
+                appendKeptText(body, *item.text);
+            } else {
+                appendShallow(body, item.object, true, ObjectCipher{});
+            }
             body += '\n';
             entries.push_back({item.id.getObj(), 0, 0, number, static_cast<int>(i)});
         }
@@ -556,7 +610,122 @@ std::vector<XrefEntry> writeObjectStreams(const std::vector<const UpdateObject*>
     return entries;
 }
 
+// Every object `root` leads to, by number; none of another document.
+std::map<QPDFObjGen, QPDFObjectHandle> objectsLedTo(QPDFObjectHandle root) {
+    std::map<QPDFObjGen, QPDFObjectHandle> found;
+    std::vector<QPDFObjectHandle> pending{root};
+    while (!pending.empty()) {
+        QPDFObjectHandle item = pending.back();
+        pending.pop_back();
+        if (item.isIndirect()) {
+            if (item.getOwningQPDF() != root.getOwningQPDF()) {
+                throw std::logic_error("a kept object refers to another document");
+            }
+            if (!found.emplace(item.getObjGen(), item).second) {
+                continue;
+            }
+        }
+        if (item.isArray()) {
+            for (QPDFObjectHandle& element : item.getArrayAsVector()) {
+                if (leadsFurther(element)) {
+                    pending.push_back(element);
+                }
+            }
+        } else if (item.isDictionary() || item.isStream()) {
+            QPDFObjectHandle dictionary = item.isStream() ? item.getDict() : item;
+            for (auto& [key, value] : dictionary.getDictAsMap()) {
+                if (leadsFurther(value)) {
+                    pending.push_back(value);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// The object's text split at its references, which name their objects by place in the group.
+ObjectGroupText::Object keptText(QPDFObjectHandle object,
+                                 const std::map<QPDFObjGen, std::size_t>& placeOf) {
+    ObjectGroupText::Object kept;
+    std::string text;
+    References references;
+    const ObjectCipher plain{};
+    if (object.isStream()) {
+        kept.isStream = true;
+        kept.streamData = streamBytes(object, plain);
+        appendStreamDictionary(text, object, kept.streamData.size(), plain, &references);
+    } else {
+        appendShallow(text, object, true, plain, &references);
+    }
+    std::size_t from = 0;
+    for (const auto& [at, id] : references) {
+        kept.pieces.push_back(text.substr(from, at - from));
+        kept.references.push_back(placeOf.at(id));
+        from = at;
+    }
+    kept.pieces.push_back(text.substr(from));
+    return kept;
+}
+
 } // namespace
+
+std::size_t ObjectGroupText::bytes() const {
+    std::size_t total = sizeof *this;
+    for (const Object& object : objects) {
+        total += sizeof object + object.streamData.size() +
+                 object.references.size() * sizeof(std::size_t);
+        for (const std::string& piece : object.pieces) {
+            total += sizeof piece + piece.size();
+        }
+    }
+    return total;
+}
+
+ObjectGroupText textOfGroup(QPDFObjectHandle root, std::vector<QPDFObjGen>* ids) {
+    if (!root.isIndirect()) {
+        throw std::logic_error("a kept group starts at an indirect object");
+    }
+    std::map<QPDFObjGen, QPDFObjectHandle> found = objectsLedTo(root);
+    std::vector<QPDFObjectHandle> order{root};
+    for (auto& [id, object] : found) {
+        if (id != root.getObjGen()) {
+            order.push_back(object);
+        }
+    }
+    std::map<QPDFObjGen, std::size_t> placeOf;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        placeOf.emplace(order[i].getObjGen(), i);
+        if (ids) {
+            ids->push_back(order[i].getObjGen());
+        }
+    }
+    ObjectGroupText group;
+    for (QPDFObjectHandle& object : order) {
+        group.objects.push_back(keptText(object, placeOf));
+    }
+    return group;
+}
+
+void TextObjects::add(std::shared_ptr<const ObjectGroupText> group, std::vector<QPDFObjGen> ids) {
+    if (ids.size() != group->objects.size()) {
+        throw std::logic_error("a kept group placed under too few or too many numbers");
+    }
+    auto shared = std::make_shared<const std::vector<QPDFObjGen>>(std::move(ids));
+    for (std::size_t i = 0; i < shared->size(); ++i) {
+        placed_[(*shared)[i]] = Placed{&group->objects[i], shared};
+    }
+    groups_.push_back(std::move(group));
+}
+
+const TextObjects::Placed* TextObjects::find(QPDFObjGen id) const {
+    auto found = placed_.find(id);
+    return found == placed_.end() ? nullptr : &found->second;
+}
+
+void TextObjects::clear() {
+    placed_.clear();
+    groups_.clear();
+}
 
 std::optional<LastSection> findLastSection(const std::string& input) {
     std::ifstream file(pathFromUtf8(input), std::ios::binary | std::ios::ate);
@@ -602,13 +771,13 @@ std::optional<LastSection> findLastSection(const std::string& input) {
 }
 
 void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& madeIds,
-                         const std::set<QPDFObjGen>& heldIds, const std::string& input,
-                         const std::string& output, const std::vector<QPDFObjGen>& changed,
-                         const LastSection& last, const ObjectEncryption* encryption,
-                         bool idFromContent) {
+                         const std::set<QPDFObjGen>& heldIds, const TextObjects& asText,
+                         const std::string& input, const std::string& output,
+                         const std::vector<QPDFObjGen>& changed, const LastSection& last,
+                         const ObjectEncryption* encryption, bool idFromContent) {
     std::vector<UpdateObject> objects;
     try {
-        objects = objectsToWrite(pdf, made, changed, madeIds, heldIds);
+        objects = objectsToWrite(pdf, made, changed, madeIds, heldIds, asText);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

@@ -596,10 +596,10 @@ std::shared_ptr<const SubsetProgram> EmbeddedFont::subset() {
     return loaded_->subsets_.insert(key, std::move(made), bytes);
 }
 
-std::shared_ptr<const WrittenTables> EmbeddedFont::tables(const SubsetProgram& program) {
+std::string EmbeddedFont::tablesKey() const {
     std::string key = keptKey();
     if (key.empty()) {
-        return std::make_shared<const WrittenTables>(writeTables(program));
+        return key;
     }
     // The subset's glyphs follow from the codes' glyphs, which the key holds already.
     key += listCids_ ? 'C' : '-';
@@ -612,6 +612,14 @@ std::shared_ptr<const WrittenTables> EmbeddedFont::tables(const SubsetProgram& p
         if (!cff_) {
             appendWord(key, static_cast<unsigned>(std::llround(widthOfCode_.at(code) * 100)));
         }
+    }
+    return key;
+}
+
+std::shared_ptr<const WrittenTables> EmbeddedFont::tables(const SubsetProgram& program,
+                                                          const std::string& key) {
+    if (key.empty()) {
+        return std::make_shared<const WrittenTables>(writeTables(program));
     }
     if (std::shared_ptr<const WrittenTables> found = loaded_->tables_.find(key)) {
         return found;
@@ -751,12 +759,43 @@ std::string EmbeddedFont::toUnicodeCMap() const {
            map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
-void EmbeddedFont::write(QPDF& pdf) {
+void EmbeddedFont::write(QPDF& pdf, TextObjects* asText) {
     if (!dictionary_.isInitialized()) {
         return;
     }
+    const std::string key = tablesKey();
+    const bool keepsText = asText && !key.empty();
+    if (keepsText && placeKeptObjects(pdf, key, *asText)) {
+        return;
+    }
+    makeObjects(pdf, key);
+    if (keepsText) {
+        // Written from the text made here, the objects are serialized once, not twice.
+        std::vector<QPDFObjGen> ids;
+        ObjectGroupText text = textOfGroup(dictionary_, &ids);
+        const std::size_t bytes = key.size() + text.bytes();
+        asText->add(loaded_->objects_.insert(key, std::move(text), bytes), std::move(ids));
+    }
+}
+
+// The numbers are reserved in the order the objects were made, so the document is written
+// with the same numbers, and so the same bytes, as when they are made again.
+bool EmbeddedFont::placeKeptObjects(QPDF& pdf, const std::string& key, TextObjects& asText) {
+    std::shared_ptr<const ObjectGroupText> kept = loaded_->objects_.find(key);
+    if (!kept) {
+        return false;
+    }
+    std::vector<QPDFObjGen> ids{dictionary_.getObjGen()};
+    for (std::size_t i = 1; i < kept->objects.size(); ++i) {
+        ids.push_back(pdf.makeIndirectObject(QPDFObjectHandle::newDictionary()).getObjGen());
+    }
+    asText.add(std::move(kept), std::move(ids));
+    return true;
+}
+
+void EmbeddedFont::makeObjects(QPDF& pdf, const std::string& key) {
     const std::shared_ptr<const SubsetProgram> program = subset();
-    const std::shared_ptr<const WrittenTables> written = tables(*program);
+    const std::shared_ptr<const WrittenTables> written = tables(*program, key);
     const std::string& name = written->name;
     QPDFObjectHandle systemInfo = QPDFObjectHandle::newDictionary();
     systemInfo.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));

@@ -18,6 +18,7 @@
 // stands for other text elsewhere, use() says so and the caller marks that text with
 // /ActualText.
 
+#include "AppendedUpdate.h"
 #include "BoundedCache.h"
 #include "FontFinder.h"
 
@@ -84,9 +85,9 @@ struct WrittenTables {
 // Font faces kept loaded between the files one process stamps: the file's mapping, HarfBuzz's
 // face with the tables and shaping plans it has prepared, and the CFF glyph-to-CID table; and
 // what was made from them: the subset programs (the same glyphs in the same font give the same
-// subset) and the tables written for the same codes, so a batch of files with one stamp
-// subsets each font and writes its tables once. An entry counts while its font file keeps its
-// size and time.
+// subset), the tables written for the same codes and the text of the font's objects as the
+// update writes them, so a batch of files with one stamp subsets each font, writes its tables
+// and serializes its objects once. An entry counts while its font file keeps its size and time.
 class LoadedFaces {
 public:
     LoadedFaces() = default;
@@ -109,6 +110,9 @@ private:
     BoundedCache<std::string, SubsetProgram> subsets_{8u << 20};
     // By the face, its file's stamp and everything the codes stand for.
     BoundedCache<std::string, WrittenTables> tables_{4u << 20};
+    // By the same key as the tables: the font's objects as text (the subset program again,
+    // compressed, among them).
+    BoundedCache<std::string, ObjectGroupText> objects_{8u << 20};
 };
 
 class EmbeddedFont {
@@ -163,8 +167,11 @@ public:
 
     // The Type0 font dictionary; the descendant and the font program are added by write().
     QPDFObjectHandle dictionary(QPDF& pdf);
-    // Subsets the font to the glyphs used and completes the dictionary.
-    void write(QPDF& pdf);
+    // Subsets the font to the glyphs used and completes the dictionary. With `asText`, a face
+    // kept between files whose objects were written before for the same codes is written from
+    // that text: the dictionary stays empty, and the numbers of its other objects are reserved
+    // in pdf and placed in asText with the kept text.
+    void write(QPDF& pdf, TextObjects* asText = nullptr);
 
 private:
     // Takes over one reference to blob and face each.
@@ -178,10 +185,19 @@ private:
     // What the kept subsets and tables of this face are found by, followed by what the codes
     // stand for; empty for a face not kept.
     std::string keptKey() const;
+    // What the kept tables and objects text are found by: keptKey() and everything the codes
+    // stand for; empty for a face not kept.
+    std::string tablesKey() const;
+    // Places the objects as written for the same codes before; false where none are kept.
+    bool placeKeptObjects(QPDF& pdf, const std::string& key, TextObjects& asText);
+    // Builds the objects of the font (the dictionary's descendant, descriptor, program and maps);
+    // `key` as tablesKey() gives it.
+    void makeObjects(QPDF& pdf, const std::string& key);
     // The subset program of the glyphs used, kept in or taken from the loaded faces.
     std::shared_ptr<const SubsetProgram> subset();
     // The tables of the codes used with this subset, kept in or taken from the loaded faces.
-    std::shared_ptr<const WrittenTables> tables(const SubsetProgram& program);
+    std::shared_ptr<const WrittenTables> tables(const SubsetProgram& program,
+                                                const std::string& key);
     WrittenTables writeTables(const SubsetProgram& program) const;
     std::vector<WrittenTables::WidthRun> widths() const;
     std::string toUnicodeCMap() const;

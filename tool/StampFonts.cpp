@@ -998,9 +998,9 @@ QPDFObjectHandle StampFonts::embeddedDictionary(QPDF& pdf, int font) {
     return fonts_.at(static_cast<std::size_t>(font))->dictionary(pdf);
 }
 
-void StampFonts::writeEmbedded(QPDF& pdf) {
+void StampFonts::writeEmbedded(QPDF& pdf, TextObjects* asText) {
     for (auto& font : fonts_) {
-        font->write(pdf);
+        font->write(pdf, asText);
     }
 }
 

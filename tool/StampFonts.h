@@ -82,8 +82,9 @@ public:
 
     // The embedded font of FontRun::font.
     QPDFObjectHandle embeddedDictionary(QPDF& pdf, int font);
-    // Completes the embedded fonts used (subset programs, widths, ToUnicode).
-    void writeEmbedded(QPDF& pdf);
+    // Completes the embedded fonts used (subset programs, widths, ToUnicode); with `asText`,
+    // as text the update writes (see EmbeddedFont::write).
+    void writeEmbedded(QPDF& pdf, TextObjects* asText = nullptr);
     // An embedded font is an OpenType font file (needs PDF 1.6).
     bool embedsOpenType() const;
 

@@ -208,9 +208,12 @@ std::optional<Stamper::Pass> Stamper::stampAndWrite(Pass pass) {
         for (int number : selected) {
             stampPage(pages_[static_cast<std::size_t>(number - 1)], number);
         }
+        // Fonts go into an appended update as text kept between files; an encrypted update
+        // encrypts each object with its own number, so there they are made as objects.
+        TextObjects* fontsAsText = scratch_ && !encryption_ ? &textObjects_ : nullptr;
         for (PreparedStamp& prepared : stamps_) {
             if (prepared.fonts) {
-                prepared.fonts->writeEmbedded(newObjects());
+                prepared.fonts->writeEmbedded(newObjects(), fontsAsText);
             }
         }
     } catch (const Failure&) {
@@ -269,6 +272,7 @@ void Stamper::reset() {
     encryption_.reset();
     standIns_.clear();
     newOfInput_.clear();
+    textObjects_.clear();
     scratch_.reset();
     pdf_ = std::make_unique<QPDF>();
     ReaderWarnings::silence(*pdf_);
@@ -1360,7 +1364,7 @@ void Stamper::write() {
             changedObjects_.push_back(id);
         }
     }
-    writeAppendedUpdate(*pdf_, newObjects(), standIns_, newOfInput_, options_.input,
+    writeAppendedUpdate(*pdf_, newObjects(), standIns_, newOfInput_, textObjects_, options_.input,
                         options_.output, changedObjects_, *last,
                         encryption_ ? &*encryption_ : nullptr, options_.idFromInput);
 }

@@ -182,6 +182,7 @@ private:
     std::string scratchBytes_;
     std::set<QPDFObjGen> standIns_;
     std::set<QPDFObjGen> newOfInput_;        // new objects the input holds (see newObjectOfInput)
+    TextObjects textObjects_;                // new objects written from kept text
     std::optional<LastSection> lastSection_; // set while an update is to be appended
     std::optional<ObjectEncryption> encryption_; // the input's, where the update encrypts
     std::vector<QPDFPageObjectHelper> pages_;

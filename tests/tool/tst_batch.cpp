@@ -411,7 +411,14 @@ private slots:
         const QString small = path("small.pdf");
         QFile::remove(small);
         QVERIFY(QFile::copy(VELATRIX_TEST_DATA "/corpus/minimal-document.pdf", small));
-        const QList<QStringList> files = {{sample}, {small}, {"-pages", "even", sample}};
+        // One page with a cross-reference table, where the update is a table too.
+        const QString form = path("form.pdf");
+        QFile::remove(form);
+        QVERIFY(QFile::copy(VELATRIX_TEST_DATA "/corpus/libreoffice-form.pdf", form));
+        // The second small file and the form stamp the glyphs of the first small file again:
+        // their fonts are written from what the worker kept, under the numbers of their file.
+        const QList<QStringList> files = {
+            {sample}, {small}, {"-pages", "even", sample}, {small}, {form}};
         QByteArray input;
         for (qsizetype i = 0; i < files.size(); ++i) {
             input +=
