@@ -34,20 +34,7 @@ for i in $(seq 1 "$files"); do
     cp "$corpus/$small" "$work/in/$i.pdf"
 done
 
-# The texts: a standard-font one, and the same kind of stamp in other scripts.
-declare -A texts=(
-    [standard]="Page %Page of %EndPage, 31.08.2021"
-    [cyrillic]="Страница %Page из %EndPage, 31.08.2021 г."
-    [arabic]="صفحة %Page من %EndPage، ٣١/٠٨/٢٠٢١"
-    [cjk]="承認済み 東京 %Page/%EndPage"
-    [mixed]="Łódź Привет 中文 مرحبا %Page"
-)
-cases=(standard cyrillic arabic cjk mixed)
-
-# The JSON text of a string, for a job line.
-json_string() {
-    python3 -c 'import json, sys; print(json.dumps(sys.argv[1], ensure_ascii=False))' "$1"
-}
+. "$root/bench/script-texts.sh"
 
 # The job lines of one pass in batch mode.
 job_lines() {

@@ -29,19 +29,7 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/cache"
 cp "$corpus/$small" "$work/in.pdf"
 
-# The texts of any-script.sh, with their page codes.
-declare -A texts=(
-    [standard]="Page %Page of %EndPage, 31.08.2021"
-    [cyrillic]="Страница %Page из %EndPage, 31.08.2021 г."
-    [arabic]="صفحة %Page من %EndPage، ٣١/٠٨/٢٠٢١"
-    [cjk]="承認済み 東京 %Page/%EndPage"
-    [mixed]="Łódź Привет 中文 مرحبا %Page"
-)
-cases=(standard cyrillic arabic cjk mixed)
-
-json_string() {
-    python3 -c 'import json, sys; print(json.dumps(sys.argv[1], ensure_ascii=False))' "$1"
-}
+. "$root/bench/script-texts.sh"
 
 # count JOBS TEXT: the instructions of one worker given that many jobs.
 count() {
