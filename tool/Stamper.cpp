@@ -831,7 +831,7 @@ void Stamper::stampPage(QPDFPageObjectHelper& page, int number) {
     }
     if (!options_.asAnnotation) {
         shareResources(page, ownResources);
-        wrapContents(page, number, ownResources, under, over);
+        wrapContents(page, number, ownResources, contentStreams(page), under, over);
     }
     changedObjects_.push_back(page.getObjectHandle().getObjGen());
     QPDFObjectHandle resources = page.getObjectHandle().getKey("/Resources");
@@ -869,9 +869,10 @@ std::optional<std::string> Stamper::stampedPageKey(QPDFObjectHandle ownResources
 }
 
 // A page whose stamps are the same as an earlier page's: it takes that page's resources and
-// drawings, around its own content.
+// drawings, around its own content. Where its content streams are also those of an earlier such
+// page, it takes the /Contents made for that one.
 void Stamper::takeStampedPage(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                              const StampedPage& same) {
+                              StampedPage& same) {
     for (const StampedPage::DrawnStamp& stamp : same.stamps) {
         PreparedStamp& prepared = stamps_[stamp.index];
         if (!stamp.fits) {
@@ -880,9 +881,26 @@ void Stamper::takeStampedPage(QPDFPageObjectHelper& page, int number, QPDFObject
         prepared.anyInk = prepared.anyInk || stamp.anyInk;
         ++prepared.stampedPages;
     }
-    page.getObjectHandle().replaceKey("/Resources", same.resources);
-    wrapContents(page, number, ownResources, same.under, same.over);
-    changedObjects_.push_back(page.getObjectHandle().getObjGen());
+    QPDFObjectHandle dictionary = page.getObjectHandle();
+    dictionary.replaceKey("/Resources", same.resources);
+    changedObjects_.push_back(dictionary.getObjGen());
+    std::vector<QPDFObjectHandle> streams = contentStreams(page);
+    std::vector<QPDFObjGen> ids;
+    ids.reserve(streams.size());
+    for (QPDFObjectHandle& stream : streams) {
+        ids.push_back(stream.getObjGen());
+    }
+    auto made = same.contents.find(ids);
+    if (made != same.contents.end()) {
+        damageWhileStamping_ += readerWarnings_.report(*pdf_);
+        dictionary.replaceKey("/Contents", made->second);
+        return;
+    }
+    const bool shareable =
+        wrapContents(page, number, ownResources, std::move(streams), same.under, same.over);
+    if (shareable && same.contents.size() < kMostStampedPagesRemembered) {
+        same.contents.emplace(std::move(ids), dictionary.getKey("/Contents"));
+    }
 }
 
 // The stamp's text on this page, its codes replaced.
@@ -1185,10 +1203,12 @@ void Stamper::annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int 
 // and restores, and is copied to the output as it is, never rewritten. Stamps underneath come
 // first, drawn from the state every page starts with, so nothing needs counting. Broken
 // content (see Wrapping) is drawn apart instead, as a form, and the stamps after it.
-void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
+// Whether the /Contents made is all another page with the same streams and drawings needs: not
+// where this page's content was drawn apart.
+bool Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
+                           std::vector<QPDFObjectHandle> streams,
                            const std::vector<StampDrawing>& under,
                            const std::vector<StampDrawing>& over) {
-    std::vector<QPDFObjectHandle> streams = contentStreams(page);
     damageWhileStamping_ += readerWarnings_.report(*pdf_);
     QPDFObjectHandle contents = QPDFObjectHandle::newArray();
     if (!under.empty()) {
@@ -1199,7 +1219,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
             contents.appendItem(stream);
         }
         page.getObjectHandle().replaceKey("/Contents", contents);
-        return;
+        return true;
     }
     Wrapping wrapping = scanner_->wrappingFor(streams);
     std::optional<QPDFObjectHandle> form;
@@ -1224,7 +1244,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
         contents.appendItem(isolatingStream(page, *form));
         contents.appendItem(stamp);
         page.getObjectHandle().replaceKey("/Contents", contents);
-        return;
+        return false;
     }
     auto saves = saveStreams_.find(wrapping.saves);
     if (saves == saveStreams_.end()) {
@@ -1240,6 +1260,7 @@ void Stamper::wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHan
     }
     contents.appendItem(stamp);
     page.getObjectHandle().replaceKey("/Contents", contents);
+    return true;
 }
 
 // The stream of this content, shared by every page whose stamps draw the same.

@@ -112,12 +112,15 @@ private:
         std::vector<DrawnStamp> stamps;
         QPDFObjectHandle resources;
         std::vector<StampDrawing> under, over;
+        // The /Contents made around each list of content streams (by their objects): pages
+        // that also share their content take the same.
+        std::map<std::vector<QPDFObjGen>, QPDFObjectHandle> contents;
     };
     std::optional<std::string> stampedPageKey(QPDFObjectHandle ownResources, const PageFrame& frame,
                                               int number,
                                               const std::vector<std::string>& texts) const;
     void takeStampedPage(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                         const StampedPage& same);
+                         StampedPage& same);
     std::string expandedText(const PreparedStamp& prepared, int number);
     std::string drawText(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
                          const PageFrame& frame, const std::string& expanded,
@@ -157,8 +160,8 @@ private:
     void shareResources(QPDFPageObjectHelper& page, QPDFObjectHandle original);
     void annotate(PreparedStamp& prepared, QPDFPageObjectHelper& page, int number,
                   const PageFrame& frame, const std::string& expanded);
-    void wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
-                      const std::vector<StampDrawing>& under,
+    bool wrapContents(QPDFPageObjectHelper& page, int number, QPDFObjectHandle ownResources,
+                      std::vector<QPDFObjectHandle> streams, const std::vector<StampDrawing>& under,
                       const std::vector<StampDrawing>& over);
     QPDFObjectHandle stampStream(const std::string& content);
     QPDFObjectHandle isolatingStream(QPDFPageObjectHelper& page, QPDFObjectHandle form);

@@ -48,6 +48,11 @@ done
 # dpkg-shlibdeps cannot see them.
 echo "$names" | grep -qxE 'libnettle8|libqpdf[0-9]+' \
     || fail "Depends lacks libnettle8 (or libqpdf): $depends"
+# A tool built with mimalloc as its allocator does not start without it.
+if command -v readelf >/dev/null && [ -x "$build/cpdf" ] \
+    && readelf -d "$build/cpdf" | grep -q 'NEEDED.*libmimalloc'; then
+    echo "$names" | grep -qE '^libmimalloc[0-9.]+$' || fail "Depends lacks libmimalloc: $depends"
+fi
 echo "$depends" | grep -qE 'librsvg2-2 \(>= 2\.52' || fail "Depends lacks librsvg2-2 (>= 2.52): $depends"
 echo "$(field Recommends)" | grep -qw fonts-wqy-microhei || fail "Recommends lacks fonts-wqy-microhei"
 
