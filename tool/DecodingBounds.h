@@ -16,7 +16,8 @@ constexpr unsigned long long kLargestObjectStream = 64ULL << 20;
 constexpr unsigned long long kObjectStreamsTotal = 512ULL << 20;
 
 // Decodes each object stream the cross-reference data names, counting its bytes, before the
-// reader needs any of them; throws Failure(UnreadableInput) naming `input` where one decodes
+// reader needs any of them (a stream whose encoded size bounds what it can decode to below
+// the limits is not decoded); throws Failure(UnreadableInput) naming `input` where one decodes
 // to more than kLargestObjectStream bytes, or all of them to more than kObjectStreamsTotal.
 void checkObjectStreamSizes(QPDF& pdf, const std::string& input);
 

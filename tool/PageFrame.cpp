@@ -54,6 +54,20 @@ std::array<QPDFObjectHandle, kInheritedCount> inheritedValues(QPDFObjectHandle p
     return values;
 }
 
+// The number's value, by its type asked once (getValueAsNumber asks it several times over).
+bool numberOf(QPDFObjectHandle number, double& value) {
+    switch (number.getTypeCode()) {
+    case ::ot_integer:
+        value = static_cast<double>(number.getIntValue());
+        return true;
+    case ::ot_real:
+        value = number.getNumericValue();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 std::optional<Box> readBox(QPDFObjectHandle box) {
@@ -62,7 +76,7 @@ std::optional<Box> readBox(QPDFObjectHandle box) {
     }
     double v[4];
     for (int i = 0; i < 4; ++i) {
-        if (!box.getArrayItem(i).getValueAsNumber(v[i]) || !std::isfinite(v[i]) ||
+        if (!numberOf(box.getArrayItem(i), v[i]) || !std::isfinite(v[i]) ||
             std::fabs(v[i]) > kLargestCoordinate) {
             return std::nullopt;
         }

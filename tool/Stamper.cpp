@@ -2,6 +2,7 @@
 
 #include "AppendedUpdate.h"
 #include "DecodingBounds.h"
+#include "ObjectStreams.h"
 #include "DocumentWriter.h"
 #include "OutputFile.h"
 #include "PageFrame.h"
@@ -391,6 +392,7 @@ void Stamper::open(Pass pass) {
         openProtected(input);
         std::size_t damage = readerWarnings_.report(*pdf_);
         checkObjectStreamSizes(*pdf_, input);
+        readPlainObjectStreams(*pdf_);
         bool rebuilt = false;
         pages_ = findPages(*pdf_, warnings_, rebuilt);
         damage += readerWarnings_.report(*pdf_);
