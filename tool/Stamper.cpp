@@ -2,8 +2,8 @@
 
 #include "AppendedUpdate.h"
 #include "DecodingBounds.h"
-#include "ObjectStreams.h"
 #include "DocumentWriter.h"
+#include "ObjectStreams.h"
 #include "OutputFile.h"
 #include "PageFrame.h"
 #include "PageTree.h"
