@@ -385,17 +385,23 @@ double EmbeddedFont::capHeight() const {
     return 700;
 }
 
-EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text, double width) {
+double EmbeddedFont::width(unsigned glyph) const {
+    // TrueType widths are written to a hundredth of a unit: close enough to the program's
+    // advance for every checker, and short.
+    const double own = advance(glyph);
+    return cff_ ? own : static_cast<double>(std::llround(own * 100)) / 100;
+}
+
+EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text) {
     if (cff_) {
         const std::vector<unsigned>& cids = *cidOfGlyph_;
         const unsigned code = cids.empty() ? glyph : glyph < cids.size() ? cids[glyph] : 0;
         glyphOfCode_.emplace(code, glyph);
         auto [known, added] = textOfCode_.emplace(code, text);
-        return {code, added || known->second == text, advance(glyph)};
+        return {code, added || known->second == text, width(glyph)};
     }
-    const long long widthKey = std::llround(width * 100);
-    auto [known, added] = codeOf_.emplace(std::make_tuple(glyph, text, widthKey),
-                                          static_cast<unsigned>(codeOf_.size() + 1));
+    auto [known, added] =
+        codeOf_.emplace(std::make_pair(glyph, text), static_cast<unsigned>(codeOf_.size() + 1));
     if (added) {
         if (known->second > 0xFFFF) {
             throw std::runtime_error("the stamp needs more than 65535 codes in the font " +
@@ -403,9 +409,8 @@ EmbeddedFont::Code EmbeddedFont::use(unsigned glyph, const std::u32string& text,
         }
         glyphOfCode_.emplace(known->second, glyph);
         textOfCode_.emplace(known->second, text);
-        widthOfCode_.emplace(known->second, static_cast<double>(widthKey) / 100);
     }
-    return {known->second, true, static_cast<double>(widthKey) / 100};
+    return {known->second, true, width(glyph)};
 }
 
 unsigned EmbeddedFont::nominalGlyph(char32_t c) const {
@@ -609,9 +614,6 @@ std::string EmbeddedFont::tablesKey() const {
         for (char32_t c : text) {
             appendWord(key, c);
         }
-        if (!cff_) {
-            appendWord(key, static_cast<unsigned>(std::llround(widthOfCode_.at(code) * 100)));
-        }
     }
     return key;
 }
@@ -728,7 +730,7 @@ std::vector<WrittenTables::WidthRun> EmbeddedFont::widths() const {
         if (runs.empty() || code != next) {
             runs.push_back({code, {}});
         }
-        runs.back().widths.push_back(formatNumber(cff_ ? advance(glyph) : widthOfCode_.at(code)));
+        runs.back().widths.push_back(formatNumber(width(glyph)));
         next = code + 1;
     }
     return runs;

@@ -6,17 +6,19 @@
 // /ToUnicode map giving back the text each code stands for.
 //
 // The content is written before the font, so a code must not depend on the subset:
-// - TrueType: every glyph, text and width the glyph is drawn with gets a code of its own, in
-//   the order first used, and /CIDToGIDMap maps the codes to the subset's glyphs. One glyph
-//   drawn for different text (a vowel sign in different syllables, a space and a joiner) so
-//   copies back as the text of each place, and each code's /W width is the advance shaping
-//   gave the glyph there, which extractors take for the glyph's place on the line.
+// - TrueType: every glyph and text the glyph is drawn for gets a code of its own, in the order
+//   first used, and /CIDToGIDMap maps the codes to the subset's glyphs. One glyph drawn for
+//   different text (a vowel sign in different syllables, a space and a joiner) so copies back
+//   as the text of each place.
 // - CID-keyed CFF (large CJK fonts): the code is the glyph's CID, which the subset keeps in its
 //   charset while its glyphs are renumbered; the bare CFF is embedded (CIDFontType0C).
 // - Other CFF: the code is the glyph id, which the subset keeps (an OpenType font file).
 // With CFF a glyph has one code, whose /ToUnicode text is the first recorded; where the glyph
 // stands for other text elsewhere, use() says so and the caller marks that text with
 // /ActualText.
+// Every code's /W width is its glyph's advance in the font program, as PDF/A wants them to
+// agree; where a glyph is drawn elsewhere than its advance takes the pen (kerning, marks), the
+// content moves the text position itself.
 
 #include "AppendedUpdate.h"
 #include "BoundedCache.h"
@@ -28,7 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 struct hb_blob_t;
@@ -144,20 +146,20 @@ public:
     const std::string& fileStamp() const;
 
     double toThousandths(double fontUnits) const { return fontUnits * 1000.0 / unitsPerEm_; }
-    double advance(unsigned glyph) const; // as /W states it, in 1/1000 of the font size
+    double advance(unsigned glyph) const; // in 1/1000 of the font size, as the program states it
+    // The glyph's /W width: its advance, for TrueType to a hundredth of a unit.
+    double width(unsigned glyph) const;
     GlyphInk ink(unsigned glyph) const;
     double capHeight() const; // in 1/1000 of the font size
 
     struct Code {
         unsigned value = 0;
         bool mapsToText = true; // its /ToUnicode entry is the text given
-        double width = 0;       // its /W width, in 1/1000 of the font size
+        double width = 0;       // its /W width, in 1/1000 of the font size (see width())
     };
     // Records a glyph drawn, with the text (UTF-32, not empty) it stands for, and returns its
-    // code in the content. With TrueType the code's /W width is `width` (the glyph's advance
-    // where it is drawn, after kerning and mark positioning), so extractors see each glyph
-    // where it is; CFF codes keep the glyph's own advance.
-    Code use(unsigned glyph, const std::u32string& text, double width);
+    // code in the content.
+    Code use(unsigned glyph, const std::u32string& text);
     // The glyph a character maps to in the font's character map, 0 for none.
     unsigned nominalGlyph(char32_t c) const;
     // A character whose nominal glyph this is, 0 for none.
@@ -214,11 +216,9 @@ private:
     // CID-keyed CFF: each glyph's CID; else empty. Shared with the loaded face: a CJK font
     // has tens of thousands of glyphs.
     std::shared_ptr<const std::vector<unsigned>> cidOfGlyph_;
-    // TrueType: the code of each glyph, text and width (in 1/100000 of the font size); code 0
-    // is .notdef.
-    std::map<std::tuple<unsigned, std::u32string, long long>, unsigned> codeOf_;
+    // TrueType: the code of each glyph and text; code 0 is .notdef.
+    std::map<std::pair<unsigned, std::u32string>, unsigned> codeOf_;
     std::map<unsigned, unsigned> glyphOfCode_;
-    std::map<unsigned, double> widthOfCode_; // TrueType
     std::map<unsigned, std::u32string> textOfCode_;
     std::map<unsigned, char32_t> characterOfGlyph_; // filled when first asked
     bool listCids_ = false;

@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,19 +188,28 @@ void appendGlyphHex(std::string& out, unsigned glyph) {
 
 // Writes glyphs as TJ arrays, each where shaping put it. The pen of the PDF moves by each
 // glyph's /W width; where the next glyph is elsewhere (kerning, marks, a glyph written out of
-// display order) a TJ number moves the pen there, and Ts raises or lowers it.
+// display order) a TJ number moves the pen there, and Ts raises or lowers it. A glyph whose
+// advance must reach elsewhere for extractors, which take the end of a glyph from its advance
+// and the character spacing, is written with Tc set around it.
 class RunWriter {
 public:
     // start: where the pen of the PDF stands, in 1/1000 of the font size from the line start.
     RunWriter(double fontSize, double start) : fontSize_(fontSize), pdfPen_(start) {}
 
-    // x and y in 1/1000 of the font size from the start of the line.
-    void glyph(unsigned code, double width, double x, double y) {
+    // x and y in 1/1000 of the font size from the start of the line; stretch is added to the
+    // glyph's width with character spacing.
+    void glyph(unsigned code, double width, double x, double y, double stretch = 0) {
         moveTo(x);
         if (std::fabs(y - rise_) > 1e-3) {
             flush();
             operators_ += formatNumber(y * fontSize_ / 1000) + " Ts\n";
             rise_ = y;
+        }
+        const std::string spacing =
+            std::fabs(stretch) > 5e-4 ? formatNumber(stretch * fontSize_ / 1000) : "0";
+        if (spacing != "0") {
+            flush();
+            operators_ += spacing + " Tc\n";
         }
         if (!inString_) {
             array_ += "<";
@@ -207,6 +217,14 @@ public:
         }
         appendGlyphHex(array_, code);
         pdfPen_ += width;
+        if (spacing != "0") {
+            flush();
+            operators_ += "0 Tc\n";
+            // The pen moves by the spacing as written, so that rounding never drifts.
+            double written = 0;
+            std::from_chars(spacing.data(), spacing.data() + spacing.size(), written);
+            pdfPen_ += written * 1000 / fontSize_;
+        }
     }
 
     // The glyphs until endActualText() copy as this text, whatever their codes map to.
@@ -350,15 +368,18 @@ std::u32string decomposedAsDrawn(const std::u32string& text) {
     return result;
 }
 
-// Extractors that ignore /ActualText read a left-to-right cluster glyph by glyph in the order
-// the glyphs are written. Where the glyphs' own texts, read in that order, do not give the
-// cluster's text (a vowel sign drawn before its consonant, a reph drawn after the letter it
-// precedes), the text is spread over the glyphs in written order instead: one character each,
-// the last glyph the rest. A cluster of fewer characters than glyphs is spread in its
-// decomposition where that has enough characters (a two-part vowel sign drawn as two glyphs),
-// else each glyph keeps its own text; /ActualText gives the typed text either way.
+// Extractors that ignore /ActualText read a cluster glyph by glyph in the order the glyphs are
+// written. Where the glyphs' own texts, read in that order, do not give the cluster's text (a
+// vowel sign drawn before its consonant, a reph drawn after the letter it precedes, a
+// right-to-left cluster that must start at its left edge), the text is spread over the glyphs
+// in written order instead: one character each, the last glyph the rest. A cluster of fewer
+// characters than glyphs is spread in its decomposition where that has enough characters (a
+// two-part vowel sign drawn as two glyphs); where even that has too few (a letter whose dots
+// the font draws as a glyph of their own), each glyph left over stands for a mark of the
+// cluster's direction (U+200E, U+200F), which shows nothing and reads as nothing, so that no
+// letter reads twice. /ActualText gives the typed text either way.
 void spreadInWrittenOrder(std::vector<std::u32string>& pieces, const std::vector<unsigned>& order,
-                          std::u32string text) {
+                          std::u32string text, bool rtl) {
     std::u32string read;
     for (unsigned k : order) {
         read += pieces[k];
@@ -368,9 +389,7 @@ void spreadInWrittenOrder(std::vector<std::u32string>& pieces, const std::vector
     }
     if (text.size() < order.size()) {
         text = decomposedAsDrawn(text);
-        if (text.size() < order.size()) {
-            return;
-        }
+        text.resize(std::max(text.size(), order.size()), rtl ? U'\u200F' : U'\u200E');
     }
     for (std::size_t j = 0; j < order.size(); ++j) {
         pieces[order[j]] = j + 1 < order.size() ? text.substr(j, 1) : text.substr(j);
@@ -397,15 +416,15 @@ void addInk(EncodedLine& line, const GlyphInk& ink, double x, double y) {
     line.inkTop = std::max(line.inkTop, top);
 }
 
-// The order in which the glyphs of a cluster marked with /ActualText are written, and the
-// width the last one written is given. Extractors put the marked text where the first glyph
-// written starts, on its baseline, and end it where the last one ends: the first is a glyph
-// on the baseline nearest the cluster's start, the last ends at the cluster's end (its width
-// reaches there), so the cluster sits between its neighbours without a gap or an overlap
-// that would read as a word break.
+// The order in which the glyphs of a left-to-right cluster marked with /ActualText are
+// written, and how far the last one written reaches. Extractors put the marked text where the
+// first glyph written starts, on its baseline, and end it where the last one ends (its advance
+// and the character spacing after it): the first is a glyph on the baseline nearest the
+// cluster's start, the last ends at the cluster's end, so the cluster sits between its
+// neighbours without a gap or an overlap that would read as a word break.
 struct MarkedOrder {
     std::vector<unsigned> order; // offsets into the cluster's glyphs
-    double lastWidth = -1;       // the width of the last glyph written; < 0 keeps its own
+    double lastAdvance = -1;     // the advance of the last glyph written; < 0 keeps its own
 };
 
 MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>& ys, double start,
@@ -428,30 +447,86 @@ MarkedOrder markedOrder(const std::vector<double>& xs, const std::vector<double>
         return result;
     }
     // Of the others, the one starting furthest right (a mark hanging past the end gets a
-    // negative width that brings the pen back to the end). The glyphs between the first and the
-    // last are written left to right: extractors that follow the font's own advances read a
-    // jump forward as a word break.
+    // negative advance that brings the pen back to the end). The glyphs between the first and
+    // the last are written left to right: extractors that follow the font's own advances read
+    // a jump forward as a word break.
     std::sort(result.order.begin() + 1, result.order.end(),
               [&](unsigned a, unsigned b) { return xs[a] < xs[b]; });
     auto last = result.order.end() - 1;
     if (last != result.order.end()) {
-        result.lastWidth = end - xs[*last];
+        result.lastAdvance = end - xs[*last];
         std::rotate(last, last + 1, result.order.end());
     }
     return result;
 }
 
+// The order in which the glyphs of a right-to-left cluster marked with /ActualText are written,
+// in offsets into its glyphs in display order: first the glyph on the baseline nearest its left
+// edge (of those as near, the first in reading order), where extractors start the marked text,
+// then the others in reading order, the last one reaching the cluster's right edge.
+MarkedOrder rightToLeftOrder(const std::vector<double>& xs, const std::vector<double>& ys,
+                             double start, double end) {
+    const auto n = static_cast<unsigned>(xs.size());
+    unsigned first = n - 1;
+    for (unsigned k = n - 1; k-- > 0;) {
+        const bool kOff = std::fabs(ys[k]) > 1e-3, firstOff = std::fabs(ys[first]) > 1e-3;
+        if (kOff != firstOff ? !kOff
+                             : std::fabs(xs[k] - start) < std::fabs(xs[first] - start) - 1e-3) {
+            first = k;
+        }
+    }
+    MarkedOrder result;
+    result.order.push_back(first);
+    for (unsigned k = n; k-- > 0;) {
+        if (k != first) {
+            result.order.push_back(k);
+        }
+    }
+    result.lastAdvance = end - xs[result.order.back()];
+    return result;
+}
+
+// The order in which the glyphs of one cluster are written, in offsets into its glyphs in
+// display order, with the glyphs' texts (in reading order) spread over them in that order
+// where reading them so would not give the cluster's text.
+MarkedOrder writtenOrder(bool rtl, const std::vector<double>& xs, const std::vector<double>& ys,
+                         double start, double end, std::vector<std::u32string>& pieces,
+                         const std::u32string& text) {
+    const auto n = static_cast<unsigned>(xs.size());
+    if (!rtl) {
+        MarkedOrder written = n > 1 ? markedOrder(xs, ys, start, end) : MarkedOrder{{0}, -1};
+        spreadInWrittenOrder(pieces, written.order, text, false);
+        return written;
+    }
+    MarkedOrder written = rightToLeftOrder(xs, ys, start, end);
+    std::vector<unsigned> reading;
+    for (unsigned k : written.order) {
+        reading.push_back(n - 1 - k);
+    }
+    spreadInWrittenOrder(pieces, reading, text, true);
+    return written;
+}
+
 // Lays out one shaped run of a line, a cluster at a time, in display order, and adds its ink
-// to the line. A glyph alone in its cluster is given its own advance from the font, as the
-// font program states it, and kerning or any other move shaping makes goes into the text's
-// position adjustments; a glyph in a cluster of several keeps the advance shaping gave it
-// there, which extractors need to read the cluster where it is (see markedOrder). A cluster of
-// several glyphs (marks above or below their base, glyphs drawn in another order than their
-// characters, the pieces of a conjunct), or whose glyphs do not copy back exactly as its text,
-// is marked with its text as /ActualText, so extractors take it whole. Extractors read a
-// right-to-left run in display order and reverse it, so the /ActualText of such a cluster is
-// given in display order too. The characters text[joined.first, joined.second), where the run
-// holds them, are laid out as one marked cluster.
+// to the line. Every glyph has its font's own advance as its /W width, as the font program
+// states it, and kerning or any other move shaping makes goes into the text's position
+// adjustments. A cluster of several glyphs (marks above or below their base, glyphs drawn in
+// another order than their characters, the pieces of a conjunct), or whose glyphs do not copy
+// back exactly as its text, is marked with its text as /ActualText, so extractors take it
+// whole; its first glyph written starts at the cluster's left edge and its last one reaches
+// the right edge with character spacing (see markedOrder), which extractors count in a marked
+// glyph's advance. The characters text[joined.first, joined.second), where the run holds
+// them, are laid out as one marked cluster.
+//
+// A right-to-left run is written in reading order, right to left, each glyph copying back as
+// its characters in reading order: extractors without a bidirectional step of their own read
+// the text as typed. Extractors that reorder right-to-left text themselves do so from the
+// order of the characters on the line, and build words from the glyphs' places: a glyph that
+// stands alone copies back as its character where it is drawn, and a cluster that stands for
+// more than one character (a letter with its marks, a lam-alef ligature) is marked with its
+// text in display order, as the characters of a marked cluster are spread over it from its
+// left edge. A glyph that takes no room (a joiner) joins the letter before it in reading
+// order, as a piece without width would read as a word of its own.
 ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& runText,
                           std::size_t runStart, const hb_glyph_info_t* infos,
                           const hb_glyph_position_t* positions, unsigned count, double& pen,
@@ -459,6 +534,8 @@ ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& ru
     ShapedLine::Run run;
     run.face = font.face();
     run.start = pen;
+    run.textStart = runStart;
+    run.rightToLeft = rtl;
     std::vector<double> xs(count), ys(count), advances(count), penAt(count + 1);
     for (unsigned g = 0; g < count; ++g) {
         penAt[g] = pen;
@@ -478,12 +555,20 @@ ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& ru
             return cluster >= joined.first && cluster < joined.second;
         };
         const bool joining = isJoined(infos[begin].cluster);
+        // Right to left, glyphs that take no room (a joiner) are laid out with the letter
+        // before them in reading order, on their right: extractors that place text by its
+        // position take a piece without width for one of its own.
+        bool roomless = true;
+        auto continues = [&](unsigned g) {
+            return infos[g].cluster == infos[g - 1].cluster ||
+                   (joining && isJoined(infos[g].cluster)) || (rtl && roomless);
+        };
         unsigned end = begin;
         std::size_t firstCluster = infos[begin].cluster, lastCluster = firstCluster;
-        while (end < count && (infos[end].cluster == infos[begin].cluster ||
-                               (joining && isJoined(infos[end].cluster)))) {
+        while (end < count && (end == begin || continues(end))) {
             firstCluster = std::min<std::size_t>(firstCluster, infos[end].cluster);
             lastCluster = std::max<std::size_t>(lastCluster, infos[end].cluster);
+            roomless = roomless && advances[end] == 0;
             ++end;
         }
         const unsigned n = end - begin;
@@ -500,42 +585,37 @@ ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& ru
             std::reverse(glyphs.begin(), glyphs.end());
         }
         std::vector<std::u32string> pieces = textPieces(font, glyphs, clusterText);
-        MarkedOrder written;
-        if (n > 1) {
-            written = markedOrder({xs.begin() + begin, xs.begin() + end},
-                                  {ys.begin() + begin, ys.begin() + end}, penAt[begin], penAt[end]);
-            if (!rtl) {
-                spreadInWrittenOrder(pieces, written.order, clusterText);
-            }
-        } else {
-            written.order = {0};
-        }
-        ShapedLine::Cluster& cluster = run.clusters.emplace_back();
-        for (unsigned k = 0; k < n; ++k) {
-            const unsigned reading = rtl ? n - 1 - k : k;
-            // Extractors reverse right-to-left text a character at a time, the characters of
-            // one glyph (a lam-alef ligature) too: its text is given in display order.
-            std::u32string piece = pieces[reading];
-            if (rtl) {
-                std::reverse(piece.begin(), piece.end());
-            }
-            double width = advances[begin + k];
-            if (n == 1 && width != 0) {
-                width = font.advance(glyphs[reading]);
-            } else if (n > 1 && k == written.order.back() && written.lastWidth >= 0) {
-                width = written.lastWidth;
-            }
-            cluster.glyphs.push_back(
-                {glyphs[reading], std::move(piece), width, xs[begin + k], ys[begin + k]});
-            addInk(line, font.ink(infos[begin + k].codepoint), xs[begin + k], ys[begin + k]);
-        }
-        cluster.written = std::move(written.order);
+        const MarkedOrder written = writtenOrder(rtl, {xs.begin() + begin, xs.begin() + end},
+                                                 {ys.begin() + begin, ys.begin() + end},
+                                                 penAt[begin], penAt[end], pieces, clusterText);
         std::u32string copied;
         for (const std::u32string& piece : pieces) {
             copied += piece;
         }
-        cluster.marked = n > 1 || copied != clusterText;
+        ShapedLine::Cluster& cluster = run.clusters.emplace_back();
+        // A glyph that takes no room (a joiner) is marked too: extractors take its advance from
+        // the character spacing only inside marked text.
+        const bool noRoom = n == 1 && advances[begin] == 0 && font.width(glyphs[0]) != 0;
+        cluster.marked =
+            n > 1 || copied != clusterText || (rtl && clusterText.size() > 1) || noRoom;
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned reading = rtl ? n - 1 - k : k;
+            ShapedLine::Glyph glyph{
+                glyphs[reading], pieces[reading], font.width(glyphs[reading]), 0,
+                xs[begin + k],   ys[begin + k]};
+            if (cluster.marked && k == written.order.back() && written.lastAdvance >= 0) {
+                glyph.stretch = written.lastAdvance - glyph.width;
+            } else if (noRoom) {
+                glyph.stretch = -glyph.width;
+            }
+            cluster.glyphs.push_back(std::move(glyph));
+            addInk(line, font.ink(infos[begin + k].codepoint), xs[begin + k], ys[begin + k]);
+        }
+        cluster.written = written.order;
         if (rtl) {
+            // Extractors that honour /ActualText reverse right-to-left text a character at a
+            // time from the order of its characters on the line: the text is given in that
+            // order, as the display shows it.
             std::reverse(clusterText.begin(), clusterText.end());
         }
         cluster.actualText = std::move(clusterText);
@@ -544,30 +624,48 @@ ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& ru
     return run;
 }
 
-// Writes a run laid out by layOutRun with the glyphs' codes in this document's font. A
-// cluster whose codes do not copy back as its text (with CFF, a glyph that stood for other
-// text earlier in the document) is marked with /ActualText too.
-std::string writeRun(EmbeddedFont& font, const ShapedLine::Run& run, double fontSize) {
-    RunWriter writer(fontSize, run.start);
+// The codes of a cluster's glyphs in this document's font, in display order; false where
+// some code does not copy back as its glyph's text (with CFF, a glyph that stood for other
+// text earlier in the document).
+bool useCodes(EmbeddedFont& font, const ShapedLine::Cluster& cluster,
+              std::vector<EmbeddedFont::Code>& codes) {
+    codes.clear();
+    bool exact = true;
+    for (const ShapedLine::Glyph& glyph : cluster.glyphs) {
+        codes.push_back(font.use(glyph.id, glyph.text));
+        exact = exact && codes.back().mapsToText;
+    }
+    return exact;
+}
+
+void writeCluster(RunWriter& writer, const ShapedLine::Cluster& cluster,
+                  const std::vector<EmbeddedFont::Code>& codes) {
+    for (unsigned k : cluster.written) {
+        const ShapedLine::Glyph& glyph = cluster.glyphs[k];
+        writer.glyph(codes[k].value, codes[k].width, glyph.x, glyph.y, glyph.stretch);
+    }
+}
+
+// Writes a run laid out by layOutRun with the glyphs' codes in this document's font, the pen
+// of the PDF standing at `pen` before it and at the run's end after it. A left-to-right
+// cluster whose codes do not copy back as its text is marked with /ActualText too.
+std::string writeRun(EmbeddedFont& font, const ShapedLine::Run& run, double fontSize, double pen) {
+    RunWriter writer(fontSize, pen);
     std::vector<EmbeddedFont::Code> codes;
-    for (const ShapedLine::Cluster& cluster : run.clusters) {
-        codes.clear();
-        bool exact = true;
-        for (const ShapedLine::Glyph& glyph : cluster.glyphs) {
-            codes.push_back(font.use(glyph.id, glyph.text, glyph.width));
-            exact = exact && codes.back().mapsToText;
-        }
-        const bool marked = cluster.marked || !exact;
+    auto write = [&](const ShapedLine::Cluster& cluster) {
+        const bool marked = !useCodes(font, cluster, codes) || cluster.marked;
         if (marked) {
             writer.beginActualText(cluster.actualText);
         }
-        for (unsigned k : cluster.written) {
-            const ShapedLine::Glyph& glyph = cluster.glyphs[k];
-            writer.glyph(codes[k].value, codes[k].width, glyph.x, glyph.y);
-        }
+        writeCluster(writer, cluster, codes);
         if (marked) {
             writer.endActualText();
         }
+    };
+    if (run.rightToLeft) {
+        std::for_each(run.clusters.rbegin(), run.clusters.rend(), write);
+    } else {
+        std::for_each(run.clusters.begin(), run.clusters.end(), write);
     }
     return writer.finish(run.end);
 }
@@ -896,10 +994,20 @@ std::optional<EncodedLine> StampFonts::encodeShaped(const ShapedLine& shaped) {
         }
     }
     EncodedLine line = shaped.extent;
+    // The runs are written in the line's reading order, each moving the pen to its own place:
+    // extractors that ignore /ActualText read the line in the order it is written.
+    std::vector<const ShapedLine::Run*> written;
     for (const ShapedLine::Run& run : shaped.runs) {
-        const int font = indexOf(run.face);
+        written.push_back(&run);
+    }
+    std::stable_sort(written.begin(), written.end(),
+                     [](const auto* a, const auto* b) { return a->textStart < b->textStart; });
+    double pen = 0;
+    for (const ShapedLine::Run* run : written) {
+        const int font = indexOf(run->face);
         std::string operators =
-            writeRun(*fonts_.at(static_cast<std::size_t>(font)), run, options_.fontSize);
+            writeRun(*fonts_.at(static_cast<std::size_t>(font)), *run, options_.fontSize, pen);
+        pen = run->end;
         if (!operators.empty()) {
             line.runs.push_back({font, std::move(operators)});
         }

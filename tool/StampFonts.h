@@ -28,8 +28,9 @@ class SharedFonts;
 struct ShapedLine {
     struct Glyph {
         unsigned id = 0;
-        std::u32string text; // what it copies back as (in display order for right-to-left)
-        double width = 0;    // its advance where it is drawn, in 1/1000 of the font size
+        std::u32string text; // what it copies back as, in reading order
+        double width = 0;    // its /W width, the font program's advance, in 1/1000 of the font size
+        double stretch = 0;  // added to its advance where it is written, as character spacing
         double x = 0;        // where it is drawn, from the start of the line
         double y = 0;
     };
@@ -37,22 +38,24 @@ struct ShapedLine {
     struct Cluster {
         std::vector<Glyph> glyphs;     // in display order
         std::vector<unsigned> written; // the order they are written in (offsets into glyphs)
-        std::u32string actualText;     // its text for /ActualText, in display order
+        std::u32string actualText;     // its text for /ActualText (right to left, in display order)
         bool marked = false;           // marked whatever its glyphs' codes copy back as
     };
-    // A stretch in one font, from the pen at its start to the pen at its end.
+    // A stretch in one font and one direction, from the pen at its start to the pen at its end.
     struct Run {
         FontFace face;
         double start = 0;
         double end = 0;
-        std::vector<Cluster> clusters;
+        std::size_t textStart = 0;     // where its text starts in the line
+        bool rightToLeft = false;      // its clusters are written in reading order, right to left
+        std::vector<Cluster> clusters; // in display order
     };
     // Every font asked for while shaping, in the order first asked, with the size and time of
     // its file then; the fonts get their places among a document's fonts in this order.
     std::vector<std::pair<FontFace, std::string>> faces;
     bool asksMainFont = false; // shaping asked for the stamp's main font first
-    std::vector<Run> runs;
-    EncodedLine extent; // the width and ink of the line; no codes or runs
+    std::vector<Run> runs;     // in display order
+    EncodedLine extent;        // the width and ink of the line; no codes or runs
     std::size_t bytes() const;
 };
 

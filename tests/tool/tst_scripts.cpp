@@ -36,22 +36,13 @@ QString withoutDirectionControls(QString text) {
 }
 
 // The first page's text as MuPDF reads it. MuPDF ignores /ActualText and reads the codes in
-// the order they are written, each by its /ToUnicode entry.
+// the order they are written, each by its /ToUnicode entry, without reordering right-to-left
+// text.
 QString mutoolText(const QString& pdf) {
     Result r = runProgram(QStringLiteral("mutool"),
                           {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
                            QStringLiteral("txt"), pdf, QStringLiteral("1")});
     return QString::fromUtf8(r.out).trimmed();
-}
-
-bool hasRightToLeft(const QString& text) {
-    for (QChar c : text) {
-        const QChar::Direction d = c.direction();
-        if (d == QChar::DirR || d == QChar::DirAL) {
-            return true;
-        }
-    }
-    return false;
 }
 
 struct FontLine {
@@ -720,32 +711,44 @@ private slots:
 
     // The /W widths of an embedded TrueType font are its program's own advances (PDF/A asks
     // for that agreement), whatever shaping did to the glyphs' places: kerning, joined
-    // Arabic letters and ligatures move the text position instead. The text is one of glyphs
-    // that each stand alone; the drawing stays where shaping put it.
+    // Arabic letters and ligatures move the text position instead, and the marks, conjuncts
+    // and reordered vowels of a cluster marked with /ActualText reach its end with character
+    // spacing. The drawing stays where shaping put it, and the text copies back.
     void widthsAgreeWithTheFontProgram_data() {
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pdfaPart");
+        QTest::addColumn<QString>("fonts"); // the tests' font configuration
         QTest::newRow("kerned Latin and Cyrillic")
-            << "Helvetica" << QString::fromUtf8("AVATAR Wolf Tявка ГАГА") << 0;
+            << "Helvetica" << QString::fromUtf8("AVATAR Wolf Tявка ГАГА") << 0 << "setup";
         QTest::newRow("Arabic, joined, with a lam-alef")
-            << "Helvetica" << QString::fromUtf8("مرحبا بالعالم لا") << 0;
-        QTest::newRow("Chinese") << "Times-Roman" << QString::fromUtf8("中文 承认") << 0;
+            << "Helvetica" << QString::fromUtf8("مرحبا بالعالم لا") << 0 << "setup";
+        QTest::newRow("Chinese") << "Times-Roman" << QString::fromUtf8("中文 承认") << 0 << "setup";
         QTest::newRow("PDF/A-1 input, Latin in the standard font's face")
-            << "Times-Roman" << QString::fromUtf8("AVATAR Wolf") << 1;
+            << "Times-Roman" << QString::fromUtf8("AVATAR Wolf") << 1 << "setup";
+        QTest::newRow("Devanagari conjunct, reph and vowel sign")
+            << "Helvetica" << QString::fromUtf8("कर्म क्षत्रिय हि") << 0 << "every-script";
+        QTest::newRow("Arabic with full vowel marks")
+            << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ الرَّحْمَٰنِ") << 0 << "every-script";
+        QTest::newRow("Hebrew with points, PDF/A-2 input")
+            << "Times-Roman" << QString::fromUtf8("שָׁלוֹם בְּרֵאשִׁית") << 2 << "every-script";
+        QTest::newRow("combining marks and a joiner")
+            << "Helvetica" << QString::fromUtf8("Ře\u0301zn\u030Cy\u0301 ab \u200Dcd") << 0
+            << "every-script";
     }
 
     void widthsAgreeWithTheFontProgram() {
         QFETCH(QString, font);
         QFETCH(QString, text);
         QFETCH(int, pdfaPart);
+        QFETCH(QString, fonts);
         QString input = empty;
         if (pdfaPart > 0) {
             input = path("widths-pdfa.pdf");
             writePdfa(input, pdfaPart);
         }
         const QString out = path("widths.pdf");
-        Result r = stamp(text, {"-top", "60", "-font", font}, input, out);
+        Result r = stamp(text, {"-top", "60", "-font", font}, input, out, fonts);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         int codes = 0;
         const QStringList unlike = widthsUnlikeTheFontProgram(out, codes);
@@ -770,6 +773,8 @@ private slots:
         QTest::newRow("Hebrew with points") << "Helvetica" << QString::fromUtf8("שָׁלוֹם מִשְׁפָּט בְּרֵאשִׁית");
         QTest::newRow("Arabic") << "Helvetica" << QString::fromUtf8("مرحبا بالعالم");
         QTest::newRow("Arabic lam-alef") << "Helvetica" << QString::fromUtf8("لا إله");
+        QTest::newRow("Arabic with digits") << "Helvetica" << QString::fromUtf8("مرحبا 123");
+        QTest::newRow("Hebrew with a year") << "Times-Roman" << QString::fromUtf8("שלום עולם 2024");
         QTest::newRow("Persian with ZWNJ")
             << "Helvetica" << QString::fromUtf8("می\u200Cخواهم سلام دنیا");
         QTest::newRow("Urdu") << "Helvetica" << QString::fromUtf8("اردو زبان");
@@ -812,14 +817,14 @@ private slots:
         Result r = stamp(text, {"-top", "60", fontOption, font}, empty, out, "every-script");
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(withoutDirectionControls(pageTexts(out).value(0)), text);
-        // An extractor without /ActualText gets the text too, left-to-right scripts at least
-        // (MuPDF keeps right-to-left text in display order from any producer): a syllable whose
-        // glyphs are drawn in another order than its characters reads in the typed order, a
-        // vowel sign drawn in two parts as its two parts (the same text, decomposed).
-        if (!hasRightToLeft(text)) {
-            QCOMPARE(mutoolText(out).normalized(QString::NormalizationForm_KD),
-                     text.normalized(QString::NormalizationForm_KD));
-        }
+        // An extractor without /ActualText and without a bidirectional step gets the text too:
+        // right-to-left text in reading order, a syllable whose glyphs are drawn in another
+        // order than its characters in the typed order, a vowel sign drawn in two parts as its
+        // two parts (the same text, decomposed). The dots a Nastaliq font draws as a glyph of
+        // their own read as a direction mark.
+        QCOMPARE(
+            withoutDirectionControls(mutoolText(out)).normalized(QString::NormalizationForm_KD),
+            text.normalized(QString::NormalizationForm_KD));
         const QList<FontLine> fonts = embeddedFontsOf(out);
         QVERIFY(!fonts.isEmpty());
         for (const FontLine& f : fonts) {
