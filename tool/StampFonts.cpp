@@ -615,8 +615,15 @@ ShapedLine::Run layOutRun(EmbeddedFont& font, bool rtl, const std::u32string& ru
         if (rtl) {
             // Extractors that honour /ActualText reverse right-to-left text a character at a
             // time from the order of its characters on the line: the text is given in that
-            // order, as the display shows it.
+            // order, as the display shows it. The run's leftmost cluster, where it then starts
+            // with a mark (the vowel sign ending an Arabic word), starts with a right-to-left
+            // mark: on a line of left-to-right text a mark at the start of a right-to-left
+            // stretch would take the line's direction and be left out of the reversal.
             std::reverse(clusterText.begin(), clusterText.end());
+            if (begin == 0 && !clusterText.empty() &&
+                fribidi_get_bidi_type(clusterText.front()) == FRIBIDI_TYPE_NSM) {
+                clusterText.insert(clusterText.begin(), U'\u200F');
+            }
         }
         cluster.actualText = std::move(clusterText);
         begin = end;

@@ -836,6 +836,35 @@ private slots:
         QVERIFY2(unmapped.isEmpty(), qPrintable(unmapped.join(", ")));
     }
 
+    // On a page of left-to-right text, pdftotext reads a line of right-to-left text within the
+    // page's direction: a word ending in a vowel mark (drawn leftmost) still copies back as
+    // typed, the mark after its letter.
+    void rightToLeftCopiesBackOnALatinPage_data() {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Arabic words ending in vowel marks")
+            << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ");
+        QTest::newRow("Arabic with full vowel marks")
+            << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ");
+        QTest::newRow("Hebrew with points") << "Times-Roman"
+                                            << QString::fromUtf8("שָׁלוֹם בְּרֵאשִׁית");
+    }
+    void rightToLeftCopiesBackOnALatinPage() {
+        QFETCH(QString, font);
+        QFETCH(QString, text);
+        const QString out = path("latin-page.pdf");
+        Result r = stamp(text, {"-top", "30", "-font", font},
+                         VELATRIX_TEST_DATA "/corpus/minimal-document.pdf", out, "every-script");
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QStringList lines;
+        for (const QString& line : pageTexts(out).value(0).split('\n')) {
+            if (line.contains(text.front())) {
+                lines << withoutDirectionControls(line);
+            }
+        }
+        QCOMPARE(lines, QStringList{text});
+    }
+
     // An emoji is drawn by a font with outlines, a grapheme cluster (a skin tone, a flag)
     // by one font, or the file fails naming the character: never a file with nothing
     // drawn. Fonts of colour bitmaps alone draw nothing in a PDF and are never used.
