@@ -846,8 +846,7 @@ private slots:
             << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ");
         QTest::newRow("Arabic with full vowel marks")
             << "Helvetica" << QString::fromUtf8("بِسْمِ اللَّهِ الرَّحْمَٰنِ الرَّحِيمِ");
-        QTest::newRow("Hebrew with points") << "Times-Roman"
-                                            << QString::fromUtf8("שָׁלוֹם בְּרֵאשִׁית");
+        QTest::newRow("Hebrew with points") << "Times-Roman" << QString::fromUtf8("שָׁלוֹם בְּרֵאשִׁית");
     }
     void rightToLeftCopiesBackOnALatinPage() {
         QFETCH(QString, font);
