@@ -202,10 +202,16 @@ std::string identifierOf(QPDFObjectHandle trailer, bool encrypted,
     return "[<" + first + "> <" + version + ">]";
 }
 
-// Writes bytes and counts where the file stands.
+// Writes bytes and counts where the file stands; with `digesting`, keeps the MD5 digest of
+// what it writes too (only a file identifier made from the content needs it).
 class UpdateWriter {
 public:
-    explicit UpdateWriter(FILE* file) : file_(file) { digest_->MD5_init(); }
+    UpdateWriter(FILE* file, bool digesting) : file_(file), digested_(!digesting) {
+        if (digesting) {
+            digest_ = QPDFCryptoProvider::getImpl();
+            digest_->MD5_init();
+        }
+    }
 
     void write(const char* data, std::size_t size) {
         if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
@@ -217,7 +223,11 @@ public:
         position_ += static_cast<long long>(size);
     }
     // The MD5 digest of everything written so far; what follows is written but not digested.
+    // Only for a writer made digesting.
     std::string digest() {
+        if (digested_) {
+            throw std::logic_error("the update's digest was asked for twice or never kept");
+        }
         digested_ = true;
         QPDFCryptoImpl::MD5_Digest bytes;
         digest_->MD5_finalize();
@@ -230,8 +240,8 @@ public:
 private:
     FILE* file_;
     long long position_ = 0;
-    std::shared_ptr<QPDFCryptoImpl> digest_ = QPDFCryptoProvider::getImpl();
-    bool digested_ = false;
+    std::shared_ptr<QPDFCryptoImpl> digest_;
+    bool digested_;
 };
 
 // Copies the input as it is; returns the last byte copied (0 for an empty file).
@@ -805,7 +815,7 @@ void writeAppendedUpdate(QPDF& pdf, QPDF& made, const std::set<QPDFObjGen>& made
     }
 
     OutputFile file(output, input);
-    UpdateWriter writer(file.stream());
+    UpdateWriter writer(file.stream(), idFromContent);
     try {
         const char lastByte = copyInput(input, writer);
         const long long inputSize = writer.position();
