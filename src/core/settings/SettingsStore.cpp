@@ -62,7 +62,13 @@ void writeSetting(const QString& key, const QString& text) {
         return;
     }
     const auto store = openStore();
+    store->sync(); // compare with what another running copy may have written meanwhile
     store->beginGroup(kSection);
+    // The window stores every option as it is restored at its start and as it changes, and
+    // each write rewrites the whole file and waits for the disk: the text stored already is
+    // left as it is.
+    if (store->contains(key) && store->value(key).toString() == text)
+        return;
     store->setValue(key, text);
     store->endGroup();
     store->sync();

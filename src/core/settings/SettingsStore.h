@@ -20,7 +20,8 @@ QString readSetting(const QString& key, const QVariant& defaultValue = QVariant(
 // never opened: `velatrix --stamp --no-settings` runs with the defaults alone.
 void ignoreStoredSettings();
 
-// Stores `text` under `key`, replacing any earlier value, and syncs at once.
+// Stores `text` under `key`, replacing any earlier value, and syncs at once. When the store
+// holds that very text under `key` already, the file is not written again.
 void writeSetting(const QString& key, const QString& text);
 
 // The file or registry path behind the store, for messages and tests.

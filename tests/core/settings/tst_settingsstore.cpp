@@ -2,14 +2,38 @@
 #include "core/settings/SettingsStore.h"
 #include "core/ui/ErrorReport.h"
 
+#include <QDateTime>
 #include <QDir>
-
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QSettings>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using settings::Key;
+
+namespace {
+
+// The file a path names right now: its inode and its modification time in nanoseconds. A
+// write of the store puts a new file in place, so the pair changes with every write.
+QPair<qint64, qint64> fileIdentity(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {-1, -1};
+    return {static_cast<qint64>(status.st_ino),
+            static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+#else
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+#endif
+}
+
+} // namespace
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -55,6 +79,25 @@ private slots:
         const QByteArray content = file.readAll();
         QVERIFY2(content.contains("[Velatrix]"), content.constData());
         QVERIFY2(content.contains("Size=48"), content.constData());
+    }
+
+    // The window stores every option as it is restored at its start and as it changes. Each
+    // write replaces the file and waits for the disk, so a write of the text stored already
+    // leaves the file alone; another text, or a key not stored yet, is written as before.
+    void writingTheStoredTextLeavesTheFileAlone() {
+        writeSetting(QStringLiteral("Size"), QStringLiteral("48"));
+        const auto written = fileIdentity(settingsLocation());
+        QVERIFY(written.first >= 0);
+        writeSetting(QStringLiteral("Size"), QStringLiteral("48"));
+        QCOMPARE(fileIdentity(settingsLocation()), written);
+
+        writeSetting(QStringLiteral("Size"), QStringLiteral("36"));
+        QVERIFY(fileIdentity(settingsLocation()) != written);
+        QCOMPARE(readSetting(QStringLiteral("Size")), QStringLiteral("36"));
+
+        // An empty text is stored, not taken for a missing key.
+        writeSetting(QStringLiteral("Text5"), QString());
+        QCOMPARE(readSetting(QStringLiteral("Text5"), QStringLiteral("default")), QString());
     }
 
     // Another running copy writes through its own handle; our next read must see it.

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -87,6 +88,17 @@ QString storedKindFlags() {
         flags << readSetting(QString::fromLatin1(k), QStringLiteral("(missing)"));
     return flags.join(QLatin1Char(','));
 }
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -1137,17 +1149,47 @@ private slots:
 
     // ---- what the stamp run uses --------------------------------------------------------
 
+    // The run reads back what it gave at once; the bar shows it within its refresh time.
     void progressBarKeepsTheRealValueAndTheLiteralText() {
         start();
         ProgressBar* bar = ui().progressBar;
         bar->setProgressValue(100.0 / 3);
         bar->setProgressText(QStringLiteral("Processing: 100% sure.pdf"));
         QCOMPARE(bar->progressValue(), 100.0 / 3);
-        QCOMPARE(bar->value(), 33);
-        QCOMPARE(bar->text(), QStringLiteral("Processing: 100% sure.pdf"));
+        QCOMPARE(bar->progressText(), QStringLiteral("Processing: 100% sure.pdf"));
+        QTRY_COMPARE(bar->value(), 33);
+        QTRY_COMPARE(bar->text(), QStringLiteral("Processing: 100% sure.pdf"));
         bar->setProgressValue(125);
-        QCOMPARE(bar->value(), 100);
         QCOMPARE(bar->progressValue(), 125.0);
+        QTRY_COMPARE(bar->value(), 100);
+    }
+
+    // A run over many small files sets the bar for every file and lets the window repaint in
+    // between. Painting the bar each time cost more than stamping such a file; the bar now
+    // paints a few dozen times a second at most, and ends showing the last value and text.
+    void progressBarPaintsABurstOfChangesOnlyNowAndThen() {
+        start();
+        ProgressBar* bar = ui().progressBar;
+        QTest::qWait(2 * ProgressBar::kRefreshMs); // the window's first paints are done
+        PaintCounter paints;
+        bar->installEventFilter(&paints);
+        QElapsedTimer clock;
+        clock.start();
+        const int files = 500;
+        for (int i = 1; i <= files; ++i) {
+            bar->setProgressValue(100.0 * i / files);
+            bar->setProgressText(QStringLiteral("Processing: file %1.pdf").arg(i));
+            QCoreApplication::processEvents();
+        }
+        const qint64 elapsed = clock.elapsed();
+        QTRY_COMPARE(bar->text(), QStringLiteral("Processing: file %1.pdf").arg(files));
+        QCOMPARE(bar->value(), 100);
+        QVERIFY2(paints.count <= elapsed / ProgressBar::kRefreshMs + 3,
+                 qPrintable(QStringLiteral("%1 paints for %2 changes in %3 ms")
+                                .arg(paints.count)
+                                .arg(2 * files)
+                                .arg(elapsed)));
+        QCOMPARE(bar->progressValue(), 100.0);
     }
 
     void closeAnnouncesItselfAndEnds() {
