@@ -167,12 +167,21 @@ void TestStartStamping::closingTheWindowMidRun() {
     QTest::mouseClick(c.startButton, Qt::LeftButton);
 
     QVERIFY2(m_dialogs->messageTexts().isEmpty(), qPrintable(m_dialogs->messageTexts().join('|')));
-    // The close lands while b.pdf is under way: its tool is stopped (no output) or had
-    // already written its whole output. Never c.pdf, never a partial file.
+    // The close lands while b.pdf is under way, with c.pdf already handed to the same tool
+    // process behind it (a worker is fed its next file ahead): each is stopped (no output) or
+    // had written its whole output before the close. Never a partial file, and nothing left
+    // in the temporary folder.
     const QStringList outputs = entriesOf(m_out);
     QVERIFY2(outputs == QStringList{"a_Stamped.pdf"} ||
-                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}),
+                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf"}) ||
+                 outputs == (QStringList{"a_Stamped.pdf", "b_Stamped.pdf", "c_Stamped.pdf"}),
              qPrintable(outputs.join(", ")));
+    for (const QString& output : outputs) {
+        QProcess check;
+        check.start("qpdf", {"--check", QDir(m_out).filePath(output)});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY2(check.exitCode() == 0, qPrintable(output));
+    }
     QVERIFY(entriesOf(m_temp).isEmpty());
 }
 
