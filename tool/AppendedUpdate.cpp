@@ -3,6 +3,7 @@
 #include "ContentWrapping.h"
 #include "ObjectEncryption.h"
 #include "OutputFile.h"
+#include "PdfCharacters.h"
 #include "StampOptions.h"
 
 #include <qpdf/Buffer.hh>
@@ -28,14 +29,6 @@
 namespace cpdf {
 namespace {
 
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Reads up to `size` bytes at `offset`.
 std::string readAt(std::ifstream& file, long long offset, std::size_t size) {
     std::string bytes(size, '\0');
@@ -54,7 +47,7 @@ long long endBeforePadding(std::ifstream& file, long long size) {
         const long long start = std::max(0LL, end - kChunk);
         const std::string chunk = readAt(file, start, static_cast<std::size_t>(end - start));
         std::size_t i = chunk.size();
-        while (i > 0 && isWhite(chunk[i - 1])) {
+        while (i > 0 && isPdfWhite(chunk[i - 1])) {
             --i;
         }
         end = start + static_cast<long long>(i);
@@ -69,13 +62,13 @@ long long endBeforePadding(std::ifstream& file, long long size) {
 bool startsWithObjectHeader(std::string_view text) {
     std::size_t i = 0;
     auto skipWhite = [&] {
-        while (i < text.size() && isWhite(text[i])) {
+        while (i < text.size() && isPdfWhite(text[i])) {
             ++i;
         }
     };
     auto number = [&] {
         const std::size_t start = i;
-        while (i < text.size() && isDigit(text[i])) {
+        while (i < text.size() && isPdfDigit(text[i])) {
             ++i;
         }
         return i > start;
@@ -102,6 +95,25 @@ struct UpdateObject {
 // Only references, arrays and dictionaries can lead to further objects.
 bool leadsFurther(QPDFObjectHandle& value) {
     return value.isIndirect() || value.isArray() || value.isDictionary();
+}
+
+// Adds what the item holds that may lead to further objects: its elements, or the values of
+// its dictionary (a stream's too).
+void pushWhatItHolds(QPDFObjectHandle& item, std::vector<QPDFObjectHandle>& pending) {
+    if (item.isArray()) {
+        for (QPDFObjectHandle& element : item.getArrayAsVector()) {
+            if (leadsFurther(element)) {
+                pending.push_back(element);
+            }
+        }
+    } else if (item.isDictionary() || item.isStream()) {
+        QPDFObjectHandle dictionary = item.isStream() ? item.getDict() : item;
+        for (auto& [key, value] : dictionary.getDictAsMap()) {
+            if (leadsFurther(value)) {
+                pending.push_back(value);
+            }
+        }
+    }
 }
 
 // The changed objects and every new object they lead to. Objects of the input that were not
@@ -142,20 +154,7 @@ std::vector<UpdateObject> objectsToWrite(QPDF& pdf, QPDF& made,
                 continue;
             }
         }
-        if (item.isArray()) {
-            for (QPDFObjectHandle& element : item.getArrayAsVector()) {
-                if (leadsFurther(element)) {
-                    pending.push_back(element);
-                }
-            }
-        } else if (item.isDictionary() || item.isStream()) {
-            QPDFObjectHandle dictionary = item.isStream() ? item.getDict() : item;
-            for (auto& [key, value] : dictionary.getDictAsMap()) {
-                if (leadsFurther(value)) {
-                    pending.push_back(value);
-                }
-            }
-        }
+        pushWhatItHolds(item, pending);
     }
     std::vector<UpdateObject> result;
     result.reserve(found.size());
@@ -635,20 +634,7 @@ std::map<QPDFObjGen, QPDFObjectHandle> objectsLedTo(QPDFObjectHandle root) {
                 continue;
             }
         }
-        if (item.isArray()) {
-            for (QPDFObjectHandle& element : item.getArrayAsVector()) {
-                if (leadsFurther(element)) {
-                    pending.push_back(element);
-                }
-            }
-        } else if (item.isDictionary() || item.isStream()) {
-            QPDFObjectHandle dictionary = item.isStream() ? item.getDict() : item;
-            for (auto& [key, value] : dictionary.getDictAsMap()) {
-                if (leadsFurther(value)) {
-                    pending.push_back(value);
-                }
-            }
-        }
+        pushWhatItHolds(item, pending);
     }
     return found;
 }
@@ -755,12 +741,12 @@ std::optional<LastSection> findLastSection(const std::string& input) {
         return std::nullopt;
     }
     std::size_t i = at + 9;
-    while (i < tail.size() && isWhite(tail[i])) {
+    while (i < tail.size() && isPdfWhite(tail[i])) {
         ++i;
     }
     long long offset = 0;
     const std::size_t digits = i;
-    while (i < tail.size() && isDigit(tail[i]) && i - digits < 15) {
+    while (i < tail.size() && isPdfDigit(tail[i]) && i - digits < 15) {
         offset = offset * 10 + (tail[i++] - '0');
     }
     if (i == digits || offset <= 0 || offset >= size) {
@@ -768,7 +754,7 @@ std::optional<LastSection> findLastSection(const std::string& input) {
     }
     std::string section = readAt(file, offset, 64);
     std::size_t s = 0;
-    while (s < section.size() && isWhite(section[s])) {
+    while (s < section.size() && isPdfWhite(section[s])) {
         ++s;
     }
     if (section.compare(s, 4, "xref") == 0) {

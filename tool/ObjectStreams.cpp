@@ -1,5 +1,7 @@
 #include "ObjectStreams.h"
 
+#include "PdfCharacters.h"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -22,19 +24,6 @@ constexpr int kDeepestNesting = 64;
 // More digits than this may not fit a long long; such numbers are left to qpdf.
 constexpr std::size_t kLongestInteger = 18;
 
-bool isWhite(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-bool isDelimiter(char c) {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-           c == '}' || c == '/' || c == '%';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Whether the word is an integer as qpdf reads one: an optional sign and digits.
 bool isInteger(std::string_view word) {
     std::size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
@@ -42,7 +31,7 @@ bool isInteger(std::string_view word) {
         return false;
     }
     for (; i < word.size(); ++i) {
-        if (!isDigit(word[i])) {
+        if (!isPdfDigit(word[i])) {
             return false;
         }
     }
@@ -55,7 +44,7 @@ bool isReal(std::string_view word) {
     std::size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
     bool point = false, digit = false;
     for (; i < word.size(); ++i) {
-        if (isDigit(word[i])) {
+        if (isPdfDigit(word[i])) {
             digit = true;
         } else if (word[i] == '.' && !point) {
             point = true;
@@ -114,7 +103,7 @@ public:
 
 private:
     void skipWhite() {
-        while (pos_ < end_ && isWhite(text_[pos_])) {
+        while (pos_ < end_ && isPdfWhite(text_[pos_])) {
             ++pos_;
         }
     }
@@ -122,7 +111,7 @@ private:
     // The run of regular characters at the position.
     std::string_view word() {
         const std::size_t start = pos_;
-        while (pos_ < end_ && !isWhite(text_[pos_]) && !isDelimiter(text_[pos_])) {
+        while (pos_ < end_ && !isPdfWhite(text_[pos_]) && !isPdfDelimiter(text_[pos_])) {
             ++pos_;
         }
         return text_.substr(start, pos_ - start);
@@ -153,7 +142,7 @@ private:
         if (c == '(') {
             return byQpdf(literalStringEnd());
         }
-        if (isDelimiter(c)) {
+        if (isPdfDelimiter(c)) {
             return std::nullopt; // a comment, a stray closing bracket
         }
         const std::string_view w = word();
