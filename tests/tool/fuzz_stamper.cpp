@@ -11,6 +11,7 @@
 // Built with VELATRIX_LIBFUZZER (clang), it is a libFuzzer target instead.
 
 #include "Messages.h"
+#include "ObjectStreamDocument.h"
 #include "Stamper.h"
 
 #include <qpdf/QPDF.hh>
@@ -59,44 +60,13 @@ std::vector<std::string> builtInSeeds() {
     // cross-reference stream: mutants reach the reader of object streams with their text
     // intact around the change.
     auto withObjectStream = [&stream]() {
-        const std::vector<std::string> packed = {
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 /MediaBox [ 0 0 612 792 ] >>",
-            "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Rotate 90 /A [ 1 2.5 -3 /N#20x (s\\)) "
-            "<41> true null ] >>",
-            "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /CropBox [ 10 10 300 400 ] >>"};
-        std::string header, body;
-        for (std::size_t i = 0; i < packed.size(); ++i) {
-            header += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
-            body += packed[i] + "\n";
-        }
-        std::string pdf = "%PDF-1.5\n";
-        const std::size_t content = pdf.size();
-        pdf += "5 0 obj\n" + stream("q 1 0 0 rg 10 10 50 50 re f Q") + "\nendobj\n";
-        const std::size_t objects = pdf.size();
-        pdf += "6 0 obj\n<< /Type /ObjStm /N 4 /First " + std::to_string(header.size()) +
-               " /Length " + std::to_string(header.size() + body.size()) + " >>\nstream\n" +
-               header + body + "\nendstream\nendobj\n";
-        const std::size_t xref = pdf.size();
-        std::string rows;
-        auto row = [&rows](int type, std::size_t field, int index) {
-            rows += static_cast<char>(type);
-            for (int shift = 24; shift >= 0; shift -= 8) {
-                rows += static_cast<char>((field >> shift) & 0xff);
-            }
-            rows += static_cast<char>((index >> 8) & 0xff);
-            rows += static_cast<char>(index & 0xff);
-        };
-        row(0, 0, 0xffff);
-        for (int i = 0; i < 4; ++i) {
-            row(2, 6, i);
-        }
-        row(1, content, 0);
-        row(1, objects, 0);
-        row(1, xref, 0);
-        pdf += "7 0 obj\n<< /Type /XRef /Size 8 /W [ 1 4 2 ] /Root 1 0 R /Length " +
-               std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
-        return pdf + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return testpdf::documentWithObjectStream(
+            {"<< /Type /Catalog /Pages 2 0 R >>",
+             "<< /Type /Pages /Kids [ 3 0 R 4 0 R ] /Count 2 /MediaBox [ 0 0 612 792 ] >>",
+             "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /Rotate 90 /A [ 1 2.5 -3 /N#20x "
+             "(s\\)) <41> true null ] >>",
+             "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /CropBox [ 10 10 300 400 ] >>"},
+            {stream("q 1 0 0 rg 10 10 50 50 re f Q")});
     };
     const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
     return {

@@ -4,6 +4,7 @@
 // The documents are written here, an object stream with hand-made text in each, and made from
 // the test PDFs by qpdf's writer; VELATRIX_CORPUS adds every PDF of that folder.
 
+#include "ObjectStreamDocument.h"
 #include "ObjectStreams.h"
 
 #include <qpdf/QPDF.hh>
@@ -14,66 +15,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Appends the number in `width` bytes, most significant first.
-void appendBigEndian(std::string& out, unsigned long long value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
-    }
-}
 
 // A one-page document whose catalog (1), page tree (2) and page (3) live in object stream 5,
 // with the given texts: `page` is the page dictionary's text as written in the stream, `header`
 // replaces the stream's header where not empty. Object 4 is the page's content; object 6 the
 // cross-reference stream.
 std::string documentWithObjectStream(const std::string& page, const std::string& header = {}) {
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>",
-        page,
-    };
-    std::string body, offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
-        body += objects[i] + "\n";
-    }
-    const std::string head = header.empty() ? offsets : header;
-    const std::string streamText = head + body;
-
-    std::string pdf = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
-    std::vector<std::size_t> at(7, 0);
     const std::string content = "0 0 m 10 10 l S";
-    at[4] = pdf.size();
-    pdf += "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-           "\nendstream\nendobj\n";
-    at[5] = pdf.size();
-    pdf += "5 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(head.size()) + " /Length " +
-           std::to_string(streamText.size()) + " >>\nstream\n" + streamText +
-           "\nendstream\nendobj\n";
-    at[6] = pdf.size();
-    std::string rows;
-    appendBigEndian(rows, 0, 1); // object 0: free
-    appendBigEndian(rows, 0, 4);
-    appendBigEndian(rows, 65535, 2);
-    for (int i = 1; i <= 3; ++i) { // in object stream 5, at index i - 1
-        appendBigEndian(rows, 2, 1);
-        appendBigEndian(rows, 5, 4);
-        appendBigEndian(rows, static_cast<unsigned long long>(i - 1), 2);
-    }
-    for (int i = 4; i <= 6; ++i) {
-        appendBigEndian(rows, 1, 1);
-        appendBigEndian(rows, at[i], 4);
-        appendBigEndian(rows, 0, 2);
-    }
-    pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [ 1 4 2 ] /Root 1 0 R /Length " +
-           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
-    pdf += "startxref\n" + std::to_string(at[6]) + "\n%%EOF\n";
-    return pdf;
+    return testpdf::documentWithObjectStream(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>", page},
+        {"<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+         "\nendstream"},
+        header);
 }
 
 // Every object of the document as text, in object order: the document read by qpdf alone, or
